@@ -1,0 +1,41 @@
+// Parameter sets: an index "ParametrosZEV.txt" inside "Prmtrs.zip" maps a
+// three-digit set code to an enciphered archive in the program directory; a
+// lookup deciphers it into "tp.zip", which its reader unzips, reads and
+// deletes.
+#pragma once
+#include <string>
+
+#include "platform/entorno.h"
+
+namespace zev {
+
+// Deciphers the set `codigo` into "tp.zip" of the program directory. An
+// older "tp.zip" is always removed first, so a code missing from the index
+// leaves none behind. A missing index raises 53.
+void ExtraeParametro(const Entorno& env, const std::string& codigo);
+
+// Deciphers the archive at `ruta` into "tp.zip". Returns 0, or 53 when the
+// cipher failed (nothing is shown; the caller goes on).
+int DesencriptaArchivo(const Entorno& env, const std::string& ruta);
+
+// Extracts every entry of dir/archivo flat into `destino`, replacing files;
+// `archivo` receives the full archive path. On failure shows the unzip
+// message and returns "False"; on success returns `destino`.
+std::string Descomprime(const Entorno& env, const std::string& dir, std::string& archivo,
+                        const std::string& destino);
+
+// Deletes the file if it exists; errors ignored.
+void EliminaArchivo(const std::string& ruta);
+
+// Appends every line of the file followed by "-" to `lista`; errors end it
+// silently (what was appended stays).
+void LeeArchivoTexto(const Entorno& env, const std::string& ruta, std::string& lista);
+
+// Fills `sNandina` from "NANDINA.zip" (the extracted text is deleted).
+void CargaNandina(const Entorno& env, std::string& sNandina);
+
+// Unpacks the set: ExtraeParametro, then Descomprime of "tp.zip" into the
+// program directory, after which the set's table lies there.
+void DesempacaParametro(const Entorno& env, const std::string& codigo);
+
+}  // namespace zev

@@ -1,0 +1,28 @@
+// Stand-ins for the outside file cipher and file hash.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace zev {
+
+// The fixed 32-character key text of the parameter sets and packages.
+inline constexpr const char* kClave = "79420975126371165374849316155184";
+
+// AES file cipher: mode "E" enciphers `entrada` into `salida`, mode "D"
+// deciphers. AES-256-CBC, the key is the 32 bytes of the key text, the file is
+// a random 16-byte IV followed by the PKCS#7-padded ciphertext. Result 0 on
+// success (the output written whole); any failure (unreadable input, bad
+// mode or key length, wrong key or damaged input, unwritable output) returns
+// non-zero and leaves no output file behind.
+int aes_enc_file(const std::string& entrada, const std::string& salida,
+                 const std::string& modo, const std::string& clave);
+
+// SHA-1 of a file. Returns 0 and fills `digest` on success, non-zero when the
+// file cannot be read (digest left as it was).
+int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest);
+
+// 40 lowercase hexadecimal characters, high nibble first.
+std::string BytesAHex(const uint8_t* bytes, size_t n);
+
+}  // namespace zev

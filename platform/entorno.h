@@ -1,0 +1,30 @@
+// The seams every part of the program reaches through: the program
+// directory, the clock and the user-interface services.
+#pragma once
+#include <string>
+
+#include "platform/reloj.h"
+#include "platform/ui.h"
+
+namespace zev {
+
+// Directory of the running executable, without a trailing "/".
+std::string DirectorioEjecutable();
+
+// Joins a directory and a name with "/"; a directory that is exactly "/"
+// (or ends in "/") gets no second separator.
+std::string UneRuta(const std::string& dir, const std::string& nombre);
+
+// True when a regular file (or a link to one) exists at the path.
+bool ExisteArchivo(const std::string& ruta);
+bool ExisteDirectorio(const std::string& ruta);
+
+struct Entorno {
+  std::string dirPrograma;  // no trailing "/"
+  ServiciosUI* ui = nullptr;
+  const Reloj* reloj = nullptr;
+
+  std::string Ruta(const std::string& nombre) const { return UneRuta(dirPrograma, nombre); }
+};
+
+}  // namespace zev

@@ -1,0 +1,42 @@
+// User-interface services: message boxes, "open with the associated
+// application" and letting pending window events run. The program installs
+// the Qt implementation; tests install a scripted one.
+#pragma once
+#include <string>
+
+namespace zev {
+
+// Button and icon flags, and the buttons a box returns.
+enum : int {
+  vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3,
+  vbYesNo = 4, vbRetryCancel = 5,
+  vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
+  vbDefaultButton2 = 256,
+};
+enum : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+// Title of a box shown without one.
+inline constexpr const char* kTituloPrograma = "ZEV";
+
+class ServiciosUI {
+ public:
+  virtual ~ServiciosUI() = default;
+  // Texts are CP1252. An empty title shows the program's title.
+  virtual int MsgBox(const std::string& texto, int botones, const std::string& titulo) = 0;
+  // Opens a folder, file or web address with its associated application;
+  // false when that could not be started.
+  virtual bool AbrirAsociado(const std::string& destino) = 0;
+  // Lets pending window events run (throttled by the implementation).
+  virtual void ProcesarEventos() = 0;
+};
+
+// For programs without windows: boxes go to standard error (as UTF-8) and
+// answer OK / Yes; nothing is opened.
+class UiConsola : public ServiciosUI {
+ public:
+  int MsgBox(const std::string& texto, int botones, const std::string& titulo) override;
+  bool AbrirAsociado(const std::string& destino) override;
+  void ProcesarEventos() override {}
+};
+
+}  // namespace zev

@@ -1,0 +1,20 @@
+// Stand-in for the outside zip libraries.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zev {
+
+// Creates `archivo` (replacing an existing file) holding the given files,
+// each entry named by its file name alone, deflated at `nivel`. True when the
+// archive was written whole; on failure no archive is left behind.
+bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel = 3);
+
+// Extracts every file entry of `archivo` into `destino` under its base name
+// alone (never a folder, never "..", never an absolute path), replacing
+// existing files. Entries whose base name is empty, "." or ".." are skipped.
+// Returns the number of files written, or -1 when the archive cannot be
+// opened or read (a damaged entry stops the extraction with -1).
+int ZipExtraePlano(const std::string& archivo, const std::string& destino);
+
+}  // namespace zev

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds ZEV (Release) with the sample parameter sets and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_TESTS=OFF
+cmake --build build -j"$(nproc)"
+if [ -x build/bin/zev ]; then
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    exec xvfb-run -a build/bin/zev
+  fi
+  exec build/bin/zev
+fi
+echo "Built into build/bin/. The windows are not built yet: there is no program to start."

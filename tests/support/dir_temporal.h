@@ -1,0 +1,31 @@
+// A fresh temporary directory, removed with everything in it at the end of
+// the test.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zev::test {
+
+class DirTemporal {
+ public:
+  DirTemporal();
+  ~DirTemporal();
+  DirTemporal(const DirTemporal&) = delete;
+  DirTemporal& operator=(const DirTemporal&) = delete;
+
+  const std::string& Ruta() const { return ruta_; }
+  std::string operator/(const std::string& nombre) const { return ruta_ + "/" + nombre; }
+
+ private:
+  std::string ruta_;
+};
+
+// Writes / reads a whole file as bytes.
+void EscribeArchivo(const std::string& ruta, const std::string& bytes);
+std::string LeeArchivo(const std::string& ruta);
+// Names of the entries of a directory, sorted.
+std::vector<std::string> Listado(const std::string& dir);
+// Runs a shell command, returns its exit status; output goes to `salida`.
+int Ejecuta(const std::string& comando, std::string* salida = nullptr);
+
+}  // namespace zev::test
