@@ -20,7 +20,8 @@ int DesencriptaArchivo(const Entorno& env, const std::string& ruta);
 
 // Extracts every entry of dir/archivo flat into `destino`, replacing files;
 // `archivo` receives the full archive path. On failure shows the unzip
-// message and returns "False"; on success returns `destino`.
+// message and returns "False"; on success (an empty archive included)
+// returns `destino`.
 std::string Descomprime(const Entorno& env, const std::string& dir, std::string& archivo,
                         const std::string& destino);
 
@@ -34,8 +35,9 @@ void LeeArchivoTexto(const Entorno& env, const std::string& ruta, std::string& l
 // Fills `sNandina` from "NANDINA.zip" (the extracted text is deleted).
 void CargaNandina(const Entorno& env, std::string& sNandina);
 
-// Unpacks the set: ExtraeParametro, then Descomprime of "tp.zip" into the
-// program directory, after which the set's table lies there.
+// Unpacks the set: removes a stale copy of the set's table, ExtraeParametro,
+// then Descomprime of "tp.zip" into the program directory, after which the
+// set's table lies there.
 void DesempacaParametro(const Entorno& env, const std::string& codigo);
 
 }  // namespace zev

@@ -21,7 +21,7 @@ class RuntimeError : public std::runtime_error {
 
 // Spanish description of a run-time error number (CP1252): 5, 6, 7, 9, 11,
 // 13, 52, 53, 55, 57, 58, 61, 62, 67, 68, 70, 71, 75, 76; any other number
-// gets a generic text naming it.
+// gets the generic application-error text.
 std::string DescripcionErrorVB(int number);
 
 [[noreturn]] void Raise(int number);

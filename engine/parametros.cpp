@@ -1,0 +1,134 @@
+#include "engine/parametros.h"
+
+#include <unistd.h>
+
+#include <exception>
+#include <string_view>
+#include <utility>
+
+#include "platform/cifrado.h"
+#include "platform/errors.h"
+#include "platform/textio.h"
+#include "platform/zipfile.h"
+
+namespace zev {
+
+namespace {
+
+constexpr const char* kIndice = "ParametrosZEV.txt";
+constexpr const char* kIndiceZip = "Prmtrs.zip";
+constexpr const char* kTemporal = "tp.zip";
+
+// Deletes the file when the scope ends, also when an error leaves it.
+class BorraAlSalir {
+ public:
+  explicit BorraAlSalir(std::string ruta) : ruta_(std::move(ruta)) {}
+  ~BorraAlSalir() { EliminaArchivo(ruta_); }
+  BorraAlSalir(const BorraAlSalir&) = delete;
+  BorraAlSalir& operator=(const BorraAlSalir&) = delete;
+
+ private:
+  std::string ruta_;
+};
+
+// Fields (0) and (2) of an index line; false when it has fewer than three.
+bool CamposIndice(std::string_view linea, std::string_view& codigo, std::string_view& archivo) {
+  const size_t p1 = linea.find('|');
+  if (p1 == std::string_view::npos) return false;
+  const size_t p2 = linea.find('|', p1 + 1);
+  if (p2 == std::string_view::npos) return false;
+  const size_t p3 = linea.find('|', p2 + 1);
+  codigo = linea.substr(0, p1);
+  archivo = linea.substr(p2 + 1, p3 == std::string_view::npos ? std::string_view::npos : p3 - p2 - 1);
+  return true;
+}
+
+}  // namespace
+
+void ExtraeParametro(const Entorno& env, const std::string& codigo) {
+  for (int i = 0; i < 2; ++i) {
+    std::string archivo = kIndiceZip;
+    Descomprime(env, env.dirPrograma, archivo, env.dirPrograma);
+  }
+  // Whatever happens below, no older set may be left for the reader.
+  EliminaArchivo(env.Ruta(kTemporal));
+
+  const std::string indice = env.Ruta(kIndice);
+  if (!ExisteArchivo(indice)) Raise(53);
+  BorraAlSalir borrarIndice(indice);
+
+  std::string archivo;
+  bool hallado = false;
+  {
+    LectorLineas lector(indice);
+    std::string linea;
+    while (lector.Leer(linea)) {
+      std::string_view cod, arc;
+      if (!CamposIndice(linea, cod, arc)) continue;
+      if (cod == codigo) {
+        archivo.assign(arc);
+        hallado = true;
+        break;
+      }
+    }
+  }
+  if (hallado) DesencriptaArchivo(env, env.Ruta(archivo));
+}
+
+int DesencriptaArchivo(const Entorno& env, const std::string& ruta) {
+  if (aes_enc_file(ruta, env.Ruta(kTemporal), "D", kClave) != 0) return 53;
+  return 0;
+}
+
+std::string Descomprime(const Entorno& env, const std::string& dir, std::string& archivo,
+                        const std::string& destino) {
+  archivo = UneRuta(dir, archivo);
+  if (ZipExtraePlano(archivo, destino) >= 0) return destino;
+  if (env.ui != nullptr)
+    env.ui->MsgBox("¡Ha ocurrido un error al descomprimir. Reintente la operación!.", vbCritical, "");
+  return "False";
+}
+
+void EliminaArchivo(const std::string& ruta) {
+  if (!ExisteArchivo(ruta)) return;
+  ::unlink(ruta.c_str());  // a file that cannot be deleted stays
+}
+
+void LeeArchivoTexto(const Entorno& env, const std::string& ruta, std::string& lista) {
+  try {
+    LectorLineas lector(ruta);
+    std::string linea;
+    for (;;) {
+      if (env.ui != nullptr) env.ui->ProcesarEventos();
+      if (!lector.Leer(linea)) break;
+      lista += linea;
+      lista += '-';
+    }
+  } catch (const std::exception&) {
+    // An unreadable file ends the list where it stands.
+  }
+}
+
+void CargaNandina(const Entorno& env, std::string& sNandina) {
+  const std::string texto = env.Ruta("NANDINA.txt");
+  // A text left behind by an earlier run must not stand in for a missing archive.
+  EliminaArchivo(texto);
+  std::string archivo = "NANDINA.zip";
+  Descomprime(env, env.dirPrograma, archivo, env.dirPrograma);
+  LeeArchivoTexto(env, texto, sNandina);
+  EliminaArchivo(texto);
+}
+
+void DesempacaParametro(const Entorno& env, const std::string& codigo) {
+  // A table left behind by an earlier reader must not pass for this set's.
+  static constexpr const char* kTablas[][2] = {
+      {"001", "Fuentes.txt"},     {"002", "RelacionModelos.txt"}, {"003", "RelacionEstruct.txt"},
+      {"004", "DuplicadoIR.txt"}, {"005", "TipoParametro.txt"},   {"006", "TipoParametro.txt"}};
+  for (const auto& t : kTablas)
+    if (codigo == t[0]) EliminaArchivo(env.Ruta(t[1]));
+  ExtraeParametro(env, codigo);
+  std::string archivo = kTemporal;
+  Descomprime(env, env.dirPrograma, archivo, env.dirPrograma);
+}
+
+}  // namespace zev

@@ -1,0 +1,220 @@
+// AES-256-CBC file cipher and SHA-1 file hash on OpenSSL EVP, streaming the
+// files in chunks so archives of any size take constant memory.
+//
+// Enciphered file: 16-byte random IV, then the PKCS#7-padded ciphertext.
+// The output is written to a temporary file in the output's folder and renamed
+// over the output only when the whole file was written, so a failure never
+// leaves a partial or stale output behind. Because of that the input and the
+// output may be the same path.
+#include "platform/cifrado.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace zev {
+
+namespace {
+
+constexpr size_t kBloque = 1 << 20;  // bytes read per chunk
+constexpr int kLongIv = 16;
+constexpr size_t kLongClave = 32;
+
+struct CierraFd {
+  int fd = -1;
+  explicit CierraFd(int f) : fd(f) {}
+  ~CierraFd() {
+    if (fd >= 0) ::close(fd);
+  }
+  CierraFd(const CierraFd&) = delete;
+  CierraFd& operator=(const CierraFd&) = delete;
+};
+
+struct BorraCtx {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+
+// Reads up to n bytes; fewer only at the end of the file. -1 on error.
+ssize_t LeeTodo(int fd, unsigned char* buf, size_t n) {
+  size_t total = 0;
+  while (total < n) {
+    ssize_t r = ::read(fd, buf + total, n - total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    total += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(total);
+}
+
+bool EscribeTodo(int fd, const unsigned char* buf, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, buf, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    buf += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+std::string CarpetaDe(const std::string& ruta) {
+  auto p = ruta.find_last_of('/');
+  if (p == std::string::npos) return ".";
+  if (p == 0) return "/";
+  return ruta.substr(0, p);
+}
+
+// Creates a new hidden file in `dir` (mode 0666 less the umask) and returns
+// its descriptor, or -1.
+int CreaTemporal(const std::string& dir, std::string& ruta) {
+  static std::atomic<unsigned> contador{0};
+  for (int intento = 0; intento < 100; ++intento) {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    unsigned long long v = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
+                           (static_cast<unsigned long long>(::getpid()) << 8) ^ contador.fetch_add(1);
+    std::string sufijo;
+    for (int i = 0; i < 12; ++i) {
+      sufijo += "0123456789abcdef"[v & 15];
+      v >>= 4;
+    }
+    ruta = (dir == "/" ? std::string("/") : dir + "/") + ".zev-" + sufijo + ".tmp";
+    int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int aes_enc_file(const std::string& entrada, const std::string& salida, const std::string& modo,
+                 const std::string& clave) {
+  int cifra;
+  if (modo == "E")
+    cifra = 1;
+  else if (modo == "D")
+    cifra = 0;
+  else
+    return 1;
+  if (clave.size() != kLongClave) return 2;
+
+  int fdIn = ::open(entrada.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fdIn < 0) return 3;
+  CierraFd cierraIn(fdIn);
+  struct stat st {};
+  if (::fstat(fdIn, &st) != 0 || !S_ISREG(st.st_mode)) return 3;
+
+  unsigned char iv[kLongIv];
+  if (cifra) {
+    if (RAND_bytes(iv, kLongIv) != 1) {
+      ERR_clear_error();
+      return 4;
+    }
+  } else if (LeeTodo(fdIn, iv, kLongIv) != kLongIv) {
+    return 5;  // shorter than an IV: not an enciphered file
+  }
+
+  std::unique_ptr<EVP_CIPHER_CTX, BorraCtx> ctx(EVP_CIPHER_CTX_new());
+  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
+                                reinterpret_cast<const unsigned char*>(clave.data()), iv, cifra) != 1) {
+    ERR_clear_error();
+    return 4;
+  }
+
+  std::string temporal;
+  int fdOut = CreaTemporal(CarpetaDe(salida), temporal);
+  if (fdOut < 0) return 6;
+
+  bool ok = true;
+  {
+    CierraFd cierraOut(fdOut);
+    std::vector<unsigned char> ent(kBloque), sal(kBloque + kLongIv);
+    if (cifra) ok = EscribeTodo(fdOut, iv, kLongIv);
+    while (ok) {
+      ssize_t n = LeeTodo(fdIn, ent.data(), ent.size());
+      if (n < 0) {
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      int m = 0;
+      ok = EVP_CipherUpdate(ctx.get(), sal.data(), &m, ent.data(), static_cast<int>(n)) == 1 &&
+           EscribeTodo(fdOut, sal.data(), static_cast<size_t>(m));
+    }
+    if (ok) {
+      int m = 0;
+      // Deciphering checks the padding here: a wrong key or a damaged or
+      // truncated file fails.
+      ok = EVP_CipherFinal_ex(ctx.get(), sal.data(), &m) == 1 &&
+           EscribeTodo(fdOut, sal.data(), static_cast<size_t>(m));
+    }
+    if (::close(fdOut) != 0) ok = false;
+    cierraOut.fd = -1;
+  }
+  if (ok && ::rename(temporal.c_str(), salida.c_str()) != 0) ok = false;
+  if (!ok) {
+    ERR_clear_error();
+    ::unlink(temporal.c_str());
+    return 7;
+  }
+  return 0;
+}
+
+int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest) {
+  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 1;
+  CierraFd cierra(fd);
+  std::unique_ptr<EVP_MD_CTX, BorraCtx> ctx(EVP_MD_CTX_new());
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) {
+    ERR_clear_error();
+    return 2;
+  }
+  std::vector<unsigned char> buf(kBloque);
+  for (;;) {
+    ssize_t n = LeeTodo(fd, buf.data(), buf.size());
+    if (n < 0) return 1;  // unreadable (a directory, an I/O error)
+    if (n == 0) break;
+    if (EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(n)) != 1) {
+      ERR_clear_error();
+      return 2;
+    }
+  }
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), md, &len) != 1 || len != digest.size()) {
+    ERR_clear_error();
+    return 2;
+  }
+  for (size_t i = 0; i < digest.size(); ++i) digest[i] = md[i];
+  return 0;
+}
+
+std::string BytesAHex(const uint8_t* bytes, size_t n) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string s;
+  s.reserve(n * 2);
+  for (size_t i = 0; i < n; ++i) {
+    s += kHex[bytes[i] >> 4];
+    s += kHex[bytes[i] & 15];
+  }
+  return s;
+}
+
+}  // namespace zev

@@ -1,0 +1,254 @@
+#include "platform/textio.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/errors.h"
+
+namespace zev {
+namespace {
+
+constexpr size_t kBloque = 256 * 1024;
+constexpr long kZona = 14;
+
+// Folder part of a path ("." when there is none).
+std::string Carpeta(const std::string& ruta) {
+  size_t p = ruta.find_last_of('/');
+  if (p == std::string::npos) return ".";
+  if (p == 0) return "/";
+  return ruta.substr(0, p);
+}
+
+bool EsCarpeta(const std::string& ruta) {
+  struct stat st;
+  return ::stat(ruta.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Opens a file for reading. A missing file is 53, a missing folder 76, a
+// folder given as the file 75 (path/file access error).
+std::FILE* AbreLectura(const std::string& ruta) {
+  std::FILE* f = std::fopen(ruta.c_str(), "rb");
+  if (!f) {
+    int err = errno;
+    if (err == ENOENT) RaiseErrno(err, !EsCarpeta(Carpeta(ruta)));
+    RaiseErrno(err);
+  }
+  struct stat st;
+  if (::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    Raise(75);
+  }
+  return f;
+}
+
+// Width of the padding after an item that leaves the cursor at `columna`
+// (characters written since the line began): up to the start of the next
+// zone strictly after the cursor, so an item that fills its zone exactly
+// pushes the next one a whole zone on, as an empty item does.
+long Relleno(long columna) { return kZona - columna % kZona; }
+
+}  // namespace
+
+// ---- LectorLineas ----
+
+LectorLineas::LectorLineas(const std::string& ruta) : f_(AbreLectura(ruta)) {
+  std::setvbuf(f_, nullptr, _IONBF, 0);  // reads are already in big blocks
+}
+
+LectorLineas::~LectorLineas() {
+  if (f_) std::fclose(f_);
+}
+
+// Appends one more block after the unread bytes; false at the end of file.
+bool LectorLineas::Llenar() {
+  if (eof_) return false;
+  if (pos_ > 0) {
+    buf_.erase(0, pos_);
+    pos_ = 0;
+  }
+  size_t antes = buf_.size();
+  // Keep the read at least one block, and grow with long lines.
+  size_t pedir = antes < kBloque ? kBloque : antes;
+  buf_.resize(antes + pedir);
+  size_t n = std::fread(buf_.data() + antes, 1, pedir, f_);
+  buf_.resize(antes + n);
+  if (n < pedir) {
+    if (std::ferror(f_)) {
+      int err = errno;
+      RaiseErrno(err ? err : EIO);
+    }
+    eof_ = true;
+  }
+  return n > 0;
+}
+
+bool LectorLineas::Leer(std::string& linea) {
+  size_t buscado = pos_;  // bytes before this hold no LF
+  for (;;) {
+    const char* base = buf_.data();
+    const void* lf = buscado < buf_.size() ? std::memchr(base + buscado, '\n', buf_.size() - buscado) : nullptr;
+    if (lf) {
+      size_t fin = static_cast<size_t>(static_cast<const char*>(lf) - base);
+      size_t largo = fin - pos_;
+      if (largo > 0 && base[fin - 1] == '\r') --largo;
+      linea.assign(base + pos_, largo);
+      pos_ = fin + 1;
+      return true;
+    }
+    size_t desdeInicio = buf_.size() - pos_;  // unread bytes without an LF
+    if (!Llenar()) break;
+    buscado = desdeInicio;  // Llenar moved the unread bytes to the start
+  }
+  if (pos_ < buf_.size()) {
+    // Last line without an end; a lone CR there stays.
+    linea.assign(buf_.data() + pos_, buf_.size() - pos_);
+    pos_ = buf_.size();
+    return true;
+  }
+  linea.clear();
+  return false;
+}
+
+bool LectorLineas::Fin() {
+  if (pos_ < buf_.size()) return false;
+  return !Llenar();
+}
+
+// ---- LectorItems ----
+
+LectorItems::LectorItems(const std::string& ruta) : lineas_(ruta) {}
+
+bool LectorItems::Leer(std::string& item) {
+  item.clear();
+  if (!hayLinea_) {
+    if (!lineas_.Leer(linea_)) return false;
+    pos_ = 0;
+    hayLinea_ = true;
+  }
+  const size_t n = linea_.size();
+  size_t i = pos_;
+  while (i < n && linea_[i] == ' ') ++i;
+  size_t fin;  // position of the comma that ends the item, or n
+  if (i < n && linea_[i] == '"') {
+    size_t cierre = linea_.find('"', i + 1);
+    if (cierre == std::string::npos) {
+      item.assign(linea_, i + 1, n - i - 1);
+      fin = n;
+    } else {
+      item.assign(linea_, i + 1, cierre - i - 1);
+      fin = linea_.find(',', cierre + 1);
+      if (fin == std::string::npos) fin = n;
+    }
+  } else {
+    fin = linea_.find(',', i);
+    if (fin == std::string::npos) fin = n;
+    item.assign(linea_, i, fin - i);
+  }
+  if (fin < n) {
+    pos_ = fin + 1;  // a comma at the end of the line leaves one empty item
+  } else {
+    hayLinea_ = false;
+  }
+  return true;
+}
+
+bool LectorItems::Fin() { return !hayLinea_ && lineas_.Fin(); }
+
+// ---- EscritorReporte ----
+
+EscritorReporte::EscritorReporte(const std::string& ruta, Modo modo) : ruta_(ruta) {
+  if (EsCarpeta(ruta)) Raise(75);
+  f_ = std::fopen(ruta.c_str(), modo == Modo::Crear ? "wb" : "ab");
+  if (!f_) {
+    int err = errno;
+    // Creating a file fails with ENOENT only when its folder is missing.
+    RaiseErrno(err, err == ENOENT);
+  }
+  std::setvbuf(f_, nullptr, _IOFBF, 64 * 1024);
+}
+
+EscritorReporte::~EscritorReporte() {
+  if (f_) std::fclose(f_);
+}
+
+void EscritorReporte::Escribir(std::string_view s) {
+  if (!f_) Raise(52);  // written after Cerrar
+  if (s.empty()) return;
+  if (std::fwrite(s.data(), 1, s.size(), f_) != s.size()) {
+    int err = errno;
+    RaiseErrno(err ? err : EIO);
+  }
+}
+
+void EscritorReporte::Linea(std::string_view texto) {
+  Escribir(texto);
+  Escribir("\r\n");
+  columna_ = 0;
+}
+
+void EscritorReporte::Linea(std::initializer_list<std::string_view> zonas) {
+  static constexpr char kBlancos[kZona + 1] = "              ";
+  size_t k = 0;
+  for (std::string_view z : zonas) {
+    Escribir(z);
+    columna_ += static_cast<long>(z.size());
+    if (++k < zonas.size()) {
+      long r = Relleno(columna_);
+      Escribir(std::string_view(kBlancos, static_cast<size_t>(r)));
+      columna_ += r;
+    }
+  }
+  Escribir("\r\n");
+  columna_ = 0;
+}
+
+void EscritorReporte::Texto(std::string_view texto) {
+  Escribir(texto);
+  columna_ += static_cast<long>(texto.size());
+}
+
+void EscritorReporte::Cerrar() {
+  if (!f_) return;
+  std::FILE* f = f_;
+  f_ = nullptr;
+  errno = 0;
+  int errFlush = 0;
+  if (std::fflush(f) != 0) errFlush = errno ? errno : EIO;
+  bool malo = std::ferror(f) != 0;
+  errno = 0;
+  int rc = std::fclose(f);
+  int errClose = errno ? errno : EIO;
+  if (errFlush) RaiseErrno(errFlush);
+  if (rc != 0) RaiseErrno(errClose);
+  if (malo) RaiseErrno(EIO);
+}
+
+// ---- Helpers ----
+
+std::string EnZonas(std::initializer_list<std::string_view> zonas) {
+  std::string out;
+  size_t k = 0;
+  for (std::string_view z : zonas) {
+    out.append(z);
+    if (++k < zonas.size()) out.append(static_cast<size_t>(Relleno(static_cast<long>(out.size()))), ' ');
+  }
+  return out;
+}
+
+std::string LeeArchivoCompleto(const std::string& ruta) {
+  std::FILE* f = AbreLectura(ruta);
+  std::string out;
+  struct stat st;
+  if (::fstat(fileno(f), &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  char buf[64 * 1024];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  int err = std::ferror(f) ? (errno ? errno : EIO) : 0;
+  std::fclose(f);
+  if (err) RaiseErrno(err);
+  return out;
+}
+
+}  // namespace zev

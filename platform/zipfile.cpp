@@ -1,0 +1,179 @@
+// Zip create and flat extract on libzip.
+//
+// ZipCrea lets libzip write the archive to a temporary file and rename it into
+// place at zip_close, so an existing archive of the same name stays intact
+// when the new one cannot be written. ZipExtraePlano writes each entry to a
+// temporary file inside the destination and renames it over the target, so a
+// link already at the target is replaced, never followed, and nothing is
+// written outside the destination.
+#include "platform/zipfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <vector>
+
+namespace zev {
+
+namespace {
+
+// What follows the last '/' or '\\'.
+std::string NombreBase(const std::string& nombre) {
+  auto p = nombre.find_last_of("/\\");
+  return p == std::string::npos ? nombre : nombre.substr(p + 1);
+}
+
+bool EscribeTodo(int fd, const char* buf, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, buf, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    buf += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+// Creates a new hidden file in `dir` (mode 0666 less the umask) and returns
+// its descriptor, or -1.
+int CreaTemporal(const std::string& dir, std::string& ruta) {
+  static std::atomic<unsigned> contador{0};
+  for (int intento = 0; intento < 100; ++intento) {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    unsigned long long v = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
+                           (static_cast<unsigned long long>(::getpid()) << 8) ^ contador.fetch_add(1);
+    std::string sufijo;
+    for (int i = 0; i < 12; ++i) {
+      sufijo += "0123456789abcdef"[v & 15];
+      v >>= 4;
+    }
+    ruta = (!dir.empty() && dir.back() == '/' ? dir : dir + "/") + ".zev-" + sufijo + ".tmp";
+    int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// Copies entry `i` into a new file `destino`/`base`. False on any read, CRC
+// or write failure; the temporary is then removed.
+bool ExtraeEntrada(zip_t* za, zip_uint64_t i, zip_uint64_t tamano, const std::string& destino,
+                   const std::string& base, std::vector<char>& buf) {
+  zip_file_t* zf = zip_fopen_index(za, i, 0);
+  if (!zf) return false;
+  std::string temporal;
+  int fd = CreaTemporal(destino, temporal);
+  if (fd < 0) {
+    zip_fclose(zf);
+    return false;
+  }
+  bool ok = true;
+  zip_uint64_t total = 0;
+  for (;;) {
+    zip_int64_t n = zip_fread(zf, buf.data(), buf.size());  // -1 also on a CRC mismatch
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    total += static_cast<zip_uint64_t>(n);
+    if (!EscribeTodo(fd, buf.data(), static_cast<size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  if (zip_fclose(zf) != 0) ok = false;
+  if (total != tamano) ok = false;
+  if (::close(fd) != 0) ok = false;
+  std::string destinoFinal = (!destino.empty() && destino.back() == '/' ? destino : destino + "/") + base;
+  if (ok && ::rename(temporal.c_str(), destinoFinal.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temporal.c_str());
+  return ok;
+}
+
+}  // namespace
+
+bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel) {
+  // An archive without entries is not written (libzip would remove it).
+  if (rutas.empty() || archivo.empty()) return false;
+  int err = 0;
+  zip_t* za = zip_open(archivo.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (!za) return false;
+  bool ok = true;
+  for (const auto& ruta : rutas) {
+    struct stat st {};
+    std::string nombre = NombreBase(ruta);
+    if (::stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || nombre.empty()) {
+      ok = false;
+      break;
+    }
+    zip_source_t* src = zip_source_file(za, ruta.c_str(), 0, -1);
+    if (!src) {
+      ok = false;
+      break;
+    }
+    // Two files of the same name cannot live in a flat archive: that fails.
+    zip_int64_t idx = zip_file_add(za, nombre.c_str(), src, ZIP_FL_ENC_GUESS);
+    if (idx < 0) {
+      zip_source_free(src);
+      ok = false;
+      break;
+    }
+    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE,
+                                 static_cast<zip_uint32_t>(nivel)) != 0) {
+      ok = false;
+      break;
+    }
+  }
+  // The files are read at zip_close; a read or write failure there leaves
+  // the archive unwritten.
+  if (ok && zip_close(za) == 0) return true;
+  zip_discard(za);
+  return false;
+}
+
+int ZipExtraePlano(const std::string& archivo, const std::string& destino) {
+  struct stat st {};
+  if (::stat(destino.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+  int err = 0;
+  zip_t* za = zip_open(archivo.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+  if (!za) return -1;
+  zip_int64_t total = zip_get_num_entries(za, 0);
+  if (total < 0) {
+    zip_discard(za);
+    return -1;
+  }
+  std::vector<char> buf(1 << 18);
+  int escritos = 0;
+  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(total); ++i) {
+    zip_stat_t zs;
+    zip_stat_init(&zs);
+    // Raw name bytes: no CP437-to-UTF-8 guess, the name lands as it was stored.
+    if (zip_stat_index(za, i, ZIP_FL_ENC_RAW, &zs) != 0 || !(zs.valid & ZIP_STAT_NAME) || !(zs.valid & ZIP_STAT_SIZE) ||
+        zs.name == nullptr) {
+      zip_discard(za);
+      return -1;
+    }
+    std::string nombre = zs.name;
+    if (!nombre.empty() && (nombre.back() == '/' || nombre.back() == '\\')) continue;  // a folder
+    std::string base = NombreBase(nombre);
+    if (base.empty() || base == "." || base == "..") continue;
+    if (!ExtraeEntrada(za, i, zs.size, destino, base, buf)) {
+      zip_discard(za);
+      return -1;
+    }
+    ++escritos;
+  }
+  zip_discard(za);
+  return escritos;
+}
+
+}  // namespace zev

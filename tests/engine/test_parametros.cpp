@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/parametros.h"
+#include "platform/cifrado.h"
+#include "platform/errors.h"
+#include "platform/zipfile.h"
+#include "tests/support/dir_temporal.h"
+#include "tests/support/ui_guion.h"
+
+namespace fs = std::filesystem;
+
+namespace zev {
+namespace {
+
+using test::DirTemporal;
+using test::EscribeArchivo;
+using test::LeeArchivo;
+using test::UiGuion;
+
+const char* const kMsgUnzip = "¡Ha ocurrido un error al descomprimir. Reintente la operación!.";
+
+// A program directory with a scripted UI, and a scratch folder beside it for
+// building archives.
+class ParametrosTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Usa(raiz_ / "prog"); }
+
+  void Usa(const std::string& dir) {
+    fs::create_directories(dir);
+    env_.dirPrograma = dir;
+    env_.ui = &ui_;
+  }
+
+  std::string Prog(const std::string& nombre) const { return env_.Ruta(nombre); }
+  bool Existe(const std::string& nombre) const { return fs::exists(Prog(nombre)); }
+
+  // Writes the archive `archivo` into the program directory: a zip holding
+  // `tabla` with `contenido`, enciphered with `clave`.
+  void Conjunto(const std::string& archivo, const std::string& tabla, const std::string& contenido,
+                const char* clave = kClave) {
+    const std::string dir = raiz_ / ("arma_" + archivo);
+    fs::create_directories(dir);
+    EscribeArchivo(dir + "/" + tabla, contenido);
+    ASSERT_TRUE(ZipCrea(dir + "/set.zip", {dir + "/" + tabla}, 3));
+    ASSERT_EQ(aes_enc_file(dir + "/set.zip", Prog(archivo), "E", clave), 0);
+  }
+
+  // Writes "Prmtrs.zip" holding an index with the given lines.
+  void Indice(const std::string& lineas) {
+    const std::string dir = raiz_ / "arma_indice";
+    fs::create_directories(dir);
+    EscribeArchivo(dir + "/ParametrosZEV.txt", lineas);
+    ASSERT_TRUE(ZipCrea(Prog("Prmtrs.zip"), {dir + "/ParametrosZEV.txt"}, 3));
+  }
+
+  void EsperaUnzip(size_t n) {
+    ASSERT_EQ(ui_.cajas.size(), n);
+    for (const auto& c : ui_.cajas) {
+      EXPECT_EQ(c.texto, kMsgUnzip);
+      EXPECT_EQ(c.botones, vbCritical);
+      EXPECT_EQ(c.titulo, "");
+    }
+  }
+
+  DirTemporal raiz_;
+  UiGuion ui_;
+  Entorno env_;
+};
+
+TEST_F(ParametrosTest, FirstExactIndexLineWins) {
+  Conjunto("A.dat", "Fuentes.txt", "de A\r\n");
+  Conjunto("B.dat", "Fuentes.txt", "de B\r\n");
+  Conjunto("C.dat", "Fuentes.txt", "de C\r\n");
+  Indice(
+      "01|Fuentes.txt|C.dat\r\n"
+      "001 |Fuentes.txt|C.dat\r\n"
+      "0011|Fuentes.txt|C.dat\r\n"
+      "001|C.dat\r\n"
+      "\r\n"
+      "001|Fuentes.txt|A.dat\r\n"
+      "001|Fuentes.txt|B.dat\r\n"
+      "002|RelacionModelos.txt|C.dat");
+  DesempacaParametro(env_, "001");
+  EXPECT_EQ(LeeArchivo(Prog("Fuentes.txt")), "de A\r\n");
+  EXPECT_TRUE(ui_.cajas.empty());
+  EXPECT_FALSE(Existe("ParametrosZEV.txt"));
+  EXPECT_TRUE(Existe("tp.zip"));  // the reader deletes it
+}
+
+TEST_F(ParametrosTest, IndexWithFewerFieldsOrLfOnlyLines) {
+  Conjunto("A.dat", "DuplicadoIR.txt", "x");
+  Indice("004\n004|DuplicadoIR.txt\n004|DuplicadoIR.txt|A.dat|extra\n");
+  DesempacaParametro(env_, "004");
+  EXPECT_EQ(LeeArchivo(Prog("DuplicadoIR.txt")), "x");
+  EXPECT_TRUE(ui_.cajas.empty());
+}
+
+TEST_F(ParametrosTest, CodeMissingFromIndexLeavesNoTpZip) {
+  Conjunto("A.dat", "Fuentes.txt", "de A");
+  Indice("001|Fuentes.txt|A.dat\r\n");
+  ExtraeParametro(env_, "001");
+  ASSERT_TRUE(Existe("tp.zip"));
+
+  ExtraeParametro(env_, "009");
+  EXPECT_FALSE(Existe("tp.zip"));
+  EXPECT_TRUE(ui_.cajas.empty());
+
+  // The reader's unzip finds nothing and says so.
+  ui_.Espera(vbOK);
+  std::string archivo = "tp.zip";
+  EXPECT_EQ(Descomprime(env_, env_.dirPrograma, archivo, env_.dirPrograma), "False");
+  EXPECT_EQ(archivo, Prog("tp.zip"));
+  EsperaUnzip(1);
+  EXPECT_FALSE(Existe("Fuentes.txt"));
+}
+
+TEST_F(ParametrosTest, UnpackingACodeMissingFromIndexLeavesNoStaleTable) {
+  Conjunto("A.dat", "Fuentes.txt", "de A");
+  Indice("001|Fuentes.txt|A.dat\r\n");
+  EscribeArchivo(Prog("RelacionModelos.txt"), "016|001|20600000005001|E|viejo\r\n");
+  DesempacaParametro(env_, "001");  // leaves tp.zip behind
+  ui_.Espera(vbOK);
+  DesempacaParametro(env_, "002");
+  EsperaUnzip(1);
+  EXPECT_FALSE(Existe("tp.zip"));
+  EXPECT_FALSE(Existe("RelacionModelos.txt"));
+}
+
+TEST_F(ParametrosTest, DamagedIndexArchiveShowsTwoMessagesThenRaises53) {
+  Conjunto("A.dat", "Fuentes.txt", "de A");
+  Indice("001|Fuentes.txt|A.dat\r\n");
+  ExtraeParametro(env_, "001");  // leaves a tp.zip behind
+  EscribeArchivo(Prog("Prmtrs.zip"), "PK\x03\x04 esto no es un zip");
+  ui_.Espera(vbOK);
+  ui_.Espera(vbOK);
+  try {
+    ExtraeParametro(env_, "001");
+    FAIL() << "no error raised";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), 53);
+  }
+  EsperaUnzip(2);
+  EXPECT_FALSE(Existe("tp.zip"));
+}
+
+TEST_F(ParametrosTest, MissingIndexArchiveRaises53) {
+  ui_.Espera(vbOK);
+  ui_.Espera(vbOK);
+  try {
+    DesempacaParametro(env_, "001");
+    FAIL() << "no error raised";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), 53);
+  }
+  EsperaUnzip(2);
+}
+
+TEST_F(ParametrosTest, ArchiveWithAnotherKeyDeciphersToNothing) {
+  Conjunto("A.dat", "Fuentes.txt", "de A", "00000000000000000000000000000000");
+  Indice("001|Fuentes.txt|A.dat\r\n");
+  EXPECT_EQ(DesencriptaArchivo(env_, Prog("A.dat")), 53);
+  EXPECT_FALSE(Existe("tp.zip"));
+  EXPECT_TRUE(ui_.cajas.empty());
+
+  ui_.Espera(vbOK);
+  DesempacaParametro(env_, "001");
+  EsperaUnzip(1);
+  EXPECT_FALSE(Existe("tp.zip"));
+  EXPECT_FALSE(Existe("Fuentes.txt"));
+}
+
+TEST_F(ParametrosTest, MissingSetArchiveDeciphersToNothing) {
+  Indice("001|Fuentes.txt|NoEsta.dat\r\n");
+  EXPECT_EQ(DesencriptaArchivo(env_, Prog("NoEsta.dat")), 53);
+  ExtraeParametro(env_, "001");
+  EXPECT_FALSE(Existe("tp.zip"));
+  EXPECT_TRUE(ui_.cajas.empty());
+}
+
+TEST_F(ParametrosTest, HostileEntryNamesLandFlatInTheProgramDirectory) {
+  const std::string abs = raiz_ / "fuera_abs.txt";
+  const std::string zip = raiz_ / "malo.zip";
+  {
+    int err = 0;
+    zip_t* z = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    const std::vector<std::pair<std::string, std::string>> entradas = {
+        {"../fuera.txt", "sube"}, {abs, "absoluto"}, {"sub/dentro.txt", "carpeta"}};
+    for (const auto& [nombre, datos] : entradas) {
+      zip_source_t* s = zip_source_buffer(z, datos.data(), datos.size(), 0);
+      ASSERT_NE(s, nullptr);
+      ASSERT_GE(zip_file_add(z, nombre.c_str(), s, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+  }
+  // A file of the same name is replaced.
+  EscribeArchivo(Prog("fuera.txt"), "viejo");
+  std::string archivo = "malo.zip";
+  EXPECT_EQ(Descomprime(env_, raiz_.Ruta(), archivo, env_.dirPrograma), env_.dirPrograma);
+  EXPECT_EQ(archivo, zip);
+  EXPECT_EQ(LeeArchivo(Prog("fuera.txt")), "sube");
+  EXPECT_EQ(LeeArchivo(Prog("fuera_abs.txt")), "absoluto");
+  EXPECT_EQ(LeeArchivo(Prog("dentro.txt")), "carpeta");
+  EXPECT_FALSE(fs::exists(raiz_ / "fuera.txt"));
+  EXPECT_FALSE(fs::exists(abs));
+  EXPECT_FALSE(fs::exists(Prog("sub")));
+  EXPECT_TRUE(ui_.cajas.empty());
+}
+
+TEST_F(ParametrosTest, DescomprimeJoinsPathsWithoutDoubledSeparator) {
+  struct Caso {
+    std::string dir, nombre, ruta;
+  };
+  const std::vector<Caso> casos = {
+      {"/", "zev_no_existe_h5.zip", "/zev_no_existe_h5.zip"},
+      {"/tmp/zev_no_existe_h5", "a.zip", "/tmp/zev_no_existe_h5/a.zip"},
+  };
+  for (const auto& c : casos) {
+    ui_.Espera(vbOK);
+    std::string archivo = c.nombre;
+    EXPECT_EQ(Descomprime(env_, c.dir, archivo, env_.dirPrograma), "False");
+    EXPECT_EQ(archivo, c.ruta);
+  }
+  EsperaUnzip(casos.size());
+}
+
+TEST_F(ParametrosTest, AnEmptyArchiveUnzipsWithoutComplaint) {
+  EscribeArchivo(Prog("vacio.zip"), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  std::string archivo = "vacio.zip";
+  EXPECT_EQ(Descomprime(env_, env_.dirPrograma, archivo, env_.dirPrograma), env_.dirPrograma);
+  EXPECT_TRUE(ui_.cajas.empty());
+}
+
+TEST_F(ParametrosTest, EliminaArchivoDeletesRegularFilesOnly) {
+  EscribeArchivo(Prog("a.txt"), "x");
+  fs::create_directory(Prog("carpeta"));
+  EliminaArchivo(Prog("a.txt"));
+  EliminaArchivo(Prog("no_esta.txt"));
+  EliminaArchivo(Prog("carpeta"));
+  EliminaArchivo(Prog("falta/a.txt"));
+  EXPECT_FALSE(Existe("a.txt"));
+  EXPECT_TRUE(fs::is_directory(Prog("carpeta")));
+  EXPECT_TRUE(ui_.cajas.empty());
+}
+
+TEST_F(ParametrosTest, LeeArchivoTextoAppendsEachLineAndAHyphen) {
+  struct Caso {
+    const char* nombre;
+    std::string contenido;
+    std::string inicial, esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"dos", "0101\n0102\n", "", "0101-0102-"},
+      {"crlf_sin_fin", "0101\r\n0102", "", "0101-0102-"},
+      {"vacio", "", "", ""},
+      {"anexa", "0103\n", "0101-", "0101-0103-"},
+      {"linea_vacia", "\n", "", "-"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EscribeArchivo(Prog(c.nombre), c.contenido);
+    std::string lista = c.inicial;
+    const int antes = ui_.eventos;
+    LeeArchivoTexto(env_, Prog(c.nombre), lista);
+    EXPECT_EQ(lista, c.esperado);
+    EXPECT_GT(ui_.eventos, antes);
+  }
+  std::string lista = "0101-";
+  LeeArchivoTexto(env_, Prog("no_esta.txt"), lista);
+  LeeArchivoTexto(env_, Prog("carpeta_falta/x.txt"), lista);
+  EXPECT_EQ(lista, "0101-");
+  EXPECT_TRUE(ui_.cajas.empty());
+}
+
+TEST_F(ParametrosTest, CargaNandinaReadsAndDeletesTheText) {
+  const std::string dir = raiz_ / "arma_nandina";
+  fs::create_directories(dir);
+  EscribeArchivo(dir + "/NANDINA.txt", "0101100000\r\n0102291000\r\n");
+  ASSERT_TRUE(ZipCrea(Prog("NANDINA.zip"), {dir + "/NANDINA.txt"}, 3));
+  std::string sNandina;
+  CargaNandina(env_, sNandina);
+  EXPECT_EQ(sNandina, "0101100000-0102291000-");
+  EXPECT_FALSE(Existe("NANDINA.txt"));
+  EXPECT_TRUE(ui_.cajas.empty());
+}
+
+TEST_F(ParametrosTest, CargaNandinaWithoutArchiveShowsTheMessageOnly) {
+  EscribeArchivo(Prog("NANDINA.txt"), "0101100000\n");  // left over, must not be read
+  ui_.Espera(vbOK);
+  std::string sNandina;
+  CargaNandina(env_, sNandina);
+  EXPECT_EQ(sNandina, "");
+  EsperaUnzip(1);
+  EXPECT_FALSE(Existe("NANDINA.txt"));
+}
+
+TEST_F(ParametrosTest, LongProgramDirectoryPath) {
+  std::string dir = raiz_.Ruta();
+  while (dir.size() <= 300) dir += "/carpeta_de_programa_con_nombre_largo";
+  Usa(dir);
+  ASSERT_GT(env_.dirPrograma.size(), 128u);
+  Conjunto("Archivo_de_parametros_con_un_nombre_bastante_largo_para_pasar_de_ciento_veintiocho.dat",
+           "TipoParametro.txt", "001|01|uno\r\n");
+  Indice("005|TipoParametro.txt|Archivo_de_parametros_con_un_nombre_bastante_largo_para_pasar_de_ciento_veintiocho.dat\r\n");
+  DesempacaParametro(env_, "005");
+  EXPECT_EQ(LeeArchivo(Prog("TipoParametro.txt")), "001|01|uno\r\n");
+  EXPECT_TRUE(ui_.cajas.empty());
+}
+
+}  // namespace
+}  // namespace zev

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cifrado.h"
+#include "tests/support/dir_temporal.h"
+
+namespace zev {
+namespace {
+
+using test::DirTemporal;
+using test::Ejecuta;
+using test::EscribeArchivo;
+using test::LeeArchivo;
+using test::Listado;
+
+std::string Hex(const std::string& s) {
+  return BytesAHex(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+std::string Aleatorio(size_t n, unsigned semilla) {
+  std::mt19937 g(semilla);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(g() & 0xFF);
+  return s;
+}
+
+const std::string kIvFijo("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16);
+
+class Cifrado : public ::testing::Test {
+ protected:
+  DirTemporal dt;
+
+  // Enciphers `plano` with the openssl tool under the fixed IV and returns
+  // the file in our format (IV first).
+  std::string CifraConOpenssl(const std::string& plano, const std::string& clave) {
+    EscribeArchivo(dt / "o.plano", plano);
+    std::string salida;
+    int rc = Ejecuta("openssl enc -aes-256-cbc -K " + Hex(clave) + " -iv " + Hex(kIvFijo) + " -in '" +
+                         (dt / "o.plano") + "' -out '" + (dt / "o.cifrado") + "'",
+                     &salida);
+    EXPECT_EQ(rc, 0) << salida;
+    return kIvFijo + LeeArchivo(dt / "o.cifrado");
+  }
+};
+
+TEST_F(Cifrado, LoCifradoLoLeeOpenssl) {
+  // Sizes around the block size and past the 1 MiB read chunk.
+  for (size_t n : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{(1 << 20) + 5}}) {
+    SCOPED_TRACE(n);
+    std::string plano = Aleatorio(n, static_cast<unsigned>(n));
+    EscribeArchivo(dt / "plano", plano);
+    ASSERT_EQ(aes_enc_file(dt / "plano", dt / "cifrado", "E", kClave), 0);
+    std::string cifrado = LeeArchivo(dt / "cifrado");
+    ASSERT_EQ(cifrado.size(), 16 + (n / 16 + 1) * 16);
+    EscribeArchivo(dt / "cuerpo", cifrado.substr(16));
+    std::string salida;
+    ASSERT_EQ(Ejecuta("openssl enc -d -aes-256-cbc -K " + Hex(kClave) + " -iv " + Hex(cifrado.substr(0, 16)) +
+                          " -in '" + (dt / "cuerpo") + "' -out '" + (dt / "descifrado") + "'",
+                      &salida),
+              0)
+        << salida;
+    EXPECT_EQ(LeeArchivo(dt / "descifrado"), plano);
+  }
+}
+
+TEST_F(Cifrado, DescifraLoQueCifraOpenssl) {
+  for (size_t n : {size_t{0}, size_t{31}, size_t{32}, size_t{(1 << 20) + 100}}) {
+    SCOPED_TRACE(n);
+    std::string plano = Aleatorio(n, 7 + static_cast<unsigned>(n));
+    EscribeArchivo(dt / "entrada", CifraConOpenssl(plano, kClave));
+    ASSERT_EQ(aes_enc_file(dt / "entrada", dt / "salida", "D", kClave), 0);
+    EXPECT_EQ(LeeArchivo(dt / "salida"), plano);
+  }
+}
+
+TEST_F(Cifrado, IdaYVueltaConIvNuevoCadaVez) {
+  std::string plano = "20600000005|01|2021|texto con ñ y €\r\n";
+  EscribeArchivo(dt / "p", plano);
+  ASSERT_EQ(aes_enc_file(dt / "p", dt / "c1", "E", kClave), 0);
+  ASSERT_EQ(aes_enc_file(dt / "p", dt / "c2", "E", kClave), 0);
+  EXPECT_NE(LeeArchivo(dt / "c1").substr(0, 16), LeeArchivo(dt / "c2").substr(0, 16));
+  ASSERT_EQ(aes_enc_file(dt / "c1", dt / "d", "D", kClave), 0);
+  EXPECT_EQ(LeeArchivo(dt / "d"), plano);
+}
+
+TEST_F(Cifrado, MismaRutaDeEntradaYSalida) {
+  std::string plano = Aleatorio(5000, 3);
+  EscribeArchivo(dt / "f", plano);
+  ASSERT_EQ(aes_enc_file(dt / "f", dt / "f", "E", kClave), 0);
+  EXPECT_NE(LeeArchivo(dt / "f"), plano);
+  ASSERT_EQ(aes_enc_file(dt / "f", dt / "f", "D", kClave), 0);
+  EXPECT_EQ(LeeArchivo(dt / "f"), plano);
+  EXPECT_EQ(Listado(dt.Ruta()), std::vector<std::string>{"f"});
+}
+
+TEST_F(Cifrado, SalidaExistenteSeReemplaza) {
+  EscribeArchivo(dt / "p", "nuevo");
+  EscribeArchivo(dt / "c", std::string(100000, 'x'));
+  ASSERT_EQ(aes_enc_file(dt / "p", dt / "c", "E", kClave), 0);
+  ASSERT_EQ(aes_enc_file(dt / "c", dt / "d", "D", kClave), 0);
+  EXPECT_EQ(LeeArchivo(dt / "d"), "nuevo");
+}
+
+// Every failure gives a non-zero result and leaves only the files that were
+// there before (no output, no temporary).
+TEST_F(Cifrado, FallosNoDejanSalida) {
+  std::string plano = "datos de prueba que ocupan mas de un bloque de cifra\n";
+  EscribeArchivo(dt / "plano", plano);
+  std::string bueno = CifraConOpenssl(plano, kClave);
+  EscribeArchivo(dt / "bueno", bueno);
+  EscribeArchivo(dt / "cortado", bueno.substr(0, bueno.size() - 5));
+  EscribeArchivo(dt / "sin_bloque", bueno.substr(0, 16));
+  EscribeArchivo(dt / "menor_que_iv", bueno.substr(0, 10));
+  std::string alterado = bueno;
+  alterado.back() = static_cast<char>(alterado.back() ^ 0x55);
+  EscribeArchivo(dt / "alterado", alterado);
+  const std::string otraClave = "00000000000000000000000000000000";
+
+  struct Caso {
+    const char* nombre;
+    std::string entrada, modo, clave;
+  };
+  const std::vector<Caso> casos = {
+      {"clave equivocada", "bueno", "D", otraClave},
+      {"cifrado cortado", "cortado", "D", kClave},
+      {"solo el IV", "sin_bloque", "D", kClave},
+      {"menor que un IV", "menor_que_iv", "D", kClave},
+      {"ultimo bloque alterado", "alterado", "D", kClave},
+      {"clave de 31", "plano", "E", std::string(kClave).substr(1)},
+      {"clave de 33", "plano", "E", std::string(kClave) + "1"},
+      {"clave vacia", "plano", "D", ""},
+      {"modo en minuscula", "plano", "e", kClave},
+      {"modo desconocido", "plano", "X", kClave},
+      {"modo vacio", "plano", "", kClave},
+      {"modo largo", "plano", "ED", kClave},
+      {"entrada inexistente", "no_existe", "E", kClave},
+      {"entrada es carpeta", ".", "E", kClave},
+  };
+  const auto antes = Listado(dt.Ruta());
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_NE(aes_enc_file(dt / c.entrada, dt / "salida", c.modo, c.clave), 0);
+    EXPECT_EQ(Listado(dt.Ruta()), antes);
+  }
+}
+
+TEST_F(Cifrado, FalloConservaSalidaAnterior) {
+  EscribeArchivo(dt / "basura", Aleatorio(100, 9));
+  EscribeArchivo(dt / "salida", "anterior");
+  EXPECT_NE(aes_enc_file(dt / "basura", dt / "salida", "D", kClave), 0);
+  EXPECT_EQ(LeeArchivo(dt / "salida"), "anterior");
+}
+
+TEST_F(Cifrado, CarpetaDeSalidaInexistente) {
+  EscribeArchivo(dt / "p", "x");
+  EXPECT_NE(aes_enc_file(dt / "p", dt / "no/existe/c", "E", kClave), 0);
+}
+
+TEST_F(Cifrado, ShaIgualASha1sum) {
+  for (size_t n : {size_t{0}, size_t{3}, size_t{(1 << 20) * 2 + 1}}) {
+    SCOPED_TRACE(n);
+    EscribeArchivo(dt / "f", Aleatorio(n, 11));
+    std::array<uint8_t, 20> d{};
+    ASSERT_EQ(FileToSha(dt / "f", d), 0);
+    std::string salida;
+    ASSERT_EQ(Ejecuta("sha1sum '" + (dt / "f") + "'", &salida), 0);
+    EXPECT_EQ(BytesAHex(d.data(), d.size()), salida.substr(0, 40));
+  }
+}
+
+TEST_F(Cifrado, ShaDeValoresConocidos) {
+  EscribeArchivo(dt / "vacio", "");
+  EscribeArchivo(dt / "abc", "abc");
+  std::array<uint8_t, 20> d{};
+  ASSERT_EQ(FileToSha(dt / "vacio", d), 0);
+  EXPECT_EQ(BytesAHex(d.data(), d.size()), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+  ASSERT_EQ(FileToSha(dt / "abc", d), 0);
+  EXPECT_EQ(BytesAHex(d.data(), d.size()), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+TEST_F(Cifrado, ShaDeArchivoIlegibleNoTocaElDigest) {
+  std::array<uint8_t, 20> d;
+  d.fill(0xAB);
+  const auto antes = d;
+  EXPECT_NE(FileToSha(dt / "no_existe", d), 0);
+  EXPECT_NE(FileToSha(dt.Ruta(), d), 0);  // a folder
+  EXPECT_EQ(d, antes);
+}
+
+TEST(CifradoHex, BytesAHex) {
+  const uint8_t b[] = {0x00, 0x09, 0x0a, 0x7f, 0x80, 0xf0, 0xff};
+  EXPECT_EQ(BytesAHex(b, sizeof b), "00090a7f80f0ff");
+  EXPECT_EQ(BytesAHex(b, 0), "");
+}
+
+}  // namespace
+}  // namespace zev

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/errors.h"
+
+namespace zev {
+namespace {
+
+TEST(ErrorsDescripcion, TextosDelRuntime) {
+  struct Caso {
+    int numero;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {5, "Llamada a procedimiento o argumento no válido"},
+      {6, "Desbordamiento"},
+      {7, "Memoria insuficiente"},
+      {9, "Subíndice fuera del intervalo"},
+      {11, "División por cero"},
+      {13, "No coinciden los tipos"},
+      {52, "Nombre o número de archivo incorrecto"},
+      {53, "No se encontró el archivo"},
+      {55, "El archivo ya está abierto"},
+      {57, "Error de E/S de dispositivo"},
+      {58, "El archivo ya existe"},
+      {61, "Disco lleno"},
+      {62, "La entrada sobrepasa el final del archivo"},
+      {67, "Demasiados archivos"},
+      {68, "Dispositivo no disponible"},
+      {70, "Permiso denegado"},
+      {71, "El disco no está listo"},
+      {75, "Error de acceso a la ruta o el archivo"},
+      {76, "No se encontró la ruta de acceso"},
+      {0, "Error definido por la aplicación o por el objeto"},
+      {1000, "Error definido por la aplicación o por el objeto"},
+      {-1, "Error definido por la aplicación o por el objeto"},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(DescripcionErrorVB(c.numero), c.texto) << c.numero;
+    RuntimeError e(c.numero);
+    EXPECT_EQ(e.Number(), c.numero);
+    EXPECT_EQ(e.Description(), c.texto);
+  }
+}
+
+TEST(ErrorsDescripcion, CodificacionDeTextoYWhat) {
+  RuntimeError e(9);
+  EXPECT_EQ(e.Description(), "Sub\xEDndice fuera del intervalo");  // CP1252 byte
+  EXPECT_STREQ(e.what(), "Sub\xC3\xAD" "ndice fuera del intervalo");  // UTF-8
+  RuntimeError propio(70, "Cerrar todos");
+  EXPECT_EQ(propio.Number(), 70);
+  EXPECT_EQ(propio.Description(), "Cerrar todos");
+}
+
+TEST(ErrorsErrno, Correspondencia) {
+  struct Caso {
+    int err;
+    bool ruta;
+    int numero;
+  };
+  const Caso casos[] = {
+      {ENOENT, false, 53}, {ENOENT, true, 76},  {ENOTDIR, false, 76}, {EACCES, false, 70},
+      {EPERM, false, 70},  {EROFS, false, 70},  {EBUSY, false, 70},   {ENOSPC, false, 61},
+      {EDQUOT, false, 61}, {EIO, false, 57},    {ENODEV, false, 68},  {ENXIO, false, 68},
+      {ENOMEDIUM, false, 71}, {ENOMEM, false, 7}, {EISDIR, false, 75}, {EINVAL, false, 75},
+      {0, false, 75},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ErrorDesdeErrno(c.err, c.ruta), c.numero) << c.err;
+}
+
+TEST(ErrorsRaise, LanzaConNumero) {
+  try {
+    Raise(13);
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), 13);
+    EXPECT_EQ(e.Description(), "No coinciden los tipos");
+  }
+  try {
+    RaiseErrno(ENOENT, true);
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), 76);
+  }
+  EXPECT_THROW(RaiseErrno(EACCES), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace zev

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/entorno.h"
+#include "platform/reloj.h"
+#include "tests/support/dir_temporal.h"
+
+namespace zev {
+namespace {
+
+TEST(Reloj, Formatos) {
+  struct Caso {
+    FechaHora t;
+    const char *hoy, *fechaRep, *horaRep, *fechaNom, *horaNom;
+    double segundos;
+  };
+  const std::vector<Caso> casos = {
+      {{2021, 3, 1, 7, 5, 9, 250}, "03/01/2021", "01/03/2021", "07:05:09", "01032021", "070509", 25509.25},
+      {{2024, 12, 31, 23, 59, 59, 999}, "12/31/2024", "31/12/2024", "23:59:59", "31122024", "235959", 86399.999},
+      {{2000, 1, 1, 0, 0, 0, 0}, "01/01/2000", "01/01/2000", "00:00:00", "01012000", "000000", 0.0},
+      {{999, 10, 15, 12, 30, 0, 5}, "10/15/0999", "15/10/0999", "12:30:00", "15100999", "123000", 45000.005},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.hoy);
+    EXPECT_EQ(HoyCorto(c.t), c.hoy);
+    EXPECT_EQ(FechaReporte(c.t), c.fechaRep);
+    EXPECT_EQ(HoraReporte(c.t), c.horaRep);
+    EXPECT_EQ(FechaNombre(c.t), c.fechaNom);
+    EXPECT_EQ(HoraNombre(c.t), c.horaNom);
+    EXPECT_DOUBLE_EQ(SegundosDesdeMedianoche(c.t), c.segundos);
+  }
+}
+
+TEST(Reloj, SistemaDaLaHoraLocal) {
+  RelojSistema reloj;
+  time_t antes = time(nullptr);
+  FechaHora t = reloj.Ahora();
+  time_t despues = time(nullptr);
+  bool coincide = false;
+  for (time_t s = antes; s <= despues; ++s) {
+    tm l{};
+    localtime_r(&s, &l);
+    coincide = coincide || (t.anio == l.tm_year + 1900 && t.mes == l.tm_mon + 1 && t.dia == l.tm_mday &&
+                            t.hora == l.tm_hour && t.minuto == l.tm_min && t.segundo == l.tm_sec);
+  }
+  EXPECT_TRUE(coincide) << FechaReporte(t) << " " << HoraReporte(t);
+  EXPECT_GE(t.milisegundo, 0);
+  EXPECT_LE(t.milisegundo, 999);
+}
+
+TEST(Entorno, DirectorioEjecutable) {
+  std::string dir = DirectorioEjecutable();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.front(), '/');
+  EXPECT_NE(dir.back(), '/');
+  EXPECT_TRUE(ExisteDirectorio(dir));
+  EXPECT_TRUE(ExisteArchivo(UneRuta(dir, "test_platform")));  // this test program's own folder
+}
+
+TEST(Entorno, UneRuta) {
+  struct Caso {
+    std::string dir, nombre, ruta;
+  };
+  const std::vector<Caso> casos = {
+      {"/opt/zev", "tp.zip", "/opt/zev/tp.zip"},
+      {"/", "tp.zip", "/tp.zip"},
+      {"/media/usb/", "x.txt", "/media/usb/x.txt"},
+      {"/opt/zev", "/x", "/opt/zev/x"},
+      {"/opt/zev/", "/x", "/opt/zev/x"},
+      {"rel", "a b.txt", "rel/a b.txt"},
+      {"", "tp.zip", "tp.zip"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(UneRuta(c.dir, c.nombre), c.ruta) << c.dir << " + " << c.nombre;
+  Entorno e;
+  e.dirPrograma = "/opt/zev";
+  EXPECT_EQ(e.Ruta("Prmtrs.zip"), "/opt/zev/Prmtrs.zip");
+}
+
+TEST(Entorno, ExisteArchivoYDirectorio) {
+  test::DirTemporal dt;
+  test::EscribeArchivo(dt / "f", "x");
+  ASSERT_EQ(mkdir((dt / "d").c_str(), 0777), 0);
+  ASSERT_EQ(symlink((dt / "f").c_str(), (dt / "enlace_f").c_str()), 0);
+  ASSERT_EQ(symlink((dt / "d").c_str(), (dt / "enlace_d").c_str()), 0);
+  ASSERT_EQ(symlink((dt / "nada").c_str(), (dt / "roto").c_str()), 0);
+  struct Caso {
+    std::string ruta;
+    bool archivo, directorio;
+  };
+  const std::vector<Caso> casos = {
+      {dt / "f", true, false},         {dt / "d", false, true},     {dt / "enlace_f", true, false},
+      {dt / "enlace_d", false, true},  {dt / "roto", false, false}, {dt / "nada", false, false},
+      {dt / "f/dentro", false, false}, {"", false, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    EXPECT_EQ(ExisteArchivo(c.ruta), c.archivo);
+    EXPECT_EQ(ExisteDirectorio(c.ruta), c.directorio);
+  }
+}
+
+}  // namespace
+}  // namespace zev

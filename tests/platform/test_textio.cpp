@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/textio.h"
+#include "tests/support/dir_temporal.h"
+
+namespace zev {
+namespace {
+
+using test::DirTemporal;
+using test::EscribeArchivo;
+using test::LeeArchivo;
+using Lineas = std::vector<std::string>;
+
+std::string B(const char* s, size_t n) { return std::string(s, n); }
+
+Lineas LeeLineas(const std::string& ruta) {
+  LectorLineas l(ruta);
+  Lineas v;
+  std::string s;
+  while (l.Leer(s)) v.push_back(s);
+  EXPECT_TRUE(s.empty());
+  EXPECT_TRUE(l.Fin());
+  return v;
+}
+
+Lineas LeeItems(const std::string& ruta) {
+  LectorItems l(ruta);
+  Lineas v;
+  std::string s;
+  while (l.Leer(s)) v.push_back(s);
+  EXPECT_TRUE(l.Fin());
+  return v;
+}
+
+int NumeroError(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+TEST(TextioLectorLineas, FinesDeLinea) {
+  struct Caso {
+    const char* nombre;
+    std::string bytes;
+    Lineas lineas;
+  };
+  const Caso casos[] = {
+      {"vacio", "", {}},
+      {"LF", "a\nbb\n", {"a", "bb"}},
+      {"CR LF", "a\r\nbb\r\n", {"a", "bb"}},
+      {"mezcla", "a\r\nb\nc\r\n", {"a", "b", "c"}},
+      {"sin fin de linea", "a\r\nultima", {"a", "ultima"}},
+      {"solo LF", "\n", {""}},
+      {"lineas vacias", "\r\n\n\r\nx", {"", "", "", "x"}},
+      {"CR suelto", "a\rb\r\n", {"a\rb"}},
+      {"CR al final", "a\r", {"a\r"}},
+      {"CR CR LF", "a\r\r\n", {"a\r"}},
+      {"NUL", B("a\0b\nc", 5), {B("a\0b", 3), "c"}},
+      {"CP1252", "L\xEDnea \x80\r\n", {"L\xEDnea \x80"}},
+  };
+  DirTemporal dir;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EscribeArchivo(dir / "f.txt", c.bytes);
+    EXPECT_EQ(LeeLineas(dir / "f.txt"), c.lineas);
+  }
+}
+
+TEST(TextioLectorLineas, LineaDeUnMega) {
+  DirTemporal dir;
+  std::string larga(1 << 20, 'x');
+  larga[12345] = ',';
+  EscribeArchivo(dir / "f.txt", "corta\r\n" + larga + "\r\nfin");
+  EXPECT_EQ(LeeLineas(dir / "f.txt"), (Lineas{"corta", larga, "fin"}));
+  EscribeArchivo(dir / "g.txt", larga);
+  EXPECT_EQ(LeeLineas(dir / "g.txt"), (Lineas{larga}));
+}
+
+// CR at the last byte of a read block and its LF at the first of the next.
+TEST(TextioLectorLineas, CrLfPartidoEntreBloques) {
+  DirTemporal dir;
+  for (size_t bloque : {size_t{4096}, size_t{65536}, size_t{131072}, size_t{262144}, size_t{524288}}) {
+    SCOPED_TRACE(bloque);
+    std::string a(bloque - 1, 'a');
+    EscribeArchivo(dir / "f.txt", a + "\r\nb\r\n");
+    EXPECT_EQ(LeeLineas(dir / "f.txt"), (Lineas{a, "b"}));
+  }
+}
+
+TEST(TextioLectorLineas, MuchasLineas) {
+  DirTemporal dir;
+  std::string bytes;
+  Lineas esperadas;
+  for (int i = 0; i < 300000; ++i) {
+    std::string s = std::to_string(i) + "|" + std::string(static_cast<size_t>((i * 7919L) % 37), 'z');
+    bytes += s + (i % 3 ? "\r\n" : "\n");
+    esperadas.push_back(std::move(s));
+  }
+  EscribeArchivo(dir / "f.txt", bytes);
+  EXPECT_EQ(LeeLineas(dir / "f.txt"), esperadas);
+}
+
+TEST(TextioLectorLineas, Fin) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "vacio.txt", "");
+  LectorLineas v(dir / "vacio.txt");
+  EXPECT_TRUE(v.Fin());
+
+  EscribeArchivo(dir / "f.txt", "a\r\nb");
+  LectorLineas l(dir / "f.txt");
+  std::string s;
+  EXPECT_FALSE(l.Fin());
+  EXPECT_TRUE(l.Leer(s));
+  EXPECT_FALSE(l.Fin());
+  EXPECT_TRUE(l.Leer(s));
+  EXPECT_EQ(s, "b");
+  EXPECT_TRUE(l.Fin());
+  EXPECT_FALSE(l.Leer(s));
+  EXPECT_EQ(s, "");
+}
+
+TEST(TextioApertura, ErroresAlLeer) {
+  DirTemporal dir;
+  ::mkdir((dir / "carpeta").c_str(), 0755);
+  struct Caso {
+    const char* nombre;
+    std::string ruta;
+    int numero;
+  };
+  const Caso casos[] = {
+      {"archivo que falta", dir / "no.txt", 53},
+      {"carpeta que falta", dir / "nada/no.txt", 76},
+      {"ruta bajo un archivo", dir / "f.txt/x.txt", 76},
+      {"una carpeta", dir / "carpeta", 75},
+  };
+  EscribeArchivo(dir / "f.txt", "x");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(NumeroError([&] { LectorLineas l(c.ruta); }), c.numero);
+    EXPECT_EQ(NumeroError([&] { LectorItems l(c.ruta); }), c.numero);
+    EXPECT_EQ(NumeroError([&] { LeeArchivoCompleto(c.ruta); }), c.numero);
+  }
+}
+
+TEST(TextioLectorItems, ReglaDeItems) {
+  struct Caso {
+    const char* nombre;
+    std::string bytes;
+    Lineas items;
+  };
+  const Caso casos[] = {
+      {"vacio", "", {}},
+      {"comas", "a|1,b|2,c\r\n", {"a|1", "b|2", "c"}},
+      {"blancos iniciales", "  a ,   b\r\n", {"a ", "b"}},
+      {"entre comillas con coma", "\"x,y\",z\r\n", {"x,y", "z"}},
+      {"blancos antes de comilla", "   \"x,y\"\r\n", {"x,y"}},
+      {"resto tras comilla", "\"x\" basura,z\r\n", {"x", "z"}},
+      {"resto tras comilla al final", "\"x\"yy\r\n", {"x"}},
+      {"comilla sin cerrar", "a,\"abierta, sigue\r\nb\r\n", {"a", "abierta, sigue", "b"}},
+      {"comilla dentro", "a\"b,c\r\n", {"a\"b", "c"}},
+      {"coma final", "a,\r\n", {"a", ""}},
+      {"solo coma", ",\r\n", {"", ""}},
+      {"linea en blanco", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+      {"linea de blancos", "   \r\n", {""}},
+      {"comillas vacias", "\"\",x\r\n", {"", "x"}},
+      {"sin fin de linea", "a,b", {"a", "b"}},
+      {"LF", "a\nb,c\n", {"a", "b", "c"}},
+  };
+  DirTemporal dir;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EscribeArchivo(dir / "f.txt", c.bytes);
+    EXPECT_EQ(LeeItems(dir / "f.txt"), c.items);
+  }
+}
+
+TEST(TextioLectorItems, FinEntreItems) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "f.txt", "a,\r\n");
+  LectorItems l(dir / "f.txt");
+  std::string s;
+  ASSERT_TRUE(l.Leer(s));
+  EXPECT_EQ(s, "a");
+  EXPECT_FALSE(l.Fin());  // the empty item after the comma is still there
+  ASSERT_TRUE(l.Leer(s));
+  EXPECT_EQ(s, "");
+  EXPECT_TRUE(l.Fin());
+  EXPECT_FALSE(l.Leer(s));
+}
+
+// Print zones: 14 columns; the padding runs to the next zone start strictly
+// after the cursor, so a 14-character item pushes the next to column 29.
+struct CasoZonas {
+  const char* nombre;
+  std::vector<std::string> items;
+  std::string linea;
+};
+
+std::string Blancos(size_t n) { return std::string(n, ' '); }
+
+const std::vector<CasoZonas>& CasosZonas() {
+  static const std::vector<CasoZonas> casos = {
+      {"un item", {"VANTO"}, "VANTO"},
+      {"fecha en columna 15", {"VANTO", "01/02/2024"}, "VANTO" + Blancos(9) + "01/02/2024"},
+      {"TAB es una columna", {"\t", "x"}, "\t" + Blancos(13) + "x"},
+      {"cuatro TAB", {"\t", "\t", "\t", "\t", " TITULO"},
+       "\t" + Blancos(13) + "\t" + Blancos(13) + "\t" + Blancos(13) + "\t" + Blancos(13) + " TITULO"},
+      {"ocho blancos", {"        ", "Cantidad"}, Blancos(14) + "Cantidad"},
+      {"27 caracteres", {"Nombre del Archivo       : ", "f.txt"}, "Nombre del Archivo       : " + Blancos(1) + "f.txt"},
+      {"zona llena", {"12345678901234", "x"}, "12345678901234" + Blancos(14) + "x"},
+      {"13 caracteres", {"1234567890123", "x"}, "1234567890123" + Blancos(1) + "x"},
+      {"item vacio", {"", "x"}, Blancos(14) + "x"},
+      {"item largo", {std::string(30, 'L'), "x"}, std::string(30, 'L') + Blancos(12) + "x"},
+      {"ultimo vacio", {"a", ""}, "a" + Blancos(13)},
+      {"acentos", {"Raz\xF3n", "x"}, "Raz\xF3n" + Blancos(9) + "x"},
+  };
+  return casos;
+}
+
+TEST(TextioZonas, EnZonasYEscritor) {
+  DirTemporal dir;
+  for (const auto& c : CasosZonas()) {
+    SCOPED_TRACE(c.nombre);
+    // initializer_list needs fixed arity: build the line through a helper of
+    // up to five items.
+    std::vector<std::string_view> v(c.items.begin(), c.items.end());
+    v.resize(5);
+    std::string enZonas;
+    {
+      EscritorReporte w(dir / "r.txt");
+      switch (c.items.size()) {
+        case 1: enZonas = EnZonas({v[0]}); w.Linea({v[0]}); break;
+        case 2: enZonas = EnZonas({v[0], v[1]}); w.Linea({v[0], v[1]}); break;
+        case 5:
+          enZonas = EnZonas({v[0], v[1], v[2], v[3], v[4]});
+          w.Linea({v[0], v[1], v[2], v[3], v[4]});
+          break;
+        default: FAIL();
+      }
+      w.Cerrar();
+    }
+    EXPECT_EQ(enZonas, c.linea);
+    EXPECT_EQ(LeeArchivo(dir / "r.txt"), c.linea + "\r\n");
+  }
+}
+
+TEST(TextioEscritor, TextoSigueLaColumna) {
+  DirTemporal dir;
+  EscritorReporte w(dir / "r.txt");
+  w.Texto("abc");
+  w.Linea({"d", "e"});
+  w.Linea({"f", "g"});  // the column restarts with each line
+  w.Texto("");
+  w.Linea();
+  w.Linea("L\xEDnea");
+  w.Cerrar();
+  EXPECT_EQ(LeeArchivo(dir / "r.txt"),
+            "abcd" + Blancos(10) + "e\r\n" + "f" + Blancos(13) + "g\r\n" + "\r\n" + "L\xEDnea\r\n");
+}
+
+TEST(TextioEscritor, CrearYAnexar) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "r.txt", "viejo\r\n");
+  {
+    EscritorReporte w(dir / "r.txt");
+    w.Linea("uno");
+    w.Cerrar();
+  }
+  EXPECT_EQ(LeeArchivo(dir / "r.txt"), "uno\r\n");
+  {
+    EscritorReporte w(dir / "r.txt", EscritorReporte::Modo::Anexar);
+    w.Linea("dos");
+  }  // the destructor closes too
+  EXPECT_EQ(LeeArchivo(dir / "r.txt"), "uno\r\ndos\r\n");
+  {
+    EscritorReporte w(dir / "nuevo.txt", EscritorReporte::Modo::Anexar);
+    w.Linea("tres");
+    w.Cerrar();
+    w.Cerrar();  // a second close does nothing
+  }
+  EXPECT_EQ(LeeArchivo(dir / "nuevo.txt"), "tres\r\n");
+  {
+    EscritorReporte w(dir / "vacio.txt");
+    w.Cerrar();
+  }
+  EXPECT_EQ(LeeArchivo(dir / "vacio.txt"), "");
+}
+
+TEST(TextioEscritor, ErroresAlAbrir) {
+  DirTemporal dir;
+  ::mkdir((dir / "carpeta").c_str(), 0755);
+  EscribeArchivo(dir / "f.txt", "x");
+  struct Caso {
+    const char* nombre;
+    std::string ruta;
+    int numero;
+  };
+  const Caso casos[] = {
+      {"carpeta que falta", dir / "nada/r.txt", 76},
+      {"ruta bajo un archivo", dir / "f.txt/r.txt", 76},
+      {"una carpeta", dir / "carpeta", 75},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(NumeroError([&] { EscritorReporte w(c.ruta); }), c.numero);
+    EXPECT_EQ(NumeroError([&] { EscritorReporte w(c.ruta, EscritorReporte::Modo::Anexar); }), c.numero);
+  }
+}
+
+TEST(TextioEscritor, CarpetaDeSoloLectura) {
+  DirTemporal dir;
+  const std::string ro = dir / "ro";
+  ASSERT_EQ(::mkdir(ro.c_str(), 0555), 0);
+  if (::access(ro.c_str(), W_OK) == 0) GTEST_SKIP() << "permissions not enforced for this user";
+  EXPECT_EQ(NumeroError([&] { EscritorReporte w(ro + "/r.txt"); }), 70);
+}
+
+// A full disk must reach the caller, whether on a write or on the close.
+TEST(TextioEscritor, DiscoLleno) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(NumeroError([] {
+              EscritorReporte w("/dev/full");
+              w.Linea("poco");
+              w.Cerrar();
+            }),
+            61);
+  EXPECT_EQ(NumeroError([] {
+              EscritorReporte w("/dev/full");
+              std::string mucho(1 << 20, 'm');
+              w.Linea(mucho);
+              w.Cerrar();
+            }),
+            61);
+}
+
+TEST(TextioEscritor, EscribirTrasCerrar) {
+  DirTemporal dir;
+  EscritorReporte w(dir / "r.txt");
+  w.Cerrar();
+  EXPECT_EQ(NumeroError([&] { w.Linea("x"); }), 52);
+}
+
+TEST(TextioLeeArchivoCompleto, BytesTalCual) {
+  DirTemporal dir;
+  const std::string bytes = B("a\r\nb\0\rc\x80", 8) + std::string(200000, 'q');
+  EscribeArchivo(dir / "f.bin", bytes);
+  EXPECT_EQ(LeeArchivoCompleto(dir / "f.bin"), bytes);
+  EscribeArchivo(dir / "v.bin", "");
+  EXPECT_EQ(LeeArchivoCompleto(dir / "v.bin"), "");
+}
+
+}  // namespace
+}  // namespace zev

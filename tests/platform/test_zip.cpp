@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/zipfile.h"
+#include "tests/support/dir_temporal.h"
+
+namespace zev {
+namespace {
+
+using test::DirTemporal;
+using test::Ejecuta;
+using test::EscribeArchivo;
+using test::LeeArchivo;
+using test::Listado;
+using V = std::vector<std::string>;
+
+std::string Aleatorio(size_t n, unsigned semilla) {
+  std::mt19937 g(semilla);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(g() & 0xFF);
+  return s;
+}
+
+std::string Texto(size_t lineas) {
+  std::string s;
+  for (size_t i = 0; i < lineas; ++i) s += "20600000005|0" + std::to_string(i % 97) + "|01/03/2021|1234.50\r\n";
+  return s;
+}
+
+class Zip : public ::testing::Test {
+ protected:
+  DirTemporal dt;
+
+  void SetUp() override {
+    ASSERT_EQ(mkdir((dt / "a").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((dt / "b").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir((dt / "destino").c_str(), 0777), 0);
+  }
+
+  // Builds an archive with python's zipfile module: `cuerpo` is python code
+  // run with `z` open for writing.
+  void ZipPython(const std::string& archivo, const std::string& cuerpo) {
+    EscribeArchivo(dt / "hace_zip.py", "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n" + cuerpo +
+                                            "\nz.close()\n");
+    std::string salida;
+    ASSERT_EQ(Ejecuta("python3 '" + (dt / "hace_zip.py") + "' '" + archivo + "'", &salida), 0) << salida;
+    unlink((dt / "hace_zip.py").c_str());
+  }
+};
+
+TEST_F(Zip, CreaLoQueUnzipLeeDeflactado) {
+  const std::string texto = Texto(5000), binario = Aleatorio(70000, 1);
+  EscribeArchivo(dt / "a/20600000005001202101.01.txt", texto);
+  EscribeArchivo(dt / "b/datos.bin", binario);
+  EscribeArchivo(dt / "b/vacio.txt", "");
+  ASSERT_TRUE(ZipCrea(dt / "p.zip", {dt / "a/20600000005001202101.01.txt", dt / "b/datos.bin", dt / "b/vacio.txt"}));
+
+  std::string salida;
+  ASSERT_EQ(Ejecuta("unzip -Z1 '" + (dt / "p.zip") + "'", &salida), 0) << salida;
+  EXPECT_EQ(salida, "20600000005001202101.01.txt\ndatos.bin\nvacio.txt\n");
+  ASSERT_EQ(Ejecuta("unzip -v '" + (dt / "p.zip") + "'", &salida), 0) << salida;
+  for (const char* nombre : {"20600000005001202101.01.txt", "datos.bin"}) {
+    auto p = salida.find(nombre);
+    ASSERT_NE(p, std::string::npos) << nombre;
+    auto inicio = salida.rfind('\n', p);
+    EXPECT_NE(salida.substr(inicio, p - inicio).find("Defl"), std::string::npos) << salida;
+  }
+  ASSERT_EQ(Ejecuta("unzip -q -o '" + (dt / "p.zip") + "' -d '" + (dt / "destino") + "'", &salida), 0) << salida;
+  EXPECT_EQ(LeeArchivo(dt / "destino/20600000005001202101.01.txt"), texto);
+  EXPECT_EQ(LeeArchivo(dt / "destino/datos.bin"), binario);
+  EXPECT_EQ(LeeArchivo(dt / "destino/vacio.txt"), "");
+  // The text really was compressed (the random bytes do not shrink).
+  EXPECT_LT(LeeArchivo(dt / "p.zip").size(), texto.size() / 4 + binario.size() + 1000);
+}
+
+TEST_F(Zip, IdaYVuelta) {
+  const std::string texto = Texto(100);
+  EscribeArchivo(dt / "a/f1.txt", texto);
+  EscribeArchivo(dt / "a/f2.txt", "dos");
+  ASSERT_TRUE(ZipCrea(dt / "p.zip", {dt / "a/f1.txt", dt / "a/f2.txt"}));
+  EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "destino"), 2);
+  EXPECT_EQ(Listado(dt / "destino"), (V{"f1.txt", "f2.txt"}));
+  EXPECT_EQ(LeeArchivo(dt / "destino/f1.txt"), texto);
+  EXPECT_EQ(LeeArchivo(dt / "destino/f2.txt"), "dos");
+}
+
+TEST_F(Zip, NombresNoAsciiSeConservan) {
+  const std::string cp1252 = "año.txt";  // CP1252 bytes, not UTF-8
+  const std::string utf8 = "\xC3\xB1u.txt";
+  EscribeArchivo(dt / ("a/" + cp1252), "uno");
+  EscribeArchivo(dt / ("a/" + utf8), "dos");
+  ASSERT_TRUE(ZipCrea(dt / "p.zip", {dt / ("a/" + cp1252), dt / ("a/" + utf8)}));
+  EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "destino"), 2);
+  EXPECT_EQ(Listado(dt / "destino"), (V{cp1252, utf8}));
+  EXPECT_EQ(LeeArchivo(dt / ("destino/" + cp1252)), "uno");
+}
+
+TEST_F(Zip, CreaReemplazaUnArchivoQueNoEraZip) {
+  EscribeArchivo(dt / "p.zip", Aleatorio(1000, 2));
+  EscribeArchivo(dt / "a/f.txt", "hola");
+  ASSERT_TRUE(ZipCrea(dt / "p.zip", {dt / "a/f.txt"}));
+  std::string salida;
+  ASSERT_EQ(Ejecuta("unzip -Z1 '" + (dt / "p.zip") + "'", &salida), 0) << salida;
+  EXPECT_EQ(salida, "f.txt\n");
+}
+
+TEST_F(Zip, CreaFallidoConservaElArchivoAnterior) {
+  EscribeArchivo(dt / "a/f.txt", "hola");
+  EscribeArchivo(dt / "b/f.txt", "otro con el mismo nombre");
+  ASSERT_TRUE(ZipCrea(dt / "p.zip", {dt / "a/f.txt"}));
+  const std::string anterior = LeeArchivo(dt / "p.zip");
+
+  struct Caso {
+    const char* nombre;
+    V rutas;
+  };
+  const std::vector<Caso> casos = {
+      {"archivo inexistente", {dt / "a/f.txt", dt / "a/no_existe.txt"}},
+      {"una carpeta", {dt / "a"}},
+      {"nombres repetidos", {dt / "a/f.txt", dt / "b/f.txt"}},
+      {"lista vacia", {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_FALSE(ZipCrea(dt / "p.zip", c.rutas));
+    EXPECT_EQ(LeeArchivo(dt / "p.zip"), anterior);
+    EXPECT_EQ(Listado(dt.Ruta()), (V{"a", "b", "destino", "p.zip"}));
+    EXPECT_FALSE(ZipCrea(dt / "nuevo.zip", c.rutas));
+    EXPECT_EQ(Listado(dt.Ruta()), (V{"a", "b", "destino", "p.zip"}));
+  }
+  EXPECT_FALSE(ZipCrea(dt / "no/existe/p.zip", {dt / "a/f.txt"}));
+}
+
+TEST_F(Zip, ExtraeLoQueCreaZip) {
+  EscribeArchivo(dt / "a/uno.txt", "1");
+  ASSERT_EQ(mkdir((dt / "a/sub").c_str(), 0777), 0);
+  EscribeArchivo(dt / "a/sub/dos.txt", Texto(300));
+  std::string salida;
+  ASSERT_EQ(Ejecuta("cd '" + dt.Ruta() + "' && zip -q -r t.zip a", &salida), 0) << salida;
+  // The archive holds the folders "a/" and "a/sub/" too: they are skipped.
+  EXPECT_EQ(ZipExtraePlano(dt / "t.zip", dt / "destino"), 2);
+  EXPECT_EQ(Listado(dt / "destino"), (V{"dos.txt", "uno.txt"}));
+  EXPECT_EQ(LeeArchivo(dt / "destino/dos.txt"), Texto(300));
+}
+
+TEST_F(Zip, ExtraeReemplazaArchivosExistentes) {
+  EscribeArchivo(dt / "a/f.txt", "nuevo");
+  ASSERT_TRUE(ZipCrea(dt / "p.zip", {dt / "a/f.txt"}));
+  EscribeArchivo(dt / "destino/f.txt", std::string(10000, 'v'));
+  chmod((dt / "destino/f.txt").c_str(), 0444);
+  EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "destino"), 1);
+  EXPECT_EQ(LeeArchivo(dt / "destino/f.txt"), "nuevo");
+  EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "destino"), 1);  // again, as the program does
+  EXPECT_EQ(Listado(dt / "destino"), V{"f.txt"});
+}
+
+TEST_F(Zip, EntradasHostilesQuedanDentroDelDestino) {
+  const std::string fuera = dt / "zevx";  // an absolute entry name aimed beside the destination
+  ZipPython(dt / "h.zip", "z.writestr('../x', 'equis')\n"
+                          "z.writestr('" + fuera + "', 'absoluto')\n"
+                          "z.writestr('/tmp/zevx', 'tmp')\n"
+                          "z.writestr('sub/dir/y', 'ye')\n"
+                          "z.writestr('a\\\\b\\\\c.txt', 'ce')\n"
+                          "z.writestr('..\\\\..\\\\w.txt', 'dobleve')\n"
+                          "z.writestr('sub/', '')\n"
+                          "z.writestr('sub/..', 'no')\n"
+                          "z.writestr('sub/.', 'no')\n"
+                          "z.writestr('..', 'no')\n");
+  std::string salida;
+  ASSERT_EQ(Ejecuta("unzip -Z1 '" + (dt / "h.zip") + "'", &salida), 0) << salida;
+  ASSERT_NE(salida.find("../x\n"), std::string::npos) << salida;  // the names really are hostile
+  ASSERT_NE(salida.find(fuera + "\n"), std::string::npos) << salida;
+  const bool tmpExistia = access("/tmp/zevx", F_OK) == 0;
+
+  EXPECT_EQ(ZipExtraePlano(dt / "h.zip", dt / "destino"), 6);
+  EXPECT_EQ(Listado(dt / "destino"), (V{"c.txt", "w.txt", "x", "y", "zevx"}));
+  EXPECT_EQ(LeeArchivo(dt / "destino/x"), "equis");
+  EXPECT_EQ(LeeArchivo(dt / "destino/y"), "ye");
+  EXPECT_EQ(LeeArchivo(dt / "destino/c.txt"), "ce");
+  EXPECT_EQ(LeeArchivo(dt / "destino/zevx"), "tmp");  // the later of the two entries named zevx
+  EXPECT_EQ(Listado(dt.Ruta()), (V{"a", "b", "destino", "h.zip"}));
+  if (!tmpExistia) {
+    EXPECT_NE(access("/tmp/zevx", F_OK), 0);
+  }
+}
+
+TEST_F(Zip, EnlaceEnElDestinoNoSeSigue) {
+  EscribeArchivo(dt / "victima", "intacta");
+  ASSERT_EQ(symlink((dt / "victima").c_str(), (dt / "destino/x").c_str()), 0);
+  ZipPython(dt / "h.zip", "z.writestr('x', 'contenido')\n");
+  EXPECT_EQ(ZipExtraePlano(dt / "h.zip", dt / "destino"), 1);
+  EXPECT_EQ(LeeArchivo(dt / "victima"), "intacta");
+  struct stat st {};
+  ASSERT_EQ(lstat((dt / "destino/x").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(LeeArchivo(dt / "destino/x"), "contenido");
+}
+
+TEST_F(Zip, ArchivosDanados) {
+  EscribeArchivo(dt / "basura.zip", Aleatorio(4096, 5));
+  EscribeArchivo(dt / "vacio.zip", "");
+
+  // A stored entry with one data byte changed: only the CRC shows it.
+  ZipPython(dt / "crc.zip", "z.writestr('f.txt', 'A' * 1000)\n");
+  std::string crc = LeeArchivo(dt / "crc.zip");
+  auto p = crc.find(std::string(1000, 'A'));
+  ASSERT_NE(p, std::string::npos);
+  crc[p + 500] = 'B';
+  EscribeArchivo(dt / "crc.zip", crc);
+
+  // A deflated entry with its compressed data overwritten.
+  ZipPython(dt / "defl.zip", "import random\nrandom.seed(4)\n"
+                             "z.writestr('g.txt', ''.join(random.choice('abc|\\n') for _ in range(50000)), "
+                             "compress_type=zipfile.ZIP_DEFLATED)\n");
+  std::string defl = LeeArchivo(dt / "defl.zip");
+  ASSERT_GT(defl.size(), 2000u);
+  for (size_t i = 200; i < 1200; ++i) defl[i] = static_cast<char>(i * 37);
+  EscribeArchivo(dt / "defl.zip", defl);
+
+  // A good archive cut short.
+  EscribeArchivo(dt / "a/f.txt", Texto(2000));
+  ASSERT_TRUE(ZipCrea(dt / "bueno.zip", {dt / "a/f.txt"}));
+  std::string bueno = LeeArchivo(dt / "bueno.zip");
+  EscribeArchivo(dt / "cortado.zip", bueno.substr(0, bueno.size() / 2));
+
+  for (const char* nombre : {"basura.zip", "vacio.zip", "crc.zip", "defl.zip", "cortado.zip", "no_existe.zip"}) {
+    SCOPED_TRACE(nombre);
+    EXPECT_EQ(ZipExtraePlano(dt / nombre, dt / "destino"), -1);
+    EXPECT_EQ(Listado(dt / "destino"), V{});  // no partial file, no temporary
+  }
+}
+
+TEST_F(Zip, DestinoQueNoEsCarpeta) {
+  EscribeArchivo(dt / "a/f.txt", "x");
+  ASSERT_TRUE(ZipCrea(dt / "p.zip", {dt / "a/f.txt"}));
+  EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "no_existe"), -1);
+  EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "a/f.txt"), -1);
+  EXPECT_EQ(LeeArchivo(dt / "a/f.txt"), "x");
+}
+
+}  // namespace
+}  // namespace zev
