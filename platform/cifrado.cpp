@@ -8,6 +8,8 @@
 // output may be the same path.
 #include "platform/cifrado.h"
 
+#include "platform/archivos.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,77 +32,10 @@ constexpr size_t kBloque = 1 << 20;  // bytes read per chunk
 constexpr int kLongIv = 16;
 constexpr size_t kLongClave = 32;
 
-struct CierraFd {
-  int fd = -1;
-  explicit CierraFd(int f) : fd(f) {}
-  ~CierraFd() {
-    if (fd >= 0) ::close(fd);
-  }
-  CierraFd(const CierraFd&) = delete;
-  CierraFd& operator=(const CierraFd&) = delete;
-};
-
 struct BorraCtx {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
-
-// Reads up to n bytes; fewer only at the end of the file. -1 on error.
-ssize_t LeeTodo(int fd, unsigned char* buf, size_t n) {
-  size_t total = 0;
-  while (total < n) {
-    ssize_t r = ::read(fd, buf + total, n - total);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    total += static_cast<size_t>(r);
-  }
-  return static_cast<ssize_t>(total);
-}
-
-bool EscribeTodo(int fd, const unsigned char* buf, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, buf, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    buf += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-std::string CarpetaDe(const std::string& ruta) {
-  auto p = ruta.find_last_of('/');
-  if (p == std::string::npos) return ".";
-  if (p == 0) return "/";
-  return ruta.substr(0, p);
-}
-
-// Creates a new hidden file in `dir` (mode 0666 less the umask) and returns
-// its descriptor, or -1.
-int CreaTemporal(const std::string& dir, std::string& ruta) {
-  static std::atomic<unsigned> contador{0};
-  for (int intento = 0; intento < 100; ++intento) {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    unsigned long long v = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
-                           (static_cast<unsigned long long>(::getpid()) << 8) ^ contador.fetch_add(1);
-    std::string sufijo;
-    for (int i = 0; i < 12; ++i) {
-      sufijo += "0123456789abcdef"[v & 15];
-      v >>= 4;
-    }
-    ruta = (dir == "/" ? std::string("/") : dir + "/") + ".zev-" + sufijo + ".tmp";
-    int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
-}
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 // written outside the destination.
 #include "platform/zipfile.h"
 
+#include "platform/archivos.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,41 +28,6 @@ namespace {
 std::string NombreBase(const std::string& nombre) {
   auto p = nombre.find_last_of("/\\");
   return p == std::string::npos ? nombre : nombre.substr(p + 1);
-}
-
-bool EscribeTodo(int fd, const char* buf, size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, buf, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    buf += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
-// Creates a new hidden file in `dir` (mode 0666 less the umask) and returns
-// its descriptor, or -1.
-int CreaTemporal(const std::string& dir, std::string& ruta) {
-  static std::atomic<unsigned> contador{0};
-  for (int intento = 0; intento < 100; ++intento) {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    unsigned long long v = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
-                           (static_cast<unsigned long long>(::getpid()) << 8) ^ contador.fetch_add(1);
-    std::string sufijo;
-    for (int i = 0; i < 12; ++i) {
-      sufijo += "0123456789abcdef"[v & 15];
-      v >>= 4;
-    }
-    ruta = (!dir.empty() && dir.back() == '/' ? dir : dir + "/") + ".zev-" + sufijo + ".tmp";
-    int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
 }
 
 // Copies entry `i` into a new file `destino`/`base`. False on any read, CRC

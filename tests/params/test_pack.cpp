@@ -203,7 +203,7 @@ TEST_F(PackTablas, SampleRucsAreValid) {
   for (const auto& r : kRucs) EXPECT_TRUE(ValidaRUC(r)) << r;
 }
 
-TEST_F(PackTablas, EverySourceOfTheOverviewIsListed) {
+TEST_F(PackTablas, EverySourceIsListed) {
   std::set<std::string> codigos;
   for (const auto& f : Filas("Fuentes.txt")) {
     ASSERT_EQ(f.size(), 7u) << f[0];

@@ -1,0 +1,72 @@
+#include "platform/archivos.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+
+namespace zev {
+
+CierraFd::~CierraFd() {
+  if (fd >= 0) ::close(fd);
+}
+
+ssize_t LeeTodo(int fd, void* buf, size_t n) {
+  auto* p = static_cast<unsigned char*>(buf);
+  size_t total = 0;
+  while (total < n) {
+    ssize_t r = ::read(fd, p + total, n - total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    total += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(total);
+}
+
+bool EscribeTodo(int fd, const void* buf, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(buf);
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+std::string CarpetaDe(const std::string& ruta) {
+  auto p = ruta.find_last_of('/');
+  if (p == std::string::npos) return ".";
+  if (p == 0) return "/";
+  return ruta.substr(0, p);
+}
+
+int CreaTemporal(const std::string& dir, std::string& ruta) {
+  static std::atomic<unsigned> contador{0};
+  for (int intento = 0; intento < 100; ++intento) {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    unsigned long long v = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
+                           (static_cast<unsigned long long>(::getpid()) << 8) ^ contador.fetch_add(1);
+    std::string sufijo;
+    for (int i = 0; i < 12; ++i) {
+      sufijo += "0123456789abcdef"[v & 15];
+      v >>= 4;
+    }
+    ruta = (!dir.empty() && dir.back() == '/' ? dir : dir + "/") + ".zev-" + sufijo + ".tmp";
+    int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+}  // namespace zev
