@@ -18,9 +18,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <atomic>
 #include <cerrno>
-#include <ctime>
 #include <memory>
 #include <vector>
 

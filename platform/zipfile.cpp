@@ -15,9 +15,7 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include <atomic>
 #include <cerrno>
-#include <ctime>
 #include <vector>
 
 namespace zev {
