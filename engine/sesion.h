@@ -14,6 +14,13 @@ struct Sesion {
   int32_t lLCID = 0;
   bool bLocaleGuardado = false;  // lLCID was stored by the sign-in
 
+  // Values the main window sets and the engine and validators read.
+  std::string sPeriodo;    // "YYYYMM", set by the file listing
+  std::string sDirOrigen;  // origin directory as typed, set by the file listing
+  int16_t iOpcionBF = 0;   // optional source-031 files present: 0, 2, 3 or 23
+  std::string sNandina;    // tariff codes, each followed by "-" (source 016)
+  int16_t iInconsistente = 0;
+
   // Field k of aFuente, "" when the row is shorter.
   const std::string& Fuente(size_t k) const {
     static const std::string vacio;

@@ -1,0 +1,22 @@
+#include <QApplication>
+
+#include "app/aplicacion.h"
+#include "platform/locale.h"
+#include "platform/qt/ui_qt.h"
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  zev::UiQt ui;
+  zev::RelojSistema reloj;
+  zev::AlmacenLocale locale;
+
+  zev::Aplicacion app;
+  app.env.dirPrograma = zev::DirectorioEjecutable();
+  app.env.ui = &ui;
+  app.env.reloj = &reloj;
+  app.locale = &locale;
+  app.terminar = [] { QApplication::exit(0); };
+
+  if (!zev::Main(app)) return 0;
+  return QApplication::exec();
+}
