@@ -51,14 +51,21 @@ class Form1 : public QWidget {
   QPushButton* CmdCopiar = nullptr;  // "Copiar archivo"
   QPushButton* Command5 = nullptr;   // "Cancelar"
 
-  // Event procedures.
+  // Event procedures. Form_Load runs when the window is first shown, unless
+  // it was called before; a table that cannot be read raises (on show: the
+  // error's box, then the program ends).
   void Form_Load();
   void cmdAceptar_Click();
   void cmdExaminar_Click();
   void cmdSalir_Click();
   void cmdsiguiente_Click();
 
+  // Source 031 activity rule on the first `cuenta` names: error 0 (accepted),
+  // 2 or 3 (refused, a box shown); returns the optional-file indicator 0, 2,
+  // 3 or 23. Decided by which prefixes are present, not by their order.
   int16_t Valida_actividades(const std::vector<std::string>& nombres, int16_t cuenta, int16_t& error);
+  // 0 when one of the first `cuenta` names has `prefijo` at characters 3-4
+  // (letter case ignored), else 1.
   int16_t Buscar_archivo(const std::vector<std::string>& nombres, int16_t cuenta, const std::string& prefijo);
   void BorroErr(const std::string& sArc);
 
@@ -70,12 +77,19 @@ class Form1 : public QWidget {
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
   void closeEvent(QCloseEvent* evento) override;
+  void showEvent(QShowEvent* evento) override;
 
  private:
   void SeleccionaOrigen();
+  // Fills app.aTipoParametro from "TipoParametro.txt" of set "005".
+  void CargaTipoParametro();
+  // The end of every listing: caption "&Aceptar", default cursor.
+  void FinListado();
   Aplicacion& app_;
   std::string sOrigenSel;
   bool listando_ = false;
+  bool cargado_ = false;   // Form_Load has run
+  bool saliendo_ = false;  // the program is ending
 };
 
 }  // namespace zev

@@ -11,14 +11,19 @@ class QPushButton;
 namespace zev {
 
 struct Aplicacion;
+class RuntimeError;
 
 class frmLogin : public QDialog {
   Q_OBJECT
  public:
+  // Builds the window and runs Form_Load (the source list is filled here).
   explicit frmLogin(Aplicacion& app, QWidget* padre = nullptr);
   ~frmLogin() override;
 
   bool ok = false;
+  // A parameter table could not be read: the error was shown and the
+  // sign-in is over (ok stays false); Main does not run the window.
+  bool abortado = false;
 
   QLabel* lblLabels_0 = nullptr;  // "Concepto"
   QLabel* lblLabels_1 = nullptr;  // "RUC"
@@ -36,14 +41,27 @@ class frmLogin : public QDialog {
   void cmdCancel_Click();
   void Label1_Click();
 
+  // Every way of leaving without signing in (Escape, the close box,
+  // cmdCancel) ends here: the temporary tables are removed.
+  void reject() override;
+
  protected:
   void closeEvent(QCloseEvent* evento) override;
   void showEvent(QShowEvent* evento) override;
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:
+  // The sign-in checks; false when one refused (its message was shown).
+  bool Ingresa();
+  // Shows a run-time error while reading a table and ends the sign-in.
+  void Aborta(const RuntimeError& e);
+  void BorraTemporales();
+  std::string TextoFuente() const;
   Aplicacion& app_;
 };
+
+// Pseudo-RUC (or "" for the sources that use the typed RUC) of a source code.
+std::string RucConceptoFijo(const std::string& codigo);
 
 // Checks and forces the date settings (separator "/", short date
 // "MM/dd/yyyy"), saving the user's short-date format in the session.

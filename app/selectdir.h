@@ -5,14 +5,18 @@
 #include <QDialog>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/nombres.h"
 
+class QCloseEvent;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QResizeEvent;
 
 namespace zev {
 
@@ -21,6 +25,8 @@ struct Aplicacion;
 class SelectDirBase : public QDialog {
   Q_OBJECT
  public:
+  ~SelectDirBase() override;
+
   bool Cancelado() const { return cancelado_; }
   void Cancelado(bool valor) { cancelado_ = valor; }
 
@@ -30,6 +36,10 @@ class SelectDirBase : public QDialog {
                    const std::string& sExt);
   std::string Directorio() const { return sDirectorio; }
   void Directorio(const std::string& valor);  // an invalid path is ignored
+  // Points the directory list at `ruta` (then Dir1_Change); raises the
+  // errno error of a directory that cannot be entered (76 when missing,
+  // 71 no medium, 68 no device, 70 no permission).
+  void IrA(const std::string& ruta);
   void Archivos(cNombres& col, const std::string& sExt, int16_t& iContFiles);
   void Archivoszip(cNombres& col, const std::string& sExt, int16_t& iContFiles);
 
@@ -47,22 +57,52 @@ class SelectDirBase : public QDialog {
   void cmdCancelar_Click();
   void Drive1_Change();
   void Dir1_Change();
+  void Text1_KeyPress(int tecla);  // Enter applies the typed path
+  void Form_Resize();              // minimum size, then the layout
 
-  // The directory the directory list shows.
+  // Shows the window modally; returns when it hides or unloads.
+  void MuestraModal();
+  // Unloads the window: the shared instance is released and the window is
+  // deleted now, or later when inside its own handlers or modal loop.
+  void Descargar();
+  bool Descargado() const { return descargado_; }
+
+  int iAltoMin = 0;
+  int iAnchoMin = 0;
+
+  // The directory the directory list shows, and its subdirectories (full
+  // paths, in list order). Dir1 shows ".." first unless at the root.
   const std::string& RutaLista() const { return rutaLista_; }
+  const std::vector<std::string>& SubdirectoriosLista() const { return subdirs_; }
+  // The file pattern of Archivos for this window.
+  virtual std::string Patron() const = 0;
+  Aplicacion& Aplicacion_() const { return app_; }
 
  protected:
   SelectDirBase(Aplicacion& app, QWidget* padre);
-  // The file pattern of Archivos for this window.
-  virtual std::string Patron() const = 0;
+  // Clears the class's shared-instance pointer when it points here.
+  virtual void Desvincular() = 0;
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+  void resizeEvent(QResizeEvent* evento) override;
+  void closeEvent(QCloseEvent* evento) override;
+  void keyPressEvent(QKeyEvent* evento) override;
   Aplicacion& app_;
 
  private:
+  void Form_Load();
+  void ListaArchivos(cNombres& col, const std::string& patron, int16_t& iContFiles);
+  void Dir1_Activado(const std::string& ruta);
   bool cancelado_ = false;
   std::string sDirectorio;
   std::string rutaLista_;
+  std::vector<std::string> subdirs_;
   int16_t iContArchivos = 0;
+  bool bEnTexto = false;
   bool enCambioUnidad_ = false;
+  bool descargado_ = false;
+  bool enModal_ = false;
+  int enManejador_ = 0;  // depth of own handlers and walks running
+  struct Ocupado;  // counts enManejador_ for one scope
 };
 
 class SelectDir : public SelectDirBase {
@@ -71,8 +111,10 @@ class SelectDir : public SelectDirBase {
   // The shared instance, created on first use.
   static SelectDir& Instancia(Aplicacion& app);
   static void Descarga();  // releases the shared instance
- protected:
   std::string Patron() const override;
+
+ protected:
+  void Desvincular() override;
 
  private:
   using SelectDirBase::SelectDirBase;
@@ -83,8 +125,10 @@ class SelectDir2 : public SelectDirBase {
  public:
   static SelectDir2& Instancia(Aplicacion& app);
   static void Descarga();
- protected:
   std::string Patron() const override;
+
+ protected:
+  void Desvincular() override;
 
  private:
   using SelectDirBase::SelectDirBase;

@@ -11,12 +11,15 @@ enum : int { LOCALE_SDATE = 29, LOCALE_SSHORTDATE = 31 };
 
 class AlmacenLocale {
  public:
-  // Seeded from LC_ALL / LC_TIME / LANG of the environment.
+  // Seeded from the first non-empty of LC_ALL, LC_TIME, LANG: C/POSIX/unset
+  // "/" "MM/dd/yyyy"; territory US "/" "M/d/yyyy"; German "." "dd.MM.yyyy";
+  // any other "/" "dd/MM/yyyy".
   AlmacenLocale();
   AlmacenLocale(std::string separador, std::string formatoCorto);
 
   int32_t GetUserDefaultLCID() const { return lcid_; }
-  // False when the item is unknown or the locale is not this one.
+  // Only LOCALE_SDATE and LOCALE_SSHORTDATE. False (value untouched) when
+  // the item is unknown, the locale is not this one, or the seam says fail.
   bool GetLocaleInfo(int32_t lcid, int item, std::string& valor) const;
   bool SetLocaleInfo(int32_t lcid, int item, const std::string& valor);
 

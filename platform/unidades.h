@@ -5,22 +5,26 @@
 
 namespace zev {
 
-// The root "/" first, then the mount points of removable media under
-// /media, /run/media and /mnt, sorted.
+// The root "/" first, then the mount points (a device other than the
+// parent's) directly under /media, /media/<user>, /run/media/<user> and
+// /mnt, sorted like the lists below.
 std::vector<std::string> Unidades();
 
 // Names of the subdirectories of `dir`, sorted case-insensitively; links to
 // directories are left out (a walk never follows them). Raises the errno
-// error (76 for a missing directory).
+// error (76 for a missing directory, 70 when it cannot be read).
+// Names are native bytes; they are compared as text (a UTF-8 name as its
+// CP1252 form), ties broken by their bytes, so the order is total.
 std::vector<std::string> Subdirectorios(const std::string& dir);
 
-// Names of the regular files of `dir` matching the wildcard pattern
-// ("?" one character, "*" any run, case ignored), sorted case-insensitively.
+// Names of the regular files of `dir` (a link to one counts) matching the
+// wildcard pattern ("?" one character, "*" any run, case ignored; a UTF-8
+// name is matched in its CP1252 form), sorted as Subdirectorios sorts.
 // Raises like Subdirectorios.
 std::vector<std::string> ArchivosQueCoinciden(const std::string& dir, const std::string& patron);
 
-// The absolute, normalised form of a directory path, or "" when it is not
-// an existing directory.
+// The canonical form of a directory path (absolute, links resolved), or ""
+// when it is not an existing directory.
 std::string DirectorioExistente(const std::string& ruta);
 
 }  // namespace zev

@@ -2,6 +2,7 @@
 // conversions between the system's CP1252 texts and Qt.
 #pragma once
 #include <QString>
+#include <QUrl>
 #include <string>
 
 #include "platform/ui.h"
@@ -11,9 +12,15 @@ namespace zev {
 QString AQt(const std::string& cp1252);
 std::string DeQt(const QString& texto);
 
+// What AbrirAsociado opens: a text with a scheme ("https://...") as the URL
+// it is; anything else as a local path (native bytes, made absolute).
+QUrl UrlDeDestino(const std::string& destino);
+
 class UiQt : public ServiciosUI {
  public:
-  // Message box with VB button/icon flags, parented to the active window.
+  // Message box with VB button/icon flags, parented to the active window,
+  // plain text, Spanish button captions; an empty title shows
+  // kTituloPrograma. Without a QApplication it answers as UiConsola does.
   int MsgBox(const std::string& texto, int botones, const std::string& titulo) override;
   // Folder, file or URL through QDesktopServices (xdg-open).
   bool AbrirAsociado(const std::string& destino) override;

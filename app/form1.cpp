@@ -1,0 +1,474 @@
+#include "app/form1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "app/aplicacion.h"
+#include "app/frmlogin.h"
+#include "app/nombres.h"
+#include "app/seldir.h"
+#include "engine/parametros.h"
+#include "platform/errors.h"
+#include "platform/qt/ui_qt.h"
+#include "platform/textio.h"
+#include "platform/vb.h"
+
+namespace zev {
+
+namespace {
+
+constexpr const char* kTitulo = "ZEV - Programa Validador de Vanto";
+
+// Runs one step of the listing; a run-time error skips it and the listing
+// goes on.
+template <class F>
+void SinError(F&& paso) {
+  try {
+    paso();
+  } catch (const std::exception&) {
+  }
+}
+
+// Sources whose catalogue table is loaded with the window.
+bool CargaCatalogo(const std::string& fuente) {
+  static constexpr const char* kFuentes[] = {"006", "020", "021", "022", "023", "024",
+                                             "025", "026", "027", "029", "030", "031"};
+  return std::any_of(std::begin(kFuentes), std::end(kFuentes),
+                     [&](const char* f) { return fuente == f; });
+}
+
+// The text after the last "/" of a path.
+std::string NombreArchivo(const std::string& ruta) {
+  const size_t p = ruta.rfind('/');
+  return p == std::string::npos ? ruta : ruta.substr(p + 1);
+}
+
+// "ñ" or "Ñ", as CP1252 text or as the UTF-8 bytes of a native path.
+bool TieneEnhe(const std::string& s) {
+  if (s.find_first_of("ñÑ") != std::string::npos) return true;
+  return s.find("\xC3\xB1") != std::string::npos || s.find("\xC3\x91") != std::string::npos;
+}
+
+// Characters 3-4 of a source-031 file name, upper case.
+std::string Prefijo031(const std::string& nombre) { return UCase(Mid(nombre, 3, 2)); }
+
+QLabel* Etiqueta(const char* texto, QWidget* padre) { return new QLabel(AQt(texto), padre); }
+
+}  // namespace
+
+Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {
+  setObjectName("Form1");
+  setWindowTitle(AQt(kTitulo));
+
+  auto crea = [this](auto* control, const char* nombre) {
+    control->setObjectName(nombre);
+    return control;
+  };
+  Label6 = crea(new QLabel(this), "Label6");
+  Label10 = crea(new QLabel(this), "Label10");
+  TxtAnho = crea(new QLineEdit(this), "TxtAnho");
+  TxtMes = crea(new QLineEdit(this), "TxtMes");
+  Text1_0 = crea(new QLineEdit(AQt(".txt"), this), "Text1_0");
+  Text1_1 = crea(new QLineEdit(this), "Text1_1");
+  cmdExaminar = crea(new QPushButton(AQt("..."), this), "cmdExaminar");
+  Check1 = crea(new QCheckBox(AQt("Examinar los directorios por debajo del seleccionado"), this), "Check1");
+  cmdAceptar = crea(new QPushButton(AQt("&Ver Archivos"), this), "cmdAceptar");
+  cmdsiguiente = crea(new QPushButton(AQt("&Evaluar"), this), "cmdsiguiente");
+  cmdSalir = crea(new QPushButton(AQt("&Salir"), this), "cmdSalir");
+  List1 = crea(new QListWidget(this), "List1");
+  Label2 = crea(new QLabel(this), "Label2");
+  Label3 = crea(new QLabel(this), "Label3");
+  Picture1 = crea(new QWidget(this), "Picture1");
+  Frame8 = crea(new QGroupBox(AQt("Actividad(es)"), this), "Frame8");
+  Check12 = crea(new QCheckBox(AQt("Transporte"), Frame8), "Check12");
+  Check13 = crea(new QCheckBox(AQt("Serv.Transporte"), Frame8), "Check13");
+  Frame3 = crea(new QGroupBox(AQt("Seleccionar unidad donde se grabarán archivos válidos:"), this), "Frame3");
+  Command2 = crea(new QPushButton(AQt("Buscar"), Frame3), "Command2");
+  Text1_2 = crea(new QLineEdit(Frame3), "Text1_2");
+  Frame4 = crea(new QGroupBox(this), "Frame4");
+  CmdCopiar = crea(new QPushButton(AQt("Copiar archivo"), Frame4), "CmdCopiar");
+  Command5 = crea(new QPushButton(AQt("Cancelar"), Frame4), "Command5");
+
+  TxtAnho->setMaxLength(4);
+  TxtMes->setMaxLength(2);
+  TxtAnho->installEventFilter(this);
+  cmdsiguiente->setEnabled(false);
+  Picture1->setMinimumHeight(16);
+  Label2->setWordWrap(true);
+  Frame8->setVisible(false);
+
+  // Layout: identification, period, origin, options, list, status, buttons.
+  auto* datos = new QGridLayout;
+  datos->addWidget(Etiqueta("RUC", this), 0, 0);
+  datos->addWidget(Label6, 0, 1, 1, 3);
+  datos->addWidget(Etiqueta("Concepto", this), 1, 0);
+  datos->addWidget(Label10, 1, 1, 1, 3);
+  datos->addWidget(Etiqueta("Periodo", this), 2, 0);
+  auto* periodo = new QHBoxLayout;
+  periodo->addWidget(TxtAnho);
+  periodo->addWidget(TxtMes);
+  periodo->addStretch();
+  datos->addLayout(periodo, 2, 1, 1, 3);
+  datos->addWidget(Etiqueta("Directorio Origen", this), 3, 0);
+  datos->addWidget(Text1_1, 3, 1, 1, 2);
+  datos->addWidget(cmdExaminar, 3, 3);
+  datos->addWidget(Etiqueta("Extensión:", this), 4, 0);
+  datos->addWidget(Text1_0, 4, 1);
+  datos->addWidget(Check1, 5, 0, 1, 4);
+
+  auto* actividades = new QVBoxLayout(Frame8);
+  actividades->addWidget(Check12);
+  actividades->addWidget(Check13);
+
+  auto* destino = new QHBoxLayout(Frame3);
+  destino->addWidget(Text1_2);
+  destino->addWidget(Command2);
+  auto* copia = new QHBoxLayout(Frame4);
+  copia->addWidget(CmdCopiar);
+  copia->addWidget(Command5);
+
+  auto* botones = new QHBoxLayout;
+  botones->addStretch();
+  botones->addWidget(cmdAceptar);
+  botones->addWidget(cmdsiguiente);
+  botones->addWidget(cmdSalir);
+
+  auto* principal = new QVBoxLayout(this);
+  principal->addLayout(datos);
+  principal->addWidget(Frame8);
+  principal->addWidget(List1, 1);
+  principal->addWidget(Label2);
+  principal->addWidget(Label3);
+  principal->addWidget(Picture1);
+  principal->addWidget(Frame3);
+  principal->addWidget(Frame4);
+  principal->addLayout(botones);
+  resize(620, 520);
+
+  connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
+  connect(cmdExaminar, &QPushButton::clicked, this, [this] { cmdExaminar_Click(); });
+  connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
+  connect(cmdsiguiente, &QPushButton::clicked, this, [this] { cmdsiguiente_Click(); });
+}
+
+Form1::~Form1() = default;
+
+// The window loads when it is first shown (showEvent); Form_Load may also be
+// called directly, after which showing the window does not load it again.
+void Form1::Form_Load() {
+  cargado_ = true;
+  Sesion& s = app_.sesion;
+  const std::string fuente = s.Fuente(1);
+
+  Label2->setText(QString());
+  Frame3->setVisible(false);
+  Frame4->setVisible(false);
+  Label6->setText(AQt(s.sRucUsuario));
+  Label10->setText(AQt(UCase(s.Fuente(0))));
+
+  if (fuente == "018") {
+    TxtAnho->setText(AQt("2009"));
+    TxtMes->setText(AQt("04"));
+    TxtAnho->setReadOnly(true);
+    TxtMes->setReadOnly(true);
+  }
+  if (fuente == "016") CargaNandina(app_.env, s.sNandina);
+  s.iInconsistente = 0;
+  if (fuente == "031") Frame8->setVisible(true);
+  if (CargaCatalogo(fuente)) CargaTipoParametro();
+}
+
+void Form1::CargaTipoParametro() {
+  const Entorno& env = app_.env;
+  const std::string tabla = env.Ruta("TipoParametro.txt");
+  auto borra = [&] {
+    BorroErr(env.Ruta("tp.zip"));
+    BorroErr(tabla);
+  };
+  try {
+    DesempacaParametro(env, "005");
+    // One record per delimited item; a short record gets empty columns.
+    std::vector<std::vector<std::string>> registros;
+    LectorItems lector(tabla);
+    std::string item;
+    while (lector.Leer(item)) registros.push_back(Split(item, "|"));
+    app_.aTipoParametro.Carga(registros);
+  } catch (...) {
+    borra();
+    throw;
+  }
+  borra();
+}
+
+void Form1::showEvent(QShowEvent* evento) {
+  QWidget::showEvent(evento);
+  if (cargado_) return;
+  try {
+    Form_Load();
+  } catch (const RuntimeError& e) {
+    // A load that cannot read its tables ends the program.
+    if (app_.env.ui != nullptr) app_.env.ui->MsgBox(e.Description(), vbCritical, "");
+    QTimer::singleShot(0, this, [this] {
+      if (app_.terminar) app_.terminar();
+    });
+  }
+}
+
+void Form1::cmdExaminar_Click() {
+  const char* texto =
+      app_.sesion.Fuente(1) == "031"
+          ? "IMPORTANTE : La ruta de los archivos a validar deben estar a nivel de la unidad D:/ y no "
+            "deberá contener espacios o caracteres especiales. Así mismo el nombre de los archivos a "
+            "validar deberán respetar la estructura de nombre. Verifique el manual del usuario para "
+            "información adicional y detallada."
+          : "IMPORTANTE : La ruta del archivo a validar no deberá contener espacios o caracteres "
+            "especiales. Así mismo el nombre de los archivos a validar deberán respetar la estructura "
+            "de nombre. Verifique el manual del usuario para información adicional y detallada.";
+  app_.env.ui->MsgBox(texto, vbInformation, "AVISO");
+  SeleccionaOrigen();
+}
+
+void Form1::SeleccionaOrigen() {
+  Label2->setText(QString());
+  cmdsiguiente->setEnabled(false);
+  cmdAceptar->setEnabled(true);
+  SinError([&] {
+    SelDir sel(app_);
+    sOrigenSel = sel.Seleccionar(Trim(DeQt(Text1_1->text())), std::string());
+  });
+  if (!sOrigenSel.empty()) {
+    // One trailing separator goes; the root stays "/".
+    if (sOrigenSel.size() > 1 && sOrigenSel.back() == '/') sOrigenSel.pop_back();
+    Text1_1->setText(AQt(sOrigenSel));
+  } else {
+    Text1_1->setFocus();
+  }
+}
+
+bool Form1::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto == TxtAnho && evento->type() == QEvent::KeyPress) {
+    auto* tecla = static_cast<QKeyEvent*>(evento);
+    if (tecla->key() == Qt::Key_Backspace) return false;
+    const QString texto = tecla->text();
+    if (texto.isEmpty()) return false;  // movement keys give no character
+    const bool digito = texto.size() == 1 && texto[0] >= QChar('0') && texto[0] <= QChar('9');
+    return !digito;
+  }
+  return QWidget::eventFilter(objeto, evento);
+}
+
+void Form1::cmdAceptar_Click() {
+  ServiciosUI& ui = *app_.env.ui;
+  Sesion& s = app_.sesion;
+  const std::string fuente = s.Fuente(1);
+
+  // Checks before the listing.
+  if (Trim(DeQt(Text1_1->text())).empty()) {
+    ui.MsgBox("Debe indicar el directorio donde se encuentran los archivos a evaluar", vbExclamation,
+              "Advertencia");
+    return;
+  }
+  s.sDirOrigen = DeQt(Text1_1->text());
+  if (TieneEnhe(s.sDirOrigen)) {
+    ui.MsgBox(
+        "El nombre del directorio que contiene los archivos a procesar presenta un carácter no "
+        "permitido (ñ).\rPor favor modifique el nombre del directorio o copie los archivos en otro "
+        "directorio para poder generar su envío  VANTO.",
+        vbExclamation, "Advertencia");
+    return;
+  }
+  if (fuente != "031") {
+    const std::string anho = DeQt(TxtAnho->text());
+    const std::string mes = DeQt(TxtMes->text());
+    if (anho.empty() || mes.empty()) {
+      ui.MsgBox("Debe ingresar el periodo a validar", vbExclamation, "Advertencia");
+      return;
+    }
+    s.sPeriodo = anho + mes;
+    if (fuente == "028" && s.sPeriodo != "201110" && s.sPeriodo != "201111" && s.sPeriodo != "201112" &&
+        s.sPeriodo != "201104") {
+      ui.MsgBox(
+          "No es un periodo válido para esta fuente. Solo se permiten periodos (201110, 201111, 201112) "
+          "y 201104 definido como 4to Trimestre de 2011",
+          vbExclamation, "Advertencia");
+      return;
+    }
+  }
+
+  // A click while a listing walks cancels that walk.
+  SelDir sel(app_);
+  if (TextoIgual(DeQt(cmdAceptar->text()), "Cancelar")) {
+    SinError([&] { sel.Cancelar(true); });
+    FinListado();
+    return;
+  }
+  SinError([&] { sel.Cancelar(false); });
+
+  const std::string dir = Trim(DeQt(Text1_1->text()));
+  cmdAceptar->setText(AQt("Cancelar"));
+  setCursor(Qt::BusyCursor);
+  listando_ = true;
+  ui.ProcesarEventos();
+  Text1_0->setText(AQt(Trim(DeQt(Text1_0->text()))));
+  const std::string ext = DeQt(Text1_0->text());
+
+  cNombres col;
+  if (Check1->isChecked()) {
+    std::string estado = "Procesando los directorios de " + dir;
+    if (!ext.empty()) estado += "\r\ncon la extensión: " + ext;
+    Label2->setText(AQt(estado));
+    ui.ProcesarEventos();
+    SinError([&] { sel.Directorios(col, dir, ext); });
+    Label2->setText(QString());
+  } else if (ext.empty()) {
+    SinError([&] { col.Nuevo(dir); });
+  } else {
+    SinError([&] { sel.Directorio(col, dir, ext); });
+  }
+
+  if (sel.Cancelar()) {
+    FinListado();
+    return;
+  }
+
+  std::vector<std::string> nombres;
+  List1->clear();
+  for (const auto& item : col.Nombres()) {
+    List1->addItem(AQt(item->Nombre));
+    nombres.push_back(NombreArchivo(item->Nombre));
+  }
+
+  int16_t error = 0;
+  if (fuente != "031") {
+    // The first six files must share the period of the first.
+    const size_t n = std::min<size_t>(nombres.size(), 6);
+    for (size_t i = 1; i < n; ++i) {
+      if (!TextoIgual(Mid(nombres[i], 15, 6), Mid(nombres[0], 15, 6))) {
+        ui.MsgBox("Está intentando validar archivo(s) con diferente periodo, por favor revisar", vbCritical,
+                  "");
+        FinListado();
+        return;
+      }
+    }
+  } else {
+    const int16_t cuenta = static_cast<int16_t>(std::min<size_t>(nombres.size(), 32767));
+    s.iOpcionBF = Valida_actividades(nombres, cuenta, error);
+    if (error != 0) {
+      List1->clear();
+    } else {
+      Check12->setEnabled(false);
+      Check13->setEnabled(false);
+    }
+  }
+
+  if (List1->count() > 0) {
+    cmdsiguiente->setEnabled(true);
+    cmdAceptar->setEnabled(false);
+  } else if (error == 0) {
+    ui.MsgBox("No se encontraron archivos a validar para el Ruc y periodo ingresado, por favor verificar",
+              vbInformation, "Advertencia");
+  }
+  FinListado();
+}
+
+void Form1::FinListado() {
+  cmdAceptar->setText(AQt("&Aceptar"));
+  unsetCursor();
+  listando_ = false;
+  app_.env.ui->ProcesarEventos();
+}
+
+int16_t Form1::Valida_actividades(const std::vector<std::string>& nombres, int16_t cuenta, int16_t& error) {
+  ServiciosUI& ui = *app_.env.ui;
+  error = 0;
+  const size_t n = std::min<size_t>(cuenta < 0 ? 0 : static_cast<size_t>(cuenta), nombres.size());
+
+  // Which files are present, whatever their order.
+  bool hay1C = false, hay2D = false, hay3C = false, hay5P = false, hay7O = false, hay8V = false;
+  std::string sErrados, sFaltantes;
+  for (size_t i = 0; i < n; ++i) {
+    const std::string prefijo = Prefijo031(nombres[i]);
+    if (prefijo == "1C") {
+      hay1C = true;
+    } else if (prefijo == "5P") {
+      hay5P = true;
+    } else if (prefijo == "2D") {
+      hay2D = true;
+    } else if (prefijo == "3C") {
+      hay3C = true;
+      if (Buscar_archivo(nombres, static_cast<int16_t>(n), "4D") != 0)
+        sFaltantes += "|IQ4D_" + Mid(nombres[i], 6, 15);
+    } else if (prefijo == "7O") {
+      hay7O = true;
+    } else if (prefijo == "8V") {
+      hay8V = true;
+    } else if (prefijo != "4D" && prefijo != "6Z") {
+      sErrados += "|IQ" + Mid(nombres[i], 3, 2);
+    }
+  }
+  const int base = (hay1C ? 1 : 0) + (hay5P ? 1 : 0);
+  const int par = (hay7O ? 1 : 0) + (hay8V ? 1 : 0);
+  const int16_t opcion = hay2D && hay3C ? 23 : hay3C ? 3 : hay2D ? 2 : 0;
+
+  const bool transporte = Check12->checkState() == Qt::Checked;
+  const bool servicio = Check13->checkState() == Qt::Checked;
+  if ((transporte || servicio) && par == 1 && n > 0) {
+    sFaltantes += std::string(hay8V ? "|IQ7O_" : "|IQ8V_") + Mid(nombres[0], 6, 15);
+  }
+
+  if (!transporte && !servicio && par >= 1) {
+    error = 3;
+    ui.MsgBox("Debe seleccionar alguna de las actividades para validar los archivos con prefijos IQ7O e IQ8V",
+              vbExclamation, "Nombre erróneo del archivo a evaluar");
+  } else if (base < 2 && !(servicio && !transporte)) {
+    error = 2;
+    ui.MsgBox("Archivos obligatorios no enviados", vbExclamation, "Archivos incorrectos");
+  } else if (!sErrados.empty()) {
+    error = 2;
+    ui.MsgBox("Los siguientes prefijos son incorrectos:" + sErrados, vbExclamation,
+              "Nombre erróneo del archivo a evaluar");
+  } else if (!sFaltantes.empty()) {
+    error = 2;
+    ui.MsgBox("Archivo(s) que deben ser enviados(s):" + sFaltantes, vbExclamation, "Archivos incorrectos");
+  }
+  return opcion;
+}
+
+int16_t Form1::Buscar_archivo(const std::vector<std::string>& nombres, int16_t cuenta,
+                              const std::string& prefijo) {
+  const size_t n = std::min<size_t>(cuenta < 0 ? 0 : static_cast<size_t>(cuenta), nombres.size());
+  for (size_t i = 0; i < n; ++i)
+    if (TextoIgual(Mid(nombres[i], 3, 2), prefijo)) return 0;
+  return 1;
+}
+
+void Form1::BorroErr(const std::string& sArc) { EliminaArchivo(sArc); }
+
+void Form1::cmdsiguiente_Click() {}
+
+void Form1::cmdSalir_Click() {
+  if (saliendo_) return;
+  saliendo_ = true;
+  RestauraConfigRegional(app_);
+  if (app_.terminar) app_.terminar();
+}
+
+void Form1::closeEvent(QCloseEvent* evento) {
+  cmdSalir_Click();
+  evento->accept();
+}
+
+}  // namespace zev

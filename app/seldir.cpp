@@ -1,0 +1,79 @@
+#include "app/seldir.h"
+
+#include <QPointer>
+#include <filesystem>
+#include <new>
+
+#include "app/aplicacion.h"
+#include "app/selectdir.h"
+#include "platform/errors.h"
+#include "platform/vb.h"
+
+namespace zev {
+
+template <class Ventana>
+void SelDirDe<Ventana>::Directorio(cNombres& colDir, const std::string& sDir, const std::string& sExt) {
+  std::string descripcion;
+  try {
+    Ventana& v = Ventana::Instancia(app_);
+    QPointer<Ventana> vivo(&v);
+    int16_t cuenta = 0;
+    v.IrA(sDir);
+    v.Archivos(colDir, sExt, cuenta);
+    mCancelar = vivo ? v.Cancelado() : true;
+    return;
+  } catch (const RuntimeError& e) {
+    descripcion = e.Description();
+  } catch (const std::bad_alloc&) {
+    descripcion = DescripcionErrorVB(7);
+  }
+  if (app_.env.ui) app_.env.ui->MsgBox(descripcion, vbExclamation, "Advertencia");
+}
+
+template <class Ventana>
+void SelDirDe<Ventana>::Directorios(cNombres& colDir, const std::string& sDir,
+                                    const std::optional<std::string>& vExt) {
+  const std::string sExt = vExt.value_or("");
+  Ventana& v = Ventana::Instancia(app_);
+  QPointer<Ventana> vivo(&v);
+  v.IrA(sDir);
+  int16_t cuenta = 0;
+  if (v.RecorrerDir(sDir, "", colDir, cuenta, sExt)) colDir.Nuevo(sDir);
+  // A window unloaded during the walk counts as a cancelled one.
+  mCancelar = vivo ? v.Cancelado() : true;
+}
+
+template <class Ventana>
+std::string SelDirDe<Ventana>::Seleccionar(const std::optional<std::string>& vDirInicial,
+                                           const std::optional<std::string>&) {
+  std::string inicio;
+  if (vDirInicial) {
+    inicio = *vDirInicial;
+  } else {
+    std::error_code ec;
+    inicio = std::filesystem::current_path(ec).string();
+  }
+  Ventana& v = Ventana::Instancia(app_);
+  QPointer<Ventana> vivo(&v);
+  v.Directorio(Trim(inicio));
+  v.MuestraModal();
+  if (!vivo) {
+    mCancelar = true;
+    return "";
+  }
+  std::string resultado = v.Cancelado() ? std::string() : v.Directorio();
+  mCancelar = v.Cancelado();
+  v.Descargar();
+  return resultado;
+}
+
+template <class Ventana>
+void SelDirDe<Ventana>::Cancelar(bool valor) {
+  Ventana::Instancia(app_).Cancelado(valor);
+  mCancelar = valor;
+}
+
+template class SelDirDe<SelectDir>;
+template class SelDirDe<SelectDir2>;
+
+}  // namespace zev

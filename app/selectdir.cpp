@@ -1,0 +1,475 @@
+#include "app/selectdir.h"
+
+#include <sys/stat.h>
+
+#include <QByteArray>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <new>
+
+#include "app/aplicacion.h"
+#include "app/form1.h"
+#include "platform/entorno.h"
+#include "platform/errors.h"
+#include "platform/qt/ui_qt.h"
+#include "platform/unidades.h"
+#include "platform/vb.h"
+
+namespace zev {
+
+namespace {
+
+constexpr const char* kTituloDispositivo = "Generar Declaraciones para VANTO";
+
+QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+std::string DeBytes(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
+
+// The directory above an absolute, normalised path ("/" stays "/").
+std::string Padre(const std::string& ruta) {
+  const size_t p = ruta.find_last_of('/');
+  if (p == std::string::npos || p == 0) return "/";
+  return ruta.substr(0, p);
+}
+
+QPointer<SelectDir> gSelectDir;
+QPointer<SelectDir2> gSelectDir2;
+
+}  // namespace
+
+// Keeps the window from being deleted at once while one of its own
+// handlers or walks runs.
+struct SelectDirBase::Ocupado {
+  QPointer<SelectDirBase> v;
+  explicit Ocupado(SelectDirBase* w) : v(w) { ++w->enManejador_; }
+  ~Ocupado() {
+    if (v) --v->enManejador_;
+  }
+  Ocupado(const Ocupado&) = delete;
+  Ocupado& operator=(const Ocupado&) = delete;
+};
+
+SelectDirBase::SelectDirBase(Aplicacion& app, QWidget* padre) : QDialog(padre), app_(app) {
+  setObjectName(QStringLiteral("SelectDir"));
+  setWindowTitle(AQt("Seleccionar directorio"));
+
+  Label1 = new QLabel(AQt("&Directorios:"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setGeometry(8, 10, 57, 15);
+  Text1 = new QLineEdit(this);
+  Text1->setObjectName(QStringLiteral("Text1"));
+  Text1->setGeometry(70, 6, 293, 19);
+  Dir1 = new QListWidget(this);
+  Dir1->setObjectName(QStringLiteral("Dir1"));
+  Dir1->setGeometry(6, 30, 357, 152);
+  Label1->setBuddy(Dir1);
+  Drive1 = new QComboBox(this);
+  Drive1->setObjectName(QStringLiteral("Drive1"));
+  Drive1->setGeometry(6, 190, 167, 21);
+  cmdAceptar = new QPushButton(AQt("&Aceptar"), this);
+  cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
+  cmdAceptar->setGeometry(190, 190, 83, 23);
+  cmdCancelar = new QPushButton(AQt("&Cancelar"), this);
+  cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
+  cmdCancelar->setGeometry(280, 190, 83, 23);
+  File1 = new QListWidget(this);
+  File1->setObjectName(QStringLiteral("File1"));
+  File1->setGeometry(256, 224, 103, 19);
+  File1->hide();
+  // Enter in the text box applies the path; it must not press a button.
+  for (QPushButton* b : {cmdAceptar, cmdCancelar}) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+  resize(370, 217);
+
+  try {
+    for (const std::string& u : Unidades()) {
+      Drive1->addItem(AQt(u), Bytes(u));
+    }
+  } catch (const RuntimeError&) {
+  }
+  if (Drive1->count() == 0) Drive1->addItem(AQt("/"), Bytes("/"));
+
+  connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
+  connect(cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
+  connect(Drive1, &QComboBox::currentIndexChanged, this, [this](int) { Drive1_Change(); });
+  connect(Dir1, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { Dir1_Activado(DeBytes(item->data(Qt::UserRole).toByteArray())); });
+  Text1->installEventFilter(this);
+
+  // The list starts at the process's current directory.
+  std::error_code ec;
+  const std::string actual = std::filesystem::current_path(ec).string();
+  try {
+    IrA(ec ? std::string("/") : actual);
+  } catch (const RuntimeError&) {
+    try {
+      IrA("/");
+    } catch (const RuntimeError&) {
+    }
+  }
+  Form_Load();
+}
+
+SelectDirBase::~SelectDirBase() = default;
+
+void SelectDirBase::Form_Load() {
+  cancelado_ = false;
+  Text1->setText(AQt(rutaLista_));
+  iAltoMin = static_cast<int>(std::lround(height() / 1.8));
+  iAnchoMin = width();
+  Form_Resize();
+}
+
+void SelectDirBase::IrA(const std::string& ruta) {
+  const std::string norm = DirectorioExistente(ruta);
+  if (norm.empty()) {
+    struct stat st {};
+    if (ruta.empty()) Raise(76);
+    if (::stat(ruta.c_str(), &st) != 0) RaiseErrno(errno, true);
+    Raise(76);  // not a directory
+  }
+  std::vector<std::string> nombres = Subdirectorios(norm);
+  std::vector<std::string> rutas;
+  rutas.reserve(nombres.size());
+  for (const std::string& n : nombres) rutas.push_back(UneRuta(norm, n));
+
+  rutaLista_ = norm;
+  subdirs_ = std::move(rutas);
+  {
+    QSignalBlocker bloqueo(Dir1);
+    Dir1->clear();
+    if (rutaLista_ != "/") {
+      auto* arriba = new QListWidgetItem(QStringLiteral(".."), Dir1);
+      arriba->setData(Qt::UserRole, Bytes(Padre(rutaLista_)));
+    }
+    for (size_t i = 0; i < nombres.size(); ++i) {
+      auto* item = new QListWidgetItem(AQt(nombres[i]), Dir1);
+      item->setData(Qt::UserRole, Bytes(subdirs_[i]));
+    }
+  }
+  Dir1_Change();
+}
+
+void SelectDirBase::Directorio(const std::string& valor) {
+  try {
+    IrA(valor);
+  } catch (const RuntimeError&) {
+  }
+  sDirectorio = rutaLista_;
+}
+
+void SelectDirBase::Dir1_Change() {
+  sDirectorio = rutaLista_;
+  // The drive list follows: the longest drive that holds the path.
+  int mejor = -1;
+  size_t largo = 0;
+  for (int i = 0; i < Drive1->count(); ++i) {
+    const std::string u = DeBytes(Drive1->itemData(i).toByteArray());
+    const bool contiene = u == "/" || rutaLista_ == u ||
+                          (rutaLista_.size() > u.size() && rutaLista_.compare(0, u.size(), u) == 0 &&
+                           rutaLista_[u.size()] == '/');
+    if (contiene && (mejor < 0 || u.size() > largo)) {
+      mejor = i;
+      largo = u.size();
+    }
+  }
+  if (mejor >= 0 && Drive1->currentIndex() != mejor) {
+    QSignalBlocker bloqueo(Drive1);
+    Drive1->setCurrentIndex(mejor);
+  }
+  if (!bEnTexto) Text1->setText(AQt(rutaLista_));
+}
+
+void SelectDirBase::Dir1_Activado(const std::string& ruta) {
+  try {
+    IrA(ruta);
+  } catch (const RuntimeError&) {
+  }
+}
+
+bool SelectDirBase::RecorrerDir(std::string NewPath, const std::string& PathAnt, cNombres& col, int16_t& icont,
+                                const std::string& sExt) {
+  QPointer<SelectDirBase> yo(this);
+  Ocupado ocupado(this);
+  try {
+    size_t n = subdirs_.size();
+    while (n > 0) {
+      if (app_.env.ui) app_.env.ui->ProcesarEventos();
+      if (!yo || cancelado_) return true;
+      // The list is read again after each climb back; a directory removed
+      // meanwhile may leave it shorter.
+      if (n - 1 < subdirs_.size()) {
+        const std::string sub = subdirs_[n - 1];
+        IrA(sub);
+        if (RecorrerDir(sub, NewPath, col, icont, sExt)) return true;
+      }
+      --n;
+    }
+    if (sExt == "*.zip") {
+      Archivoszip(col, sExt, iContArchivos);
+    } else if (!sExt.empty()) {
+      Archivos(col, sExt, iContArchivos);
+    } else {
+      col.Nuevo(rutaLista_.size() > 1 ? rutaLista_ + "/" : rutaLista_);
+    }
+    if (!yo) return true;
+    if (!PathAnt.empty()) IrA(PathAnt);
+    icont = iContArchivos;
+    return false;
+  } catch (const RuntimeError& e) {
+    const std::string texto = e.Number() == 7 ? std::string("No hay suficiente memoria ")
+                                              : "ERROR: " + std::to_string(e.Number()) + ", " + e.Description();
+    if (app_.env.ui) app_.env.ui->MsgBox(texto, vbCritical, "RecorrerDir");
+    return true;
+  } catch (const std::bad_alloc&) {
+    if (app_.env.ui) app_.env.ui->MsgBox("No hay suficiente memoria ", vbCritical, "RecorrerDir");
+    return true;
+  }
+}
+
+void SelectDirBase::Archivos(cNombres& col, const std::string&, int16_t& iContFiles) {
+  ListaArchivos(col, Patron(), iContFiles);
+}
+
+void SelectDirBase::Archivoszip(cNombres& col, const std::string&, int16_t& iContFiles) {
+  ListaArchivos(col, "*.zip", iContFiles);
+}
+
+void SelectDirBase::ListaArchivos(cNombres& col, const std::string& patron, int16_t& iContFiles) {
+  QPointer<SelectDirBase> yo(this);
+  Ocupado ocupado(this);
+  const std::vector<std::string> nombres = ArchivosQueCoinciden(rutaLista_, patron);
+  File1->clear();
+  for (const std::string& n : nombres) File1->addItem(AQt(n));
+  std::string base = rutaLista_;
+  if (base.empty() || base.back() != '/') base += '/';
+  if (!nombres.empty() && static_cast<size_t>(iContFiles) != nombres.size()) {
+    if (nombres.size() > 32767) Raise(6);
+    iContFiles = static_cast<int16_t>(nombres.size());
+  }
+  for (const std::string& n : nombres) {
+    if (app_.env.ui) app_.env.ui->ProcesarEventos();
+    if (!yo || cancelado_) return;
+    col.Nuevo(base + n);
+  }
+}
+
+void SelectDirBase::cmdAceptar_Click() {
+  cancelado_ = false;
+  sDirectorio = rutaLista_;
+  hide();
+}
+
+void SelectDirBase::cmdCancelar_Click() {
+  cancelado_ = true;
+  hide();
+}
+
+void SelectDirBase::Drive1_Change() {
+  if (enCambioUnidad_) return;
+  Ocupado ocupado(this);
+  enCambioUnidad_ = true;
+  const std::string unidad = DeBytes(Drive1->currentData().toByteArray());
+  try {
+    IrA(unidad);
+    enCambioUnidad_ = false;
+  } catch (const RuntimeError& e) {
+    // The flag stays set: the window unloads right after the message.
+    const std::string texto = MensajeErrorDispositivo(e.Number(), Trim(DeQt(Drive1->currentText())));
+    if (app_.env.ui && !texto.empty()) app_.env.ui->MsgBox(texto, vbCritical, kTituloDispositivo);
+    Descargar();
+  }
+}
+
+void SelectDirBase::Text1_KeyPress(int tecla) {
+  if (tecla != 13) return;
+  const std::string anterior = rutaLista_;
+  try {
+    IrA(DeQt(Text1->text()));
+  } catch (const RuntimeError&) {
+    try {
+      IrA(anterior);
+    } catch (const RuntimeError&) {
+    }
+  }
+}
+
+bool SelectDirBase::eventFilter(QObject* objeto, QEvent* evento) {
+  if (objeto == Text1) {
+    switch (evento->type()) {
+      case QEvent::FocusIn:
+        bEnTexto = true;
+        break;
+      case QEvent::FocusOut:
+        bEnTexto = false;
+        break;
+      case QEvent::KeyPress: {
+        const int k = static_cast<QKeyEvent*>(evento)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+          Text1_KeyPress(13);
+          return true;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return QDialog::eventFilter(objeto, evento);
+}
+
+void SelectDirBase::Form_Resize() {
+  if (isMinimized()) return;
+  int w = width();
+  int h = height();
+  if (w < iAnchoMin || h < iAltoMin) {
+    w = std::max(w, iAnchoMin);
+    h = std::max(h, iAltoMin);
+    resize(w, h);
+  }
+  Text1->resize(w - 78, Text1->height());
+  Dir1->resize(w - 14, h - 69);
+  const int arriba = h - 31;
+  cmdCancelar->move(w - 91, arriba);
+  cmdAceptar->move(w - 91 - 90, arriba);
+  Drive1->move(Drive1->x(), arriba);
+}
+
+void SelectDirBase::resizeEvent(QResizeEvent* evento) {
+  QDialog::resizeEvent(evento);
+  if (iAnchoMin > 0) Form_Resize();
+}
+
+void SelectDirBase::closeEvent(QCloseEvent* evento) {
+  Ocupado ocupado(this);
+  evento->accept();
+  Descargar();
+}
+
+void SelectDirBase::keyPressEvent(QKeyEvent* evento) {
+  if (evento->key() == Qt::Key_Escape) {
+    cmdCancelar_Click();
+    return;
+  }
+  QDialog::keyPressEvent(evento);
+}
+
+void SelectDirBase::MuestraModal() {
+  QPointer<SelectDirBase> yo(this);
+  enModal_ = true;
+  exec();
+  if (!yo) return;
+  enModal_ = false;
+  if (descargado_) deleteLater();
+}
+
+void SelectDirBase::Descargar() {
+  Desvincular();
+  descargado_ = true;
+  hide();
+  if (enModal_) return;  // MuestraModal releases it once exec() returns
+  if (enManejador_ > 0) {
+    deleteLater();
+  } else {
+    delete this;
+  }
+}
+
+SelectDir& SelectDir::Instancia(Aplicacion& app) {
+  if (gSelectDir && &gSelectDir->Aplicacion_() != &app) gSelectDir->Descargar();
+  if (!gSelectDir) {
+    gSelectDir = new SelectDir(app, nullptr);
+    gSelectDir->setObjectName(QStringLiteral("SelectDir"));
+  }
+  return *gSelectDir;
+}
+
+void SelectDir::Descarga() {
+  if (gSelectDir) gSelectDir->Descargar();
+}
+
+void SelectDir::Desvincular() {
+  if (gSelectDir == this) gSelectDir = nullptr;
+}
+
+std::string SelectDir::Patron() const {
+  const std::string& fuente = app_.sesion.Fuente(1);
+  const std::string& ruc = app_.sesion.sRucUsuario;
+  if (fuente == "031") return "IQ??_" + ruc + "*.txt";
+  std::string anho;
+  std::string mes;
+  if (Form1* f = app_.form1Si()) {
+    if (f->TxtAnho) anho = DeQt(f->TxtAnho->text());
+    if (f->TxtMes) mes = DeQt(f->TxtMes->text());
+  }
+  if (fuente == "030" || fuente == "033") return ruc + "???" + anho + mes + ".01.txt";
+  return ruc + "???" + anho + mes + "*.txt";
+}
+
+SelectDir2& SelectDir2::Instancia(Aplicacion& app) {
+  if (gSelectDir2 && &gSelectDir2->Aplicacion_() != &app) gSelectDir2->Descargar();
+  if (!gSelectDir2) {
+    gSelectDir2 = new SelectDir2(app, nullptr);
+    gSelectDir2->setObjectName(QStringLiteral("SelectDir2"));
+  }
+  return *gSelectDir2;
+}
+
+void SelectDir2::Descarga() {
+  if (gSelectDir2) gSelectDir2->Descargar();
+}
+
+void SelectDir2::Desvincular() {
+  if (gSelectDir2 == this) gSelectDir2 = nullptr;
+}
+
+std::string SelectDir2::Patron() const {
+  const std::string& ruc = app_.sesion.sRucUsuario;
+  const size_t marcas = app_.sesion.Fuente(1) == "031" ? 44 : 40;
+  return std::string(marcas, '?') + ruc + "*.zip";
+}
+
+std::string MensajeErrorDispositivo(int error, const std::string& unidad) {
+  const std::string otraVez = "Intente nuevamente por favor.";
+  switch (error) {
+    case 5:
+      return "Llamada a función equivocada.\nSiga correctamente los pasos que se le indica.\n" + otraVez;
+    case 53:
+      return "Archivo no existente.\n" + otraVez;
+    case 57:
+      return "Driver está protegido contra escritura.\n"
+             "Retire el disquete , desprotéjalo y colóquelo en el driver .\n" +
+             otraVez;
+    case 61:
+      return "El disquete del Driver " + unidad + " está lleno.\n" +
+             "Retire el disquete y cámbielo por otro disquete en blanco.\n" + otraVez;
+    case 68:
+      return "Driver " + unidad + " seleccionado no está disponible.\n" +
+             "Está seleccionando un driver que no existe.\n" + otraVez;
+    case 70:
+      return "El disquete " + unidad + " está protegido contra escritura. \n" +
+             "Verifique la correcta disposición del disquete.\n" + otraVez;
+    case 71:
+      return "El disquete no está listo.Verifique";
+    case 76:
+      return "Ruta de Directorio no encontrado en Driver:" + unidad + "\n" +
+             "Verifique el correcto colocado del disquete.\n" + otraVez;
+    default:
+      if (error <= 0) return "";
+      return "Error tecnico:  " + std::to_string(error) + "\n" + DescripcionErrorVB(error) + "\n" + otraVez;
+  }
+}
+
+}  // namespace zev

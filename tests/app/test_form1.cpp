@@ -1,0 +1,656 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/aplicacion.h"
+#include "app/form1.h"
+#include "app/selectdir.h"
+#include "platform/cifrado.h"
+#include "platform/errors.h"
+#include "platform/qt/ui_qt.h"
+#include "platform/vb.h"
+#include "platform/zipfile.h"
+#include "tests/support/dir_temporal.h"
+#include "tests/support/ui_guion.h"
+
+namespace fs = std::filesystem;
+
+namespace zev {
+namespace {
+
+constexpr const char* kRuc = "20600000005";
+
+// Scripted boxes, plus an optional action run once from the event pump.
+class UiPrueba : public test::UiGuion {
+ public:
+  std::function<bool()> alProcesar;  // returns true once it has acted
+  void ProcesarEventos() override {
+    UiGuion::ProcesarEventos();
+    if (alProcesar && alProcesar()) alProcesar = nullptr;
+  }
+};
+
+// Presses the named button of the modal dialog as soon as one is shown.
+class PulsaEnModal {
+ public:
+  explicit PulsaEnModal(const char* boton) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, boton] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (w == nullptr) return;
+      if (auto* b = w->findChild<QPushButton*>(boton)) {
+        timer_.stop();
+        b->click();
+      }
+    });
+    timer_.start(5);
+  }
+
+ private:
+  QTimer timer_;
+};
+
+class Form1Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& e : fs::directory_iterator(ZEV_BIN_DIR)) {
+      const std::string n = e.path().filename().string();
+      if (n == "Prmtrs.zip" || n == "NANDINA.zip" || (n.rfind("Prm", 0) == 0 && e.path().extension() == ".dat"))
+        fs::copy_file(e.path(), prog / n);
+    }
+    app.env.dirPrograma = prog.Ruta();
+    app.env.ui = &ui;
+    app.terminar = [this] { ++terminado; };
+    Fuente("016");
+  }
+  void TearDown() override {
+    app.DescargaForm1();
+    SelectDir::Descarga();
+    SelectDir2::Descarga();
+  }
+
+  void Fuente(const std::string& codigo) {
+    app.sesion.aFuente = {"Operaciones de prueba", codigo, "1", "5", "0", "0", "0"};
+    app.sesion.sRucUsuario = kRuc;
+  }
+  Form1& F() { return app.form1(); }
+  // A data file of the origin tree (parents created).
+  void Archivo(const std::string& relativo) {
+    fs::create_directories(fs::path(datos / relativo).parent_path());
+    test::EscribeArchivo(datos / relativo, "x|y\r\n");
+  }
+  void Periodo(const std::string& anho, const std::string& mes) {
+    F().TxtAnho->setText(AQt(anho));
+    F().TxtMes->setText(AQt(mes));
+  }
+  std::vector<std::string> Lista() {
+    std::vector<std::string> v;
+    for (int i = 0; i < F().List1->count(); ++i) v.push_back(DeQt(F().List1->item(i)->text()));
+    return v;
+  }
+  std::string Caption(QWidget* w) { return DeQt(static_cast<QPushButton*>(w)->text()); }
+
+  test::DirTemporal prog;
+  test::DirTemporal datos;
+  UiPrueba ui;
+  Aplicacion app;
+  int terminado = 0;
+};
+
+std::string Nombre(const std::string& numero, const std::string& periodo) {
+  return std::string(kRuc) + numero + periodo + ".01.txt";
+}
+
+TEST_F(Form1Test, ControlsCarryTheirNamesAndCaptions) {
+  Form1& f = F();
+  EXPECT_EQ(DeQt(f.windowTitle()), "ZEV - Programa Validador de Vanto");
+  const std::vector<std::pair<const char*, QWidget*>> controles = {
+      {"Label6", f.Label6},     {"Label10", f.Label10},   {"TxtAnho", f.TxtAnho},
+      {"TxtMes", f.TxtMes},     {"Text1_0", f.Text1_0},   {"Text1_1", f.Text1_1},
+      {"Text1_2", f.Text1_2},   {"cmdExaminar", f.cmdExaminar}, {"Check1", f.Check1},
+      {"cmdAceptar", f.cmdAceptar}, {"cmdsiguiente", f.cmdsiguiente}, {"cmdSalir", f.cmdSalir},
+      {"List1", f.List1},       {"Label2", f.Label2},     {"Label3", f.Label3},
+      {"Picture1", f.Picture1}, {"Frame8", f.Frame8},     {"Check12", f.Check12},
+      {"Check13", f.Check13},   {"Frame3", f.Frame3},     {"Frame4", f.Frame4},
+      {"Command2", f.Command2}, {"CmdCopiar", f.CmdCopiar}, {"Command5", f.Command5}};
+  for (const auto& [nombre, control] : controles) {
+    ASSERT_NE(control, nullptr) << nombre;
+    EXPECT_EQ(f.findChild<QWidget*>(nombre), control) << nombre;
+  }
+  EXPECT_EQ(DeQt(f.Text1_0->text()), ".txt");
+  EXPECT_EQ(Caption(f.cmdAceptar), "&Ver Archivos");
+  EXPECT_EQ(Caption(f.cmdsiguiente), "&Evaluar");
+  EXPECT_EQ(Caption(f.cmdSalir), "&Salir");
+  EXPECT_EQ(DeQt(f.Check1->text()), "Examinar los directorios por debajo del seleccionado");
+  EXPECT_EQ(DeQt(f.Frame8->title()), "Actividad(es)");
+  EXPECT_EQ(DeQt(f.Check12->text()), "Transporte");
+  EXPECT_EQ(DeQt(f.Check13->text()), "Serv.Transporte");
+  EXPECT_EQ(DeQt(f.Frame3->title()), "Seleccionar unidad donde se grabarán archivos válidos:");
+  EXPECT_EQ(f.TxtAnho->maxLength(), 4);
+  EXPECT_EQ(f.TxtMes->maxLength(), 2);
+  EXPECT_FALSE(f.cmdsiguiente->isEnabled());
+}
+
+// ---------------------------------------------------------------- loading
+
+TEST_F(Form1Test, LoadPerSource) {
+  struct Caso {
+    std::string fuente;
+    bool catalogo, nandina, actividades, periodoFijo;
+  };
+  const std::vector<Caso> casos = {
+      {"016", false, true, false, false}, {"018", false, false, false, true},
+      {"020", true, false, false, false}, {"028", false, false, false, false},
+      {"031", true, false, true, false},  {"033", false, false, false, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fuente);
+    Fuente(c.fuente);
+    app.sesion.sNandina.clear();
+    app.sesion.iInconsistente = 1;
+    app.aTipoParametro.Vacia();
+    Form1& f = F();
+    f.Label2->setText("x");
+    f.Form_Load();
+    EXPECT_EQ(DeQt(f.Label6->text()), kRuc);
+    EXPECT_EQ(DeQt(f.Label10->text()), "OPERACIONES DE PRUEBA");
+    EXPECT_TRUE(f.Label2->text().isEmpty());
+    EXPECT_TRUE(f.Frame3->isHidden());
+    EXPECT_TRUE(f.Frame4->isHidden());
+    EXPECT_EQ(f.Frame8->isHidden(), !c.actividades);
+    EXPECT_EQ(app.sesion.iInconsistente, 0);
+    EXPECT_EQ(app.aTipoParametro.Cargado(), c.catalogo);
+    EXPECT_EQ(app.sesion.sNandina.rfind("0101100000-0101210000-", 0) == 0, c.nandina);
+    EXPECT_EQ(f.TxtAnho->isReadOnly(), c.periodoFijo);
+    EXPECT_EQ(f.TxtMes->isReadOnly(), c.periodoFijo);
+    if (c.periodoFijo) {
+      EXPECT_EQ(DeQt(f.TxtAnho->text()), "2009");
+      EXPECT_EQ(DeQt(f.TxtMes->text()), "04");
+    }
+    // Nothing unpacked is left behind.
+    EXPECT_FALSE(fs::exists(prog / "tp.zip"));
+    EXPECT_FALSE(fs::exists(prog / "TipoParametro.txt"));
+    EXPECT_FALSE(fs::exists(prog / "NANDINA.txt"));
+    app.DescargaForm1();
+  }
+}
+
+TEST_F(Form1Test, CatalogueOfTheSampleSetHasEmptyFirstAndLastRows) {
+  Fuente("020");
+  F().Form_Load();
+  size_t lineas = 0;
+  for (char c : test::LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/params/TipoParametro.txt"))
+    lineas += c == '\n';
+  const Catalogo& t = app.aTipoParametro;
+  ASSERT_EQ(t.Filas(), lineas + 2);
+  for (size_t c = 0; c < 4; ++c) {
+    EXPECT_EQ(t(0, c), "");
+    EXPECT_EQ(t(lineas + 1, c), "");
+  }
+  EXPECT_EQ(t(1, 0), "001");
+  EXPECT_EQ(t(1, 1), "046");
+  EXPECT_EQ(t(1, 2), "Ácido sulfúrico concentrado");
+  EXPECT_EQ(t(1, 3), "");
+  EXPECT_EQ(t(lineas, 0), "031");
+}
+
+// The catalogue is read as delimited items: a comma ends a record, quotes
+// keep one together, and a short record gets empty columns.
+TEST_F(Form1Test, CatalogueRecordsAreDelimitedItems) {
+  test::DirTemporal obra;
+  test::EscribeArchivo(obra / "TipoParametro.txt",
+                       "001|01|Uno\r\n"
+                       "002|02|Dos, con coma\r\n"
+                       "003\r\n"
+                       "\"004|04|Cuatro, entre comillas\"\r\n"
+                       "005|05|Cinco|extra|mas\r\n");
+  ASSERT_TRUE(ZipCrea(obra / "t.zip", {obra / "TipoParametro.txt"}));
+  ASSERT_EQ(aes_enc_file(obra / "t.zip", prog / "Prm005.dat", "E", kClave), 0);
+
+  Fuente("031");
+  F().Form_Load();
+  const Catalogo& t = app.aTipoParametro;
+  const std::vector<std::array<std::string, 4>> esperado = {
+      {"", "", "", ""},
+      {"001", "01", "Uno", ""},
+      {"002", "02", "Dos", ""},
+      {"con coma", "", "", ""},
+      {"003", "", "", ""},
+      {"004", "04", "Cuatro, entre comillas", ""},
+      {"005", "05", "Cinco", ""},
+      {"", "", "", ""},
+  };
+  ASSERT_EQ(t.Filas(), esperado.size());
+  for (size_t f = 0; f < esperado.size(); ++f)
+    for (size_t c = 0; c < 4; ++c) EXPECT_EQ(t(f, c), esperado[f][c]) << f << "," << c;
+  EXPECT_FALSE(fs::exists(prog / "TipoParametro.txt"));
+}
+
+TEST_F(Form1Test, MissingCatalogueSetEndsTheProgramOnShow) {
+  fs::remove(prog / "Prm005.dat");
+  Fuente("020");
+  ui.Espera();  // the unpack message
+  EXPECT_THROW(F().Form_Load(), RuntimeError);
+  EXPECT_FALSE(fs::exists(prog / "tp.zip"));
+
+  app.DescargaForm1();
+  ui.Espera();  // the unpack message
+  ui.Espera();  // the error that ends the program
+  QShowEvent mostrar;
+  QApplication::sendEvent(&F(), &mostrar);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ui.cajas.back().texto, DescripcionErrorVB(53));
+  EXPECT_EQ(ui.cajas.back().botones, vbCritical);
+  EXPECT_EQ(terminado, 1);
+}
+
+// ---------------------------------------------------------------- exit
+
+TEST_F(Form1Test, SalirAndTheCloseBoxEndTheProgramOnce) {
+  F().cmdSalir->click();
+  EXPECT_EQ(terminado, 1);
+  app.DescargaForm1();
+  QCloseEvent cierre;
+  QApplication::sendEvent(&F(), &cierre);
+  EXPECT_EQ(terminado, 2);
+  EXPECT_TRUE(cierre.isAccepted());
+}
+
+// ---------------------------------------------------------------- year box
+
+TEST_F(Form1Test, YearBoxTakesOnlyDigitsAndBackspace) {
+  Form1& f = F();
+  QTest::keyClicks(f.TxtAnho, "2a0-2 4x9");
+  EXPECT_EQ(DeQt(f.TxtAnho->text()), "2024");  // at most 4 characters
+  QTest::keyClick(f.TxtAnho, Qt::Key_Backspace);
+  EXPECT_EQ(DeQt(f.TxtAnho->text()), "202");
+  QTest::keyClick(f.TxtAnho, Qt::Key_Return);
+  QTest::keyClicks(f.TxtAnho, "5");
+  EXPECT_EQ(DeQt(f.TxtAnho->text()), "2025");
+  QTest::keyClicks(f.TxtMes, "a1");  // the month box has no filter
+  EXPECT_EQ(DeQt(f.TxtMes->text()), "a1");
+}
+
+// ---------------------------------------------------------------- choosing the origin
+
+TEST_F(Form1Test, ExaminarWarnsThenPicksTheOrigin) {
+  struct Caso {
+    std::string fuente;
+    const char* boton;
+    std::string inicial, esperado;
+    const char* aviso;
+  };
+  const char* kAviso =
+      "IMPORTANTE : La ruta del archivo a validar no deberá contener espacios o caracteres especiales. "
+      "Así mismo el nombre de los archivos a validar deberán respetar la estructura de nombre. Verifique "
+      "el manual del usuario para información adicional y detallada.";
+  const char* kAviso031 =
+      "IMPORTANTE : La ruta de los archivos a validar deben estar a nivel de la unidad D:/ y no deberá "
+      "contener espacios o caracteres especiales. Así mismo el nombre de los archivos a validar deberán "
+      "respetar la estructura de nombre. Verifique el manual del usuario para información adicional y "
+      "detallada.";
+  fs::create_directories(datos / "sub");
+  const std::vector<Caso> casos = {
+      {"016", "cmdAceptar", datos / "sub", datos / "sub", kAviso},
+      {"031", "cmdAceptar", datos / "sub", datos / "sub", kAviso031},
+      {"016", "cmdAceptar", "/", "/", kAviso},  // the root keeps its "/"
+      {"016", "cmdCancelar", datos / "sub", datos / "sub", kAviso},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.inicial + " " + c.boton);
+    Fuente(c.fuente);
+    Form1& f = F();
+    f.Text1_1->setText(AQt(c.inicial));
+    f.cmdsiguiente->setEnabled(true);
+    f.cmdAceptar->setEnabled(false);
+    f.Label2->setText("x");
+    ui.Espera();
+    {
+      PulsaEnModal pulsa(c.boton);
+      f.cmdExaminar_Click();
+    }
+    ASSERT_EQ(ui.cajas.size(), 1u);
+    EXPECT_EQ(ui.cajas[0].texto, c.aviso);
+    EXPECT_EQ(ui.cajas[0].titulo, "AVISO");
+    EXPECT_EQ(ui.cajas[0].botones, vbInformation);
+    EXPECT_EQ(DeQt(f.Text1_1->text()), c.esperado);
+    EXPECT_FALSE(f.cmdsiguiente->isEnabled());
+    EXPECT_TRUE(f.cmdAceptar->isEnabled());
+    EXPECT_TRUE(f.Label2->text().isEmpty());
+    ui.cajas.clear();
+    app.DescargaForm1();
+  }
+}
+
+// ---------------------------------------------------------------- listing: refusals
+
+TEST_F(Form1Test, ListingMessages) {
+  const std::string kEnhe =
+      "El nombre del directorio que contiene los archivos a procesar presenta un carácter no permitido (ñ)."
+      "\rPor favor modifique el nombre del directorio o copie los archivos en otro directorio para poder "
+      "generar su envío  VANTO.";
+  struct Caso {
+    const char* nombre;
+    std::string fuente, origen, anho, mes;
+    std::vector<std::string> archivos;
+    std::string mensaje, titulo;
+    int botones;
+  };
+  const std::vector<Caso> casos = {
+      {"no directory", "016", "   ", "2024", "11", {}, "Debe indicar el directorio donde se encuentran los archivos a evaluar",
+       "Advertencia", vbExclamation},
+      {"ñ in a parent", "016", datos / "Años/datos", "", "", {}, kEnhe, "Advertencia", vbExclamation},
+      {"Ñ as UTF-8 path", "031", datos / "A\xC3\x91O", "", "", {}, kEnhe, "Advertencia", vbExclamation},
+      {"empty month", "016", datos.Ruta(), "2024", "", {}, "Debe ingresar el periodo a validar", "Advertencia",
+       vbExclamation},
+      {"empty year", "016", datos.Ruta(), "", "11", {}, "Debe ingresar el periodo a validar", "Advertencia",
+       vbExclamation},
+      {"028 other period", "028", datos.Ruta(), "2011", "09", {Nombre("001", "201109")},
+       "No es un periodo válido para esta fuente. Solo se permiten periodos (201110, 201111, 201112) y 201104 "
+       "definido como 4to Trimestre de 2011",
+       "Advertencia", vbExclamation},
+      {"nothing found", "016", datos.Ruta(), "2024", "11", {Nombre("001", "202410"), "otro.txt"},
+       "No se encontraron archivos a validar para el Ruc y periodo ingresado, por favor verificar",
+       "Advertencia", vbInformation},
+      {"different periods", "016", datos.Ruta(), "2024", "1",
+       {Nombre("001", "202411"), Nombre("002", "202411"), Nombre("003", "202410")},
+       "Está intentando validar archivo(s) con diferente periodo, por favor revisar", "", vbCritical},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove_all(datos.Ruta());
+    fs::create_directories(datos.Ruta());
+    for (const auto& a : c.archivos) Archivo(a);
+    Fuente(c.fuente);
+    Form1& f = F();
+    f.Text1_1->setText(AQt(c.origen));
+    Periodo(c.anho, c.mes);
+    ui.Espera();
+    f.cmdAceptar->click();
+    ASSERT_EQ(ui.cajas.size(), 1u);
+    EXPECT_EQ(ui.cajas[0].texto, c.mensaje);
+    EXPECT_EQ(ui.cajas[0].titulo, c.titulo);
+    EXPECT_EQ(ui.cajas[0].botones, c.botones);
+    EXPECT_FALSE(f.cmdsiguiente->isEnabled());
+    EXPECT_TRUE(f.cmdAceptar->isEnabled());
+    ui.cajas.clear();
+    app.DescargaForm1();
+  }
+}
+
+TEST_F(Form1Test, DifferentPeriodsKeepTheListAndEndTheListing) {
+  for (const char* n : {"001", "002", "003"}) Archivo(Nombre(n, "202411"));
+  Archivo(Nombre("004", "202410"));
+  Form1& f = F();
+  f.Text1_1->setText(AQt(datos.Ruta()));
+  Periodo("2024", "1");
+  ui.Espera();
+  f.cmdAceptar->click();
+  EXPECT_EQ(Lista().size(), 4u);
+  EXPECT_EQ(Caption(f.cmdAceptar), "&Aceptar");
+  EXPECT_EQ(app.sesion.sPeriodo, "20241");
+}
+
+// ---------------------------------------------------------------- listing: results
+
+TEST_F(Form1Test, PeriodsOnlyTheFirstSixEntriesAreCompared) {
+  for (const char* n : {"001", "002", "003", "004", "005", "006"}) Archivo(Nombre(n, "202411"));
+  Archivo(Nombre("007", "202410"));
+  Form1& f = F();
+  f.Text1_1->setText(AQt(datos.Ruta()));
+  Periodo("2024", "1");
+  f.cmdAceptar->click();
+  EXPECT_EQ(Lista().size(), 7u);
+  EXPECT_TRUE(f.cmdsiguiente->isEnabled());
+}
+
+TEST_F(Form1Test, Source028AcceptsTheFourthQuarter) {
+  Fuente("028");
+  Archivo(Nombre("001", "201104"));
+  Form1& f = F();
+  f.Text1_1->setText(AQt(datos.Ruta()));
+  Periodo("2011", "04");
+  f.cmdAceptar->click();
+  EXPECT_EQ(Lista(), std::vector<std::string>{datos / Nombre("001", "201104")});
+  EXPECT_EQ(app.sesion.sPeriodo, "201104");
+}
+
+// One directory: its matching files in name order (letter case ignored); the
+// origin as typed, the period, the buttons and the caption are set.
+TEST_F(Form1Test, ListsOneDirectory) {
+  const std::string a = std::string(kRuc) + "x01202411.01.txt";
+  const std::string b = std::string(kRuc) + "Y02202411.01.TXT";
+  Archivo(b);
+  Archivo(a);
+  Archivo("sub/" + Nombre("003", "202411"));
+  Archivo(Nombre("004", "202410"));
+  Archivo("20123456786001202411.01.txt");
+  Form1& f = F();
+  f.Text1_1->setText(AQt(" " + datos.Ruta() + " "));
+  Periodo("2024", "11");
+  f.Text1_0->setText(AQt("  .txt "));
+  f.cmdAceptar->click();
+  EXPECT_EQ(Lista(), (std::vector<std::string>{datos / a, datos / b}));
+  EXPECT_EQ(app.sesion.sDirOrigen, " " + datos.Ruta() + " ");
+  EXPECT_EQ(app.sesion.sPeriodo, "202411");
+  EXPECT_EQ(DeQt(f.Text1_0->text()), ".txt");
+  EXPECT_TRUE(f.cmdsiguiente->isEnabled());
+  EXPECT_FALSE(f.cmdAceptar->isEnabled());
+  EXPECT_EQ(Caption(f.cmdAceptar), "&Aceptar");
+  EXPECT_EQ(f.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_TRUE(f.Label2->text().isEmpty());
+}
+
+// Subdirectories: the last one (letter case ignored) first, depth first, each
+// directory's own files after those of its subdirectories; a link to a
+// directory is not followed.
+TEST_F(Form1Test, WalksSubdirectories) {
+  const std::string n1 = Nombre("001", "202411"), n2 = Nombre("002", "202411"), n3 = Nombre("003", "202411");
+  Archivo("a/" + n1);
+  Archivo("B/" + n2);
+  Archivo("B/c/" + n3);
+  Archivo(n1);
+  test::DirTemporal fuera;
+  test::EscribeArchivo(fuera / n3, "x");
+  fs::create_directory_symlink(fuera.Ruta(), datos / "B/enlace");
+  struct Caso {
+    std::string ext;
+    std::vector<std::string> esperado;
+  };
+  const std::vector<Caso> casos = {
+      {".txt", {datos / ("B/c/" + n3), datos / ("B/" + n2), datos / ("a/" + n1), datos / n1}},
+      {"", {datos / "B/c/", datos / "B/", datos / "a/", datos / ""}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ext);
+    Form1& f = F();
+    f.Text1_1->setText(AQt(datos.Ruta()));
+    Periodo("2024", "11");
+    f.Text1_0->setText(AQt(c.ext));
+    f.Check1->setChecked(true);
+    f.cmdAceptar->click();
+    EXPECT_EQ(Lista(), c.esperado);
+    EXPECT_TRUE(f.cmdsiguiente->isEnabled());
+    EXPECT_TRUE(f.Label2->text().isEmpty());
+    app.DescargaForm1();
+    SelectDir::Descarga();
+  }
+}
+
+TEST_F(Form1Test, EmptyExtensionListsTheDirectoryItself) {
+  Form1& f = F();
+  f.Text1_1->setText(AQt(datos / "no_existe"));
+  Periodo("2024", "11");
+  f.Text1_0->setText(AQt("   "));
+  f.cmdAceptar->click();
+  EXPECT_EQ(Lista(), std::vector<std::string>{datos / "no_existe"});
+  EXPECT_TRUE(f.cmdsiguiente->isEnabled());
+}
+
+// A second click while the walk runs cancels it: the list is not touched and
+// nothing is reported.
+TEST_F(Form1Test, SecondClickCancelsTheWalk) {
+  Archivo("a/" + Nombre("001", "202411"));
+  Archivo("b/" + Nombre("002", "202411"));
+  Form1& f = F();
+  f.List1->addItem("previo");
+  f.Text1_1->setText(AQt(datos.Ruta()));
+  Periodo("2024", "11");
+  f.Check1->setChecked(true);
+  ui.alProcesar = [&] {
+    if (Caption(f.cmdAceptar) != "Cancelar") return false;
+    EXPECT_EQ(f.cursor().shape(), Qt::BusyCursor);
+    f.cmdAceptar->click();
+    return true;
+  };
+  f.cmdAceptar->click();
+  EXPECT_EQ(Lista(), std::vector<std::string>{"previo"});
+  EXPECT_EQ(Caption(f.cmdAceptar), "&Aceptar");
+  EXPECT_FALSE(f.cmdsiguiente->isEnabled());
+  EXPECT_TRUE(SelectDir::Instancia(app).Cancelado());
+  EXPECT_EQ(f.cursor().shape(), Qt::ArrowCursor);
+
+  // The next listing starts afresh.
+  f.Text1_0->setText(AQt(".txt"));
+  f.cmdAceptar->click();
+  EXPECT_EQ(Lista().size(), 2u);
+}
+
+TEST_F(Form1Test, WalkStatusNamesTheDirectoryAndExtension) {
+  Archivo("a/" + Nombre("001", "202411"));
+  Form1& f = F();
+  f.Text1_1->setText(AQt(datos.Ruta()));
+  Periodo("2024", "11");
+  f.Check1->setChecked(true);
+  std::string estado;
+  ui.alProcesar = [&] {
+    if (f.Label2->text().isEmpty()) return false;
+    estado = DeQt(f.Label2->text());
+    return true;
+  };
+  f.cmdAceptar->click();
+  EXPECT_EQ(estado, "Procesando los directorios de " + datos.Ruta() + "\r\ncon la extensión: .txt");
+}
+
+// ---------------------------------------------------------------- source 031
+
+TEST_F(Form1Test, Source031ActivityRule) {
+  const std::string r = std::string("_") + kRuc + ".txt";
+  auto nombres = [&](std::initializer_list<const char*> prefijos) {
+    std::vector<std::string> v;
+    for (const char* p : prefijos) v.push_back(std::string("IQ") + p + r);
+    return v;
+  };
+  const std::string kFaltan = "Archivo(s) que deben ser enviados(s):";
+  const std::string kTituloNombre = "Nombre erróneo del archivo a evaluar";
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> archivos;
+    bool transporte, servicio;
+    int16_t error, opcion;
+    std::string mensaje, titulo;  // empty: no box
+  };
+  const std::vector<Caso> casos = {
+      {"base set", nombres({"1C", "4D", "5P"}), false, false, 0, 0, "", ""},
+      {"with 2D and 3C", nombres({"1C", "2D", "3C", "4D", "5P"}), false, false, 0, 23, "", ""},
+      {"3C before 2D", nombres({"3C", "1C", "4D", "2D", "5P"}), false, false, 0, 23, "", ""},
+      {"2D alone", nombres({"1C", "2D", "5P"}), false, false, 0, 2, "", ""},
+      {"3C alone", nombres({"1C", "3C", "4D", "5P"}), false, false, 0, 3, "", ""},
+      {"lower case", {"iq1c" + r, "Iq5p" + r, "IQ2d" + r}, false, false, 0, 2, "", ""},
+      {"5P before 1C", nombres({"5P", "1C"}), false, false, 0, 0, "", ""},
+      {"3C without 4D", nombres({"1C", "3C", "5P"}), false, false, 2, 3, kFaltan + "|IQ4D_" + kRuc + ".txt",
+       "Archivos incorrectos"},
+      {"1C missing", nombres({"4D", "5P"}), false, false, 2, 0, "Archivos obligatorios no enviados",
+       "Archivos incorrectos"},
+      {"5P missing", nombres({"1C"}), true, false, 2, 0, "Archivos obligatorios no enviados",
+       "Archivos incorrectos"},
+      {"only Serv.Transporte waives the base", nombres({"1C"}), false, true, 0, 0, "", ""},
+      {"wrong prefixes", nombres({"1C", "9X", "5P", "zz"}), false, false, 2, 0,
+       "Los siguientes prefijos son incorrectos:|IQ9X|IQzz", kTituloNombre},
+      {"7O without a box", nombres({"1C", "5P", "7O"}), false, false, 3, 0,
+       "Debe seleccionar alguna de las actividades para validar los archivos con prefijos IQ7O e IQ8V",
+       kTituloNombre},
+      {"7O needs 8V", nombres({"1C", "5P", "7O"}), true, false, 2, 0, kFaltan + "|IQ8V_" + kRuc + ".txt",
+       "Archivos incorrectos"},
+      {"8V needs 7O", nombres({"1C", "5P", "8V"}), false, true, 2, 0, kFaltan + "|IQ7O_" + kRuc + ".txt",
+       "Archivos incorrectos"},
+      {"7O then 8V", nombres({"1C", "5P", "7O", "8V"}), true, true, 0, 0, "", ""},
+      {"8V then 7O", nombres({"8V", "1C", "5P", "7O"}), true, false, 0, 0, "", ""},
+      {"no files", {}, false, false, 2, 0, "Archivos obligatorios no enviados", "Archivos incorrectos"},
+  };
+  Fuente("031");
+  Form1& f = F();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    f.Check12->setChecked(c.transporte);
+    f.Check13->setChecked(c.servicio);
+    if (!c.mensaje.empty()) ui.Espera();
+    int16_t error = -1;
+    const int16_t opcion = f.Valida_actividades(c.archivos, static_cast<int16_t>(c.archivos.size()), error);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(opcion, c.opcion);
+    if (!c.mensaje.empty()) {
+      ASSERT_EQ(ui.cajas.size(), 1u);
+      EXPECT_EQ(ui.cajas[0].texto, c.mensaje);
+      EXPECT_EQ(ui.cajas[0].titulo, c.titulo);
+      EXPECT_EQ(ui.cajas[0].botones, vbExclamation);
+    }
+    ui.cajas.clear();
+  }
+}
+
+TEST_F(Form1Test, BuscarArchivoLooksAtTheFirstCountNames) {
+  Form1& f = F();
+  const std::vector<std::string> v = {"IQ1C_x.txt", "iq4d_x.txt", "IQ"};
+  EXPECT_EQ(f.Buscar_archivo(v, 3, "4D"), 0);
+  EXPECT_EQ(f.Buscar_archivo(v, 1, "4D"), 1);
+  EXPECT_EQ(f.Buscar_archivo(v, 3, "5P"), 1);
+  EXPECT_EQ(f.Buscar_archivo(v, 9, "1C"), 0);  // a count past the list is cut
+}
+
+TEST_F(Form1Test, Source031ListingSetsTheOptionAndFixesTheActivities) {
+  Fuente("031");
+  for (const char* p : {"1C", "2D", "3C", "4D", "5P"}) Archivo(std::string("IQ") + p + "_" + kRuc + ".txt");
+  Archivo(std::string("IQ1C_") + "20123456786.txt");
+  app.sesion.sPeriodo = "previo";
+  Form1& f = F();
+  f.Text1_1->setText(AQt(datos.Ruta()));
+  f.cmdAceptar->click();
+  EXPECT_EQ(Lista().size(), 5u);
+  EXPECT_EQ(app.sesion.iOpcionBF, 23);
+  EXPECT_EQ(app.sesion.sPeriodo, "previo");  // no period is taken
+  EXPECT_FALSE(f.Check12->isEnabled());
+  EXPECT_FALSE(f.Check13->isEnabled());
+  EXPECT_TRUE(f.cmdsiguiente->isEnabled());
+}
+
+TEST_F(Form1Test, Source031RefusedSetEmptiesTheList) {
+  Fuente("031");
+  Archivo(std::string("IQ1C_") + kRuc + ".txt");
+  Form1& f = F();
+  f.Text1_1->setText(AQt(datos.Ruta()));
+  ui.Espera();
+  f.cmdAceptar->click();
+  ASSERT_EQ(ui.cajas.size(), 1u);  // no "nothing found" after the refusal
+  EXPECT_EQ(ui.cajas[0].texto, "Archivos obligatorios no enviados");
+  EXPECT_EQ(f.List1->count(), 0);
+  EXPECT_TRUE(f.Check12->isEnabled());
+  EXPECT_FALSE(f.cmdsiguiente->isEnabled());
+  EXPECT_TRUE(f.cmdAceptar->isEnabled());
+}
+
+}  // namespace
+}  // namespace zev

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/unidades.h"
+#include "tests/support/dir_temporal.h"
+
+namespace fs = std::filesystem;
+
+namespace zev {
+namespace {
+
+using test::DirTemporal;
+using test::EscribeArchivo;
+using Nombres = std::vector<std::string>;
+
+int ErrorDe(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+// A directory holding subdirectories, files and links of every kind.
+class ArbolUnidades : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* d : {"c", "B", "a", "b", "ZZ"}) fs::create_directory(t / d);
+    EscribeArchivo(t / "A.txt", "x");
+    EscribeArchivo(t / "m.TXT", "x");
+    fs::create_directory_symlink("a", t / "enlace_dir");
+    fs::create_symlink("A.txt", t / "enlace.txt");
+    fs::create_symlink("no_existe.txt", t / "roto.txt");
+    fs::create_directory_symlink(".", t / "bucle");  // a walk that followed it would never end
+    fs::create_symlink("yo.txt", t / "yo.txt");      // resolving it fails with ELOOP
+    ASSERT_EQ(mkfifo((t / "tubo.txt").c_str(), 0600), 0);
+  }
+  DirTemporal t;
+};
+
+TEST_F(ArbolUnidades, SubdirectoriosSinEnlacesEnOrdenSinCaso) {
+  EXPECT_EQ(Subdirectorios(t.Ruta()), (Nombres{"a", "B", "b", "c", "ZZ"}));
+  EXPECT_EQ(Subdirectorios(t / "a"), Nombres{});
+  EXPECT_EQ(Subdirectorios(t.Ruta() + "/"), (Nombres{"a", "B", "b", "c", "ZZ"}));
+}
+
+TEST_F(ArbolUnidades, ArchivosRegularesYEnlacesAArchivos) {
+  EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), "*"), (Nombres{"A.txt", "enlace.txt", "m.TXT"}));
+  EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), "*.txt"), (Nombres{"A.txt", "enlace.txt", "m.TXT"}));
+  EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), "?.TxT"), (Nombres{"A.txt", "m.TXT"}));
+  EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), "*.zip"), Nombres{});
+  EXPECT_EQ(ArchivosQueCoinciden(t / "a", "*"), Nombres{});
+}
+
+TEST(Unidades, NombresConEnieEnCp1252YEnUtf8) {
+  struct Caso {
+    const char* como;
+    Nombres creados, esperados;
+  };
+  const std::vector<Caso> casos = {
+      // Source literals are CP1252: "ñ" is one byte here.
+      {"cp1252", {"ñc", "Ñb", "ña", "Ña"}, {"Ña", "ña", "Ñb", "ñc"}},
+      {"utf-8",
+       {"\xC3\xB1" "c", "\xC3\x91" "b", "\xC3\xB1" "a", "\xC3\x91" "a"},
+       {"\xC3\x91" "a", "\xC3\xB1" "a", "\xC3\x91" "b", "\xC3\xB1" "c"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.como);
+    DirTemporal t;
+    ASSERT_TRUE(fs::create_directory(t / "sub"));
+    for (const std::string& n : c.creados) {
+      fs::create_directory(t / ("sub/" + n));
+      EscribeArchivo(t / n + ".txt", "x");
+    }
+    EXPECT_EQ(Subdirectorios(t / "sub"), c.esperados);
+    Nombres archivos;
+    for (const std::string& n : c.esperados) archivos.push_back(n + ".txt");
+    EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), "*.TXT"), archivos);
+    // "?" is one character whether the name is stored as CP1252 or UTF-8.
+    EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), "?A.txt").size(), 2u);
+    EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), "ñ?.txt").size(), 4u);
+  }
+}
+
+TEST(Unidades, PatronesDeDatosYDePaquetes) {
+  const std::string h40 = "0123456789abcdef0123456789abcdef01234567";
+  DirTemporal t;
+  const Nombres nombres = {
+      "20600000005001202411.txt",
+      "20600000005002202411_rectifica.TXT",
+      "20600000005003202412.txt",   // another month
+      "2060000000501202411.txt",    // two-digit file number
+      "20123456786001202411.txt",   // another RUC
+      "20600000005001202411.txt.bak",
+      h40 + "20600000005_20241105.zip",
+      h40 + "20600000005.ZIP",
+      h40.substr(1) + "20600000005.zip",  // 39 before the RUC
+      "f" + h40 + "20600000005.zip",      // 41 before the RUC
+      h40 + "20123456786.zip",
+  };
+  for (const std::string& n : nombres) EscribeArchivo(t / n, "x");
+  fs::create_directory(t / "20600000005004202411.txt");  // a directory, not a file
+
+  struct Caso {
+    std::string patron;
+    Nombres esperados;
+  };
+  const std::vector<Caso> casos = {
+      {"20600000005???202411*.txt",
+       {"20600000005001202411.txt", "20600000005002202411_rectifica.TXT"}},
+      {"20600000005???202411.01.txt", {}},
+      {std::string(40, '?') + "20600000005*.zip",
+       {h40 + "20600000005.ZIP", h40 + "20600000005_20241105.zip"}},
+      {std::string(44, '?') + "20600000005*.zip", {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.patron);
+    EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), c.patron), c.esperados);
+  }
+}
+
+TEST(Unidades, ErroresDeDirectorio) {
+  DirTemporal t;
+  EscribeArchivo(t / "archivo.txt", "x");
+  fs::create_directory(t / "cerrado");
+  EscribeArchivo(t / "cerrado/dentro.txt", "x");
+  struct Caso {
+    std::string dir;
+    int error;
+  };
+  std::vector<Caso> casos = {
+      {t / "no_existe", 76},
+      {t / "no_existe/mas", 76},
+      {"", 76},
+      {t / "archivo.txt", 76},  // not a directory
+  };
+  ASSERT_EQ(chmod((t / "cerrado").c_str(), 0), 0);
+  if (geteuid() != 0) casos.push_back({t / "cerrado", 70});  // root reads it anyway
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.dir);
+    EXPECT_EQ(ErrorDe([&] { Subdirectorios(c.dir); }), c.error);
+    EXPECT_EQ(ErrorDe([&] { ArchivosQueCoinciden(c.dir, "*"); }), c.error);
+  }
+}
+
+TEST(Unidades, DirectorioExistente) {
+  DirTemporal t;
+  fs::create_directories(t / "x/y");
+  EscribeArchivo(t / "x/archivo.txt", "x");
+  fs::create_directory_symlink("x/y", t / "atajo");
+  const std::string base = fs::canonical(t.Ruta()).string();
+  struct Caso {
+    std::string ruta, esperado;
+  };
+  const std::vector<Caso> casos = {
+      {t / "x", base + "/x"},
+      {t / "x/", base + "/x"},
+      {t / "x/./y/../y", base + "/x/y"},
+      {t / "atajo", base + "/x/y"},
+      {t / "x/archivo.txt", ""},
+      {t / "no_existe", ""},
+      {"", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    EXPECT_EQ(DirectorioExistente(c.ruta), c.esperado);
+  }
+}
+
+TEST(Unidades, RaizPrimeroLuegoPuntosDeMontajeOrdenados) {
+  const Nombres u = Unidades();
+  ASSERT_FALSE(u.empty());
+  EXPECT_EQ(u.front(), "/");
+  for (size_t i = 1; i < u.size(); ++i) {
+    SCOPED_TRACE(u[i]);
+    struct stat st, padre;
+    ASSERT_EQ(lstat(u[i].c_str(), &st), 0);
+    ASSERT_EQ(lstat(fs::path(u[i]).parent_path().c_str(), &padre), 0);
+    EXPECT_NE(st.st_dev, padre.st_dev);
+    if (i > 1) {
+      EXPECT_NE(u[i - 1], u[i]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zev
