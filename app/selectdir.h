@@ -46,7 +46,7 @@ class SelectDirBase : public QDialog {
   // Controls (objectName = member name).
   QLabel* Label1 = nullptr;
   QLineEdit* Text1 = nullptr;
-  QListWidget* Dir1 = nullptr;   // subdirectories of the current path
+  QListWidget* Dir1 = nullptr;   // ".." (not at the root), then the subdirectories
   QComboBox* Drive1 = nullptr;
   QPushButton* cmdAceptar = nullptr;
   QPushButton* cmdCancelar = nullptr;
@@ -63,7 +63,8 @@ class SelectDirBase : public QDialog {
   // Shows the window modally; returns when it hides or unloads.
   void MuestraModal();
   // Unloads the window: the shared instance is released and the window is
-  // deleted now, or later when inside its own handlers or modal loop.
+  // deleted now, or later when inside its own handlers; a modal window is
+  // hidden and deleted once its exec() has returned.
   void Descargar();
   bool Descargado() const { return descargado_; }
 
@@ -71,7 +72,7 @@ class SelectDirBase : public QDialog {
   int iAnchoMin = 0;
 
   // The directory the directory list shows, and its subdirectories (full
-  // paths, in list order). Dir1 shows ".." first unless at the root.
+  // paths, in list order).
   const std::string& RutaLista() const { return rutaLista_; }
   const std::vector<std::string>& SubdirectoriosLista() const { return subdirs_; }
   // The file pattern of Archivos for this window.

@@ -71,18 +71,28 @@ AlmacenLocale::AlmacenLocale(std::string separador, std::string formatoCorto)
 bool AlmacenLocale::GetLocaleInfo(int32_t lcid, int item, std::string& valor) const {
   if (fallarLecturas || lcid != lcid_) return false;
   switch (item) {
-    case LOCALE_SDATE: valor = separador_; return true;
-    case LOCALE_SSHORTDATE: valor = formatoCorto_; return true;
-    default: return false;
+    case LOCALE_SDATE:
+      valor = separador_;
+      return true;
+    case LOCALE_SSHORTDATE:
+      valor = formatoCorto_;
+      return true;
+    default:
+      return false;
   }
 }
 
 bool AlmacenLocale::SetLocaleInfo(int32_t lcid, int item, const std::string& valor) {
   if (fallarEscrituras || lcid != lcid_) return false;
   switch (item) {
-    case LOCALE_SDATE: separador_ = valor; return true;
-    case LOCALE_SSHORTDATE: formatoCorto_ = valor; return true;
-    default: return false;
+    case LOCALE_SDATE:
+      separador_ = valor;
+      return true;
+    case LOCALE_SSHORTDATE:
+      formatoCorto_ = valor;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -59,11 +59,21 @@ bool EsUtf8(std::string_view s) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     size_t largo;
     char32_t cp;
-    if (c < 0x80) { ++i; continue; }
-    if (c >= 0xC2 && c <= 0xDF) { largo = 2; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { largo = 3; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { largo = 4; cp = c & 0x07; }
-    else return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+      largo = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      largo = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      largo = 4;
+      cp = c & 0x07;
+    } else
+      return false;
     if (s.size() - i < largo) return false;
     for (size_t k = 1; k < largo; ++k) {
       const unsigned char d = static_cast<unsigned char>(s[i + k]);
@@ -82,8 +92,8 @@ bool EsUtf8(std::string_view s) {
 // A file name as the system's text: names are native bytes, usually UTF-8;
 // a name that is not UTF-8 is taken to be CP1252 already.
 std::string ComoTexto(const std::string& nombre) {
-  const bool ascii = std::all_of(nombre.begin(), nombre.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii =
+      std::all_of(nombre.begin(), nombre.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii || !EsUtf8(nombre)) return nombre;
   return Utf8ToCp1252(nombre);
 }
@@ -105,11 +115,16 @@ std::vector<std::string> Ordenados(std::vector<std::pair<std::string, std::strin
 // or 0 for any other kind and when it cannot be told (the entry vanished).
 unsigned TipoEntrada(const LectorDir& d, const dirent* e) {
   switch (e->d_type) {
-    case DT_DIR: return S_IFDIR;
-    case DT_REG: return S_IFREG;
-    case DT_LNK: return S_IFLNK;
-    case DT_UNKNOWN: break;
-    default: return 0;  // device, fifo, socket
+    case DT_DIR:
+      return S_IFDIR;
+    case DT_REG:
+      return S_IFREG;
+    case DT_LNK:
+      return S_IFLNK;
+    case DT_UNKNOWN:
+      break;
+    default:
+      return 0;  // device, fifo, socket
   }
   struct stat st;
   if (fstatat(d.Fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;

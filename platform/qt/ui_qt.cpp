@@ -67,22 +67,33 @@ struct Juego {
 
 Juego JuegoDeBotones(int botones) {
   switch (botones & 7) {
-    case vbOKCancel: return {{kAceptar, kCancelar}, 2, vbCancel};
-    case vbAbortRetryIgnore: return {{kAnular, kReintentar, kOmitir}, 3, vbAbort};
-    case vbYesNoCancel: return {{kSi, kNo, kCancelar}, 3, vbCancel};
-    case vbYesNo: return {{kSi, kNo}, 2, vbNo};
-    case vbRetryCancel: return {{kReintentar, kCancelar}, 2, vbCancel};
-    default: return {{kAceptar}, 1, vbOK};
+    case vbOKCancel:
+      return {{kAceptar, kCancelar}, 2, vbCancel};
+    case vbAbortRetryIgnore:
+      return {{kAnular, kReintentar, kOmitir}, 3, vbAbort};
+    case vbYesNoCancel:
+      return {{kSi, kNo, kCancelar}, 3, vbCancel};
+    case vbYesNo:
+      return {{kSi, kNo}, 2, vbNo};
+    case vbRetryCancel:
+      return {{kReintentar, kCancelar}, 2, vbCancel};
+    default:
+      return {{kAceptar}, 1, vbOK};
   }
 }
 
 QMessageBox::Icon Icono(int botones) {
   switch (botones & 0x70) {
-    case vbCritical: return QMessageBox::Critical;
-    case vbQuestion: return QMessageBox::Question;
-    case vbExclamation: return QMessageBox::Warning;
-    case vbInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case vbCritical:
+      return QMessageBox::Critical;
+    case vbQuestion:
+      return QMessageBox::Question;
+    case vbExclamation:
+      return QMessageBox::Warning;
+    case vbInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
   }
 }
 

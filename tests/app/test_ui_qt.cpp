@@ -58,7 +58,7 @@ TEST(UiQt, MsgBoxBotonesIconosYRespuesta) {
   using SB = QMessageBox::StandardButton;
   struct Caso {
     int botones;
-    std::vector<SB> juego;        // buttons in order
+    std::vector<SB> juego;  // buttons in order
     std::vector<const char*> textos;
     QMessageBox::Icon icono;
     SB porDefecto;
@@ -67,20 +67,49 @@ TEST(UiQt, MsgBoxBotonesIconosYRespuesta) {
   };
   const std::vector<Caso> casos = {
       {vbOKOnly, {SB::Ok}, {"Aceptar"}, QMessageBox::NoIcon, SB::Ok, SB::Ok, vbOK},
-      {vbOKOnly + vbInformation, {SB::Ok}, {"Aceptar"}, QMessageBox::Information, SB::Ok, SB::Ok,
-       vbOK},
-      {vbOKCancel + vbCritical, {SB::Ok, SB::Cancel}, {"Aceptar", "Cancelar"},
-       QMessageBox::Critical, SB::Ok, SB::Cancel, vbCancel},
-      {vbAbortRetryIgnore + vbExclamation, {SB::Abort, SB::Retry, SB::Ignore},
-       {"&Anular", "&Reintentar", "&Omitir"}, QMessageBox::Warning, SB::Abort, SB::Retry, vbRetry},
-      {vbYesNoCancel + vbQuestion, {SB::Yes, SB::No, SB::Cancel}, {"&Sí", "&No", "Cancelar"},
-       QMessageBox::Question, SB::Yes, SB::Ignore /* Escape */, vbCancel},
-      {vbYesNo + vbQuestion, {SB::Yes, SB::No}, {"&Sí", "&No"}, QMessageBox::Question, SB::Yes,
-       SB::Yes, vbYes},
-      {vbYesNo + vbQuestion + vbDefaultButton2, {SB::Yes, SB::No}, {"&Sí", "&No"},
-       QMessageBox::Question, SB::No, SB::No, vbNo},
-      {vbRetryCancel + vbCritical + vbDefaultButton2, {SB::Retry, SB::Cancel},
-       {"&Reintentar", "Cancelar"}, QMessageBox::Critical, SB::Cancel, SB::Retry, vbRetry},
+      {vbOKOnly + vbInformation, {SB::Ok}, {"Aceptar"}, QMessageBox::Information, SB::Ok, SB::Ok, vbOK},
+      {vbOKCancel + vbCritical,
+       {SB::Ok, SB::Cancel},
+       {"Aceptar", "Cancelar"},
+       QMessageBox::Critical,
+       SB::Ok,
+       SB::Cancel,
+       vbCancel},
+      {vbAbortRetryIgnore + vbExclamation,
+       {SB::Abort, SB::Retry, SB::Ignore},
+       {"&Anular", "&Reintentar", "&Omitir"},
+       QMessageBox::Warning,
+       SB::Abort,
+       SB::Retry,
+       vbRetry},
+      {vbYesNoCancel + vbQuestion,
+       {SB::Yes, SB::No, SB::Cancel},
+       {"&Sí", "&No", "Cancelar"},
+       QMessageBox::Question,
+       SB::Yes,
+       SB::Ignore /* Escape */,
+       vbCancel},
+      {vbYesNo + vbQuestion,
+       {SB::Yes, SB::No},
+       {"&Sí", "&No"},
+       QMessageBox::Question,
+       SB::Yes,
+       SB::Yes,
+       vbYes},
+      {vbYesNo + vbQuestion + vbDefaultButton2,
+       {SB::Yes, SB::No},
+       {"&Sí", "&No"},
+       QMessageBox::Question,
+       SB::No,
+       SB::No,
+       vbNo},
+      {vbRetryCancel + vbCritical + vbDefaultButton2,
+       {SB::Retry, SB::Cancel},
+       {"&Reintentar", "Cancelar"},
+       QMessageBox::Critical,
+       SB::Cancel,
+       SB::Retry,
+       vbRetry},
   };
   UiQt ui;
   for (const Caso& c : casos) {
@@ -137,6 +166,19 @@ TEST(UiQt, MsgBoxTituloTextoYVentanaPadre) {
   }
 }
 
+TEST(UiQt, MsgBoxCuandoSuVentanaSeCierraDebajo) {
+  auto* ventana = new QWidget;
+  ventana->show();
+  QApplication::setActiveWindow(ventana);
+  ASSERT_EQ(QApplication::activeWindow(), ventana);
+  AlAbrirse([&](QMessageBox* caja) {
+    EXPECT_EQ(caja->parentWidget(), ventana);
+    delete ventana;  // takes the box with it
+  });
+  UiQt ui;
+  EXPECT_EQ(ui.MsgBox("Saliendo", vbYesNoCancel, ""), vbCancel);
+}
+
 TEST(UiQt, UrlDeDestino) {
   const std::string cwd = std::filesystem::current_path().string();
   struct Caso {
@@ -150,7 +192,7 @@ TEST(UiQt, UrlDeDestino) {
       {"/tmp/./x/../R.pdf", "file:///tmp/R.pdf"},
       {"/tmp/a:b", "file:///tmp/a%3Ab"},
       {"/tmp/\xC3\xB1.pdf", "file:///tmp/%C3%B1.pdf"},  // UTF-8 name
-      {"/tmp/\xF1.pdf", "file:///tmp/%F1.pdf"},          // not UTF-8: bytes kept
+      {"/tmp/\xF1.pdf", "file:///tmp/%F1.pdf"},         // not UTF-8: bytes kept
       {"rel/R.pdf", "file://" + QByteArray::fromStdString(cwd) + "/rel/R.pdf"},
   };
   for (const Caso& c : casos) {

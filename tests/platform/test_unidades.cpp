@@ -69,8 +69,22 @@ TEST(Unidades, NombresConEnieEnCp1252YEnUtf8) {
       // Source literals are CP1252: "ñ" is one byte here.
       {"cp1252", {"ñc", "Ñb", "ña", "Ña"}, {"Ña", "ña", "Ñb", "ñc"}},
       {"utf-8",
-       {"\xC3\xB1" "c", "\xC3\x91" "b", "\xC3\xB1" "a", "\xC3\x91" "a"},
-       {"\xC3\x91" "a", "\xC3\xB1" "a", "\xC3\x91" "b", "\xC3\xB1" "c"}},
+       {"\xC3\xB1"
+        "c",
+        "\xC3\x91"
+        "b",
+        "\xC3\xB1"
+        "a",
+        "\xC3\x91"
+        "a"},
+       {"\xC3\x91"
+        "a",
+        "\xC3\xB1"
+        "a",
+        "\xC3\x91"
+        "b",
+        "\xC3\xB1"
+        "c"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.como);
@@ -94,14 +108,11 @@ TEST(Unidades, PatronesDeDatosYDePaquetes) {
   const std::string h40 = "0123456789abcdef0123456789abcdef01234567";
   DirTemporal t;
   const Nombres nombres = {
-      "20600000005001202411.txt",
-      "20600000005002202411_rectifica.TXT",
-      "20600000005003202412.txt",   // another month
-      "2060000000501202411.txt",    // two-digit file number
-      "20123456786001202411.txt",   // another RUC
-      "20600000005001202411.txt.bak",
-      h40 + "20600000005_20241105.zip",
-      h40 + "20600000005.ZIP",
+      "20600000005001202411.txt",        "20600000005002202411_rectifica.TXT",
+      "20600000005003202412.txt",  // another month
+      "2060000000501202411.txt",   // two-digit file number
+      "20123456786001202411.txt",  // another RUC
+      "20600000005001202411.txt.bak",    h40 + "20600000005_20241105.zip",     h40 + "20600000005.ZIP",
       h40.substr(1) + "20600000005.zip",  // 39 before the RUC
       "f" + h40 + "20600000005.zip",      // 41 before the RUC
       h40 + "20123456786.zip",
@@ -114,8 +125,7 @@ TEST(Unidades, PatronesDeDatosYDePaquetes) {
     Nombres esperados;
   };
   const std::vector<Caso> casos = {
-      {"20600000005???202411*.txt",
-       {"20600000005001202411.txt", "20600000005002202411_rectifica.TXT"}},
+      {"20600000005???202411*.txt", {"20600000005001202411.txt", "20600000005002202411_rectifica.TXT"}},
       {"20600000005???202411.01.txt", {}},
       {std::string(40, '?') + "20600000005*.zip",
        {h40 + "20600000005.ZIP", h40 + "20600000005_20241105.zip"}},
@@ -137,10 +147,7 @@ TEST(Unidades, ErroresDeDirectorio) {
     int error;
   };
   std::vector<Caso> casos = {
-      {t / "no_existe", 76},
-      {t / "no_existe/mas", 76},
-      {"", 76},
-      {t / "archivo.txt", 76},  // not a directory
+      {t / "no_existe", 76}, {t / "no_existe/mas", 76}, {"", 76}, {t / "archivo.txt", 76},  // not a directory
   };
   ASSERT_EQ(chmod((t / "cerrado").c_str(), 0), 0);
   if (geteuid() != 0) casos.push_back({t / "cerrado", 70});  // root reads it anyway
