@@ -5,10 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_TESTS=OFF
 cmake --build build -j"$(nproc)"
-if [ -x build/bin/zev ]; then
-  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    exec xvfb-run -a build/bin/zev
-  fi
-  exec build/bin/zev
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: starting ZEV on a virtual screen (xvfb-run)."
+  exec xvfb-run -a build/bin/zev
 fi
-echo "Built into build/bin/. The windows are not built yet: there is no program to start."
+exec build/bin/zev
