@@ -45,6 +45,18 @@ std::string Padre(const std::string& ruta) {
 QPointer<SelectDir> gSelectDir;
 QPointer<SelectDir2> gSelectDir2;
 
+// The shared instance of a picker window, created on first use (a new one
+// when the old one belongs to another application object).
+template <class Ventana, class Crea>
+Ventana& InstanciaDe(QPointer<Ventana>& compartida, Aplicacion& app, const char* nombre, Crea crea) {
+  if (compartida && &compartida->Aplicacion_() != &app) compartida->Descargar();
+  if (!compartida) {
+    compartida = crea();
+    compartida->setObjectName(QString::fromLatin1(nombre));
+  }
+  return *compartida;
+}
+
 }  // namespace
 
 // Keeps the window from being deleted at once while one of its own
@@ -388,12 +400,7 @@ void SelectDirBase::Descargar() {
 }
 
 SelectDir& SelectDir::Instancia(Aplicacion& app) {
-  if (gSelectDir && &gSelectDir->Aplicacion_() != &app) gSelectDir->Descargar();
-  if (!gSelectDir) {
-    gSelectDir = new SelectDir(app, nullptr);
-    gSelectDir->setObjectName(QStringLiteral("SelectDir"));
-  }
-  return *gSelectDir;
+  return InstanciaDe(gSelectDir, app, "SelectDir", [&app] { return new SelectDir(app, nullptr); });
 }
 
 void SelectDir::Descarga() {
@@ -419,12 +426,7 @@ std::string SelectDir::Patron() const {
 }
 
 SelectDir2& SelectDir2::Instancia(Aplicacion& app) {
-  if (gSelectDir2 && &gSelectDir2->Aplicacion_() != &app) gSelectDir2->Descargar();
-  if (!gSelectDir2) {
-    gSelectDir2 = new SelectDir2(app, nullptr);
-    gSelectDir2->setObjectName(QStringLiteral("SelectDir2"));
-  }
-  return *gSelectDir2;
+  return InstanciaDe(gSelectDir2, app, "SelectDir2", [&app] { return new SelectDir2(app, nullptr); });
 }
 
 void SelectDir2::Descarga() {

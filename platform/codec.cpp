@@ -54,59 +54,59 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
   return out;
 }
 
+namespace {
+
+// Decodes the code point at s[i] and advances i. Rejects overlong forms,
+// surrogates and code points past U+10FFFF; a broken sequence consumes its
+// longest valid prefix and returns false.
+bool DecodificaUtf8(std::string_view s, size_t& i, char32_t& cp) {
+  const size_t n = s.size();
+  auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    cp = b;
+    ++i;
+    return true;
+  }
+  size_t largo;
+  unsigned char min2 = 0x80, max2 = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    largo = 2;
+    cp = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    largo = 3;
+    cp = b & 0x0F;
+    if (b == 0xE0) min2 = 0xA0;
+    if (b == 0xED) max2 = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    largo = 4;
+    cp = b & 0x07;
+    if (b == 0xF0) min2 = 0x90;
+    if (b == 0xF4) max2 = 0x8F;
+  } else {
+    ++i;
+    return false;
+  }
+  size_t k = 1;
+  for (; k < largo; ++k) {
+    if (i + k >= n) break;
+    auto c = static_cast<unsigned char>(s[i + k]);
+    unsigned char lo = k == 1 ? min2 : 0x80, hi = k == 1 ? max2 : 0xBF;
+    if (c < lo || c > hi) break;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  i += k;
+  return k == largo;
+}
+
+}  // namespace
+
 std::string Utf8ToCp1252(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  const size_t n = utf8.size();
   size_t i = 0;
-  while (i < n) {
-    auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      out.push_back(static_cast<char>(b));
-      ++i;
-      continue;
-    }
-    // Length and the allowed range of the second byte (rejects overlong
-    // forms, surrogates and code points past U+10FFFF).
-    size_t largo;
-    unsigned char min2 = 0x80, max2 = 0xBF;
-    char32_t cp;
-    if (b >= 0xC2 && b <= 0xDF) {
-      largo = 2;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      largo = 3;
-      cp = b & 0x0F;
-      if (b == 0xE0) min2 = 0xA0;
-      if (b == 0xED) max2 = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      largo = 4;
-      cp = b & 0x07;
-      if (b == 0xF0) min2 = 0x90;
-      if (b == 0xF4) max2 = 0x8F;
-    } else {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    // Consume the longest valid prefix; a broken sequence gives one '?'.
-    size_t k = 1;
-    bool valido = true;
-    for (; k < largo; ++k) {
-      if (i + k >= n) {
-        valido = false;
-        break;
-      }
-      auto c = static_cast<unsigned char>(utf8[i + k]);
-      unsigned char lo = k == 1 ? min2 : 0x80, hi = k == 1 ? max2 : 0xBF;
-      if (c < lo || c > hi) {
-        valido = false;
-        break;
-      }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    i += k;
-    if (!valido) {
+  while (i < utf8.size()) {
+    char32_t cp = 0;
+    if (!DecodificaUtf8(utf8, i, cp)) {
       out.push_back('?');
       continue;
     }
@@ -114,6 +114,14 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
   }
   return out;
+}
+
+bool EsUtf8Valido(std::string_view s) {
+  size_t i = 0;
+  char32_t cp = 0;
+  while (i < s.size())
+    if (!DecodificaUtf8(s, i, cp)) return false;
+  return true;
 }
 
 }  // namespace zev

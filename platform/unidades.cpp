@@ -51,50 +51,12 @@ class LectorDir {
   DIR* d_;
 };
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, no
-// surrogates, nothing past U+10FFFF).
-bool EsUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t largo;
-    char32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    if (c >= 0xC2 && c <= 0xDF) {
-      largo = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      largo = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      largo = 4;
-      cp = c & 0x07;
-    } else
-      return false;
-    if (s.size() - i < largo) return false;
-    for (size_t k = 1; k < largo; ++k) {
-      const unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((largo == 3 && cp < 0x800) || (largo == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += largo;
-  }
-  return true;
-}
-
 // A file name as the system's text: names are native bytes, usually UTF-8;
 // a name that is not UTF-8 is taken to be CP1252 already.
 std::string ComoTexto(const std::string& nombre) {
   const bool ascii =
       std::all_of(nombre.begin(), nombre.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii || !EsUtf8(nombre)) return nombre;
+  if (ascii || !EsUtf8Valido(nombre)) return nombre;
   return Utf8ToCp1252(nombre);
 }
 
