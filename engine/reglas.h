@@ -1,0 +1,35 @@
+// Record rules of source "016": cross-field rules judged field by field.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/sesion.h"
+
+namespace zev {
+
+// The tariff list sNandina indexed for substring search (case ignored).
+class IndiceNandina {
+ public:
+  IndiceNandina() = default;
+  explicit IndiceNandina(const std::string& sNandina) { Carga(sNandina); }
+  void Carga(const std::string& sNandina);
+  // True when `valor` occurs anywhere inside the list text.
+  bool Contiene(std::string_view valor) const;
+
+ private:
+  std::string texto_;  // upper case
+  std::unordered_map<uint64_t, std::vector<uint32_t>> posiciones_;  // 8-grams
+};
+
+// Error code of field `nCampo` (from 1) of a record of file `nArchivo`.
+int16_t ValidaReglas(const Sesion& sesion, const IndiceNandina& nandina, int16_t nArchivo, int16_t nCampo,
+                     const std::vector<std::string>& aCampos);
+
+bool EnNandina(const IndiceNandina& nandina, std::string_view valor);
+bool EsCodigoEspecial(std::string_view valor);
+bool TienePuntoOComa(std::string_view valor);
+
+}  // namespace zev
