@@ -328,22 +328,36 @@ long InStrRev(std::string_view s, std::string_view find) {
   return p == std::string_view::npos ? 0 : static_cast<long>(p + 1);
 }
 
+void SplitEn(std::string_view s, std::string_view sep, std::vector<std::string>& partes) {
+  size_t n = 0;
+  auto pon = [&](std::string_view pieza) {
+    if (n < partes.size())
+      partes[n].assign(pieza);  // reuses the element's buffer
+    else
+      partes.emplace_back(pieza);
+    ++n;
+  };
+  if (sep.empty()) {
+    pon(s);
+  } else {
+    std::size_t desde = 0;
+    for (;;) {
+      std::size_t p = s.find(sep, desde);
+      if (p == std::string_view::npos) {
+        pon(s.substr(desde));
+        break;
+      }
+      pon(s.substr(desde, p - desde));
+      desde = p + sep.size();
+    }
+  }
+  partes.resize(n);
+}
+
 std::vector<std::string> Split(std::string_view s, std::string_view sep) {
   std::vector<std::string> partes;
-  if (sep.empty()) {
-    partes.emplace_back(s);
-    return partes;
-  }
-  std::size_t desde = 0;
-  for (;;) {
-    std::size_t p = s.find(sep, desde);
-    if (p == std::string_view::npos) {
-      partes.emplace_back(s.substr(desde));
-      return partes;
-    }
-    partes.emplace_back(s.substr(desde, p - desde));
-    desde = p + sep.size();
-  }
+  SplitEn(s, sep, partes);
+  return partes;
 }
 
 std::string Join(const std::vector<std::string>& parts, std::string_view sep) {

@@ -31,6 +31,8 @@ long InStrRev(std::string_view s, std::string_view find);
 
 // Split on a separator; an empty string gives one empty element.
 std::vector<std::string> Split(std::string_view s, std::string_view sep = "|");
+// The same into `partes`, reusing its elements' buffers (the record loop).
+void SplitEn(std::string_view s, std::string_view sep, std::vector<std::string>& partes);
 std::string Join(const std::vector<std::string>& parts, std::string_view sep);
 
 // Letter case of CP1252 (accented letters included).

@@ -1,0 +1,127 @@
+// Structure check per record of a 1,000,000-record "016" file, next to a
+// baseline that only reads and splits the same lines.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/generador.h"
+#include "engine/campos.h"
+#include "engine/parametros.h"
+#include "engine/reglas.h"
+#include "engine/sesion.h"
+#include "engine/tablas.h"
+#include "platform/entorno.h"
+#include "platform/textio.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long kRegistros = 1'000'000;
+
+struct Escenario {
+  std::string dir;
+  std::string archivo;
+  zev::UiConsola ui;
+  zev::Entorno env;
+  zev::Sesion sesion;
+  std::unique_ptr<zev::TablasParametro> tablas;
+  std::vector<zev::FormatoCampo> formatos;
+  zev::IndiceNandina nandina;
+
+  Escenario() {
+    dir = (fs::temp_directory_path() / "zev-bench-016").string();
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(ZEV_BIN_DIR)) {
+      const std::string n = e.path().filename().string();
+      if (n == "Prmtrs.zip" || n == "NANDINA.zip" || n.rfind("Prm", 0) == 0)
+        fs::copy_file(e.path(), dir + "/" + n, fs::copy_options::overwrite_existing);
+    }
+    archivo = dir + "/" + zev::bench::NombreEjemplo016(1);
+    if (!fs::exists(archivo))
+      zev::bench::Genera016(std::string(ZEV_SOURCE_DIR) + "/examples/016", 1, kRegistros, archivo);
+
+    env.dirPrograma = dir;
+    env.ui = &ui;
+    sesion.sRucUsuario = "20600000005";
+    sesion.sRucConcepto = "20600000005";
+    sesion.aFuente = {"Operaciones de Comercio Exterior", "016", "1", "5", "1", "0", "0"};
+    tablas = std::make_unique<zev::TablasParametro>(env);
+
+    std::vector<std::string> estructura;
+    int16_t hallada = 0;
+    zev::CargaRelacionEstruct(*tablas, "ES016001", estructura, hallada);
+    if (!hallada) std::abort();
+    for (size_t k = 1; k + 1 < estructura.size(); ++k) formatos.push_back(zev::FormatoCampo::Analiza(estructura[k]));
+    zev::CargaNandina(env, sesion.sNandina);
+    nandina.Carga(sesion.sNandina);
+  }
+};
+
+Escenario& E() {
+  static Escenario e;
+  return e;
+}
+
+void BM_LeeYDivide(benchmark::State& state) {
+  Escenario& e = E();
+  long lineas = 0;
+  for (auto _ : state) {
+    zev::LectorLineas lector(e.archivo);
+    std::string linea;
+    std::vector<std::string> campos;
+    size_t total = 0;
+    while (lector.Leer(linea)) {
+      zev::SplitEn(linea, "|", campos);
+      total += campos.size();
+      ++lineas;
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(lineas);
+}
+
+void BM_VerificaEstructura(benchmark::State& state) {
+  Escenario& e = E();
+  long lineas = 0;
+  long errores = 0;
+  for (auto _ : state) {
+    zev::LectorLineas lector(e.archivo);
+    std::string linea;
+    std::vector<std::string> campos;
+    zev::ContextoCampo ctx{e.sesion, e.tablas.get()};
+    while (lector.Leer(linea)) {
+      zev::SplitEn(linea, "|", campos);
+      ++lineas;
+      if (campos.size() != e.formatos.size()) {
+        ++errores;
+        continue;
+      }
+      for (size_t k = 0; k < campos.size(); ++k) {
+        ctx.iPrimerCampo = k == 0 ? 1 : 0;
+        std::string_view valor = campos[k];
+        while (!valor.empty() && valor.front() == ' ') valor.remove_prefix(1);
+        while (!valor.empty() && valor.back() == ' ') valor.remove_suffix(1);
+        int16_t codigo = zev::ValidaCampo(ctx, e.formatos[k], valor);
+        if (codigo != 0) ++errores;
+        if (codigo != 1 && zev::ValidaReglas(e.sesion, e.nandina, 1, static_cast<int16_t>(k + 1), campos) != 0)
+          ++errores;
+      }
+    }
+  }
+  state.SetItemsProcessed(lineas);
+  state.counters["errores"] = static_cast<double>(errores);
+}
+
+BENCHMARK(BM_LeeYDivide)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VerificaEstructura)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

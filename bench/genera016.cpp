@@ -1,0 +1,20 @@
+// genera016 <examples/016 folder> <file number 1-5> <records> <output file>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "bench/generador.h"
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: genera016 <examples/016> <file 1-5> <records> <output>\n");
+    return 2;
+  }
+  try {
+    zev::bench::Genera016(argv[1], std::atoi(argv[2]), std::atol(argv[3]), argv[4]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "genera016: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

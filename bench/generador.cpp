@@ -1,0 +1,41 @@
+#include "bench/generador.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/textio.h"
+#include "platform/vb.h"
+
+namespace zev::bench {
+
+std::string NombreEjemplo016(int archivo) { return "20600000005" + Cero(archivo, 3) + "202411.01.txt"; }
+
+void Genera016(const std::string& dirEjemplos, int archivo, long registros, const std::string& destino) {
+  std::vector<std::string> plantillas;
+  {
+    LectorLineas lector(dirEjemplos + "/" + NombreEjemplo016(archivo));
+    std::string linea;
+    while (lector.Leer(linea))
+      if (!linea.empty()) plantillas.push_back(linea);
+  }
+  if (plantillas.empty()) throw std::runtime_error("example file without records");
+
+  EscritorReporte salida(destino);
+  std::vector<std::string> campos;
+  for (long i = 0; i < registros; ++i) {
+    SplitEn(plantillas[static_cast<size_t>(i) % plantillas.size()], "|", campos);
+    // The document number (field 4) carries the record's sequence, keeping
+    // its width, so every line differs and stays valid.
+    if (campos.size() > 3 && !campos[3].empty() && campos[3].find_first_not_of("0123456789") == std::string::npos &&
+        campos[3].size() >= 7) {
+      std::string n = Cero(1 + i % 9999999, 7);
+      campos[3].replace(campos[3].size() - 7, 7, n);
+    }
+    salida.Linea(Join(campos, "|"));
+  }
+  salida.Cerrar();
+}
+
+}  // namespace zev::bench

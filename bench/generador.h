@@ -1,0 +1,16 @@
+// Large consistent "016" data files for the benchmarks, grown from the
+// records of the shipped example set.
+#pragma once
+#include <string>
+
+namespace zev::bench {
+
+// Writes `registros` records of file number `archivo` (1-5) of the example
+// "016" set into `destino`, cycling through the example's records with the
+// numbers of its numeric document columns varied, so no two lines repeat.
+void Genera016(const std::string& dirEjemplos, int archivo, long registros, const std::string& destino);
+
+// Name of the example file of that number.
+std::string NombreEjemplo016(int archivo);
+
+}  // namespace zev::bench
