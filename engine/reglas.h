@@ -16,7 +16,9 @@ class IndiceNandina {
   IndiceNandina() = default;
   explicit IndiceNandina(const std::string& sNandina) { Carga(sNandina); }
   void Carga(const std::string& sNandina);
-  // True when `valor` occurs anywhere inside the list text.
+  // True when `valor` occurs anywhere inside the list text (case ignored).
+  // Values of 8 characters or more are found through the index of 8-byte
+  // windows, never by scanning the list.
   bool Contiene(std::string_view valor) const;
 
  private:
@@ -24,7 +26,9 @@ class IndiceNandina {
   std::unordered_map<uint64_t, std::vector<uint32_t>> posiciones_;  // 8-grams
 };
 
-// Error code of field `nCampo` (from 1) of a record of file `nArchivo`.
+// Error code of field `nCampo` (from 1) of a record of file `nArchivo`. A
+// record without a field the rule reads raises run-time error 9; the type
+// rule (field 2) reads fields 3 and 4 whatever the type holds.
 int16_t ValidaReglas(const Sesion& sesion, const IndiceNandina& nandina, int16_t nArchivo, int16_t nCampo,
                      const std::vector<std::string>& aCampos);
 

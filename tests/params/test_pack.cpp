@@ -306,6 +306,21 @@ TEST_F(PackTablas, CatalogueRowsOfOneTableStandTogether) {
   }
 }
 
+// A "PA" column names its catalogue table in positions 4-6: the table must
+// have rows, or no value of the column could be checked.
+TEST_F(PackTablas, EveryCatalogueColumnNamesATableWithRows) {
+  std::set<std::string> tablas;
+  for (const auto& f : Filas("TipoParametro.txt")) tablas.insert(f[0]);
+  size_t columnas = 0;
+  for (const auto& e : Filas("RelacionEstruct.txt"))
+    for (size_t k = 1; k + 1 < e.size(); ++k)
+      if (e[k].size() >= 8 && e[k].substr(0, 2) == "PA") {
+        ++columnas;
+        EXPECT_TRUE(tablas.count(e[k].substr(3, 3))) << e.back() << " " << e[k];
+      }
+  EXPECT_GT(columnas, 0u);
+}
+
 TEST_F(PackTablas, TariffCodesHaveTenDigits) {
   const auto lineas = Lineas("NANDINA.txt");
   EXPECT_GE(lineas.size(), 24u);

@@ -1,0 +1,670 @@
+// Structure-driven field checks. The field loop calls ValidaCampo for every
+// column of millions of records, so the checks work on string views, classify
+// characters through 256-entry tables and allocate nothing; only the texts of
+// the reports (DescripcionError(int), DescripcionFormato) build strings.
+#include "engine/campos.h"
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <initializer_list>
+
+#include "engine/ruc.h"
+#include "engine/tablas.h"
+#include "platform/errors.h"
+#include "platform/vb.h"
+
+namespace zev {
+
+namespace {
+
+constexpr bool EsDigito(char c) { return c >= '0' && c <= '9'; }
+
+bool SoloCifras(std::string_view s) {
+  for (char c : s) {
+    if (!EsDigito(c)) return false;
+  }
+  return true;
+}
+
+// Blanks only, as Trim does.
+std::string_view Recorta(std::string_view s) {
+  size_t ini = 0, fin = s.size();
+  while (ini < fin && s[ini] == ' ') ++ini;
+  while (fin > ini && s[fin - 1] == ' ') --fin;
+  return s.substr(ini, fin - ini);
+}
+
+size_t LargoRecortado(std::string_view s) { return Recorta(s).size(); }
+
+// ------------------------------------------------------------------ concept
+
+// The concept under evaluation as a number ("016" -> 16), read once per
+// check; -1 for anything that is not exactly three digits, so that it
+// matches no concept code.
+int NumeroConcepto(std::string_view c) {
+  if (c.size() != 3 || !EsDigito(c[0]) || !EsDigito(c[1]) || !EsDigito(c[2])) return -1;
+  return (c[0] - '0') * 100 + (c[1] - '0') * 10 + (c[2] - '0');
+}
+
+int ConceptoDe(const ContextoCampo& ctx) { return NumeroConcepto(ctx.sesion.Fuente(1)); }
+
+// Concepts whose numbers may carry a "-" (SoloDigitos lets it through).
+bool ConceptoConSigno(int c) {
+  switch (c) {
+    case 1: case 2: case 4: case 5: case 8: case 9: case 10: case 11: case 13:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ------------------------------------------------------------ character sets
+
+enum : uint8_t { kTexto = 1, kAmplio = 2, kNombre = 4 };
+
+// Lower case of a CP1252 byte, as MinusculaCp1252 gives it (tests compare).
+constexpr unsigned char Minuscula(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
+  switch (c) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return c;
+  }
+}
+
+constexpr std::array<uint8_t, 256> ConstruyeClases() {
+  // Text set, compared after lower-casing.
+  std::array<bool, 256> texto{};
+  for (int c = '0'; c <= '9'; ++c) texto[c] = true;
+  for (int c = 'a'; c <= 'z'; ++c) texto[c] = true;
+  for (int c : {0xF1, 0xE1, 0xE9, 0xED, 0xF3, 0xFA, 0xFC, 0xE5, 0xF5, 0xD1}) texto[c] = true;  // ñ á é í ó ú ü å õ Ñ
+  for (int c : {0x20, 0xA0}) texto[c] = true;  // blank, no-break space
+  for (char c : std::string_view(".,;:'-/()_&+*#<=>@")) texto[static_cast<unsigned char>(c)] = true;
+  for (int c : {0xB0, 0xB4, 0xBA}) texto[c] = true;  // ° ´ º
+  // Extras of the wide set, also compared after lower-casing.
+  std::array<bool, 256> amplio = texto;
+  for (int c : {0x22, 0x25, 0x21, 0x94, 0x99, 0x60}) amplio[c] = true;  // " % ! ” ™ `
+
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    const unsigned char m = Minuscula(static_cast<unsigned char>(c));
+    if (texto[m]) t[c] |= kTexto;
+    if (amplio[m]) t[c] |= kAmplio;
+  }
+  t[0xD6] |= kAmplio;  // capital Ö, compared unchanged (ö stays refused)
+
+  for (char c : std::string_view(" 0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_."))
+    t[static_cast<unsigned char>(c)] |= kNombre;
+  t[0xF1] |= kNombre;  // ñ
+  t[0xD1] |= kNombre;  // Ñ
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> kClases = ConstruyeClases();
+
+int16_t FueraDe(std::string_view valor, uint8_t clase) {
+  for (char c : valor) {
+    if ((kClases[static_cast<unsigned char>(c)] & clase) == 0) return 1;
+  }
+  return 0;
+}
+
+// ------------------------------------------------------------------ numbers
+
+int16_t SoloDigitosN(int concepto, std::string_view valor) {
+  size_t i = 0;
+  while (i < valor.size() && EsDigito(valor[i])) ++i;
+  if (i == valor.size()) return 0;
+  if (valor[i] == '-' && ConceptoConSigno(concepto) && valor.size() != 11) return valor.size() == 1 ? 40 : 0;
+  return 1;
+}
+
+// Sign (-1, 0, 1) of Val(s); a text of digits only is judged without
+// converting it.
+int SignoVal(std::string_view s) {
+  bool cifras = true, distinto = false;
+  for (char c : s) {
+    if (!EsDigito(c)) {
+      cifras = false;
+      break;
+    }
+    if (c != '0') distinto = true;
+  }
+  if (cifras) return distinto ? 1 : 0;
+  const double v = Val(s);
+  return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+// General reading of a whole text as a number: blanks around, one leading
+// sign, digits that may be grouped by "," (a comma between two digits of the
+// integer part: "1,000"), at most one ".", and an optional exponent "E" or
+// "D" with an optional sign and digits. Hexadecimal and octal forms, currency
+// signs and parentheses are no numbers. `positivo` tells whether the number is
+// greater than zero.
+bool LeeNumeroGeneral(std::string_view s, bool& positivo) {
+  s = Recorta(s);
+  size_t i = 0;
+  const size_t n = s.size();
+  bool negativo = false;
+  if (i < n && (s[i] == '+' || s[i] == '-')) {
+    negativo = s[i] == '-';
+    ++i;
+  }
+  bool cifras = false, distinto = false;
+  while (i < n) {
+    const char c = s[i];
+    if (EsDigito(c)) {
+      cifras = true;
+      distinto = distinto || c != '0';
+      ++i;
+    } else if (c == ',' && i > 0 && EsDigito(s[i - 1]) && i + 1 < n && EsDigito(s[i + 1])) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && EsDigito(s[i])) {
+      cifras = true;
+      distinto = distinto || s[i] != '0';
+      ++i;
+    }
+  }
+  if (!cifras) return false;
+  if (i < n && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i == n || !EsDigito(s[i])) return false;
+    while (i < n && EsDigito(s[i])) ++i;
+  }
+  if (i != n) return false;
+  positivo = distinto && !negativo;
+  return true;
+}
+
+int16_t EnteroN(int concepto, std::string_view valor, int signo) {
+  bool positivo = false;
+  if (!LeeNumeroGeneral(valor, positivo)) return 3;
+  if (signo == 1 && !positivo) return 6;
+  if (SoloDigitosN(concepto, valor) != 0) return 8;
+  return 0;
+}
+
+int16_t NumeroVariableN(int concepto, std::string_view valor, int longitud) {
+  if (static_cast<long>(LargoRecortado(valor)) > longitud) return 2;
+  if (EnteroN(concepto, valor, 0) != 0) return 3;
+  return 0;
+}
+
+int16_t NumeroFijoN(ContextoCampo& ctx, int concepto, std::string_view valor, int longitud,
+                    std::string_view nombre) {
+  ctx.iTipoDoc06 = 0;
+  if (static_cast<long>(LargoRecortado(valor)) != longitud) return 2;
+  int16_t codigo = EnteroN(concepto, valor, 0) != 0 ? 3 : 0;
+  if (longitud == 11 && codigo == 0) {
+    if (concepto == 2 || concepto == 10) {
+      // A value beginning with "0" is no RUC here.
+      if (valor.front() != '0' && !ValidaRUCFuente(valor, ctx.sesion)) codigo = 20;
+    } else if (!ValidaRUCFuente(valor, ctx.sesion)) {
+      codigo = 20;
+    } else if (concepto == 18 && ctx.iPrimerCampo == 1 && valor != ctx.sesion.sRucUsuario) {
+      codigo = 38;
+    }
+  } else if (longitud == 2 && codigo == 0 && nombre.find("doc") != std::string_view::npos) {
+    if (valor == "06") {
+      ctx.iTipoDoc06 = 1;
+    } else if (valor != "01" && valor != "02" && valor != "03" && valor != "04" && valor != "07" &&
+               valor != "08" && valor != "09") {
+      codigo = 41;
+    }
+  }
+  return codigo;
+}
+
+// ------------------------------------------------------------ dates, times
+
+int Dos(std::string_view s, size_t p) { return (s[p] - '0') * 10 + (s[p + 1] - '0'); }
+
+// A ten-character value with "/" at positions 3 and 6 and digits elsewhere,
+// cut into its three numbers; false for any other shape.
+bool CortaFecha(std::string_view valor, int& a, int& b, int& anio) {
+  if (LargoRecortado(valor) != 10 || valor.size() < 10) return false;
+  if (valor[2] != '/' || valor[5] != '/') return false;
+  for (size_t p : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (!EsDigito(valor[p])) return false;
+  }
+  a = Dos(valor, 0);
+  b = Dos(valor, 3);
+  anio = Dos(valor, 6) * 100 + Dos(valor, 8);
+  return true;
+}
+
+int16_t FechaN(int concepto, std::string_view valor) {
+  int a = 0, b = 0, anio = 0;
+  if (concepto != 18) {
+    // mm/dd/yyyy, years 1878-2499.
+    if (!CortaFecha(valor, a, b, anio)) return 5;
+    if (anio < 1878 || anio > 2499) return 5;
+    if (!FechaValida(Fecha{anio, a, b})) return 5;
+    return 0;
+  }
+  // dd/mm/yyyy, within 16/08/2007 - 16/02/2008.
+  if (!CortaFecha(valor, a, b, anio)) return 37;
+  const Fecha f{anio, b, a};
+  if (!FechaValida(f)) return 37;
+  const bool enRango = (f.anio == 2007 && ((f.mes == 8 && f.dia >= 16) || f.mes >= 9)) ||
+                       (f.anio == 2008 && (f.mes == 1 || (f.mes == 2 && f.dia <= 16)));
+  return enRango ? 0 : 36;
+}
+
+// ------------------------------------------------------------------ decimals
+
+bool EnLista(std::string_view nombre, std::initializer_list<std::string_view> lista) {
+  for (std::string_view n : lista) {
+    if (nombre == n) return true;
+  }
+  return false;
+}
+
+int16_t DecimalN(int concepto, std::string_view valor, int longitud, int signo, std::string_view nombre) {
+  const size_t punto = valor.find('.');
+  const size_t p = punto == std::string_view::npos ? 0 : punto + 1;
+
+  if (p <= 1) {
+    // No point, or a point as first character; the length is not applied.
+    if (concepto != 16 || p == 1) {
+      if (concepto == 16 && p > 0) return 17;
+      if (p == 1) return 40;
+      if (concepto == 18) return 35;
+      if (SoloDigitosN(concepto, valor) != 0) return 3;
+      if (signo == 1 && SignoVal(valor) <= 0) return 6;
+      return 0;
+    }
+    if (SoloDigitosN(concepto, valor) != 0) return 3;
+    if (signo == 1) {
+      if (SignoVal(valor) <= 0) return 6;
+      if (nombre == "ctd_bienes" && LargoRecortado(valor) > 11) return 44;
+    }
+    return 0;
+  }
+
+  const std::string_view entera = valor.substr(0, punto);
+  const std::string_view resto = valor.substr(punto + 1);
+  const size_t segundo = resto.find('.');
+  const std::string_view decimal = resto.substr(0, segundo);
+  // Whatever the result, a "031" value with more than one point is 54.
+  auto cierra = [&](int16_t codigo) -> int16_t {
+    return concepto == 31 && segundo != std::string_view::npos ? 54 : codigo;
+  };
+
+  const size_t largoEntera = LargoRecortado(entera);
+  if (static_cast<long>(largoEntera) > longitud) return cierra(2);
+
+  const int16_t sd = SoloDigitosN(concepto, entera);
+  if (sd == 40) return cierra(40);
+  if (concepto == 16) {
+    if (nombre == "ctd_bienes" && largoEntera > 11) return cierra(44);
+    if (nombre == "mto_mp" && largoEntera >= 14) return cierra(45);
+  }
+  if (sd != 0) return cierra(3);
+
+  const size_t largoDecimal = LargoRecortado(decimal);
+  bool otraRama = false;
+  if (nombre == "mto_mp") {
+    if (largoDecimal > 4) return cierra(45);
+  } else if (concepto == 16 && nombre == "ctd_bienes") {
+    if (largoDecimal > 4) return cierra(44);
+  } else if (concepto == 31) {
+    if (EnLista(nombre, {"val_sv_merma", "val_cont_neto", "val_sv_desperdicios", "val_cv_residuos",
+                         "val_cv_desperdicio", "val_cv_subproducto", "val_cont_total"})) {
+      if (largoDecimal > 8) return cierra(51);
+    } else if (EnLista(nombre, {"val_pesobruto", "val_cantfisica", "val_cantneta"})) {
+      if (largoDecimal > 6) return cierra(55);
+    } else if (largoDecimal > 2) {
+      return cierra(52);
+    }
+  } else {
+    if (largoDecimal != 2) return cierra(35);
+    otraRama = true;
+  }
+
+  if (SoloDigitosN(concepto, decimal) != 0) return cierra(6);
+  const int d = SignoVal(entera);
+  const int f = SignoVal(decimal);
+  // "-0.50" is negative although its integer part reads 0.
+  const bool negativo = d < 0 || (entera.front() == '-' && d == 0 && f > 0);
+  bool correcto = false;
+  if (signo == 1) {
+    correcto = !negativo && (d > 0 || (d == 0 && f > 0));
+  } else if (signo == 0) {
+    correcto = !negativo || (otraRama && ConceptoConSigno(concepto));
+  }
+  return cierra(correcto ? 0 : 6);
+}
+
+// ------------------------------------------------------------ format entries
+
+[[noreturn]] void ErrorEntrada(std::string_view entrada, const char* posiciones) {
+  std::string d = DescripcionErrorVB(13);
+  d += ": la entrada de formato \"";
+  d += entrada;
+  d += "\" de RelacionEstruct.txt debe tener dígitos en las posiciones ";
+  d += posiciones;
+  throw RuntimeError(13, d);
+}
+
+// The three numbers of an entry: null flag (position 3 of `tipoNulo`), length
+// (1 to 3 digits) and sign flag (one digit). False when one is no number.
+bool ConvierteEntrada(std::string_view tipoNulo, std::string_view longitud, std::string_view signo, int& nulo,
+                      int& lon, int& sig) {
+  if (tipoNulo.size() < 3 || !EsDigito(tipoNulo[2])) return false;
+  if (longitud.empty() || longitud.size() > 3 || !SoloCifras(longitud)) return false;
+  if (signo.size() != 1 || !EsDigito(signo[0])) return false;
+  nulo = tipoNulo[2] - '0';
+  lon = 0;
+  for (char c : longitud) lon = lon * 10 + (c - '0');
+  sig = signo[0] - '0';
+  return true;
+}
+
+int16_t Evalua(ContextoCampo& ctx, std::string_view tipoNulo, int nulo, int longitud, int signo,
+               std::string_view longitudTexto, std::string_view valor, std::string_view nombre) {
+  if (valor.empty()) return nulo == 0 ? 1 : 0;
+  if (tipoNulo.size() < 2) return 0;
+  const char a = tipoNulo[0];
+  const char b = tipoNulo[1];
+  switch (a) {
+    case 'V':
+      if (b == 'N') return NumeroVariableN(ConceptoDe(ctx), valor, longitud);
+      if (b == 'A') {
+        if (nombre == "des_prod" && ConceptoDe(ctx) == 16) return ValidaVarcharProducto(valor, longitud);
+        return ValidaVarchar(valor, longitud);
+      }
+      break;
+    case 'C':
+      if (b == 'N') return NumeroFijoN(ctx, ConceptoDe(ctx), valor, longitud, nombre);
+      if (b == 'L') return ValidaCharFijo(valor, longitud);
+      break;
+    case 'D':
+      if (b == 'A') return FechaN(ConceptoDe(ctx), valor);
+      if (b == 'E') return DecimalN(ConceptoDe(ctx), valor, longitud, signo, nombre);
+      break;
+    case 'H':
+      if (b == 'O') return ValidaHora(valor);
+      break;
+    case 'I':
+      if (b == 'N') return EnteroN(ConceptoDe(ctx), valor, signo);
+      break;
+    case 'P':
+      if (b == 'A') {
+        if (ctx.tablas == nullptr) {
+          throw RuntimeError(5, DescripcionErrorVB(5) + ": falta el catálogo de parámetros de la columna \"" +
+                                    std::string(nombre) + "\"");
+        }
+        return ValidaParametro(*ctx.tablas, longitudTexto, valor);
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// Texts of the column types, 27 characters and "|".
+const char* DescripcionTipo(std::string_view tipo) {
+  if (tipo == "VN") return "Numérico variable          |";
+  if (tipo == "CN") return "Numérico Fijo              |";
+  if (tipo == "CL") return "Char Fijo                  |";
+  if (tipo == "DA") return "Fecha(mm/dd/yyyy)          |";
+  if (tipo == "DE") return "Decimal                    |";
+  if (tipo == "VA") return "Varchar                    |";
+  if (tipo == "HO") return "Hora                       |";
+  if (tipo == "IN") return "Entero                     |";
+  if (tipo == "PA") return "Parámetro                  |";
+  if (tipo == "PE") return "Parámetro Especial         |";
+  return nullptr;
+}
+
+const std::array<std::string, 56>& TextosError() {
+  static const std::array<std::string, 56> textos = {
+      "",
+      "Campo Nulo",
+      "Longitud Incorrecta",
+      "Debe ser Numérico sin signo",
+      "Caracter no Válido o TAB",
+      "Fecha inválida debe ser(mm/dd/yyyy)",
+      "Debe ser Mayor a Cero",
+      "Hora Incorrecta",
+      "No es Entero",
+      "Debe ser diferente 0 al menos el comprobante o declaraciones",
+      "Fecha debería ser 01/01/1901 por ser 0 tipo,serie y comprobante",
+      "Fecha debería ser 01/01/1901 por ser 0 la Dec.Simp.",
+      "Fecha debería ser 01/01/1901 por ser 0 la Dec.Salida",
+      "Debe ser mayor al Nro Distintivo Desde",
+      "Código de producto incorrecto",
+      "Código de empaque incorrecto",
+      "El tipo, serie y comprobante deben ser distintos de 0",
+      "Monto total no debe tener comas ni puntos",
+      "El código del medio de pago no es válido",
+      "El código del banco no es válido",
+      "El Ruc no es válido",
+      "El tipo de comprobante es inválido",
+      "Falta la serie del comprobante de pago",
+      "Falta el número del comprobante de pago",
+      "Código de producto inválido",
+      "Declaración simplificada debe tener parte numérica",
+      "Declaración de salida debe tener parte numérica",
+      "Serie debe ser numérica",
+      "Tipo de Comprobante debe ser numérico",
+      "Comprobante debe ser numérico",
+      "Distintivo Desde debe tener parte numérica",
+      "Distintivo Hasta debe tener parte numérica",
+      "Código de usuario debe ser numérico",
+      "El monto debe contener la parte decimal",
+      "El código de ubigeo es inválido",
+      "El monto debe tener el formato #####.## ",
+      "El rango de fecha es incorrecto ",
+      "Fecha inválida debe ser(dd/mm/yyyy)",
+      "El RUC no corresponde al RUC ingresado en el ZEV",
+      "El RUC de la entidad perceptora debe ser distinto al del donante",
+      "Falta la parte entera",
+      "Código del tipo de documento inválido",
+      "Código de condición del local inválido",
+      "El código de moneda es inválido",
+      "La cantidad de bienes es inválida",
+      "El monto ingresado es inválido",
+      "El código del tipo de producto no es correcto.Ver Parámetros 10",
+      "El código de unidad de medida no es correcto.Ver Parámetros 06",
+      "El código de unidad de medida comercial no es correcto.Ver Parámetros 07",
+      "El código de unidad de medida fisica no es correcto.Ver Parámetros 08",
+      "El código del tipo de documento no es correcto.Ver Parámetros 09",
+      "El valor debe tener el formato ########.########",
+      "El valor debe tener el formato ########.##",
+      "El código de vía de transporte no es correcto.Ver Parámetros 15",
+      "El valor decimal ingresado es inválido",
+      "El valor debe tener el formato ##########.######",
+  };
+  return textos;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ entries
+
+FormatoCampo FormatoCampo::Analiza(std::string_view entrada) {
+  FormatoCampo f;
+  f.entrada.assign(entrada);
+  auto corte = [&](size_t desde, size_t largo) {
+    return desde < entrada.size() ? std::string(entrada.substr(desde, largo)) : std::string();
+  };
+  f.tipoNulo = corte(0, 3);
+  f.longitudTexto = corte(3, 3);
+  f.signoTexto = corte(6, 1);
+  f.nombre = corte(7, std::string_view::npos);
+  f.valida = f.longitudTexto.size() == 3 &&
+             ConvierteEntrada(f.tipoNulo, f.longitudTexto, f.signoTexto, f.nulo, f.longitud, f.signo);
+  if (!f.valida) {
+    f.nulo = 0;
+    f.longitud = 0;
+    f.signo = 0;
+  }
+  return f;
+}
+
+int16_t ValidaCampo(ContextoCampo& ctx, std::string_view tipoNulo, std::string_view longitud,
+                    std::string_view valor, std::string_view signo, std::string_view nombre) {
+  int nulo = 0, lon = 0, sig = 0;
+  if (!ConvierteEntrada(tipoNulo, longitud, signo, nulo, lon, sig)) {
+    std::string entrada(tipoNulo);
+    entrada += longitud;
+    entrada += signo;
+    entrada += nombre;
+    ErrorEntrada(entrada, "3 a 7");
+  }
+  return Evalua(ctx, tipoNulo, nulo, lon, sig, longitud, valor, nombre);
+}
+
+int16_t ValidaCampo(ContextoCampo& ctx, const FormatoCampo& formato, std::string_view valor) {
+  if (!formato.valida) [[unlikely]]
+    ErrorEntrada(formato.entrada, "3 a 7");
+  return Evalua(ctx, formato.tipoNulo, formato.nulo, formato.longitud, formato.signo, formato.longitudTexto, valor,
+                formato.nombre);
+}
+
+// ------------------------------------------------------------------ checks
+
+int16_t ValidaNumeroVariable(const ContextoCampo& ctx, std::string_view valor, int longitud) {
+  return NumeroVariableN(ConceptoDe(ctx), valor, longitud);
+}
+
+int16_t ValidaNumeroFijo(ContextoCampo& ctx, std::string_view valor, int longitud, std::string_view nombre) {
+  return NumeroFijoN(ctx, ConceptoDe(ctx), valor, longitud, nombre);
+}
+
+int16_t ValidaCharFijo(std::string_view valor, int longitud) {
+  if (static_cast<long>(LargoRecortado(valor)) != longitud) return 2;
+  if (CaracteresValidos(valor.substr(0, 1)) != 0) return 4;
+  return 0;
+}
+
+int16_t ValidaFechaCampo(const ContextoCampo& ctx, std::string_view valor) {
+  return FechaN(ConceptoDe(ctx), valor);
+}
+
+int16_t ValidaDecimal(const ContextoCampo& ctx, std::string_view valor, int longitud, int signo,
+                      std::string_view nombre) {
+  return DecimalN(ConceptoDe(ctx), valor, longitud, signo, nombre);
+}
+
+int16_t ValidaVarchar(std::string_view valor, int longitud) {
+  if (static_cast<long>(LargoRecortado(valor)) > longitud) return 2;
+  if (CaracteresValidos(valor) != 0) return 4;
+  return 0;
+}
+
+int16_t ValidaVarcharProducto(std::string_view valor, int longitud) {
+  if (static_cast<long>(LargoRecortado(valor)) > longitud) return 2;
+  if (CaracteresValidosAmplio(valor) != 0) return 4;
+  return 0;
+}
+
+int16_t ValidaHora(std::string_view valor) {
+  if (LargoRecortado(valor) != 8 || valor.size() < 8) return 7;
+  if (valor[2] != ':' || valor[5] != ':') return 7;
+  for (size_t p : {0, 1, 3, 4, 6, 7}) {
+    if (!EsDigito(valor[p])) return 7;
+  }
+  if (Dos(valor, 0) > 23 || Dos(valor, 3) > 59 || Dos(valor, 6) > 59) return 7;
+  return 0;
+}
+
+int16_t ValidaEntero(const ContextoCampo& ctx, std::string_view valor, int signo) {
+  return EnteroN(ConceptoDe(ctx), valor, signo);
+}
+
+// ------------------------------------------------------------ character tests
+
+int16_t TipoContenido(std::string_view valor) {
+  const size_t n = LargoRecortado(valor);  // counted over the untrimmed characters
+  bool cifras = false, otros = false;
+  for (size_t k = 0; k < n; ++k) {
+    if (EsDigito(valor[k])) cifras = true;
+    else otros = true;
+  }
+  if (cifras && otros) return 0;
+  if (otros) return 1;
+  return 2;
+}
+
+int16_t CaracteresValidos(std::string_view valor) { return FueraDe(valor, kTexto); }
+
+int16_t CaracteresValidosAmplio(std::string_view valor) { return FueraDe(valor, kAmplio); }
+
+int16_t SoloDigitos(std::string_view concepto, std::string_view valor) {
+  return SoloDigitosN(NumeroConcepto(concepto), valor);
+}
+
+int16_t CaracteresNombreValidos(std::string_view valor) { return FueraDe(valor, kNombre); }
+
+// ------------------------------------------------------------------ texts
+
+const std::string& DescripcionError(std::string_view codigo) {
+  const auto& textos = TextosError();
+  int n = -1;
+  if (codigo.size() == 1 && codigo[0] >= '1' && codigo[0] <= '9') {
+    n = codigo[0] - '0';
+  } else if (codigo.size() == 2 && codigo[0] >= '1' && codigo[0] <= '9' && EsDigito(codigo[1])) {
+    n = (codigo[0] - '0') * 10 + (codigo[1] - '0');
+  }
+  if (n < 1 || n >= static_cast<int>(textos.size())) return textos[0];
+  return textos[n];
+}
+
+std::string DescripcionError(int codigo) {
+  const auto& textos = TextosError();
+  if (codigo < 1 || codigo >= static_cast<int>(textos.size())) return {};
+  return textos[codigo];
+}
+
+std::string DescripcionFormato(std::string_view concepto, std::string_view entrada) {
+  const std::string_view tipo = entrada.substr(0, 2);
+  const char* descripcion = DescripcionTipo(tipo);
+  if (descripcion == nullptr) return {};
+  std::string r(descripcion);
+  if (tipo == "PA" || tipo == "PE") return r;
+
+  const std::string_view lon = entrada.size() > 3 ? entrada.substr(3, 3) : std::string_view();
+  if (lon.empty() || !SoloCifras(lon)) ErrorEntrada(entrada, "4 a 6");
+  int n = 0;
+  for (char c : lon) n = n * 10 + (c - '0');
+  char buf[8];
+  const auto fin = std::to_chars(buf, buf + sizeof buf, n).ptr;
+  r += "     ";
+  r.append(buf, fin);
+  if (tipo == "DE") {
+    if (entrada == "DE00151ctd_bienes") {
+      r += ",4";
+    } else if (concepto == "032") {
+      r += ",";
+      if (entrada.size() > 6) r += entrada[6];
+    } else {
+      r += ",2";
+    }
+  }
+  return r;
+}
+
+// ------------------------------------------------------------------ dates
+
+Fecha UltimoDiaMes(std::string_view fecha) {
+  const auto f = ReconoceFecha(fecha);
+  if (!f) return Fecha{};
+  return Fecha{f->anio, f->mes, DiasDelMes(f->anio, f->mes)};
+}
+
+}  // namespace zev
