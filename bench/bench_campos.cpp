@@ -85,9 +85,13 @@ void BM_LeeYDivide(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
   }
   state.SetItemsProcessed(lineas);
+  state.counters["errores"] = 0;  // every run reports the same counters
 }
 
-void BM_VerificaEstructura(benchmark::State& state) {
+// The record loop: split, trim, the structure check of every field and the
+// record rules after it; `campos` / `reglas` switch either part off to show
+// what each costs.
+void Verifica(benchmark::State& state, bool conCampos, bool conReglas) {
   Escenario& e = E();
   long lineas = 0;
   long errores = 0;
@@ -103,15 +107,15 @@ void BM_VerificaEstructura(benchmark::State& state) {
         ++errores;
         continue;
       }
+      const zev::ReglasRegistro reglas(e.sesion, e.nandina, 1, campos);
       for (size_t k = 0; k < campos.size(); ++k) {
         ctx.iPrimerCampo = k == 0 ? 1 : 0;
         std::string_view valor = campos[k];
         while (!valor.empty() && valor.front() == ' ') valor.remove_prefix(1);
         while (!valor.empty() && valor.back() == ' ') valor.remove_suffix(1);
-        int16_t codigo = zev::ValidaCampo(ctx, e.formatos[k], valor);
+        int16_t codigo = conCampos ? zev::ValidaCampo(ctx, e.formatos[k], valor) : 0;
         if (codigo != 0) ++errores;
-        if (codigo != 1 && zev::ValidaReglas(e.sesion, e.nandina, 1, static_cast<int16_t>(k + 1), campos) != 0)
-          ++errores;
+        if (conReglas && codigo != 1 && reglas.Valida(static_cast<int16_t>(k + 1)) != 0) ++errores;
       }
     }
   }
@@ -119,8 +123,16 @@ void BM_VerificaEstructura(benchmark::State& state) {
   state.counters["errores"] = static_cast<double>(errores);
 }
 
+void BM_VerificaEstructura(benchmark::State& state) { Verifica(state, true, true); }
+void BM_SoloCampos(benchmark::State& state) { Verifica(state, true, false); }
+void BM_SoloReglas(benchmark::State& state) { Verifica(state, false, true); }
+void BM_SoloRecorrido(benchmark::State& state) { Verifica(state, false, false); }
+
 BENCHMARK(BM_LeeYDivide)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_VerificaEstructura)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SoloCampos)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SoloReglas)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SoloRecorrido)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

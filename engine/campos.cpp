@@ -47,7 +47,7 @@ int NumeroConcepto(std::string_view c) {
   return (c[0] - '0') * 100 + (c[1] - '0') * 10 + (c[2] - '0');
 }
 
-int ConceptoDe(const ContextoCampo& ctx) { return NumeroConcepto(ctx.sesion.Fuente(1)); }
+int ConceptoDe(const ContextoCampo& ctx) { return ctx.Concepto(); }
 
 // Concepts whose numbers may carry a "-" (SoloDigitos lets it through).
 bool ConceptoConSigno(int c) {
@@ -188,6 +188,10 @@ bool LeeNumeroGeneral(std::string_view s, bool& positivo) {
 }
 
 int16_t EnteroN(int concepto, std::string_view valor, int signo) {
+  // Plain digits (the usual value) read as a number, with no sign and no
+  // other character: only the sign flag can refuse them.
+  if (!valor.empty() && SoloCifras(valor))
+    return signo == 1 && valor.find_first_not_of('0') == std::string_view::npos ? 6 : 0;
   bool positivo = false;
   if (!LeeNumeroGeneral(valor, positivo)) return 3;
   if (signo == 1 && !positivo) return 6;
@@ -592,7 +596,7 @@ int16_t ValidaEntero(const ContextoCampo& ctx, std::string_view valor, int signo
 int16_t TipoContenido(std::string_view valor) {
   const size_t n = LargoRecortado(valor);  // counted over the untrimmed characters
   bool cifras = false, otros = false;
-  for (size_t k = 0; k < n; ++k) {
+  for (size_t k = 0; k < n && !(cifras && otros); ++k) {
     if (EsDigito(valor[k])) cifras = true;
     else otros = true;
   }

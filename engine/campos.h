@@ -18,6 +18,21 @@ struct ContextoCampo {
   TablasParametro* tablas = nullptr;  // catalogue of the "PA" columns
   int16_t iPrimerCampo = 0;  // 1 while the first column of a record is checked
   int16_t iTipoDoc06 = 0;    // set by "CN" when a document type is "06"
+
+  // The concept as a number ("016" -> 16; -1 when not three digits), read
+  // once: it does not change while records are checked.
+  int Concepto() const {
+    if (concepto_ == -2) {
+      const std::string& c = sesion.Fuente(1);
+      concepto_ = c.size() == 3 && c[0] >= '0' && c[0] <= '9' && c[1] >= '0' && c[1] <= '9' && c[2] >= '0' &&
+                          c[2] <= '9'
+                      ? (c[0] - '0') * 100 + (c[1] - '0') * 10 + (c[2] - '0')
+                      : -1;
+    }
+    return concepto_;
+  }
+
+  mutable int concepto_ = -2;  // cache of Concepto(); -2 = not read yet
 };
 
 // A format entry cut once: "DE00151ctd_bienes" -> type "DE", null flag 0,

@@ -1,6 +1,7 @@
 #include "engine/reglas.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -27,27 +28,20 @@ void AMayusculas(std::string_view valor, std::string& destino) {
   for (size_t i = 0; i < valor.size(); ++i) destino[i] = MayusculaCp1252(valor[i]);
 }
 
-bool EsBlanco(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
 std::string_view SinBlancos(std::string_view s) {
   const size_t ini = s.find_first_not_of(' ');
   if (ini == std::string_view::npos) return {};
   return s.substr(ini, s.find_last_not_of(' ') - ini + 1);
 }
 
-// The terms of the rule table, on one field's text.
+// All digits and numeric zero for a text that is not plain digits: only a
+// leading "-" can pass, and only under the concepts that allow it.
 struct Terminos {
   const Sesion& sesion;
+  const std::string& concepto = sesion.Fuente(1);
 
-  bool Vacio(std::string_view s) const { return EsBlanco(s); }
-  bool TodoDigitos(std::string_view s) const { return SoloDigitos(sesion.Fuente(1), s) == 0; }
-  bool SinDigito(std::string_view s) const { return TipoContenido(s) == 1; }
+  bool TodoDigitos(std::string_view s) const { return SoloDigitos(concepto, s) == 0; }
   bool CeroNumerico(std::string_view s) const { return Val(s) == 0; }
-  // Not empty, all digits and numeric zero.
-  bool CeroEstricto(std::string_view s) const { return !Vacio(s) && TodoDigitos(s) && CeroNumerico(s); }
-  // Empty, not all digits, or numeric zero.
-  bool Debil(std::string_view s) const { return Vacio(s) || !TodoDigitos(s) || CeroNumerico(s); }
-  bool RucValido(std::string_view s) const { return ValidaRUCFuente(s, sesion); }
 };
 
 bool EnLista(std::string_view valor, std::initializer_list<std::string_view> lista) {
@@ -118,69 +112,128 @@ bool TienePuntoOComa(std::string_view valor) { return valor.find_first_of(".,") 
 
 // ---- record rules -------------------------------------------------------------
 
-int16_t ValidaReglas(const Sesion& sesion, const IndiceNandina& nandina, int16_t nArchivo, int16_t nCampo,
-                     const std::vector<std::string>& aCampos) {
+ReglasRegistro::ReglasRegistro(const Sesion& sesion, const IndiceNandina& nandina, int16_t nArchivo,
+                               const std::vector<std::string>& aCampos)
+    : sesion_(sesion),
+      nandina_(nandina),
+      nArchivo_(nArchivo),
+      aCampos_(aCampos) {}
+
+const std::string& ReglasRegistro::F(int k) const {
+  if (k < 1 || static_cast<size_t>(k) > aCampos_.size()) Raise(9);
+  return aCampos_[static_cast<size_t>(k) - 1];
+}
+
+// Per byte: which of "blank", "digit" and "zero" it is.
+enum : uint8_t { kEsBlanco = 1, kEsCifra = 2, kEsCero = 4 };
+constexpr std::array<uint8_t, 256> ConstruyeTipos() {
+  std::array<uint8_t, 256> t{};
+  t[' '] = kEsBlanco;
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = kEsCifra;
+  t['0'] = kEsCifra | kEsCero;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kTipos = ConstruyeTipos();
+
+// The terms of field k, worked out once per record: one pass gives empty,
+// all digits and numeric zero; "no digit" is read on first use.
+uint8_t ReglasRegistro::Clase(int k, uint8_t bit) const {
+  uint8_t& c = clases_[k];
+  if (!(c & kCalculada)) {
+    const std::string& s = F(k);
+    uint8_t todos = kEsBlanco | kEsCifra | kEsCero;
+    uint8_t alguno = 0;
+    for (char ch : s) {
+      const uint8_t t = kTipos[static_cast<unsigned char>(ch)];
+      todos &= t;
+      alguno |= t;
+    }
+    bool cifras = (todos & kEsCifra) != 0;
+    bool ceros = (todos & kEsCero) != 0;  // the empty text too: Val("") is 0
+    if (!cifras && ConSigno() && s.find('-') != std::string::npos) {
+      // A leading "-" passes as digits under the concepts that allow it.
+      const Terminos t{sesion_};
+      cifras = t.TodoDigitos(s);
+      ceros = cifras && t.CeroNumerico(s);
+    }
+    const bool vacio = (todos & kEsBlanco) != 0;
+    c = kCalculada | (vacio ? kVacio : 0) | (cifras ? kDigitos : 0) | (ceros ? kCero : 0);
+    // Without a leading blank the characters TipoContenido counts are the
+    // trimmed text, so "no digit" is known from this pass.
+    if (s.empty() || s.front() != ' ')
+      c |= kSinDigitoLeido | (!vacio && !(alguno & kEsCifra) ? kSinDigito : 0);
+  }
+  if (bit == kSinDigito && !(c & kSinDigitoLeido)) {
+    c |= kSinDigitoLeido | (TipoContenido(F(k)) == 1 ? kSinDigito : 0);
+  }
+  return c & bit;
+}
+
+bool ReglasRegistro::ConSigno() const {
+  if (conSigno_ < 0) conSigno_ = SoloDigitos(sesion_.Fuente(1), "-1") == 0 ? 1 : 0;
+  return conSigno_ == 1;
+}
+
+int16_t ReglasRegistro::Valida(int16_t nCampo) const {
   if (nCampo < 1 || nCampo > 11) return 0;
-  // Field k of the record (from 1); a field the record lacks is error 9.
-  auto F = [&aCampos](int k) -> const std::string& {
-    if (k < 1 || static_cast<size_t>(k) > aCampos.size()) Raise(9);
-    return aCampos[static_cast<size_t>(k) - 1];
-  };
-  const Terminos t{sesion};
-  const int a = nArchivo;
+  auto vacio = [this](int k) { return Clase(k, kVacio) != 0; };
+  auto digitos = [this](int k) { return Clase(k, kDigitos) != 0; };
+  auto cero = [this](int k) { return Clase(k, kCero) != 0; };
+  auto sinDigito = [this](int k) { return Clase(k, kSinDigito) != 0; };
+  // Not empty, all digits and numeric zero.
+  auto ceroEstricto = [&](int k) { return !vacio(k) && digitos(k) && cero(k); };
+  // Empty, not all digits, or numeric zero.
+  auto debil = [&](int k) { return vacio(k) || !digitos(k) || cero(k); };
+  auto rucValido = [this](int k) { return ValidaRUCFuente(F(k), sesion_); };
+  const int a = nArchivo_;
   const bool a24 = a == 2 || a == 4;
   const bool a345 = a == 3 || a == 4 || a == 5;
 
   switch (nCampo) {
     case 1:
-      return t.RucValido(F(1)) ? 0 : 20;
+      return rucValido(1) ? 0 : 20;
 
     case 2: {
       const std::string& tipo = F(2);
-      if (aCampos.size() < 4) Raise(9);  // the rule reads the series and number
-      const std::string& serie = F(3);
-      const std::string& numero = F(4);
-      if (t.Vacio(tipo)) return 1;
-      if (!t.TodoDigitos(tipo)) return 0;
+      if (aCampos_.size() < 4) Raise(9);  // the rule reads the series and number
+      if (vacio(2)) return 1;
+      if (!digitos(2)) return 0;
       if (tipo == "01" || tipo == "02") return 0;
-      if (t.Vacio(serie) || t.Vacio(numero)) return 21;
-      if (!t.TodoDigitos(serie) || !t.TodoDigitos(numero)) return 0;
-      if (!t.CeroNumerico(tipo) || !t.CeroNumerico(serie) || !t.CeroNumerico(numero)) return 21;
+      if (vacio(3) || vacio(4)) return 21;
+      if (!digitos(3) || !digitos(4)) return 0;
+      if (!cero(2) || !cero(3) || !cero(4)) return 21;
       return 0;
     }
 
     case 3:
     case 4: {
       if (!a345) return 0;
-      const std::string& v = F(nCampo);
-      if (t.Vacio(v)) return 1;
-      if (!t.TodoDigitos(v)) return 0;
-      if (t.CeroNumerico(v)) return nCampo == 3 ? 22 : 23;
+      if (vacio(nCampo)) return 1;
+      if (!digitos(nCampo)) return 0;
+      if (cero(nCampo)) return nCampo == 3 ? 22 : 23;
       return 0;
     }
 
     case 5:
       if (a == 5)
         return EnLista(F(5), {"001", "002", "003", "004", "005", "006", "007", "010", "099"}) ? 0 : 18;
-      if (a == 1 || a == 2 || a == 4) return t.SinDigito(F(5)) ? 25 : 0;
+      if (a == 1 || a == 2 || a == 4) return sinDigito(5) ? 25 : 0;
       return 0;
 
     case 6:
       if (a == 1 || a == 2) {
-        const std::string& f6 = F(6);
+        F(6);
         int debiles = 0;
-        for (int k = 2; k <= 4; ++k) debiles += t.Debil(F(k)) ? 1 : 0;
+        for (int k = 2; k <= 4; ++k) debiles += debil(k) ? 1 : 0;
         int declaraciones = 0;
-        for (int k = 5; k <= 6; ++k) {
-          const std::string& d = F(k);
-          if (t.Vacio(d) || (t.TodoDigitos(d) && t.CeroNumerico(d)) || t.SinDigito(d)) ++declaraciones;
-        }
+        for (int k = 5; k <= 6; ++k)
+          if (vacio(k) || (digitos(k) && cero(k)) || sinDigito(k)) ++declaraciones;
         if (debiles >= 1 && debiles <= 3 && declaraciones == 2) return 9;
-        if (t.TodoDigitos(f6)) return 0;
-        if (t.SinDigito(f6)) return 26;
+        if (digitos(6)) return 0;
+        if (sinDigito(6)) return 26;
         return 0;
       }
-      if (a == 3) return t.TodoDigitos(F(6)) ? 0 : 3;
+      if (a == 3) return digitos(6) ? 0 : 3;
       if (a == 5)
         return EnLista(F(6), {"03", "02", "07", "09", "11", "18", "23", "35", "38", "43", "49", "53", "54", "55",
                               "56", "58", "59", "60"})
@@ -192,27 +245,27 @@ int16_t ValidaReglas(const Sesion& sesion, const IndiceNandina& nandina, int16_t
       if (a == 1) {
         const std::string& f7 = F(7);
         int ceros = 0;
-        for (int k = 2; k <= 4; ++k) ceros += t.CeroEstricto(F(k)) ? 1 : 0;
+        for (int k = 2; k <= 4; ++k) ceros += ceroEstricto(k) ? 1 : 0;
         if (f7 != kFechaNula) {
           if (ceros == 1 || ceros == 2) return 16;
           if (ceros == 3) return 10;
         }
         return 0;
       }
-      if (a == 3) return t.RucValido(F(7)) ? 0 : 20;
-      if (a24) return t.SinDigito(F(7)) ? 30 : 0;
+      if (a == 3) return rucValido(7) ? 0 : 20;
+      if (a24) return sinDigito(7) ? 30 : 0;
       return 0;
 
     case 8:
       if (a == 1) {
         const std::string& f8 = F(8);
-        return t.CeroEstricto(F(5)) && f8 != kFechaNula ? 11 : 0;
+        return ceroEstricto(5) && f8 != kFechaNula ? 11 : 0;
       }
       if (a24) {
         const std::string& hasta = F(8);
         const std::string& desde = F(7);
-        if (t.SinDigito(hasta)) return 31;
-        if (t.SinDigito(desde)) return 0;
+        if (sinDigito(8)) return 31;
+        if (sinDigito(7)) return 0;
         // Byte order of the texts (char_traits<char> compares as unsigned).
         return desde.compare(hasta) > 0 ? 13 : 0;
       }
@@ -222,22 +275,27 @@ int16_t ValidaReglas(const Sesion& sesion, const IndiceNandina& nandina, int16_t
     case 9:
       if (a == 1) {
         const std::string& f9 = F(9);
-        return t.CeroEstricto(F(6)) && f9 != kFechaNula ? 12 : 0;
+        return ceroEstricto(6) && f9 != kFechaNula ? 12 : 0;
       }
       if (a == 3) return TienePuntoOComa(F(9)) ? 17 : 0;
-      if (a24) return EnNandina(nandina, F(9)) ? 0 : 24;
+      if (a24) return EnNandina(nandina_, F(9)) ? 0 : 24;
       return 0;
 
     case 10:
-      if (a == 1) return t.TodoDigitos(F(10)) ? 0 : 32;
+      if (a == 1) return digitos(10) ? 0 : 32;
       if (a == 3) return EsCodigoEspecial(F(10)) ? 0 : 43;
       return 0;
 
     case 11:
-      if (a == 1) return t.RucValido(F(11)) ? 0 : 20;
+      if (a == 1) return rucValido(11) ? 0 : 20;
       return 0;
   }
   return 0;
+}
+
+int16_t ValidaReglas(const Sesion& sesion, const IndiceNandina& nandina, int16_t nArchivo, int16_t nCampo,
+                     const std::vector<std::string>& aCampos) {
+  return ReglasRegistro(sesion, nandina, nArchivo, aCampos).Valida(nCampo);
 }
 
 }  // namespace zev

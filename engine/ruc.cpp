@@ -77,7 +77,9 @@ bool ValidaRUC(std::string_view ruc) {
 
 bool ValidaRUCFuente(std::string_view ruc, const Sesion& sesion) {
   if (ruc.size() != 11) return false;
-  if (sesion.Fuente(1) == "016" && !PrefijoAdmitido(ruc)) return false;
+  const std::string& fuente = sesion.Fuente(1);
+  const bool estricto = fuente.size() == 3 && fuente[0] == '0' && fuente[1] == '1' && fuente[2] == '6';
+  if (estricto && !PrefijoAdmitido(ruc)) return false;
   return DigitoCorrecto(ruc);
 }
 

@@ -339,6 +339,20 @@ void SplitEn(std::string_view s, std::string_view sep, std::vector<std::string>&
   };
   if (sep.empty()) {
     pon(s);
+  } else if (sep.size() == 1) {
+    // One-byte separator (the record loop's "|"): memchr, no compare calls.
+    const char* p = s.data();
+    const char* fin = p + s.size();
+    for (;;) {
+      const void* q = std::memchr(p, sep[0], static_cast<size_t>(fin - p));
+      if (q == nullptr) {
+        pon(std::string_view(p, static_cast<size_t>(fin - p)));
+        break;
+      }
+      const char* c = static_cast<const char*>(q);
+      pon(std::string_view(p, static_cast<size_t>(c - p)));
+      p = c + 1;
+    }
   } else {
     std::size_t desde = 0;
     for (;;) {
@@ -408,6 +422,31 @@ int TextoCompara(std::string_view a, std::string_view b) {
 
 // ------------------------------------------------------------------ numbers
 
+// Fast path of Val for the common plain forms: at most 15 digits with at
+// most one "." among them, nothing else. Exact: both the digits and the power
+// of ten are exact doubles, and one division rounds correctly.
+bool ValSimple(std::string_view s, double& out) {
+  if (s.empty() || s.size() > 16) return false;
+  unsigned long long v = 0;
+  int cifras = 0, decimales = -1;
+  for (char c : s) {
+    if (c >= '0' && c <= '9') {
+      v = v * 10 + static_cast<unsigned>(c - '0');
+      ++cifras;
+      if (decimales >= 0) ++decimales;
+    } else if (c == '.' && decimales < 0) {
+      decimales = 0;
+    } else {
+      return false;
+    }
+  }
+  if (cifras == 0 || cifras > 15) return false;
+  static constexpr double kPotencias[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  out = decimales > 0 ? static_cast<double>(v) / kPotencias[decimales] : static_cast<double>(v);
+  return true;
+}
+
 double Val(std::string_view s) {
   std::size_t i = 0;
   const std::size_t n = s.size();
@@ -416,6 +455,7 @@ double Val(std::string_view s) {
   };
   salta();
   if (i == n) return 0.0;
+  if (double simple; ValSimple(s.substr(i), simple)) return simple;
 
   if (s[i] == '&') {
     ++i;

@@ -44,7 +44,10 @@ class CamposTest : public ::testing::Test {
     Concepto("003");
   }
 
-  void Concepto(const std::string& c) { sesion_.aFuente = {"Fuente de prueba", c, "1", "1", "0", "0", "0"}; }
+  void Concepto(const std::string& c) {
+    sesion_.aFuente = {"Fuente de prueba", c, "1", "1", "0", "0", "0"};
+    ctx_.concepto_ = -2;  // the context reads the concept once
+  }
 
   int16_t Campo(const std::string& entrada, const std::string& valor) {
     return ValidaCampo(ctx_, FormatoCampo::Analiza(entrada), valor);
