@@ -17,10 +17,12 @@
 #include <exception>
 
 #include "app/aplicacion.h"
+#include "app/form2.h"
 #include "app/frmlogin.h"
 #include "app/nombres.h"
 #include "app/seldir.h"
 #include "engine/parametros.h"
+#include "reports/copia.h"
 #include "platform/errors.h"
 #include "platform/qt/ui_qt.h"
 #include "platform/textio.h"
@@ -162,6 +164,12 @@ Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {
   connect(cmdExaminar, &QPushButton::clicked, this, [this] { cmdExaminar_Click(); });
   connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
   connect(cmdsiguiente, &QPushButton::clicked, this, [this] { cmdsiguiente_Click(); });
+
+  // The destination box shows the picker's choice; the copy goes there.
+  Text1_2->setReadOnly(true);
+  connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+  connect(CmdCopiar, &QPushButton::clicked, this, [this] { CmdCopiar_Click(); });
+  connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
 }
 
 Form1::~Form1() = default;
@@ -458,6 +466,58 @@ int16_t Form1::Buscar_archivo(const std::vector<std::string>& nombres, int16_t c
 void Form1::BorroErr(const std::string& sArc) { EliminaArchivo(sArc); }
 
 void Form1::cmdsiguiente_Click() {}
+
+void Form1::Command2_Click() {
+  if (app_.sesion.Fuente(1) == "031") {
+    Check12->setEnabled(false);
+    Check13->setEnabled(false);
+  }
+  SeleccionaDestino();
+  iDestino = 1;
+}
+
+// A cancelled pick keeps the earlier choice, which the box still shows.
+void Form1::SeleccionaDestino() {
+  std::string elegido;
+  SinError([&] {
+    SelDir2 sel(app_);
+    elegido = sel.Seleccionar(Trim(DeQt(Text1_2->text())), std::string());
+  });
+  if (elegido.empty()) {
+    Command2->setFocus();
+    return;
+  }
+  if (elegido.size() > 1 && elegido.back() == '/') elegido.pop_back();
+  sDestinoSel = elegido;
+  Text1_2->setText(AQt(sDestinoSel));
+}
+
+void Form1::CmdCopiar_Click() {
+  const Sesion& s = app_.sesion;
+  PedidoCopia pedido;
+  pedido.sCajaDestino = DeQt(Text1_2->text());
+  pedido.sDestinoSel = sDestinoSel;
+  pedido.iDestino = iDestino;
+  pedido.sDirOrigen = s.sDirOrigen;
+  pedido.sFuente = s.Fuente(1);
+  pedido.sRucUsuario = s.sRucUsuario;
+  if (!Trim(pedido.sCajaDestino).empty()) Text1_0->setText(AQt("*.zip"));
+
+  const ResultadoCopia r = CopiaPaquetes(pedido, *app_.env.ui);
+  if (!r.copiada) return;
+  List1->clear();
+  for (const std::string& ruta : r.paquetes) List1->addItem(AQt(ruta));
+  setWindowTitle(AQt(kTitulo));
+  MuestraResultados(app_);
+}
+
+void Form1::Command5_Click() {
+  setWindowTitle(AQt(kTitulo));
+  app_.env.ui->MsgBox(
+      "Usted ha cancelado la operación de grabación, los archivos válidos se encuentran en la carpeta de origen",
+      vbCritical, "AVISO");
+  MuestraResultados(app_);
+}
 
 void Form1::cmdSalir_Click() {
   if (saliendo_) return;

@@ -59,6 +59,11 @@ class Form1 : public QWidget {
   void cmdExaminar_Click();
   void cmdSalir_Click();
   void cmdsiguiente_Click();
+  // Copy to drive: choose the destination, copy the packages, or skip the
+  // copy; the last two end on the results window.
+  void Command2_Click();
+  void CmdCopiar_Click();
+  void Command5_Click();
 
   // Source 031 activity rule on the first `cuenta` names: error 0 (accepted),
   // 2 or 3 (refused, a box shown); returns the optional-file indicator 0, 2,
@@ -70,7 +75,8 @@ class Form1 : public QWidget {
   void BorroErr(const std::string& sArc);
 
   // Members the evaluation run and the copy step use.
-  int16_t iDestino = 0;
+  int16_t iDestino = 0;        // 1 once the destination picker was used in this run
+  std::string sDestinoSel;     // chosen destination, no trailing "/" (the root stays "/")
   int16_t iNroArchivos = 0;
   std::array<std::string, 9> aArchivos;
 
@@ -81,6 +87,7 @@ class Form1 : public QWidget {
 
  private:
   void SeleccionaOrigen();
+  void SeleccionaDestino();
   // Fills app.aTipoParametro from "TipoParametro.txt" of set "005".
   void CargaTipoParametro();
   // The end of every listing: caption "&Aceptar", default cursor.

@@ -25,6 +25,7 @@
 #include "platform/qt/ui_qt.h"
 #include "platform/unidades.h"
 #include "platform/vb.h"
+#include "reports/copia.h"
 
 namespace zev {
 
@@ -438,9 +439,7 @@ void SelectDir2::Desvincular() {
 }
 
 std::string SelectDir2::Patron() const {
-  const std::string& ruc = app_.sesion.sRucUsuario;
-  const size_t marcas = app_.sesion.Fuente(1) == "031" ? 44 : 40;
-  return std::string(marcas, '?') + ruc + "*.zip";
+  return PatronPaquetes(app_.sesion.Fuente(1), app_.sesion.sRucUsuario);
 }
 
 std::string MensajeErrorDispositivo(int error, const std::string& unidad) {

@@ -25,6 +25,7 @@
 #include "platform/vb.h"
 #include "platform/zipfile.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/app/pulsa_en_modal.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -44,24 +45,7 @@ class UiPrueba : public test::UiGuion {
   }
 };
 
-// Presses the named button of the modal dialog as soon as one is shown.
-class PulsaEnModal {
- public:
-  explicit PulsaEnModal(const char* boton) {
-    QObject::connect(&timer_, &QTimer::timeout, [this, boton] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (w == nullptr) return;
-      if (auto* b = w->findChild<QPushButton*>(boton)) {
-        timer_.stop();
-        b->click();
-      }
-    });
-    timer_.start(5);
-  }
-
- private:
-  QTimer timer_;
-};
+using test::PulsaEnModal;
 
 class Form1Test : public ::testing::Test {
  protected:

@@ -1,0 +1,220 @@
+// Copy of the packages to the chosen destination.
+//
+// The new packages are copied first and the replaced ones removed after, so
+// a copy that fails on a full or write-protected drive leaves the packages
+// that were there before; a destination that is the origin folder itself is
+// refused before anything is deleted; every package of the RUC is handled,
+// however many there are.
+#include "reports/copia.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <memory>
+#include <set>
+
+#include "platform/archivos.h"
+#include "platform/entorno.h"
+#include "platform/errors.h"
+#include "platform/unidades.h"
+#include "platform/vb.h"
+
+namespace zev {
+
+namespace {
+
+constexpr size_t kBloqueCopia = 1u << 20;
+
+// The text after the last "/".
+std::string NombreDe(const std::string& ruta) {
+  const size_t p = ruta.rfind('/');
+  return p == std::string::npos ? ruta : ruta.substr(p + 1);
+}
+
+[[noreturn]] void FallaErrno(int err, bool esRuta) { Raise(ErrorDesdeErrno(err, esRuta)); }
+
+// Writes a copy of `origen` to a new temporary in `destino`; returns its
+// path. Raises on failure, leaving no temporary behind.
+std::string CopiaATemporal(const std::string& origen, const std::string& destino) {
+  const int entrada = ::open(origen.c_str(), O_RDONLY | O_CLOEXEC);
+  if (entrada < 0) FallaErrno(errno, false);
+  CierraFd cierraEntrada(entrada);
+  struct stat st {};
+  if (::fstat(entrada, &st) != 0) FallaErrno(errno, false);
+  if (!S_ISREG(st.st_mode)) Raise(53);
+
+  std::string temporal;
+  const int salida = CreaTemporal(destino, temporal);
+  if (salida < 0) FallaErrno(errno, true);
+  CierraFd cierraSalida(salida);
+  try {
+    std::unique_ptr<char[]> bloque(new char[kBloqueCopia]);
+    for (;;) {
+      const ssize_t leidos = LeeTodo(entrada, bloque.get(), kBloqueCopia);
+      if (leidos < 0) FallaErrno(errno, false);
+      if (leidos == 0) break;
+      if (!EscribeTodo(salida, bloque.get(), static_cast<size_t>(leidos))) FallaErrno(errno, false);
+    }
+    // A removable drive must hold the bytes before the copy is reported.
+    if (::fsync(salida) != 0 && errno != EINVAL) FallaErrno(errno, false);
+    cierraSalida.fd = -1;
+    if (::close(salida) != 0) FallaErrno(errno, false);
+  } catch (...) {
+    ::unlink(temporal.c_str());
+    throw;
+  }
+  return temporal;
+}
+
+}  // namespace
+
+std::string PatronPaquetes(const std::string& sFuente, const std::string& sRuc) {
+  return std::string(sFuente == "031" ? 44 : 40, '?') + sRuc + "*.zip";
+}
+
+std::vector<std::string> ListaPaquetes(const std::string& dir, const std::string& sFuente,
+                                       const std::string& sRuc) {
+  std::vector<std::string> rutas;
+  for (const std::string& n : ArchivosQueCoinciden(dir, PatronPaquetes(sFuente, sRuc)))
+    rutas.push_back(UneRuta(dir, n));
+  return rutas;
+}
+
+std::string MensajeErrorCopia(int error, const std::string& sDestino) {
+  const std::string D = Trim(sDestino);
+  switch (error) {
+    case 5:
+      return "Llamada a función equivocada.\nSiga correctamente los pasos que se le indica.";
+    case 53:
+      return "Archivo no existente.\nIntente nuevamente por favor.";
+    case 57:
+      return "Driver está protegido contra escritura.\n"
+             "Retire el disquete , desprotéjalo y colóquelo en el driver .";
+    case 61:
+      return "El disquete del Driver " + D + " está lleno.\n" +
+             "Retire el disquete y cámbielo por otro disquete en blanco.";
+    case 68:
+      return "Driver " + D + " seleccionado no está disponible.\n" + "Está seleccionando un driver que no existe.";
+    case 70:
+      return "El disquete " + D + " está protegido contra escritura. \n" +
+             "Verifique la correcta disposición del disquete.";
+    case 71:
+      return "El disquete no está listo.Verifique";
+    case 76:
+      return "Ruta de Directorio no encontrado en Driver:" + D + "\n" + "Verifique el correcto colocado del disquete.";
+    default:
+      return "Error tecnico: " + std::string(error >= 0 ? " " : "") + std::to_string(error) + "\n" +
+             DescripcionErrorVB(error) + "\n" + "Intente nuevamente por favor.";
+  }
+}
+
+void CopiaArchivos(const std::vector<std::string>& origenes, const std::string& destino) {
+  // Temporaries written so far, with the name each one takes.
+  std::vector<std::pair<std::string, std::string>> hechos;
+  size_t renombrados = 0;
+  try {
+    for (const std::string& origen : origenes)
+      hechos.emplace_back(CopiaATemporal(origen, destino), UneRuta(destino, NombreDe(origen)));
+    for (; renombrados < hechos.size(); ++renombrados) {
+      const auto& [temporal, final] = hechos[renombrados];
+      if (::rename(temporal.c_str(), final.c_str()) != 0) FallaErrno(errno, false);
+    }
+  } catch (...) {
+    for (size_t i = renombrados; i < hechos.size(); ++i) ::unlink(hechos[i].first.c_str());
+    throw;
+  }
+  // Make the new names last too; a drive that cannot sync a folder is fine.
+  const int dir = ::open(destino.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+ResultadoCopia CopiaPaquetes(const PedidoCopia& p, ServiciosUI& ui) {
+  ResultadoCopia r;
+  if (Trim(p.sCajaDestino).empty()) {
+    ui.MsgBox("Debe seleccionar la unidad del medio magnético, presione Buscar", vbExclamation, "Advertencia");
+    return r;
+  }
+  if (p.iDestino != 1 || Trim(p.sDestinoSel).empty()) {
+    ui.MsgBox("Debes seleccionar la unidad donde se grabarán archivos a presentar", vbInformation, "Aviso");
+    return r;
+  }
+  const std::string& destino = p.sDestinoSel;
+  const std::string canonicaDestino = DirectorioExistente(destino);
+  if (!canonicaDestino.empty() && canonicaDestino == DirectorioExistente(p.sDirOrigen)) {
+    ui.MsgBox("La carpeta destino " + Trim(destino) +
+                  " es la carpeta origen de los archivos validados. Seleccione otra unidad o carpeta donde "
+                  "grabar los archivos a presentar.",
+              vbExclamation, "Advertencia");
+    return r;
+  }
+
+  // The origin's packages: nothing to copy is said as such, never as a copy.
+  try {
+    r.paquetes = ListaPaquetes(p.sDirOrigen, p.sFuente, p.sRucUsuario);
+  } catch (const RuntimeError& e) {
+    ui.MsgBox("No se pudo leer la carpeta origen " + p.sDirOrigen + ": " + e.Description(), vbCritical,
+              kTituloErrorCopia);
+    return r;
+  }
+  if (r.paquetes.empty()) {
+    ui.MsgBox("No se encontraron archivos válidos del Ruc " + p.sRucUsuario + " en la carpeta origen " +
+                  p.sDirOrigen,
+              vbExclamation, "Advertencia");
+    return r;
+  }
+
+  int error = 0;
+  try {
+    const std::vector<std::string> existentes = ListaPaquetes(destino, p.sFuente, p.sRucUsuario);
+    if (!existentes.empty()) {
+      const int respuesta = ui.MsgBox("Ya existen archivos válidos para este Ruc grabados en la Unidad " + destino +
+                                          " . Desea reemplazarlos? ",
+                                      vbYesNo, "ADVERTENCIA!!");
+      if (respuesta != vbYes) {
+        ui.MsgBox("No se grabaron en la unidad indicada los archivos recientemente validados", vbInformation,
+                  "AVISO");
+        return r;
+      }
+    }
+    CopiaArchivos(r.paquetes, destino);
+    // The replaced set goes only now; a name just copied is a new package.
+    std::set<std::string> nuevos;
+    for (const std::string& ruta : r.paquetes) nuevos.insert(NombreDe(ruta));
+    for (const std::string& ruta : existentes)
+      if (nuevos.count(NombreDe(ruta)) == 0) ::unlink(ruta.c_str());
+  } catch (const RuntimeError& e) {
+    error = e.Number();
+  } catch (const std::bad_alloc&) {
+    error = 7;
+  }
+  if (error != 0) {
+    ui.MsgBox(MensajeErrorCopia(error, destino), vbCritical, kTituloErrorCopia);
+    return r;
+  }
+  ui.MsgBox("Se copiaron satisfactoriamente los archivos válidos en la Unidad " + destino, vbInformation, "");
+  r.copiada = true;
+  return r;
+}
+
+CarpetasResultados CarpetasDeResultados(const std::string& dirPrograma) {
+  return {UneRuta(dirPrograma, "Resumen Archivos/Reportes_Correctos/"),
+          UneRuta(dirPrograma, "Errores Encontrados/"),
+          UneRuta(dirPrograma, "Resumen Archivos/Reportes_Errados/")};
+}
+
+bool CarpetaConArchivos(const std::string& carpeta) {
+  try {
+    return !ArchivosQueCoinciden(carpeta, "*").empty();
+  } catch (const RuntimeError&) {
+    return false;
+  }
+}
+
+}  // namespace zev

@@ -1,0 +1,148 @@
+// File digest, plain zip and enciphered submission package.
+//
+// The zip keeps its second attempt (a file briefly held by another program
+// gets another chance), but a zip that fails twice no longer shows message
+// boxes and goes on: it raises a RuntimeError, which the evaluation run's
+// handler shows, so the user sees one message that names the file.
+#include "reports/paquete.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/archivos.h"
+#include "platform/cifrado.h"
+#include "platform/entorno.h"
+#include "platform/codec.h"
+#include "platform/errors.h"
+#include "platform/zipfile.h"
+
+namespace zev {
+
+namespace {
+
+constexpr size_t kLongDigest = 40;
+constexpr size_t kCorteNombre = 7;  // ".01.txt", "Sum.txt"
+
+// Path as CP1252 text for a message (the file system's names are UTF-8).
+std::string TextoRuta(const std::string& ruta) {
+  return EsUtf8Valido(ruta) ? Utf8ToCp1252(ruta) : ruta;
+}
+
+// Run-time error number for a failed file operation. Permission problems get
+// 75, not 70: the run's handler answers 70 with a text about open PDFs.
+int NumeroError(int err, const std::string& ruta) {
+  if (err == ENOENT) {
+    struct stat st {};
+    std::string carpeta = CarpetaDe(ruta);
+    bool hayCarpeta = ::stat(carpeta.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ErrorDesdeErrno(ENOENT, !hayCarpeta);
+  }
+  int n = ErrorDesdeErrno(err);
+  return n == 70 ? 75 : n;
+}
+
+// 0 when `ruta` is a regular file that can be opened for reading, else the
+// error number.
+int ErrorLectura(const std::string& ruta) {
+  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return NumeroError(errno, ruta);
+  CierraFd cierra(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return NumeroError(errno, ruta);
+  return S_ISREG(st.st_mode) ? 0 : 75;
+}
+
+// Error number for a file that could not be written into `dir`.
+int ErrorEscritura(const std::string& dir) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return errno == ENOENT ? 76 : NumeroError(errno, dir);
+  if (!S_ISDIR(st.st_mode)) return 76;
+  return 75;
+}
+
+[[noreturn]] void Falla(int numero, const std::string& texto) {
+  throw RuntimeError(numero, texto + ": " + DescripcionErrorVB(numero) + ".");
+}
+
+bool EsDigest(const std::string& h) {
+  if (h.size() != kLongDigest) return false;
+  for (char c : h)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string HashArchivo(const std::string& ruta) {
+  std::array<uint8_t, 20> digest{};
+  if (FileToSha(ruta, digest) != 0) {
+    int n = ErrorLectura(ruta);
+    Falla(n != 0 ? n : 57, "No se pudo leer el archivo '" + TextoRuta(ruta) + "' para calcular su resumen");
+  }
+  return BytesAHex(digest.data(), digest.size());
+}
+
+std::string NombrePaquete(const std::string& sFuente, const std::string& scod_hash, const std::string& Nom_archivo) {
+  if (!EsDigest(scod_hash))
+    Falla(5, "El resumen '" + scod_hash + "' del archivo '" + TextoRuta(Nom_archivo) + "' no es válido");
+  if (Nom_archivo.find('/') != std::string::npos)
+    Falla(52, "El nombre '" + TextoRuta(Nom_archivo) + "' no es un nombre de archivo");
+  if (sFuente == "031") return scod_hash + "_" + Nom_archivo + ".zip";
+  if (Nom_archivo.size() <= kCorteNombre)
+    Falla(5, "El nombre del archivo '" + TextoRuta(Nom_archivo) + "' es demasiado corto para nombrar su paquete");
+  return scod_hash + Nom_archivo.substr(0, Nom_archivo.size() - kCorteNombre) + ".zip";
+}
+
+std::string RutaZipPlano(const ContextoPaquete& ctx, const std::string& scod_hash) {
+  return UneRuta(ctx.sDirOrigen, scod_hash + ".zip");
+}
+
+std::vector<std::string> ListaInclusion(const ContextoPaquete& ctx, const std::string& rutaori,
+                                        const std::string& sArchZip) {
+  std::vector<std::string> lista;
+  if (ctx.sFuente == "031") {
+    if (ctx.iNroArchivos < 0 || static_cast<size_t>(ctx.iNroArchivos) >= ctx.aArchivos.size()) Raise(9);
+    for (int i = 0; i <= ctx.iNroArchivos; ++i) lista.push_back(UneRuta(rutaori, ctx.aArchivos[static_cast<size_t>(i)]));
+  } else {
+    lista.push_back(UneRuta(rutaori, sArchZip));
+  }
+  return lista;
+}
+
+std::string Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::string& sArchZip,
+                     const std::string& /*sDirExt*/, const std::string& scod_hash) {
+  std::vector<std::string> lista = ListaInclusion(ctx, rutaori, sArchZip);
+  // An unreadable file fails both attempts alike: name it before trying.
+  for (const auto& ruta : lista)
+    if (int n = ErrorLectura(ruta); n != 0)
+      Falla(n, "No se pudo leer el archivo '" + TextoRuta(ruta) + "' para comprimirlo");
+
+  std::string zip = RutaZipPlano(ctx, scod_hash);
+  if (!ZipCrea(zip, lista, kNivelZip) && !ZipCrea(zip, lista, kNivelZip))
+    Falla(ErrorEscritura(ctx.sDirOrigen),
+          "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo '" + TextoRuta(zip) + "'");
+  return zip;
+}
+
+void EncriptaFiles(ContextoPaquete& ctx, const std::string& scod_hash, const std::string& Nom_archivo) {
+  if (ctx.iInconsistente != 0) return;
+  ctx.sRutaZip.clear();
+  const std::string& D = ctx.sDirOrigen;
+  std::string paquete = UneRuta(D, NombrePaquete(ctx.sFuente, scod_hash, Nom_archivo));
+  std::string zip = Comprime(ctx, D, Nom_archivo, D, scod_hash);
+
+  int rc = aes_enc_file(zip, paquete, "E", kClave);
+  if (rc != 0) {
+    // The cipher leaves no output; the plain zip made above goes too.
+    int n = ErrorLectura(zip);
+    if (n == 0) n = ErrorEscritura(D);
+    ::unlink(zip.c_str());
+    Falla(n, "No se pudo cifrar el archivo '" + TextoRuta(zip) + "' en el paquete '" + TextoRuta(paquete) + "'");
+  }
+  ctx.sRutaZip = paquete;
+}
+
+}  // namespace zev

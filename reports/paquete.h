@@ -1,0 +1,76 @@
+// Submission packages: the file digest, the plain zip and the enciphered
+// package named after the digest.
+//
+// Every failure (a file that cannot be read, a zip or a cipher that cannot be
+// written) raises a RuntimeError whose description names the file; nothing
+// half-made is left behind and `sRutaZip` never names a package that was not
+// written. File failures never raise 9 or 70, which the evaluation run's
+// handler answers with fixed texts of their own.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zev {
+
+// Compression level of the plain zip.
+inline constexpr int kNivelZip = 3;
+
+// Paths are joined with UneRuta (platform/entorno.h): D & "/" & name, no
+// second "/" after a D of exactly "/" (or ending in "/").
+
+// What the packaging reads of the main window and the run, and where it
+// leaves the package path.
+struct ContextoPaquete {
+  std::string sDirOrigen;      // origin directory D, as in the origin box
+  std::string sFuente;         // source code (field 1 of aFuente), e.g. "031"
+  int16_t iInconsistente = 0;  // non-zero: no package is built
+  // File names (no directory) of the set; for source "031" the run's extra
+  // file follows the set's files, at index iNroArchivos.
+  std::array<std::string, 9> aArchivos;
+  int16_t iNroArchivos = 0;
+  std::string sRutaZip;        // full path of the package built last
+};
+
+// SHA-1 of a file as 40 lowercase hexadecimal characters. The path is used
+// as given. A file that cannot be read raises 53 (missing), 76 (missing
+// folder), 57 (read error) or 75 (anything else: no permission, a folder).
+std::string HashArchivo(const std::string& ruta);
+
+// File name (no directory) of the package of `Nom_archivo` with digest
+// `scod_hash`: source "031" H & "_" & N & ".zip", every other source H & N
+// without its last 7 characters & ".zip". A digest that is not 40 lowercase
+// hexadecimal characters raises 5, and so does a name of 7 characters or
+// fewer outside "031" (its package would be the plain zip the caller
+// deletes); a name holding "/" raises 52.
+std::string NombrePaquete(const std::string& sFuente, const std::string& scod_hash, const std::string& Nom_archivo);
+
+// Full path of the plain (intermediate) zip: D & "/" & H & ".zip".
+std::string RutaZipPlano(const ContextoPaquete& ctx, const std::string& scod_hash);
+
+// Files the plain zip holds: source "031" rutaori & "/" & aArchivos(i) for i
+// from 0 to iNroArchivos inclusive (an index past 8 or below 0 raises 9);
+// every other source the single file rutaori & "/" & sArchZip.
+std::vector<std::string> ListaInclusion(const ContextoPaquete& ctx, const std::string& rutaori,
+                                        const std::string& sArchZip);
+
+// Creates the plain zip D & "/" & H & ".zip" (deflate level 3, entries by
+// file name) holding ListaInclusion(rutaori, sArchZip), replacing an older
+// one. A listed file that is not a readable regular file raises 53/76/57/75
+// before anything is written. The zip gets a second attempt when the first
+// fails; when that fails too, 76 (missing origin) or 75 is raised, leaving no
+// zip behind. Returns the plain zip's path. `sDirExt` is kept for the
+// callers' argument list and not used.
+std::string Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::string& sArchZip,
+                     const std::string& sDirExt, const std::string& scod_hash);
+
+// Builds, in the origin directory, the plain zip (Comprime) and the package
+// NombrePaquete enciphered from it (AES, key kClave, mode "E"), and sets
+// ctx.sRutaZip to the package's path. The plain zip stays for the caller to
+// delete. With iInconsistente non-zero nothing is built and sRutaZip keeps
+// its value. On any failure a RuntimeError is raised, sRutaZip is emptied,
+// and neither a new plain zip nor a package is left behind.
+void EncriptaFiles(ContextoPaquete& ctx, const std::string& scod_hash, const std::string& Nom_archivo);
+
+}  // namespace zev

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cifrado.h"
+#include "platform/errors.h"
+#include "reports/paquete.h"
+#include "tests/support/dir_temporal.h"
+
+namespace zev {
+namespace {
+
+using test::DirTemporal;
+using test::Ejecuta;
+using test::EscribeArchivo;
+using test::LeeArchivo;
+using test::Listado;
+
+const std::string kRuc = "20600000005";
+const std::string kDatos = kRuc + "001" + "202401" + ".01.txt";
+const std::string kSumario = kRuc + "RepSum.txt";
+const std::string kDigestCero(40, '0');
+
+std::string Hex(const std::string& s) { return BytesAHex(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
+
+std::string Aleatorio(size_t n, unsigned semilla) {
+  std::mt19937 g(semilla);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(g() & 0xFF);
+  return s;
+}
+
+std::string Sha1sum(const std::string& ruta) {
+  std::string salida;
+  EXPECT_EQ(Ejecuta("sha1sum '" + ruta + "'", &salida), 0) << salida;
+  return salida.substr(0, 40);
+}
+
+bool Existe(const std::string& ruta) {
+  struct stat st {};
+  return ::stat(ruta.c_str(), &st) == 0;
+}
+
+// Runs `f`, expecting a RuntimeError of number `numero` whose description
+// names `nombre`.
+void EsperaError(const std::function<void()>& f, int numero, const std::string& nombre) {
+  try {
+    f();
+    ADD_FAILURE() << "no error raised, expected " << numero;
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), numero) << e.what();
+    EXPECT_NE(e.Description().find(nombre), std::string::npos) << e.what();
+  }
+}
+
+// A fresh origin directory and the context that points at it.
+struct Origen {
+  DirTemporal dt;
+  ContextoPaquete ctx;
+  Origen() { ctx.sDirOrigen = dt.Ruta(); }
+};
+
+class Paquete : public ::testing::Test {
+ protected:
+  DirTemporal dt;
+  ContextoPaquete ctx;
+
+  void SetUp() override { ctx.sDirOrigen = dt.Ruta(); }
+
+  // Deciphers a package with the openssl tool (the IV is its first 16
+  // bytes), unzips it with unzip and returns the entries with their bytes.
+  std::map<std::string, std::string> AbrePaquete(const std::string& paquete) {
+    std::string cifrado = LeeArchivo(paquete);
+    EXPECT_GE(cifrado.size(), 32u);
+    if (cifrado.size() < 32) return {};
+    std::string trabajo = dt / "trabajo";
+    ::mkdir(trabajo.c_str(), 0755);
+    EscribeArchivo(trabajo + "/cuerpo", cifrado.substr(16));
+    std::string salida;
+    EXPECT_EQ(Ejecuta("openssl enc -d -aes-256-cbc -K " + Hex(kClave) + " -iv " + Hex(cifrado.substr(0, 16)) +
+                          " -in '" + trabajo + "/cuerpo' -out '" + trabajo + "/plano.zip'",
+                      &salida),
+              0)
+        << salida;
+    auto entradas = AbreZip(trabajo + "/plano.zip");
+    Ejecuta("rm -rf '" + trabajo + "'");
+    return entradas;
+  }
+
+  std::map<std::string, std::string> AbreZip(const std::string& zip) {
+    std::string dir = dt / "extraido";
+    Ejecuta("rm -rf '" + dir + "'");
+    std::string salida;
+    EXPECT_EQ(Ejecuta("unzip -q '" + zip + "' -d '" + dir + "'", &salida), 0) << salida;
+    std::map<std::string, std::string> entradas;
+    if (Existe(dir))
+      for (const auto& n : Listado(dir)) entradas[n] = LeeArchivo(dir + "/" + n);
+    Ejecuta("rm -rf '" + dir + "'");
+    return entradas;
+  }
+};
+
+TEST(PaqueteHash, IgualQueSha1sum) {
+  DirTemporal dt;
+  struct Caso {
+    const char* nombre;
+    std::string bytes;
+  };
+  const std::vector<Caso> casos = {
+      {"vacío", ""},
+      {"una letra", "a"},
+      {"texto CP1252", "20600000005|Añó|€ 1.00\r\n20600000005|x|2\r\n"},
+      // Past the hash's 1 MiB read chunk.
+      {"binario", Aleatorio((1u << 20) + 7, 3)},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::string ruta = dt / "archivo.txt";
+    EscribeArchivo(ruta, c.bytes);
+    std::string h = HashArchivo(ruta);
+    EXPECT_EQ(h.size(), 40u);
+    EXPECT_EQ(h, Sha1sum(ruta));
+  }
+  EscribeArchivo(dt / "vacio", "");
+  EXPECT_EQ(HashArchivo(dt / "vacio"), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+}
+
+TEST(PaqueteHash, ArchivoIlegibleEsError) {
+  DirTemporal dt;
+  ::mkdir((dt / "carpeta").c_str(), 0755);
+  EscribeArchivo(dt / "cerrado", "x");
+  ::chmod((dt / "cerrado").c_str(), 0);
+  struct Caso {
+    std::string ruta;
+    int numero;
+  };
+  std::vector<Caso> casos = {
+      {dt / "no_existe.txt", 53},
+      {dt / "no_hay/archivo.txt", 76},
+      {dt / "carpeta", 75},
+  };
+  if (::access((dt / "cerrado").c_str(), R_OK) != 0) casos.push_back({dt / "cerrado", 75});  // root reads it anyway
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    EsperaError([&] { HashArchivo(c.ruta); }, c.numero, c.ruta);
+  }
+}
+
+TEST(PaqueteNombre, Tabla) {
+  const std::string h = "0123456789abcdef0123456789abcdef01234567";
+  struct Caso {
+    std::string fuente, digest, nombre;
+    std::string esperado;  // "" when an error is expected
+    int error;
+  };
+  const std::vector<Caso> casos = {
+      {"016", h, kDatos, h + kRuc + "001202401.zip", 0},
+      {"016", h, kSumario, h + kRuc + "Rep.zip", 0},
+      {"031", h, "IQ_20600000005_1_01022024_101112", h + "_IQ_20600000005_1_01022024_101112.zip", 0},
+      {"031", h, "abc", h + "_abc.zip", 0},
+      {"016", h, "a.01.txt", h + "a.zip", 0},
+      // The package would be the plain zip H.zip, which the caller deletes.
+      {"016", h, "abc.txt", "", 5},
+      {"016", h, "a.txt", "", 5},
+      {"016", h, "", "", 5},
+      // Not a digest: empty (never computed), upper case, short, a path.
+      {"016", "", kDatos, "", 5},
+      {"016", "0123456789ABCDEF0123456789ABCDEF01234567", kDatos, "", 5},
+      {"031", h.substr(1), "IQ_x", "", 5},
+      {"016", h.substr(0, 39) + "/", kDatos, "", 5},
+      {"016", h, "../" + kDatos, "", 52},
+      {"031", h, "sub/IQ_x", "", 52},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.fuente + " " + c.digest + " " + c.nombre);
+    if (c.error == 0) {
+      EXPECT_EQ(NombrePaquete(c.fuente, c.digest, c.nombre), c.esperado);
+    } else {
+      EsperaError([&] { NombrePaquete(c.fuente, c.digest, c.nombre); }, c.error, c.nombre);
+    }
+  }
+}
+
+TEST(PaqueteRutas, RaizSinSegundaBarra) {
+  ContextoPaquete ctx;
+  ctx.sDirOrigen = "/";
+  ctx.sFuente = "016";
+  EXPECT_EQ(ListaInclusion(ctx, "/", kDatos), std::vector<std::string>{"/" + kDatos});
+  EXPECT_EQ(RutaZipPlano(ctx, kDigestCero), "/" + kDigestCero + ".zip");
+
+  ctx.sFuente = "031";
+  ctx.iNroArchivos = 2;
+  ctx.aArchivos = {"a", "b", "BF_c"};
+  EXPECT_EQ(ListaInclusion(ctx, "/", "ignorado"), (std::vector<std::string>{"/a", "/b", "/BF_c"}));
+  EXPECT_EQ(ListaInclusion(ctx, "/o", "ignorado"), (std::vector<std::string>{"/o/a", "/o/b", "/o/BF_c"}));
+  // The arrays hold nine names.
+  for (int16_t n : {int16_t{-1}, int16_t{9}}) {
+    ctx.iNroArchivos = n;
+    EsperaError([&] { ListaInclusion(ctx, "/o", ""); }, 9, "");
+  }
+}
+
+// A data file and the summary: name, plain zip and package contents.
+TEST_F(Paquete, ArchivoYSumario) {
+  ctx.sFuente = "016";
+  struct Caso {
+    std::string nombre, bytes, sufijo;
+  };
+  const std::vector<Caso> casos = {
+      {kDatos, "20600000005|01|Añó|1.00\r\n20600000005|02|x|2.50\r\n", kRuc + "001202401"},
+      {kSumario, "RESUMEN\r\n" + std::string(5000, 'x') + "\r\n", kRuc + "Rep"},
+      {kRuc + "002202401.01.txt", "", kRuc + "002202401"},  // an empty data file still packages
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EscribeArchivo(dt / c.nombre, c.bytes);
+    std::string h = HashArchivo(dt / c.nombre);
+    ctx.sRutaZip = "anterior";
+    EncriptaFiles(ctx, h, c.nombre);
+
+    std::string paquete = dt / (h + c.sufijo + ".zip");
+    EXPECT_EQ(ctx.sRutaZip, paquete);
+    ASSERT_TRUE(Existe(paquete));
+    ASSERT_TRUE(Existe(dt / (h + ".zip")));  // the plain zip, for the caller to delete
+    EXPECT_EQ(AbrePaquete(paquete), (std::map<std::string, std::string>{{c.nombre, c.bytes}}));
+    EXPECT_EQ(AbreZip(dt / (h + ".zip")), (std::map<std::string, std::string>{{c.nombre, c.bytes}}));
+    std::vector<std::string> esperado = {h + ".zip", h + c.sufijo + ".zip", c.nombre};
+    std::sort(esperado.begin(), esperado.end());
+    EXPECT_EQ(Listado(dt.Ruta()), esperado);
+
+    Ejecuta("rm -f '" + dt.Ruta() + "'/*");
+  }
+}
+
+TEST_F(Paquete, ReemplazaPaqueteYZipAnteriores) {
+  ctx.sFuente = "016";
+  EscribeArchivo(dt / kDatos, "nuevo\r\n");
+  std::string h = HashArchivo(dt / kDatos);
+  EscribeArchivo(dt / (h + ".zip"), "viejo");
+  EscribeArchivo(dt / (h + kRuc + "001202401.zip"), "viejo");
+  EncriptaFiles(ctx, h, kDatos);
+  EXPECT_EQ(AbrePaquete(ctx.sRutaZip), (std::map<std::string, std::string>{{kDatos, "nuevo\r\n"}}));
+  EXPECT_EQ(AbreZip(dt / (h + ".zip")), (std::map<std::string, std::string>{{kDatos, "nuevo\r\n"}}));
+}
+
+// Source "031": the package holds the whole set and the extra file, whatever
+// name is passed, and nothing else of the folder.
+TEST_F(Paquete, Conjunto031) {
+  ctx.sFuente = "031";
+  std::map<std::string, std::string> conjunto = {
+      {"IQ1" + kRuc + "202401.txt", "1|a\r\n"},
+      {"IQ2" + kRuc + "202401.txt", "2|b\r\n"},
+      {"IQ3" + kRuc + "202401.txt", ""},
+      {"BF_" + kRuc + "_resumen.txt", "BF|resumen\r\n"},
+  };
+  int i = 0;
+  for (const auto& [nombre, bytes] : conjunto) {
+    EscribeArchivo(dt / nombre, bytes);
+    ctx.aArchivos[static_cast<size_t>(i++)] = nombre;
+  }
+  ctx.iNroArchivos = 3;
+  EscribeArchivo(dt / "otro.txt", "fuera del conjunto");
+  const std::string n = "IQ_" + kRuc + "_1_01022024_101112";
+  std::string h = HashArchivo(dt / ("BF_" + kRuc + "_resumen.txt"));
+
+  EncriptaFiles(ctx, h, n);
+  EXPECT_EQ(ctx.sRutaZip, dt / (h + "_" + n + ".zip"));
+  EXPECT_EQ(AbrePaquete(ctx.sRutaZip), conjunto);
+  EXPECT_EQ(AbreZip(dt / (h + ".zip")), conjunto);
+}
+
+TEST_F(Paquete, InconsistenteNoConstruyeNada) {
+  ctx.sFuente = "016";
+  ctx.iInconsistente = 1;
+  ctx.sRutaZip = "anterior";
+  EscribeArchivo(dt / kDatos, "x\r\n");
+  std::string h = HashArchivo(dt / kDatos);
+  EncriptaFiles(ctx, h, kDatos);
+  EXPECT_EQ(Listado(dt.Ruta()), std::vector<std::string>{kDatos});
+  EXPECT_EQ(ctx.sRutaZip, "anterior");
+}
+
+// Every failure is a run-time error naming the file; the folder is left as it
+// was and sRutaZip names nothing.
+TEST_F(Paquete, FallosSonErroresSinRestos) {
+  const std::string h = "0123456789abcdef0123456789abcdef01234567";
+  const std::string paquete = h + kRuc + "001202401.zip";
+  struct Caso {
+    const char* que;
+    std::string fuente;
+    std::function<bool(Origen&)> prepara;  // false: not testable for this user
+    int numero;
+    std::string nombrado;
+  };
+  auto conDatos = [](Origen& p) {
+    EscribeArchivo(p.dt / kDatos, "x\r\n");
+    return true;
+  };
+  const std::vector<Caso> casos = {
+      {"archivo ausente", "016", [](Origen&) { return true; }, 53, kDatos},
+      {"archivo que es carpeta", "016",
+       [](Origen& p) { return ::mkdir((p.dt / kDatos).c_str(), 0755) == 0; }, 75, kDatos},
+      {"archivo sin permiso de lectura", "016",
+       [](Origen& p) {
+         EscribeArchivo(p.dt / kDatos, "x");
+         ::chmod((p.dt / kDatos).c_str(), 0);
+         return ::access((p.dt / kDatos).c_str(), R_OK) != 0;
+       },
+       75, kDatos},
+      {"carpeta origen ausente", "016",
+       [](Origen& p) {
+         p.ctx.sDirOrigen = p.dt / "no_existe";
+         return true;
+       },
+       76, kDatos},
+      {"carpeta origen sin escritura", "016",
+       [&](Origen& p) {
+         conDatos(p);
+         ::chmod(p.dt.Ruta().c_str(), 0555);
+         return ::access(p.dt.Ruta().c_str(), W_OK) != 0;
+       },
+       75, h + ".zip"},
+      {"zip imposible (su nombre es una carpeta)", "016",
+       [&](Origen& p) { return conDatos(p) && ::mkdir((p.dt / (h + ".zip")).c_str(), 0755) == 0; }, 75,
+       h + ".zip"},
+      {"cifrado imposible (el paquete es una carpeta)", "016",
+       [&](Origen& p) { return conDatos(p) && ::mkdir((p.dt / paquete).c_str(), 0755) == 0; }, 75, paquete},
+      {"falta un archivo del conjunto 031", "031",
+       [](Origen& p) {
+         p.ctx.aArchivos = {"IQ1.txt", "IQ2.txt", "BF_x.txt"};
+         p.ctx.iNroArchivos = 2;
+         EscribeArchivo(p.dt / "IQ1.txt", "1");
+         EscribeArchivo(p.dt / "BF_x.txt", "bf");
+         return true;
+       },
+       53, "IQ2.txt"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    Origen p;
+    p.ctx.sFuente = c.fuente;
+    p.ctx.sRutaZip = "anterior";
+    if (!c.prepara(p)) {
+      ::chmod(p.dt.Ruta().c_str(), 0755);
+      continue;  // permissions not enforced for this user
+    }
+    std::vector<std::string> antes = Existe(p.ctx.sDirOrigen) ? Listado(p.ctx.sDirOrigen) : std::vector<std::string>{};
+    EsperaError([&] { EncriptaFiles(p.ctx, h, c.fuente == "031" ? "IQ_x" : kDatos); }, c.numero, c.nombrado);
+    ::chmod(p.dt.Ruta().c_str(), 0755);
+    if (Existe(p.ctx.sDirOrigen)) {
+      EXPECT_EQ(Listado(p.ctx.sDirOrigen), antes);
+    }
+    EXPECT_EQ(p.ctx.sRutaZip, "");
+  }
+}
+
+}  // namespace
+}  // namespace zev
