@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -23,6 +24,8 @@
 #include "app/seldir.h"
 #include "engine/parametros.h"
 #include "reports/copia.h"
+#include "run/evaluacion.h"
+#include "run/host.h"
 #include "platform/errors.h"
 #include "platform/qt/ui_qt.h"
 #include "platform/textio.h"
@@ -71,6 +74,102 @@ QLabel* Etiqueta(const char* texto, QWidget* padre) { return new QLabel(AQt(text
 
 }  // namespace
 
+// The progress bar: filled to a percentage, a text centred over it.
+class BarraProgreso : public QWidget {
+ public:
+  explicit BarraProgreso(QWidget* padre) : QWidget(padre) {}
+  void Pon(double porcentaje, const QString& texto) {
+    porcentaje_ = std::clamp(porcentaje, 0.0, 100.0);
+    texto_ = texto;
+    update();
+  }
+  double Porcentaje() const { return porcentaje_; }
+  const QString& Texto() const { return texto_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.drawRect(r);
+    QRect lleno = r.adjusted(1, 1, 0, 0);
+    lleno.setWidth(static_cast<int>(lleno.width() * porcentaje_ / 100.0));
+    p.fillRect(lleno, palette().highlight());
+    p.drawText(r, Qt::AlignCenter, texto_);
+  }
+
+ private:
+  double porcentaje_ = 0;
+  QString texto_;
+};
+
+// What the evaluation run reads and writes of the main window.
+class HostForm1 : public HostEvaluacion {
+ public:
+  HostForm1(Form1& f, Aplicacion& app) : f_(f), app_(app) {}
+
+  std::vector<std::string> Archivos() const override {
+    std::vector<std::string> v;
+    for (int i = 0; i < f_.List1->count(); ++i) v.push_back(DeQt(f_.List1->item(i)->text()));
+    return v;
+  }
+  std::string DirectorioOrigen() const override { return DeQt(f_.Text1_1->text()); }
+  std::string Anho() const override { return DeQt(f_.TxtAnho->text()); }
+  std::string Mes() const override { return DeQt(f_.TxtMes->text()); }
+  bool Transporte() const override { return f_.Check12->isChecked(); }
+  bool ServTransporte() const override { return f_.Check13->isChecked(); }
+
+  void Ejecutando(bool enCurso) override {
+    QPushButton* botones[] = {f_.cmdsiguiente, f_.cmdAceptar, f_.cmdExaminar};
+    for (size_t i = 0; i < 3; ++i) {
+      if (enCurso) {
+        habilitado_[i] = botones[i]->isEnabled();
+        botones[i]->setEnabled(false);
+      } else {
+        botones[i]->setEnabled(habilitado_[i]);
+      }
+    }
+  }
+  void SeleccionaArchivo(int indice) override { f_.List1->setCurrentRow(indice); }
+  void Estado(const std::string& texto) override { f_.Label2->setText(AQt(texto)); }
+  void EstadoArchivo(const std::string& texto) override { f_.Label3->setText(AQt(texto)); }
+  void MuestraProgreso(double porcentaje, const std::string& texto) override {
+    f_.Label5->setVisible(true);
+    f_.Picture1->setVisible(true);
+    f_.barra_->Pon(porcentaje, AQt(texto));
+  }
+  void ProcesarEventos() override { app_.env.ui->ProcesarEventos(); }
+  void OcultaProgreso() override {
+    f_.Label5->setVisible(false);
+    f_.Picture1->setVisible(false);
+  }
+  void EstadoCopia(const std::string& titulo) override {
+    f_.setWindowTitle(AQt(titulo));
+    f_.Frame3->setVisible(true);
+    f_.Frame4->setVisible(true);
+    OcultaProgreso();
+    f_.Label3->clear();
+    f_.List1->clear();
+    f_.cmdsiguiente->setEnabled(false);
+    f_.cmdAceptar->setEnabled(false);
+    f_.cmdExaminar->setEnabled(false);
+  }
+  void MuestraResultados(const std::string& correctos, const std::string& errores,
+                         const std::string& errados) override {
+    Form2& r = zev::MuestraResultados(app_);
+    r.Label1->setText(AQt(correctos));
+    r.Label2->setText(AQt(errores));
+    r.Label6->setText(AQt(errados));
+  }
+  void TerminaPrograma() override {
+    if (app_.terminar) app_.terminar();
+  }
+
+ private:
+  Form1& f_;
+  Aplicacion& app_;
+  bool habilitado_[3] = {false, false, false};
+};
+
 Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {
   setObjectName("Form1");
   setWindowTitle(AQt(kTitulo));
@@ -93,7 +192,9 @@ Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {
   List1 = crea(new QListWidget(this), "List1");
   Label2 = crea(new QLabel(this), "Label2");
   Label3 = crea(new QLabel(this), "Label3");
-  Picture1 = crea(new QWidget(this), "Picture1");
+  Label5 = crea(new QLabel(AQt("PROCESANDO..."), this), "Label5");
+  barra_ = crea(new BarraProgreso(this), "Picture1");
+  Picture1 = barra_;
   Frame8 = crea(new QGroupBox(AQt("Actividad(es)"), this), "Frame8");
   Check12 = crea(new QCheckBox(AQt("Transporte"), Frame8), "Check12");
   Check13 = crea(new QCheckBox(AQt("Serv.Transporte"), Frame8), "Check13");
@@ -109,6 +210,8 @@ Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {
   TxtAnho->installEventFilter(this);
   cmdsiguiente->setEnabled(false);
   Picture1->setMinimumHeight(16);
+  Label5->setVisible(false);
+  Picture1->setVisible(false);
   Label2->setWordWrap(true);
   Frame8->setVisible(false);
 
@@ -154,6 +257,7 @@ Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {
   principal->addWidget(List1, 1);
   principal->addWidget(Label2);
   principal->addWidget(Label3);
+  principal->addWidget(Label5);
   principal->addWidget(Picture1);
   principal->addWidget(Frame3);
   principal->addWidget(Frame4);
@@ -465,7 +569,23 @@ int16_t Form1::Buscar_archivo(const std::vector<std::string>& nombres, int16_t c
 
 void Form1::BorroErr(const std::string& sArc) { EliminaArchivo(sArc); }
 
-void Form1::cmdsiguiente_Click() {}
+Evaluacion& Form1::Evaluador() {
+  if (!evaluacion_) {
+    host_ = std::make_unique<HostForm1>(*this, app_);
+    evaluacion_ = std::make_unique<Evaluacion>(app_.env, app_.sesion, app_.aTipoParametro, *host_);
+  }
+  return *evaluacion_;
+}
+
+double Form1::Progreso() const { return barra_->Porcentaje(); }
+std::string Form1::TextoProgreso() const { return DeQt(barra_->Texto()); }
+
+void Form1::cmdsiguiente_Click() {
+  Evaluacion& ev = Evaluador();
+  if (ev.EnCurso()) return;
+  iDestino = 0;
+  ev.cmdsiguiente_Click();
+}
 
 void Form1::Command2_Click() {
   if (app_.sesion.Fuente(1) == "031") {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ class QPushButton;
 namespace zev {
 
 struct Aplicacion;
+class BarraProgreso;
+class Evaluacion;
+class HostEvaluacion;
+class HostForm1;
 
 class Form1 : public QWidget {
   Q_OBJECT
@@ -41,6 +46,7 @@ class Form1 : public QWidget {
   QListWidget* List1 = nullptr;
   QLabel* Label2 = nullptr;  // status line
   QLabel* Label3 = nullptr;  // per-file status
+  QLabel* Label5 = nullptr;  // "PROCESANDO..."
   QWidget* Picture1 = nullptr;  // progress bar
   QGroupBox* Frame8 = nullptr;  // "Actividad(es)"
   QCheckBox* Check12 = nullptr;  // "Transporte"
@@ -74,11 +80,15 @@ class Form1 : public QWidget {
   int16_t Buscar_archivo(const std::vector<std::string>& nombres, int16_t cuenta, const std::string& prefijo);
   void BorroErr(const std::string& sArc);
 
-  // Members the evaluation run and the copy step use.
+  // Members the copy step uses.
   int16_t iDestino = 0;        // 1 once the destination picker was used in this run
   std::string sDestinoSel;     // chosen destination, no trailing "/" (the root stays "/")
-  int16_t iNroArchivos = 0;
-  std::array<std::string, 9> aArchivos;
+
+  // The evaluation run of this window (created on first use).
+  Evaluacion& Evaluador();
+  // Picture1's fill (0-100) and text.
+  double Progreso() const;
+  std::string TextoProgreso() const;
 
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -86,6 +96,7 @@ class Form1 : public QWidget {
   void showEvent(QShowEvent* evento) override;
 
  private:
+  friend class HostForm1;
   void SeleccionaOrigen();
   void SeleccionaDestino();
   // Fills app.aTipoParametro from "TipoParametro.txt" of set "005".
@@ -93,6 +104,9 @@ class Form1 : public QWidget {
   // The end of every listing: caption "&Aceptar", default cursor.
   void FinListado();
   Aplicacion& app_;
+  std::unique_ptr<HostEvaluacion> host_;
+  std::unique_ptr<Evaluacion> evaluacion_;
+  BarraProgreso* barra_ = nullptr;  // Picture1
   std::string sOrigenSel;
   bool listando_ = false;
   bool cargado_ = false;   // Form_Load has run

@@ -25,6 +25,8 @@ struct Entorno {
   const Reloj* reloj = nullptr;
 
   std::string Ruta(const std::string& nombre) const { return UneRuta(dirPrograma, nombre); }
+  // The injected clock, or the system clock when none was set.
+  const Reloj& RelojActivo() const;
 };
 
 }  // namespace zev

@@ -1,0 +1,372 @@
+#include "engine/duplicados.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "engine/parametros.h"
+#include "keycheck/rovelink/rovelink.h"
+#include "platform/archivos.h"
+#include "platform/duplicado.h"
+#include "platform/errors.h"
+#include "platform/proceso.h"
+#include "platform/textio.h"
+#include "platform/vb.h"
+
+namespace zev {
+
+// The key-integrity library, loaded once and kept.
+class EnlaceRovelink {
+ public:
+  explicit EnlaceRovelink(const std::string& ruta)
+      : lib_(ruta), fn_(reinterpret_cast<RovCheckDataFn>(lib_.Simbolo("RovCheckData"))) {}
+  int32_t RovCheckData(const std::string& a, const std::string& b, const std::string& c, const std::string& d,
+                       const std::string& e, const std::string& f) const {
+    return fn_(a.c_str(), b.c_str(), c.c_str(), d.c_str(), e.c_str(), f.c_str());
+  }
+
+ private:
+  BibliotecaDinamica lib_;
+  RovCheckDataFn fn_;
+};
+
+void EstadoDuplicados::Limpia() {
+  for (int k = 1; k <= 9; ++k) Integridad(k).clear();
+  sMsgDuplicados.clear();
+  listados.clear();
+}
+
+std::string& EstadoDuplicados::Integridad(int k) {
+  std::array<std::string*, 9> s{&sIntegridad1, &sIntegridad2, &sIntegridad3, &sIntegridad4, &sIntegridad5,
+                                &sIntegridad6, &sIntegridad7, &sIntegridad8, &sIntegridad9};
+  if (k < 1 || k > 9) Raise(9);
+  return *s[static_cast<size_t>(k - 1)];
+}
+
+const std::string& EstadoDuplicados::Integridad(int k) const {
+  return const_cast<EstadoDuplicados*>(this)->Integridad(k);
+}
+
+namespace {
+
+constexpr const char* kTablaDuplicados = "DuplicadoIR.txt";
+// 34 blanks between the file number and the text.
+constexpr const char* kPresentaDuplicados = "                                  Presenta duplicados \r";
+
+// Deletes files when the scope ends, also on an error; errors ignored.
+class BorraAlSalir {
+ public:
+  explicit BorraAlSalir(std::vector<std::string> rutas) : rutas_(std::move(rutas)) {}
+  ~BorraAlSalir() {
+    for (const std::string& r : rutas_) EliminaArchivo(r);
+  }
+  BorraAlSalir(const BorraAlSalir&) = delete;
+  BorraAlSalir& operator=(const BorraAlSalir&) = delete;
+
+ private:
+  std::vector<std::string> rutas_;
+};
+
+// Runs with the program directory as the working directory (where the
+// library leaves its databases) and restores the former one.
+class EnDirectorio {
+ public:
+  explicit EnDirectorio(const std::string& dir) {
+    previo_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (::chdir(dir.c_str()) != 0) {
+      const int err = errno;
+      if (previo_ >= 0) ::close(previo_);
+      RaiseErrno(err, true);
+    }
+  }
+  ~EnDirectorio() {
+    if (previo_ >= 0) {
+      if (::fchdir(previo_) != 0) {
+        // Nothing sensible to do: the program directory stays current.
+      }
+      ::close(previo_);
+    }
+  }
+  EnDirectorio(const EnDirectorio&) = delete;
+  EnDirectorio& operator=(const EnDirectorio&) = delete;
+
+ private:
+  int previo_ = -1;
+};
+
+std::string Listado(const Entorno& env, const std::string& nombre) {
+  return UneRuta(env.Ruta(kCarpetaErrores), nombre);
+}
+
+// Size of a file that must exist; a missing one raises 53 naming it.
+uintmax_t Tamano(const std::string& ruta) {
+  struct stat st {};
+  if (::stat(ruta.c_str(), &st) != 0) {
+    const int err = errno;
+    throw RuntimeError(ErrorDesdeErrno(err), DescripcionErrorVB(ErrorDesdeErrno(err)) + ": " + ruta);
+  }
+  return static_cast<uintmax_t>(st.st_size);
+}
+
+void Copia(const std::string& origen, const std::string& destino) {
+  std::error_code ec;
+  std::filesystem::copy_file(origen, destino, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec)
+    throw RuntimeError(ErrorDesdeErrno(ec.value()),
+                       DescripcionErrorVB(ErrorDesdeErrno(ec.value())) + ": " + destino);
+}
+
+// The items of "DuplicadoIR.txt" (set "004"), split on "|"; blank items
+// are left out. The unpacked files are deleted afterwards.
+template <class F>
+void RecorreDuplicadoIR(const Entorno& env, F&& f) {
+  BorraAlSalir borra({env.Ruta("tp.zip"), env.Ruta(kTablaDuplicados), env.Ruta("RelacionModelos.txt")});
+  DesempacaParametro(env, "004");
+  LectorItems lector(env.Ruta(kTablaDuplicados));
+  std::string item;
+  std::vector<std::string> campos;
+  while (lector.Leer(item)) {
+    if (item.empty()) continue;
+    SplitEn(item, "|", campos);
+    if (!f(campos)) break;
+  }
+}
+
+std::string MensajeDuplicados(const Sesion& sesion, const std::string& Nom_archivo) {
+  return sesion.sRucUsuario + Mid(Nom_archivo, 12, 3) + kPresentaDuplicados;
+}
+
+// Texts of integrity relations 1-3, after "Error en " and the file name(s):
+// children without parent, parents without children, both. The third
+// relation accepts parents without children and its "both" text names only
+// the child file.
+struct TextosRelacion {
+  const char* hijoSinPadre;
+  const char* padreSinHijo;
+  const char* ambos;
+  bool aceptaPadresSinHijos;
+};
+constexpr TextosRelacion kTextosRelacion[3] = {
+    {" Ver archivo de DetallemercanciasinCabecera: dmsc1.txt",
+     " Ver archivo de Mercanciasindetalle: msd1.txt",
+     " Ver archivos \rDetalleMercanciaSinCabecera: dmsc1.txt y MercanciaSinDetalle: msd1.txt", false},
+    {" Ver archivo de Detallefacturasincabecera: dmsc2.txt", " Ver archivo FacturassinDetalle: msd2.txt",
+     " Ver archivos \rDetallefacturasincabecera: dmsc2.txt y FacturassinDetalle: msd2.txt", false},
+    {" Ver archivo DetalleMediosinCabecera: dmsc3.txt", "",
+     " Ver archivo DetalleMediosinCabecera: dmsc3.txt ", true},
+};
+
+// Key width 1-9 of an integrity relation (field 5 or 6).
+int16_t ColumnasClave(const std::vector<std::string>& campos, size_t k) {
+  const std::string& v = campos[k];
+  const int16_t n = CInt(std::string_view(v));  // not numeric: 13
+  if (n < 1 || n > 9)
+    throw RuntimeError(5, std::string("DuplicadoIR.txt: el número de columnas clave de la relación ") +
+                              campos[1] + " - " + campos[2] + " debe estar entre 1 y 9 (es " + v + ")");
+  return n;
+}
+
+}  // namespace
+
+int32_t LeeBytes(const std::string& sarchivo1, const std::string& sarchivo2) {
+  const uintmax_t s1 = Tamano(sarchivo1);
+  const uintmax_t s2 = Tamano(sarchivo2);
+  if (s1 > 0 && s2 > 0) return 3;
+  if (s1 > 0) {
+    EliminaArchivo(sarchivo2);
+    return 2;
+  }
+  if (s2 > 0) {
+    EliminaArchivo(sarchivo1);
+    return 1;
+  }
+  EliminaArchivo(sarchivo1);
+  EliminaArchivo(sarchivo2);
+  return 4;
+}
+
+std::string cadenapksIR(int16_t sparametro) {
+  std::string s;
+  for (int16_t k = 1; k <= sparametro; ++k) {
+    s += CStr(static_cast<long>(k));
+    s += ',';
+  }
+  s += '0';
+  return s;
+}
+
+std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, const Sesion& sesion,
+                               const std::string& dirOrigen, const std::string& Nom_archivo,
+                               const std::string& sfuente, const std::string& sname,
+                               EstadoDuplicados& estado) {
+  if (!TextoIgual(sfuente, "1")) return std::string();
+
+  const std::string registro =
+      TextoIgual(sname, "021") ? sesion.sRucConcepto + Mid(Nom_archivo, 12, 3) : Mid(Nom_archivo, 1, 14);
+  std::string razonSocial;  // the evaluation run already holds it
+  const std::string estructura = CargaRelacionModelos(tablas, sesion, registro, sfuente, razonSocial);
+  const std::string base = Left(Nom_archivo, static_cast<long>(Nom_archivo.size()) - 4);
+
+  std::string mensaje;
+  RecorreDuplicadoIR(env, [&](const std::vector<std::string>& campos) {
+    if (estructura.empty() || !TextoIgual(campos[0], estructura)) return true;
+    if (campos.size() < 2)
+      throw RuntimeError(9, "DuplicadoIR.txt: la relación de duplicados de " + estructura +
+                                " no tiene el número de columnas");
+    CDbl(campos[1]);  // must be numeric (13)
+
+    const std::string p = Trim(UneRuta(dirOrigen, Nom_archivo));
+    const std::string archivoNro = Mid(Nom_archivo, 12, 3);
+    int32_t columnas = 6;
+    if (TextoIgual(sname, "016")) {
+      if (archivoNro == "002" || archivoNro == "004") {
+        columnas = 10;
+      } else if (archivoNro == "003") {
+        columnas = 4;
+      } else if (archivoNro == "005") {
+        columnas = 5;
+      }
+    }
+    // The report is written straight as the listing and removed when empty.
+    const std::string nombreListado = "duplic_" + base + "err";
+    const std::string listado = Listado(env, nombreListado);
+    int32_t duplicados;
+    try {
+      duplicados = ValidaDuplicado(p, p + "db", columnas, listado);
+    } catch (...) {
+      EliminaArchivo(listado);
+      throw;
+    }
+    if (duplicados == 0) {
+      EliminaArchivo(listado);
+    } else {
+      mensaje = MensajeDuplicados(sesion, Nom_archivo);
+      estado.listados.push_back(nombreListado);
+    }
+    return false;
+  });
+  return mensaje;
+}
+
+std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, const std::string& dirOrigen,
+                                  const std::string& Nom_archivo, EstadoDuplicados& estado) {
+  const std::string entrada = Trim(UneRuta(dirOrigen, Nom_archivo));
+  // Scratch files live in the program directory, never among the user's files.
+  const std::string base = env.Ruta("testdb.db");
+  const std::string salida = env.Ruta("testdb.out");
+  const std::string nombreListado =
+      "duplic_" + Left(Nom_archivo, static_cast<long>(Nom_archivo.size()) - 13) + ".err";
+  const std::string listado = Listado(env, nombreListado);
+
+  BorraAlSalir borra({salida, base});
+  EliminaArchivo(salida);  // a stale output must not pass for this one
+  const std::string programa = env.Ruta("dqvexe");
+  int codigo;
+  try {
+    codigo = EjecutaProceso({programa, entrada, base, "1,2,4,5,6", salida});
+  } catch (const RuntimeError& e) {
+    throw RuntimeError(e.Number(), "No se pudo iniciar el verificador de duplicados " + programa + ": " +
+                                       DescripcionErrorVB(e.Number()));
+  }
+  if (Tamano(salida) > 0) {
+    Copia(salida, listado);
+    estado.listados.push_back(nombreListado);
+    return MensajeDuplicados(sesion, Nom_archivo);
+  }
+  // An empty output with a non-zero end means the check did not run.
+  if (codigo != 0)
+    throw RuntimeError(75, "El verificador de duplicados no pudo revisar el archivo " + entrada +
+                               " (código " + CStr(static_cast<long>(codigo)) + ")");
+  return std::string();
+}
+
+std::string ValidaIntegridad(const Entorno& env, const std::string& dirOrigen, const std::string& anho,
+                             const std::string& mes, const std::string& Nom_archivo,
+                             const std::string& /*nrovalidacion*/, const std::string& /*sfuentVIR*/,
+                             const std::string& scodFuente, EstadoDuplicados& estado) {
+  BorraAlSalir bases({env.Ruta("kmxhijo.db"), env.Ruta("kmxpadre.db"), env.Ruta("kmxhijo2.db")});
+  int i = 1;
+  const std::string cola = Right(Trim(Nom_archivo), 7);  // ".01.txt"
+  const char CR = '\r';
+
+  RecorreDuplicadoIR(env, [&](const std::vector<std::string>& campos) {
+    if (env.ui) env.ui->ProcesarEventos();
+    if (campos.size() < 4 || !TextoIgual(campos[0], scodFuente) || !TextoIgual(Left(campos[3], 2), "IR"))
+      return true;
+    if (campos.size() < 7)
+      throw RuntimeError(9, "DuplicadoIR.txt: a la relación de integridad " + campos[1] + " - " + campos[2] +
+                                " le faltan los números de columnas clave");
+    if (i > 10)
+      throw RuntimeError(
+          9, "DuplicadoIR.txt: la fuente " + scodFuente + " tiene más de 10 relaciones de integridad");
+
+    const std::string A = campos[1] + anho + mes + cola;
+    const std::string B = campos[2] + anho + mes + cola;
+    const std::string clavesPadre = cadenapksIR(ColumnasClave(campos, 5));
+    const std::string clavesHijo = cadenapksIR(ColumnasClave(campos, 6));
+    const std::string n = CStr(static_cast<long>(i));
+    const std::string nombreMsd = "msd" + n + ".txt";
+    const std::string nombreDmsc = "dmsc" + n + ".txt";
+    const std::string msd = Listado(env, nombreMsd);
+    const std::string dmsc = Listado(env, nombreDmsc);
+    const std::string padre = UneRuta(dirOrigen, A);
+    const std::string hijo = UneRuta(dirOrigen, B);
+    for (const std::string* r : {&padre, &hijo})
+      if (!ExisteArchivo(*r))
+        throw RuntimeError(
+            53, "No se encontró el archivo " + *r + " para verificar la integridad de " + A + " y " + B);
+
+    if (!estado.rovelink) {
+      const std::string lib = env.Ruta("librovelink.so");
+      try {
+        estado.rovelink = std::make_shared<EnlaceRovelink>(lib);
+      } catch (const RuntimeError& e) {
+        throw RuntimeError(e.Number(),
+                           "No se pudo cargar la biblioteca de integridad " + lib + ": " + e.Description());
+      }
+    }
+    {
+      EnDirectorio enPrograma(env.dirPrograma);
+      estado.rovelink->RovCheckData(padre, hijo, clavesPadre, clavesHijo, msd, dmsc);
+    }
+    if (!ExisteArchivo(msd) && !ExisteArchivo(dmsc))
+      throw RuntimeError(75, "No se pudo verificar la integridad entre " + A + " y " + B);
+
+    const int32_t r = LeeBytes(msd, dmsc);
+    if (i <= 3) {
+      const TextosRelacion& t = kTextosRelacion[i - 1];
+      const int k = 3 * (i - 1);  // the relation's texts are k + 1 .. k + 3
+      if (r == 1) estado.Integridad(k + 1) = "Error en " + B + t.hijoSinPadre + CR;
+      if (r == 2) {
+        if (t.aceptaPadresSinHijos) {
+          estado.Integridad(k + 2).clear();
+          EliminaArchivo(msd);
+        } else {
+          estado.Integridad(k + 2) = "Error en " + A + t.padreSinHijo + CR;
+        }
+      }
+      if (r == 3) {
+        if (t.aceptaPadresSinHijos) {
+          estado.Integridad(k + 3) = "Error en " + B + t.ambos + CR;
+          EliminaArchivo(msd);
+        } else {
+          estado.Integridad(k + 3) = "Error en " + A + " y " + B + t.ambos + CR;
+        }
+      }
+      if (r == 4) estado.Integridad(k + 3).clear();
+    }
+    for (const std::string* nombre : {&nombreMsd, &nombreDmsc})
+      if (ExisteArchivo(Listado(env, *nombre))) estado.listados.push_back(*nombre);
+    ++i;
+    return true;
+  });
+  return std::string();
+}
+
+}  // namespace zev

@@ -1,0 +1,91 @@
+// Key checks at the end of a data file: duplicate keys (in-process check, or
+// the console program "dqvexe" for source "030") and parent/child key
+// integrity between the files of a set (export "RovCheckData" of
+// "librovelink.so", bound by name at first use).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sesion.h"
+#include "engine/tablas.h"
+#include "platform/entorno.h"
+
+namespace zev {
+
+class EnlaceRovelink;  // the bound library (defined in duplicados.cpp)
+
+// Run state of the key checks, owned by the evaluation run.
+struct EstadoDuplicados {
+  // Integrity texts of the last integrity check, printed by the constancia
+  // of inconsistent information. Each check writes only the text of the
+  // outcome it found.
+  std::string sIntegridad1, sIntegridad2, sIntegridad3, sIntegridad4, sIntegridad5, sIntegridad6,
+      sIntegridad7, sIntegridad8, sIntegridad9;
+  // Duplicate message of the file being evaluated ("" when none); the
+  // evaluation run stores here what VerificaDuplicados /
+  // VerificaDuplicadosCOA return.
+  std::string sMsgDuplicados;
+  // Names (no folder) of the listings the checks left in "Errores
+  // Encontrados" during the run, in the order they were written:
+  // "duplic_..." listings and the non-empty "msd<n>.txt" / "dmsc<n>.txt".
+  std::vector<std::string> listados;
+  // Library binding, made at the first integrity check and kept (Limpia
+  // keeps it too).
+  std::shared_ptr<EnlaceRovelink> rovelink;
+
+  // Start of a run: every text and the listing names cleared.
+  void Limpia();
+  // sIntegridad1 .. sIntegridad9 by number (1-9); any other number raises 9.
+  std::string& Integridad(int k);
+  const std::string& Integridad(int k) const;
+};
+
+// Folder of the listings: program directory & "/Errores Encontrados".
+inline constexpr const char* kCarpetaErrores = "Errores Encontrados";
+
+// Sizes s1, s2 of the two files: both > 0 -> 3; only s1 > 0 -> 2 (the second
+// deleted); only s2 > 0 -> 1 (the first deleted); both 0 -> 4 (both
+// deleted). A missing file raises 53.
+int32_t LeeBytes(const std::string& sarchivo1, const std::string& sarchivo2);
+
+// Key column list "1,2,...,n,0"; n = 0 gives "0".
+std::string cadenapksIR(int16_t sparametro);
+
+// Duplicate-key check of one data file (dirOrigen/Nom_archivo) against the
+// duplicate relation of its structure key in "DuplicadoIR.txt" (set "004").
+// sfuente = aFuente(4) (the check runs only for "1"), sname = aFuente(1).
+// Returns "" (no duplicates, no relation, no check) or the message
+// sRucUsuario & file number & 34 blanks & "Presenta duplicados " & CR; with
+// duplicates the listing "duplic_" & name without ".txt" & "err" is left in
+// "Errores Encontrados". Run-time errors raise RuntimeError.
+std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, const Sesion& sesion,
+                               const std::string& dirOrigen, const std::string& Nom_archivo,
+                               const std::string& sfuente, const std::string& sname,
+                               EstadoDuplicados& estado);
+
+// Duplicate-key check of a source "030" file through "dqvexe" of the
+// program directory (key: fields 2, 3, 5, 6, 7). Returns "" or the same
+// message as VerificaDuplicados; with duplicates the listing "duplic_" &
+// RUC and file number & ".err" is left in "Errores Encontrados". Its
+// scratch files ("testdb.db", "testdb.out") live in the program directory
+// and are deleted. A dqvexe that cannot be started, or that ends in failure
+// without output, raises RuntimeError.
+std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, const std::string& dirOrigen,
+                                  const std::string& Nom_archivo, EstadoDuplicados& estado);
+
+// Parent/child integrity of the set, once per set after its last file: every
+// integrity relation of "DuplicadoIR.txt" whose field 0 is scodFuente runs
+// RovCheckData on the files field 1 / field 2 & anho & mes & the last 7
+// characters of Nom_archivo in dirOrigen. Reports "msd<i>.txt" and
+// "dmsc<i>.txt" are kept in "Errores Encontrados" when not empty. The
+// outcome is in estado.sIntegridad1 .. 9; the result is always "".
+// nrovalidacion (aFuente(6)) and sfuentVIR (aFuente(5)) are not consulted.
+// A library that cannot be loaded raises RuntimeError.
+std::string ValidaIntegridad(const Entorno& env, const std::string& dirOrigen, const std::string& anho,
+                             const std::string& mes, const std::string& Nom_archivo,
+                             const std::string& nrovalidacion, const std::string& sfuentVIR,
+                             const std::string& scodFuente, EstadoDuplicados& estado);
+
+}  // namespace zev

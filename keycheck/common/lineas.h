@@ -1,0 +1,58 @@
+// Lines and keys of "|"-separated data files, as both key tools read them.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zev::keycheck {
+
+// Joins the key fields; it cannot occur inside a field, so keys ("A","")
+// and ("","A") differ.
+inline constexpr char kSeparadorClave = '|';
+
+// Reads a file line by line, each line with its own end ("\n", "\r\n", or
+// none for a last line without one), however long it is.
+class LectorCrudo {
+ public:
+  explicit LectorCrudo(std::FILE* f) : f_(f) {}
+  ~LectorCrudo();
+  LectorCrudo(const LectorCrudo&) = delete;
+  LectorCrudo& operator=(const LectorCrudo&) = delete;
+
+  // Next line; valid until the next call. False at the end of the file or
+  // on a read error (then Error() is true).
+  bool Leer(std::string_view& linea);
+  bool Error() const { return std::ferror(f_) != 0; }
+
+ private:
+  std::FILE* f_;
+  char* buf_ = nullptr;
+  size_t cap_ = 0;
+};
+
+// The line without its end ("\n" or "\r\n").
+std::string_view SinFinDeLinea(std::string_view linea);
+
+// Builds the key of a line from chosen columns (0-based, in the given
+// order, repeats allowed). Fields are the "|"-separated pieces of the line
+// without its end, the text after the last "|" included; a column past the
+// last field reads as an empty field.
+class ConstructorClave {
+ public:
+  explicit ConstructorClave(std::vector<int> columnas);
+
+  // Key of `contenido` (a line without its end) into `clave`: the fields
+  // joined with kSeparadorClave. True when at least one of them is not empty.
+  bool Armar(std::string_view contenido, std::string& clave);
+
+ private:
+  std::vector<int> columnas_;
+  size_t necesarios_ = 0;  // fields to split: highest column + 1
+  std::vector<std::string_view> campos_;
+};
+
+// Removes a file; true when it is gone (or was never there).
+bool BorraArchivo(const std::string& ruta);
+
+}  // namespace zev::keycheck

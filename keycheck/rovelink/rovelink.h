@@ -1,0 +1,35 @@
+// Parent/child key integrity between two "|"-separated data files.
+//
+// RovCheckData(parent file, child file, parent key list, child key list,
+//              report of parents without child, report of children without parent)
+//
+// A key list names 1-based columns, one digit each; "0" and "," are skipped
+// ("1,2,0" and "12" both name columns 1 and 2). The key is the named fields
+// in list order. The three database files "kmxpadre.db", "kmxhijo.db" and
+// "kmxhijo2.db" are made anew in the current directory and left there.
+// Result: the number of failed checks, 0 to 2. Both reports are written
+// (empty when their check passed). When the check cannot be made at all (an
+// input that cannot be read, a key list naming no column or holding another
+// character, a database failure while loading) the result is 2 and neither
+// report exists afterwards; a report that cannot be written counts its check
+// as failed and is not left behind.
+#pragma once
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ROVELINK_API __attribute__((visibility("default"))) int32_t
+
+ROVELINK_API RovCheckData(const char* archivoPadre, const char* archivoHijo,
+                          const char* columnasPadre, const char* columnasHijo,
+                          const char* reportePadres, const char* reporteHijos);
+
+// What dlsym("RovCheckData") gives.
+typedef int32_t (*RovCheckDataFn)(const char*, const char*, const char*, const char*,
+                                  const char*, const char*);
+
+#ifdef __cplusplus
+}
+#endif

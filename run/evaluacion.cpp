@@ -1,0 +1,765 @@
+#include "run/evaluacion.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/campos.h"
+#include "engine/parametros.h"
+#include "engine/reglas.h"
+#include "engine/ruc.h"
+#include "platform/comodin.h"
+#include "platform/errors.h"
+#include "platform/textio.h"
+#include "platform/vb.h"
+#include "reports/paquete.h"
+#include "reports/pdf.h"
+#include "run/reportes.h"
+
+#ifndef ZEV_VERSION_MAJOR
+#define ZEV_VERSION_MAJOR 1
+#endif
+#ifndef ZEV_VERSION_MINOR
+#define ZEV_VERSION_MINOR 26
+#endif
+
+namespace fs = std::filesystem;
+
+namespace zev {
+
+namespace {
+
+constexpr int kMaxArchivos = 9;  // entries of aArchivos
+constexpr size_t kMaxListados = 1000;
+constexpr const char* kSumario = "RepSum.txt";
+
+std::string_view TrimVista(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b > a && s[b - 1] == ' ') --b;
+  return s.substr(a, b - a);
+}
+
+bool Es(std::string_view fuente, const char* codigo) { return TextoIgual(fuente, codigo); }
+
+// Sources validated by a four-argument validator and no structure check.
+bool FuenteValidador4(std::string_view f) {
+  if (Es(f, "006")) return true;
+  if (f.size() != 3 || f[0] != '0') return false;
+  const int n = (f[1] - '0') * 10 + (f[2] - '0');
+  return f[1] >= '0' && f[1] <= '9' && f[2] >= '0' && f[2] <= '9' && n >= 20 && n <= 30;
+}
+
+// Element k of a record; a missing one is a subscript error.
+const std::string& Campo(const std::vector<std::string>& v, size_t k) {
+  if (k >= v.size()) Raise(9);
+  return v[k];
+}
+
+// The text after the last "/" of a path.
+std::string NombreDe(const std::string& ruta) {
+  const size_t p = ruta.rfind('/');
+  return p == std::string::npos ? ruta : ruta.substr(p + 1);
+}
+
+// Deletes a file that must exist (a missing one is error 53).
+void Kill(const std::string& ruta) {
+  if (::unlink(ruta.c_str()) != 0) RaiseErrno(errno);
+}
+
+// Names of the files (not folders) of a folder matching `patron`, sorted
+// without regard to case.
+std::vector<std::string> Archivos(const std::string& carpeta, std::string_view patron = "*") {
+  std::vector<std::string> v;
+  std::error_code ec;
+  for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+    std::error_code ec2;
+    if (it->is_directory(ec2)) continue;
+    const std::string n = it->path().filename().string();
+    if (CoincideComodin(n, patron)) v.push_back(n);
+  }
+  std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return TextoCompara(a, b) < 0; });
+  return v;
+}
+
+void CreaCarpeta(const std::string& ruta) {
+  if (ExisteDirectorio(ruta)) return;
+  if (::mkdir(ruta.c_str(), 0777) != 0) RaiseErrno(errno, errno == ENOENT);
+}
+
+void VaciaCarpeta(const std::string& carpeta) {
+  for (const auto& n : Archivos(carpeta)) Kill(UneRuta(carpeta, n));
+}
+
+// Error of an exception that is not a run-time error of the system.
+RuntimeError ComoError(const std::exception& ex) {
+  if (dynamic_cast<const std::bad_alloc*>(&ex) != nullptr) return RuntimeError(7);
+  return RuntimeError(5);
+}
+
+}  // namespace
+
+// ---- Valida_nombre ----
+
+void Valida_nombre(const std::string& Nom_archivo, const std::string& sNfuente, int16_t& stipoerr,
+                   const std::string& archivosSet, const std::string& periodo, const FechaHora& hoy) {
+  static constexpr const char* kMeses[] = {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12"};
+  static constexpr const char* kCodigos[] = {"00", "S1", "S2", "C1", "C2", "C3", "T1", "T2",
+                                             "T3", "T4", "B1", "B2", "B3", "B4", "B5", "B6"};
+  const std::string mes = Mid(Nom_archivo, 19, 2);
+  auto cuentaArchivos = [&] {
+    const int total = CInt(archivosSet);
+    const int numero = CInt(Mid(Nom_archivo, 12, 3));
+    int cuenta = 0;
+    for (int k = 1; k <= total; ++k)
+      if (k == numero) ++cuenta;
+    return cuenta;
+  };
+
+  if (!Es(sNfuente, "018")) {
+    int meses = 0;
+    for (const char* m : kMeses)
+      if (TextoIgual(m, mes)) ++meses;
+    if (!Es(sNfuente, "016"))
+      for (const char* c : kCodigos)
+        if (TextoIgual(c, mes)) ++meses;
+    int bandera = meses != 0 ? 1 : 0;
+    if (Es(sNfuente, "016")) {
+      const int anio = CInt(Mid(Nom_archivo, 15, 4));
+      const int m = CInt(mes);
+      if (anio == hoy.anio && m > hoy.mes) bandera = 0;
+      if (anio > hoy.anio) bandera = 0;
+    }
+    const int archivos = cuentaArchivos();
+    if (bandera == 1 && archivos == 0)
+      stipoerr = 1;
+    else if (Es(sNfuente, "016") && bandera == 0)
+      stipoerr = 2;
+    return;
+  }
+
+  const bool periodoOk = TextoIgual(Mid(Nom_archivo, 15, 6), periodo);
+  const int archivos = cuentaArchivos();
+  const bool sufijo = TextoIgual(Mid(Nom_archivo, 21, 3), ".01");
+  struct Fila {
+    int archivos;
+    bool periodo, sufijo;
+    int16_t estado;
+  };
+  static constexpr Fila kTabla[] = {{1, true, true, 0},  {0, true, true, 1},   {1, false, true, 2},
+                                    {0, false, true, 3}, {1, true, false, 4}, {0, false, false, 5}};
+  for (const auto& f : kTabla)
+    if (f.archivos == archivos && f.periodo == periodoOk && f.sufijo == sufijo) {
+      stipoerr = f.estado;
+      return;
+    }
+}
+
+// ---- the run ----
+
+// Per-file values.
+struct Evaluacion::Archivo {
+  std::string ruta;
+  std::string nombre;
+  std::vector<std::string> aEstructura;
+  int nCampos = 0;
+  std::vector<FormatoCampo> formatos;  // column k at k - 1
+  std::vector<uint8_t> esMonto;        // column name begins "mto"
+  std::vector<uint8_t> esNumDoc;       // column name holds "num_doc"
+  std::vector<double> aSumas;
+  std::vector<std::string> aErrores;
+  bool cortado = false;  // stopped at the error limit
+  std::optional<int16_t> numero;  // name positions 12-14
+
+  int16_t Numero() {
+    if (!numero) numero = CInt(Mid(nombre, 12, 3));
+    return *numero;
+  }
+  int32_t lErroresArchivo = 0;  // entries, plus one for a wrong field count
+};
+
+Evaluacion::Evaluacion(const Entorno& env, Sesion& sesion, const Catalogo& aTipoParametro, HostEvaluacion& host)
+    : env_(env), sesion_(sesion), aTipoParametro_(aTipoParametro), host_(host), tablas_(env) {}
+
+Evaluacion::~Evaluacion() = default;
+
+std::string Evaluacion::CarpetaCorrectos() const { return env_.Ruta(kReportesCorrectos) + "/"; }
+std::string Evaluacion::CarpetaErrores() const { return env_.Ruta(kErroresEncontrados) + "/"; }
+std::string Evaluacion::CarpetaErrados() const { return env_.Ruta(kReportesErrados) + "/"; }
+
+std::string Evaluacion::Origen(const std::string& nombre) const { return UneRuta(e_.sDirArchivos, nombre); }
+
+VerificacionesClave& Evaluacion::Verificaciones() {
+  if (verificaciones_ != nullptr) return *verificaciones_;
+  if (!verificacionesPropias_) verificacionesPropias_ = VerificacionesPorDefecto(env_, sesion_, tablas_, host_);
+  return *verificacionesPropias_;
+}
+
+void Evaluacion::Espera() {
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+  do {
+    host_.ProcesarEventos();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (std::chrono::steady_clock::now() < fin);
+}
+
+void Evaluacion::cmdsiguiente_Click() {
+  if (enCurso_) return;
+  ServiciosUI& ui = *env_.ui;
+  const std::vector<std::string> lista = host_.Archivos();
+  if (lista.empty()) {
+    ui.MsgBox("No hay archivos a evaluar. Use \"Ver Archivos\" para listar los archivos del RUC y periodo.",
+              vbInformation, "Advertencia");
+    return;
+  }
+  if (lista.size() > static_cast<size_t>(kMaxArchivos)) {
+    ui.MsgBox("Se pueden evaluar como máximo " + std::to_string(kMaxArchivos) +
+                  " archivos a la vez y la lista tiene " + std::to_string(lista.size()) +
+                  ". Por favor deje en el directorio origen solo los archivos de un envío.",
+              vbExclamation, "Demasiados archivos");
+    return;
+  }
+
+  enCurso_ = true;
+  host_.Ejecutando(true);
+  struct Libera {
+    Evaluacion& ev;
+    ~Libera() {
+      ev.enCurso_ = false;
+      ev.host_.Ejecutando(false);
+    }
+  } libera{*this};
+
+  e_.Vacia();
+  sesion_.iInconsistente = 0;
+  tablas_.Vacia();
+  e_.fin = EstadoEvaluacion::Fin::Detenida;
+  Verificaciones().NuevaEjecucion();
+
+  int numero = 0;
+  std::string descripcion;
+  try {
+    Ejecuta();  // an early end returns false; the end of the run runs the handler block itself
+    return;
+  } catch (const RuntimeError& ex) {
+    numero = ex.Number();
+    descripcion = ex.Description() != DescripcionErrorVB(ex.Number()) ? ex.Description() : std::string();
+  } catch (const std::exception& ex) {
+    const RuntimeError r = ComoError(ex);
+    numero = r.Number();
+  }
+  e_.fin = EstadoEvaluacion::Fin::Error;
+  Manejador(numero, descripcion, true);
+}
+
+// The handler block: the error's message, then the check of the three
+// report folders.
+void Evaluacion::Manejador(int numero, const std::string& descripcion, bool hayError) {
+  ServiciosUI& ui = *env_.ui;
+  if (hayError) {
+    if (numero == 70) {
+      ui.MsgBox("Cerrar todos los Archivos de ACROBAT ( *.PDF ) ", vbExclamation, "ADVERTENCIA!!");
+    } else if (numero == 9) {
+      ui.MsgBox(descripcion.empty() ? "El contenido del archivo no debe presentar lineas en blanco" : descripcion,
+                vbExclamation, "ADVERTENCIA!!");
+    } else {
+      ui.MsgBox(descripcion.empty() ? DescripcionErrorVB(numero) : descripcion, vbExclamation,
+                "ADVERTENCIA!Linea: " + std::to_string(static_cast<long>(e_.lLinea) + 1) +
+                    "Campo: " + std::to_string(e_.iCampo + 1));
+    }
+    host_.OcultaProgreso();
+  }
+  bool hayArchivo = false;
+  for (const auto& carpeta : {CarpetaCorrectos(), CarpetaErrores(), CarpetaErrados()})
+    if (!Archivos(carpeta).empty()) hayArchivo = true;
+  if (!hayArchivo) {
+    ui.MsgBox("Los archivos evaluados no cumplen \rcon el formato ", vbExclamation, "Error de Definición");
+    host_.TerminaPrograma();
+  }
+}
+
+bool Evaluacion::Ejecuta() {
+  ServiciosUI& ui = *env_.ui;
+  e_.iDestino = 0;
+  e_.lTotalErrores = 0;
+  e_.sDirArchivos = host_.DirectorioOrigen();
+  if (e_.sDirArchivos.find(' ') != std::string::npos) {
+    ui.MsgBox(
+        "La carpeta donde se encuentran los archivos a validar no debe tener espacios en el nombre, por favor "
+        "corregir",
+        vbInformation, "Directorio Origen");
+    return false;
+  }
+
+  for (const char* c : {kErroresEncontrados, kResumenArchivos, kReportesCorrectos, kReportesErrados})
+    CreaCarpeta(env_.Ruta(c));
+  for (const char* c : {kErroresEncontrados, kReportesCorrectos, kReportesErrados, kResumenArchivos})
+    VaciaCarpeta(env_.Ruta(c));
+
+  const std::vector<std::string> lista = host_.Archivos();
+  const int n = static_cast<int>(std::min<size_t>(lista.size(), kMaxArchivos));
+  e_.iNroArchivos = static_cast<int16_t>(n);
+  const FechaHora inicio = env_.RelojActivo().Ahora();
+  e_.sArchivoBF = "BF_" + sesion_.sRucUsuario + "_" + FechaNombre(inicio) + "_" + HoraNombre(inicio) + ".C01";
+
+  for (int i = 0; i < n; ++i) {
+    const double porcentaje = n > 1 ? i * 100.0 / (n - 1) : 100.0;
+    host_.MuestraProgreso(porcentaje, Format(porcentaje, "##") + "%");
+    Espera();
+    if (!EvaluaArchivo(i, lista[static_cast<size_t>(i)])) return false;
+  }
+  FinEjecucion();
+  return true;
+}
+
+bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
+  ServiciosUI& ui = *env_.ui;
+  const std::string& fuente = sesion_.Fuente(1);
+  Archivo a;
+  a.ruta = ruta;
+  a.nombre = NombreDe(ruta);
+  host_.SeleccionaArchivo(i);
+  e_.sNombreArchivo = a.nombre;
+  e_.aArchivos[static_cast<size_t>(i)] = a.nombre;
+
+  // Name gate.
+  if (!Es(fuente, "031")) {
+    int16_t stipoerr = 0;
+    Valida_nombre(a.nombre, fuente, stipoerr, sesion_.Fuente(3), host_.Anho() + host_.Mes(), env_.RelojActivo().Ahora());
+    static constexpr const char* kMensajes[] = {
+        "El número que indica el archivo a validar es incorrecto, verificar de la posición 12 a 14 en el nombre "
+        "del archivo ",
+        "El periodo ingresado en el nombre del archivo es erróneo, verificar de la posición 15 a 20 en el nombre "
+        "del archivo",
+        "El número que indica el archivo y el periodo ingresado en el nombre del archivo es erróneo, verificar de "
+        "la posición 12 a 20 en el nombre del archivo",
+        "El nombre del archivo es erróneo, verificar de la posición 21 a 23 en el nombre del archivo, debe "
+        "terminar en .01.txt",
+        "El nombre del archivo es erróneo, verificar de la posición 12 a 23 en el nombre del archivo",
+    };
+    if (stipoerr >= 1 && stipoerr <= 5) {
+      ui.MsgBox(kMensajes[stipoerr - 1], vbExclamation,
+                stipoerr == 1 ? "Nombre erróneo del archivo a evaluar " : "Nombre erróneo del archivo a evaluar");
+      VaciaCarpeta(env_.Ruta(kReportesCorrectos));
+      return false;
+    }
+  }
+
+  // Registration gate.
+  std::string clave, indicador = "1";
+  if (!Es(sesion_.Fuente(2), "1")) {
+    clave = fuente;
+    indicador = sesion_.Fuente(2);
+  } else if (Es(fuente, "031")) {
+    clave = sesion_.sRucConcepto + "00" + Mid(a.nombre, 3, 1);
+  } else if (Es(fuente, "021") || Es(fuente, "025") || Es(fuente, "028") || Es(fuente, "029") ||
+             Es(fuente, "030")) {
+    clave = sesion_.sRucConcepto + Mid(a.nombre, 12, 3);
+  } else {
+    clave = Mid(a.nombre, 1, 14);
+  }
+  std::string sClaveEstructura = CargaRelacionModelos(tablas_, sesion_, clave, indicador, e_.sFuenteRazonSocial);
+  if (sClaveEstructura.empty() && Es(sesion_.Fuente(2), "1") && !Es(fuente, "031") && !Es(fuente, "021") &&
+      !Es(fuente, "025") && !Es(fuente, "028") && !Es(fuente, "029") && !Es(fuente, "030") &&
+      sesion_.sRucConcepto == "99999999994")
+    sClaveEstructura = CargaRelacionModelos(tablas_, sesion_, sesion_.sRucConcepto + Mid(a.nombre, 12, 3), "1",
+                                            e_.sFuenteRazonSocial);
+  EliminaArchivo(env_.Ruta("RelacionModelos.txt"));
+  EliminaArchivo(env_.Ruta("tp.zip"));
+  if (sClaveEstructura.empty()) {
+    ui.MsgBox(
+        "El RUC ingresado no está registrado para el concepto a evaluar, verifique en el nombre del archivo Ruc y "
+        "Nro TablaVanto.",
+        vbCritical, "Concepto incorrecto");
+    return false;
+  }
+
+  // Structure gate.
+  e_.sMsgDuplicados.clear();
+  int16_t bEstructura = 0;
+  CargaRelacionEstruct(tablas_, sClaveEstructura, a.aEstructura, bEstructura);
+  EliminaArchivo(env_.Ruta("RelacionEstruct.txt"));
+  EliminaArchivo(env_.Ruta("tp.zip"));
+  if (bEstructura == 0) {
+    ui.MsgBox("No existe información para validar esta Fuente Externa, verifique el contenido de los archivos.",
+              vbCritical, "Concepto incorrecto");
+    return false;
+  }
+  a.nCampos = CInt(Campo(a.aEstructura, 0));
+  if (a.nCampos < 0)
+    throw RuntimeError(9, "La estructura " + sClaveEstructura + " indica " + std::to_string(a.nCampos) +
+                              " campos.");
+  a.aSumas.assign(static_cast<size_t>(a.nCampos) + 1, 0.0);
+  for (int k = 1; k <= a.nCampos && static_cast<size_t>(k) < a.aEstructura.size(); ++k) {
+    FormatoCampo f = FormatoCampo::Analiza(a.aEstructura[static_cast<size_t>(k)]);
+    a.esMonto.push_back(TextoIgual(Left(f.nombre, 3), "mto"));
+    a.esNumDoc.push_back(InStr(LCase(f.nombre), "num_doc") > 0);
+    a.formatos.push_back(std::move(f));
+  }
+  host_.EstadoArchivo("");
+
+  RecorreLineas(a);
+  if (!a.cortado) FinArchivo(a, i);
+  ReporteArchivo(a);
+  if (a.lErroresArchivo == 0) ArchivoConsistente(a, i);
+  e_.listnombre_correctos.clear();
+  return true;
+}
+
+void Evaluacion::RecorreLineas(Archivo& a) {
+  ServiciosUI& ui = *env_.ui;
+  const std::string& fuente = sesion_.Fuente(1);
+  const bool es016 = Es(fuente, "016"), es018 = Es(fuente, "018"), es020 = Es(fuente, "020"),
+             es031 = Es(fuente, "031"), es032 = Es(fuente, "032"), es033 = Es(fuente, "033");
+  const bool dedicada4 = FuenteValidador4(fuente);
+  const bool estructura = !dedicada4 && !es032 && !es033;
+  const bool ruc002 = Es(fuente, "002") || Es(fuente, "010");
+  const TablaValidadores& tabla = validadores_ != nullptr ? *validadores_ : ValidadoresPorDefecto();
+  const Validador4 validador4 = dedicada4 ? tabla.Busca(fuente) : nullptr;
+  const int digitoBF = es031 && a.nombre.size() >= 3 && a.nombre[2] >= '0' && a.nombre[2] <= '9' ? a.nombre[2] - '0' : -1;
+
+  ContextoCampo ctx{sesion_, &tablas_};
+  ContextoValidador cv{sesion_, aTipoParametro_, tablas_, {}};
+  std::optional<IndiceNandina> nandina;
+  if (es016) nandina.emplace(sesion_.sNandina);
+
+  LectorLineas lector(a.ruta);
+  e_.lLinea = 0;
+  int16_t iCodError = 0;
+  int16_t iValorInicialBF = 1, iContadorBF = 1;
+  std::string sRelacionado, sRelacionado2;
+  std::string vLinea, estado;
+  std::vector<std::string> aCampos;
+  const std::string prefijoEstado = "Analizando Linea N°: ";
+
+  auto entradaGenerica = [&](int16_t codigo) {
+    a.aErrores.push_back(std::to_string(e_.lLinea) + "-" + std::to_string(e_.iCampo + 1) + "-" +
+                         std::to_string(codigo));
+    ++a.lErroresArchivo;
+  };
+
+  while (!lector.Fin()) {
+    host_.ProcesarEventos();
+    estado.assign(prefijoEstado);
+    estado += std::to_string(static_cast<long>(e_.lLinea) + 1);
+    host_.Estado(estado);
+    lector.Leer(vLinea);
+    ++e_.lLinea;
+    int iErroresGenericos = 0, iErroresValidador = 0;
+    if (vLinea.empty())
+      aCampos.clear();
+    else
+      SplitEn(vLinea, "|", aCampos);
+
+    if (es031 && !TrimVista(vLinea).empty()) {
+      switch (digitoBF) {
+        case 1:
+        case 3:
+          e_.aRegistrosBF.Agrega(vLinea);
+          break;
+        case 2:
+        case 5:
+          sRelacionado = e_.aRegistrosBF.Busca(Campo(aCampos, 0));
+          break;
+        case 4:
+          sRelacionado = e_.aRegistrosBF.Busca(Campo(aCampos, 0));
+          sRelacionado2 = e_.aRegistrosBF.Busca(Campo(aCampos, 1));
+          break;
+        case 6:
+          sRelacionado = e_.aRegistrosBF.Busca(Campo(aCampos, 3));
+          break;
+        default:
+          break;
+      }
+    }
+    if (es018) e_.sRazonSocial = Campo(aCampos, 1);
+
+    if (e_.Listestructura.size() >= kMaxListados || e_.Listestructura_cant.size() >= kMaxListados ||
+        a.lErroresArchivo > 1000) {
+      ui.MsgBox("Archivos Superaron los 1000 Registros con error\rSe detendrá la validación para \rel archivo : " +
+                    a.nombre,
+                vbInformation, "Información");
+      a.cortado = true;
+      break;
+    }
+
+    const long partes = static_cast<long>(aCampos.size()) - (es020 ? 1 : 0);
+    if (partes != a.nCampos) {
+      e_.Listestructura.clear();
+      if (aCampos.empty())
+        e_.Listestructura_cant.push_back("Registro Vacío   Linea Nro " + std::to_string(e_.lLinea));
+      else
+        e_.Listestructura_cant.push_back("Linea Nro " + std::to_string(e_.lLinea) + ": " + vLinea);
+      e_.sErrorCantidad = "1";
+      continue;
+    }
+
+    std::optional<ReglasRegistro> reglas;
+    const size_t ultimo = aCampos.size() - (es020 ? 1 : 0);
+    for (size_t k = 0; k < ultimo; ++k) {
+      e_.iCampo = static_cast<int16_t>(k);
+      if (k >= a.formatos.size()) Raise(9);
+      const FormatoCampo& formato = a.formatos[k];
+      const std::string_view f = TrimVista(aCampos[k]);
+
+      if (k == 0) ctx.iPrimerCampo = 1;
+      if (estructura) iCodError = ValidaCampo(ctx, formato, f);
+      ctx.iPrimerCampo = 0;
+
+      if (iCodError == 0 && es018 && k == 2 && TextoIgual(aCampos[k], aCampos[0])) iCodError = 39;
+      if (iCodError == 0 && es018 && k == 6 && TextoIgual(aCampos[k], "0.00")) iCodError = 6;
+      if (iCodError == 0 && ruc002 && k == 0) iCodError = ValidaRUCFuente(aCampos[k], sesion_) ? 0 : 20;
+      if (iCodError == 0 && ctx.iTipoDoc06 == 1 && a.esNumDoc[k]) {
+        ctx.iTipoDoc06 = 0;
+        iCodError = ValidaRUCFuente(f, sesion_) ? 0 : 20;
+      }
+
+      if (!dedicada4 && iCodError != 0) {
+        ++iErroresGenericos;
+        entradaGenerica(iCodError);
+      } else if (a.esMonto[k] && IsNumeric(f)) {
+        a.aSumas[k + 1] += CDbl(f);
+      }
+
+      const int16_t nCampo = static_cast<int16_t>(k + 1);
+      std::string sErrorLinea;
+      bool llamado = false;
+      if (dedicada4) {
+        if (validador4 != nullptr) {
+          sErrorLinea = validador4(cv, a.Numero(), e_.lLinea, nCampo, aCampos);
+          llamado = true;
+        }
+        iCodError = 0;
+      } else if (es031) {
+        const int16_t nArchivo = static_cast<int16_t>(digitoBF);
+        if (nArchivo == 4 && k == 1) sRelacionado = sRelacionado2;
+        if (nArchivo == 2 && e_.lLinea == 1 && k == 0) iValorInicialBF = CInt(Val(Mid(f, 2)));
+        if (iCodError == 0 && tabla.bf != nullptr) {
+          sErrorLinea = tabla.bf(cv, nArchivo, e_.lLinea, nCampo, aCampos, sRelacionado, iValorInicialBF,
+                                 iContadorBF);
+          llamado = true;
+        }
+      } else if (es016) {
+        if (iCodError != 1) {
+          if (!reglas) reglas.emplace(sesion_, *nandina, a.Numero(), aCampos);
+          iCodError = reglas->Valida(nCampo);
+          if (iCodError != 0) {
+            ++iErroresGenericos;
+            entradaGenerica(iCodError);
+          }
+        }
+      } else if (es032 || es033) {
+        const auto& v = es032 ? tabla.smv : tabla.trust;
+        const int16_t nArchivo = a.Numero();
+        if (nArchivo >= 1 && static_cast<size_t>(nArchivo) <= v.size()) {
+          sErrorLinea = v[static_cast<size_t>(nArchivo) - 1](cv, e_.lLinea, nCampo, aCampos);
+          llamado = true;
+          iCodError = 0;
+        }
+      }
+      if (llamado && !sErrorLinea.empty()) {
+        ++iErroresValidador;
+        a.aErrores.push_back(std::move(sErrorLinea));
+        ++a.lErroresArchivo;
+      }
+    }
+    if (iErroresGenericos >= 1 || iErroresValidador >= 1) e_.Listestructura.push_back(vLinea);
+  }
+}
+
+void Evaluacion::FinArchivo(Archivo& a, int i) {
+  const std::string& fuente = sesion_.Fuente(1);
+  VerificacionesClave* v = &Verificaciones();
+  e_.sMsgDuplicados = v->VerificaDuplicados(a.nombre, sesion_.Fuente(4), fuente);
+  if (Es(fuente, "030")) e_.sMsgDuplicados = v->VerificaDuplicadosCOA(a.nombre);
+  if (Val(sesion_.Fuente(5)) == 1 && i == Val(sesion_.Fuente(3)) - 1)
+    v->ValidaIntegridad(a.nombre, sesion_.Fuente(6), sesion_.Fuente(5), fuente, e_.sIntegridad);
+  host_.Estado("Generando reportes .....");
+}
+
+void Evaluacion::ReporteArchivo(Archivo& a) {
+  const std::string& fuente = sesion_.Fuente(1);
+  const std::string blancos38(38, ' ');
+  if (e_.sErrorCantidad == "1") e_.Listestructura.clear();
+  e_.sErrorCantidad = "0";
+
+  bool montos = false;
+  if (!e_.Listestructura_cant.empty()) {
+    e_.Listnombre.push_back(a.nombre + blancos38 + "(No cumple con la cantidad de campos).");
+    e_.Listnombre.push_back(std::string(7, ' '));
+    ++a.lErroresArchivo;
+  } else if (!e_.Listestructura.empty()) {
+    e_.Listnombre.push_back(a.nombre + blancos38 + "(Algunos errores)");
+    for (const auto& entrada : a.aErrores) {
+      host_.ProcesarEventos();
+      LineasEntradaError(fuente, entrada, e_.Listnombre);
+    }
+    e_.Listnombre.push_back(std::string(2, ' '));
+  } else if (e_.sMsgDuplicados.size() > 1) {
+    e_.Listnombre.push_back(e_.sMsgDuplicados);
+  } else {
+    montos = true;
+  }
+
+  const std::string listado = UneRuta(env_.Ruta(kErroresEncontrados), "error_" + a.nombre);
+  for (auto* lista : {&e_.Listestructura, &e_.Listestructura_cant}) {
+    if (lista->empty()) continue;
+    EscritorReporte s(listado);
+    for (const auto& l : *lista) {
+      host_.ProcesarEventos();
+      s.Linea(l);
+    }
+    lista->clear();
+    s.Cerrar();
+  }
+
+  if (montos)
+    for (int k = 1; k <= a.nCampos; ++k) {
+      host_.ProcesarEventos();
+      if (a.aSumas[static_cast<size_t>(k)] != 0) e_.listnombre_correctos.push_back(LineaMonto(k, a.aSumas[static_cast<size_t>(k)]));
+    }
+
+  e_.lTotalErrores += a.lErroresArchivo;
+}
+
+void Evaluacion::Empaqueta(const std::string& digest, const std::string& nombre) {
+  ContextoPaquete ctx;
+  ctx.sDirOrigen = e_.sDirArchivos;
+  ctx.sFuente = sesion_.Fuente(1);
+  ctx.iInconsistente = sesion_.iInconsistente;
+  ctx.aArchivos = e_.aArchivos;
+  ctx.iNroArchivos = e_.iNroArchivos;
+  EncriptaFiles(ctx, digest, nombre);
+  if (!ctx.sRutaZip.empty()) e_.paquetes.push_back(ctx.sRutaZip);
+  Kill(RutaZipPlano(ctx, digest));
+}
+
+void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
+  const std::string& fuente = sesion_.Fuente(1);
+  const bool es031 = Es(fuente, "031");
+  const Reloj& reloj = env_.RelojActivo();
+  const std::string digest = HashArchivo(Origen(a.nombre));
+
+  EscritorReporte constancia(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre));
+  const DatosConstancia datos{sesion_, e_, reloj, host_.Anho(), host_.Mes()};
+  EscribeConstancia(constancia, datos, a.aEstructura, a.nCampos, e_.lLinea);
+
+  const std::string sumario = sesion_.sRucUsuario + kSumario;
+  const std::string lineas = std::to_string(e_.lLinea);
+  if (Es(fuente, "018")) {
+    EscritorReporte s(Origen(sumario));
+    for (const auto& l : e_.listnombre_correctos) s.Linea(l);
+    s.Linea("Numero de lineas: " + lineas);
+    s.Cerrar();
+  } else if (es031) {
+    EscritorReporte s(Origen(e_.sArchivoBF), i == 0 ? EscritorReporte::Modo::Crear : EscritorReporte::Modo::Anexar);
+    const FechaHora t = reloj.Ahora();
+    s.Linea(digest + "_" + a.nombre + "_" + FechaNombre(t) + "_" + HoraNombre(t) + "|" + lineas + "|");
+    s.Cerrar();
+  } else {
+    EscritorReporte s(Origen(sumario), i == 0 ? EscritorReporte::Modo::Crear : EscritorReporte::Modo::Anexar);
+    s.Linea("Total de lineas en archivo: " + a.nombre + " = " + lineas);
+    s.Cerrar();
+  }
+
+  // Source 031 closes its summary with the "VER|" record instead of
+  // packaging a RepSum.txt it does not write.
+  if (!es031 && i == Val(sesion_.Fuente(3)) - 1 && e_.lTotalErrores == 0) {
+    const std::string d = HashArchivo(Origen(sumario));
+    Empaqueta(d, sumario);
+    Kill(Origen(sumario));
+  } else if (es031 && e_.lTotalErrores == 0 && i == e_.iNroArchivos - 1) {
+    const FechaHora t = reloj.Ahora();
+    const bool c12 = host_.Transporte(), c13 = host_.ServTransporte();
+    const char* cola = c12 && c13 ? "|2|I09|I11" : c12 ? "|1|I09" : c13 ? "|1|I11" : "|0";
+    EscritorReporte s(Origen(e_.sArchivoBF), EscritorReporte::Modo::Anexar);
+    s.Linea("VER|" + std::to_string(ZEV_VERSION_MAJOR) + "." + std::to_string(ZEV_VERSION_MINOR) + "|" +
+            FechaNombre(t) + "|" + HoraNombre(t) + cola);
+    s.Cerrar();
+    e_.dBF = HashArchivo(Origen(e_.sArchivoBF));
+    if (i + 1 >= kMaxArchivos)
+      throw RuntimeError(9, "El envío de la fuente 031 admite como máximo " + std::to_string(kMaxArchivos - 1) +
+                                " archivos.");
+    e_.aArchivos[static_cast<size_t>(i) + 1] = e_.sArchivoBF;
+  }
+  constancia.Cerrar();
+
+  if (!es031 && e_.lTotalErrores == 0) Empaqueta(digest, a.nombre);
+}
+
+void Evaluacion::FinEjecucion() {
+  ServiciosUI& ui = *env_.ui;
+  const std::string& fuente = sesion_.Fuente(1);
+  const bool es031 = Es(fuente, "031");
+  const Reloj& reloj = env_.RelojActivo();
+  host_.Estado("Terminó validación, espere se están generando los reportes......");
+
+  if (es031 && e_.lTotalErrores == 0) {
+    const FechaHora t = reloj.Ahora();
+    const std::string nombre = "IQ_" + sesion_.sRucUsuario + "_1_" + FechaNombre(t) + "_" + HoraNombre(t);
+    Empaqueta(e_.dBF, nombre);
+    EliminaArchivo(Origen(e_.sArchivoBF));
+  }
+
+  auto pdf = [&](const std::string& texto, int16_t tamano) {
+    GeneraPDF(env_, texto, texto + ".pdf", "Ruko", "PDF-ruko v1.0", "VANTO", "Resúmen", "Vizodudor Erira",
+              "Times-Roman", tamano, 0, 8.5f, 11.0f);
+  };
+  const std::string correctos = env_.Ruta(kReportesCorrectos);
+  for (auto txt = Archivos(correctos, "*.txt"); !txt.empty(); txt = Archivos(correctos, "*.txt")) {
+    pdf(UneRuta(correctos, txt.front()), 12);
+    Kill(UneRuta(correctos, txt.front()));
+  }
+
+  const bool integridad =
+      std::any_of(e_.sIntegridad.begin(), e_.sIntegridad.end(), [](const std::string& s) { return s.size() > 1; });
+  if (integridad || e_.sMsgDuplicados.size() > 1 || !e_.Listnombre.empty()) {
+    sesion_.iInconsistente = 1;
+    const std::string errados = env_.Ruta(kReportesErrados);
+    const std::string texto = UneRuta(errados, "Tablas_Levantadas_error.txt");
+    EscribeConstanciaInconsistente(texto, DatosConstancia{sesion_, e_, reloj, host_.Anho(), host_.Mes()});
+    if (ExisteArchivo(texto)) {
+      GeneraPDF(env_, texto, UneRuta(errados, "Tablas_Levantadas_error.pdf"), "Ruko", "PDF-ruko v1.0", "VANTO",
+                "Resúmen", "Vizodudor Erira", "Times-Roman", 10, 0, 8.5f, 11.0f);
+      for (const auto& n : Archivos(errados, "*.txt")) Kill(UneRuta(errados, n));
+    } else {
+      ui.MsgBox("Por favor especifique las direcciones de los archivos", vbOKOnly, "");
+    }
+  }
+
+  EliminaArchivo(Origen(es031 ? e_.sArchivoBF : sesion_.sRucUsuario + kSumario));
+  if (Archivos(env_.Ruta(kErroresEncontrados)).empty() && e_.lTotalErrores == 0) {
+    ui.MsgBox(
+        "Los archivos evaluados son válidos, a continuación inserte y seleccione el medio magnético donde serán "
+        "grabados para su presentación en la VANTO.",
+        vbInformation, "Archivos Consistentes");
+    host_.Estado("");
+    host_.EstadoCopia("ZEV-Programa Validador de Vanto-Copiando archivos válidos...");
+    e_.fin = EstadoEvaluacion::Fin::Consistente;
+    return;
+  }
+
+  ui.MsgBox(
+      "Los archivos han sido evaluados y presentan inconsistencias a corregir. Verifique la Constancia de "
+      "información inconsistente.",
+      vbCritical, "Archivos Inconsistentes");
+  // Scratch files "db*.txt" of the origin go; a listed data file never does.
+  const std::vector<std::string> listados = host_.Archivos();
+  for (const auto& n : Archivos(e_.sDirArchivos, "db*.txt")) {
+    const std::string ruta = Origen(n);
+    if (std::none_of(listados.begin(), listados.end(), [&](const std::string& l) { return NombreDe(l) == n; }))
+      EliminaArchivo(ruta);
+  }
+  host_.MuestraResultados(CarpetaCorrectos(), CarpetaErrores(), CarpetaErrados());
+  e_.fin = EstadoEvaluacion::Fin::Inconsistente;
+  Manejador(0, {}, false);
+}
+
+}  // namespace zev

@@ -1,0 +1,90 @@
+// The evaluation run of the main window ("&Evaluar"): every listed data file
+// through the name, registration and structure gates, the record and field
+// loop, its error listing and, when consistent, its constancia, summary line
+// and package; then the PDF constancias, the constancia of inconsistent
+// information and the verdict. Run-time errors end the run through one
+// handler.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/catalogo.h"
+#include "engine/sesion.h"
+#include "engine/tablas.h"
+#include "platform/entorno.h"
+#include "run/estado.h"
+#include "run/host.h"
+#include "run/validadores.h"
+#include "run/verificaciones.h"
+
+namespace zev {
+
+// Name gate of a data file of source `sNfuente`: sets `stipoerr` to 1..5 for
+// a refused name and leaves it as it was for an accepted one. `archivosSet`
+// is aFuente(3), `periodo` the two period boxes (source "018"), `hoy` the
+// current date (source "016" refuses future periods). Name parts that are no
+// number raise 13.
+void Valida_nombre(const std::string& Nom_archivo, const std::string& sNfuente, int16_t& stipoerr,
+                   const std::string& archivosSet, const std::string& periodo, const FechaHora& hoy);
+
+// Folders of the reports under the program directory.
+inline constexpr const char* kErroresEncontrados = "Errores Encontrados";
+inline constexpr const char* kResumenArchivos = "Resumen Archivos";
+inline constexpr const char* kReportesCorrectos = "Resumen Archivos/Reportes_Correctos";
+inline constexpr const char* kReportesErrados = "Resumen Archivos/Reportes_Errados";
+
+class Evaluacion {
+ public:
+  // `aTipoParametro` is the window's catalogue, read by the validators.
+  Evaluacion(const Entorno& env, Sesion& sesion, const Catalogo& aTipoParametro, HostEvaluacion& host);
+  ~Evaluacion();
+  Evaluacion(const Evaluacion&) = delete;
+  Evaluacion& operator=(const Evaluacion&) = delete;
+
+  // Replace the duplicate and integrity checks or the validators (tests);
+  // null restores the program's own.
+  void UsaVerificaciones(VerificacionesClave* v) { verificaciones_ = v; }
+  void UsaValidadores(const TablaValidadores* t) { validadores_ = t; }
+
+  // The click of "&Evaluar". A press while a run is under way does nothing.
+  void cmdsiguiente_Click();
+
+  bool EnCurso() const { return enCurso_; }
+  const EstadoEvaluacion& Estado() const { return e_; }
+  EstadoEvaluacion& Estado() { return e_; }
+
+  // The three report folders, each a full path ending in "/", as the results
+  // window shows them.
+  std::string CarpetaCorrectos() const;
+  std::string CarpetaErrores() const;
+  std::string CarpetaErrados() const;
+
+ private:
+  struct Archivo;
+  bool Ejecuta();  // false: the run ended early, before its reports
+  bool EvaluaArchivo(int i, const std::string& ruta);
+  void RecorreLineas(Archivo& a);
+  void FinArchivo(Archivo& a, int i);
+  void ReporteArchivo(Archivo& a);
+  void ArchivoConsistente(Archivo& a, int i);
+  void FinEjecucion();
+  void Manejador(int numero, const std::string& descripcion, bool hayError);
+  void Espera();
+  VerificacionesClave& Verificaciones();
+  std::string Origen(const std::string& nombre) const;
+  void Empaqueta(const std::string& digest, const std::string& nombre);
+
+  const Entorno& env_;
+  Sesion& sesion_;
+  const Catalogo& aTipoParametro_;
+  HostEvaluacion& host_;
+  TablasParametro tablas_;
+  VerificacionesClave* verificaciones_ = nullptr;
+  std::unique_ptr<VerificacionesClave> verificacionesPropias_;
+  const TablaValidadores* validadores_ = nullptr;
+  EstadoEvaluacion e_;
+  bool enCurso_ = false;
+};
+
+}  // namespace zev

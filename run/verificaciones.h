@@ -1,0 +1,39 @@
+// The key-level checks the run makes at the end of each file: duplicate keys
+// and, once per set, parent/child integrity.
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/sesion.h"
+#include "platform/entorno.h"
+#include "run/host.h"
+
+namespace zev {
+
+class VerificacionesClave {
+ public:
+  virtual ~VerificacionesClave() = default;
+  // The start of a run.
+  virtual void NuevaEjecucion() {}
+  // Message of the duplicate check of one data file (name without folder),
+  // "" when it has none or the source does not ask for it.
+  virtual std::string VerificaDuplicados(const std::string& Nom_archivo, const std::string& sfuente,
+                                         const std::string& sname) = 0;
+  // The same for source "030".
+  virtual std::string VerificaDuplicadosCOA(const std::string& Nom_archivo) = 0;
+  // Integrity of the set; the findings go to the nine texts (only those of
+  // the outcome found are written).
+  virtual void ValidaIntegridad(const std::string& Nom_archivo, const std::string& nrovalidacion,
+                                const std::string& sfuentVIR, const std::string& scodFuente,
+                                std::array<std::string, 9>& sIntegridad) = 0;
+};
+
+class TablasParametro;
+
+// The program's own checks, on the origin directory and period of the main
+// window.
+std::unique_ptr<VerificacionesClave> VerificacionesPorDefecto(const Entorno& env, const Sesion& sesion,
+                                                              TablasParametro& tablas, const HostEvaluacion& host);
+
+}  // namespace zev

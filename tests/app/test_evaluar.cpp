@@ -1,0 +1,139 @@
+// "&Evaluar" on the real main window: list a sample set, evaluate it, and
+// follow the window to the copy frames or the results window.
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/aplicacion.h"
+#include "app/form1.h"
+#include "app/form2.h"
+#include "app/selectdir.h"
+#include "platform/qt/ui_qt.h"
+#include "tests/app/pulsa_en_modal.h"
+#include "tests/support/dir_temporal.h"
+#include "tests/support/ui_guion.h"
+
+namespace fs = std::filesystem;
+
+namespace zev {
+namespace {
+
+// Scripted boxes that also look at the window while the run pumps events.
+class UiMirando : public test::UiGuion {
+ public:
+  std::function<void()> alProcesar;
+  void ProcesarEventos() override {
+    UiGuion::ProcesarEventos();
+    if (alProcesar) alProcesar();
+  }
+};
+
+class EvaluarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& e : fs::directory_iterator(ZEV_BIN_DIR)) {
+      const std::string n = e.path().filename().string();
+      if (n == "Prmtrs.zip" || n == "NANDINA.zip" || n == "dqvexe" || n == "librovelink.so" ||
+          (n.rfind("Prm", 0) == 0 && e.path().extension() == ".dat"))
+        fs::copy_file(e.path(), prog / n);
+    }
+    app.env.dirPrograma = prog.Ruta();
+    app.env.ui = &ui;
+    app.terminar = [this] { ++terminado; };
+    app.sesion.aFuente = {"Operaciones de prueba", "016", "1", "5", "0", "0", "0"};
+    app.sesion.sRucUsuario = "20600000005";
+  }
+  void TearDown() override {
+    Form2::Descarga();
+    app.DescargaForm1();
+    SelectDir::Descarga();
+    SelectDir2::Descarga();
+  }
+
+  // Lists the example set `nombre` for November 2024.
+  Form1& Lista(const std::string& nombre) {
+    for (const auto& e : fs::directory_iterator(fs::path(ZEV_SOURCE_DIR) / "examples" / nombre))
+      fs::copy_file(e.path(), datos / e.path().filename().string());
+    Form1& f = app.form1();
+    f.Form_Load();
+    f.TxtAnho->setText(AQt("2024"));
+    f.TxtMes->setText(AQt("11"));
+    f.Text1_1->setText(AQt(datos.Ruta()));
+    f.cmdAceptar_Click();
+    EXPECT_EQ(f.List1->count(), 5);
+    EXPECT_TRUE(f.cmdsiguiente->isEnabled());
+    return f;
+  }
+
+  test::DirTemporal prog;
+  test::DirTemporal datos;
+  test::DirTemporal destino;
+  UiMirando ui;
+  Aplicacion app;
+  int terminado = 0;
+};
+
+TEST_F(EvaluarTest, ConsistentSetEndsOnTheCopyFramesAndCopiesItsPackages) {
+  Form1& f = Lista("016");
+  bool botonesLibres = false;
+  ui.alProcesar = [&] {
+    botonesLibres |= f.cmdsiguiente->isEnabled() || f.cmdAceptar->isEnabled() || f.cmdExaminar->isEnabled();
+  };
+  ui.Espera(vbOK);  // "Archivos Consistentes"
+  f.cmdsiguiente->click();
+  ui.alProcesar = nullptr;
+  EXPECT_FALSE(botonesLibres);
+  ASSERT_EQ(ui.cajas.size(), 1u);
+  EXPECT_EQ(ui.cajas[0].titulo, "Archivos Consistentes");
+  EXPECT_TRUE(f.Frame3->isVisibleTo(&f));
+  EXPECT_TRUE(f.Frame4->isVisibleTo(&f));
+  EXPECT_FALSE(f.Picture1->isVisibleTo(&f));
+  EXPECT_EQ(f.List1->count(), 0);
+  EXPECT_EQ(DeQt(f.windowTitle()), "ZEV-Programa Validador de Vanto-Copiando archivos válidos...");
+  EXPECT_EQ(terminado, 0);
+
+  f.Text1_2->setText(AQt(destino.Ruta()));
+  {
+    test::PulsaEnModal pulsa("cmdAceptar");
+    f.Command2->click();
+  }
+  ui.Espera(vbOK);
+  f.CmdCopiar->click();
+  std::vector<std::string> copiados;
+  for (const auto& e : fs::directory_iterator(destino.Ruta())) copiados.push_back(e.path().filename().string());
+  EXPECT_EQ(copiados.size(), 6u);  // five data files and the summary
+  for (const auto& n : copiados) EXPECT_EQ(fs::path(n).extension(), ".zip") << n;
+  ASSERT_NE(Form2::InstanciaSi(), nullptr);
+  EXPECT_TRUE(Form2::InstanciaSi()->isVisible());
+}
+
+TEST_F(EvaluarTest, InconsistentSetOpensTheResultsWindowOnTheReportFolders) {
+  Form1& f = Lista("016-errores");
+  const bool antes[] = {f.cmdsiguiente->isEnabled(), f.cmdAceptar->isEnabled(), f.cmdExaminar->isEnabled()};
+  ui.Espera(vbOK);  // "Archivos Inconsistentes"
+  f.cmdsiguiente->click();
+  ASSERT_EQ(ui.cajas.size(), 1u);
+  EXPECT_EQ(ui.cajas[0].titulo, "Archivos Inconsistentes");
+  Form2* r = Form2::InstanciaSi();
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->isVisible());
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(DeQt(r->Label2->text()), prog.Ruta() + "/Errores Encontrados/");
+  EXPECT_TRUE(fs::exists(prog / "Resumen Archivos/Reportes_Errados/Tablas_Levantadas_error.pdf"));
+  EXPECT_FALSE(f.Frame3->isVisibleTo(&f));
+  // The window's buttons come back as they were before the run.
+  EXPECT_EQ(f.cmdsiguiente->isEnabled(), antes[0]);
+  EXPECT_EQ(f.cmdAceptar->isEnabled(), antes[1]);
+  EXPECT_EQ(f.cmdExaminar->isEnabled(), antes[2]);
+  EXPECT_EQ(terminado, 0);
+}
+
+}  // namespace
+}  // namespace zev

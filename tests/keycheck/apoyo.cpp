@@ -1,0 +1,127 @@
+#include "tests/keycheck/apoyo.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "tests/support/dir_temporal.h"
+
+extern char** environ;
+
+namespace zev::test {
+
+Corrida EjecutaDqvexe(const std::vector<std::string>& args, const std::string& trabajo) {
+  const std::string programa = std::string(ZEV_BIN_DIR) + "/dqvexe";
+  const std::string rutaSalida = trabajo + "/.stdout";
+  const std::string rutaErrores = trabajo + "/.stderr";
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(programa.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_addopen(&acciones, 1, rutaSalida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&acciones, 2, rutaErrores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  int r = posix_spawn(&pid, programa.c_str(), &acciones, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&acciones);
+  if (r != 0) throw std::runtime_error("cannot start " + programa);
+  int estado = 0;
+  while (waitpid(pid, &estado, 0) < 0) {
+  }
+  if (!WIFEXITED(estado)) throw std::runtime_error("dqvexe did not exit");
+  Corrida c;
+  c.codigo = WEXITSTATUS(estado) == 255 ? -1 : WEXITSTATUS(estado);
+  c.salida = LeeArchivo(rutaSalida);
+  c.errores = LeeArchivo(rutaErrores);
+  std::filesystem::remove(rutaSalida);
+  std::filesystem::remove(rutaErrores);
+  return c;
+}
+
+RovCheckDataFn CargaRovCheckData() {
+  static RovCheckDataFn f = [] {
+    const std::string ruta = std::string(ZEV_BIN_DIR) + "/librovelink.so";
+    void* h = dlopen(ruta.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (h == nullptr) throw std::runtime_error(dlerror());
+    auto fn = reinterpret_cast<RovCheckDataFn>(dlsym(h, "RovCheckData"));
+    if (fn == nullptr) throw std::runtime_error("RovCheckData not exported");
+    return fn;
+  }();
+  return f;
+}
+
+namespace {
+
+// One line of "db5.3_dump -p": a leading blank, printable bytes as they
+// are, "\\" for a backslash, "\hh" for any other byte.
+std::string Decodifica(const std::string& linea) {
+  std::string s;
+  for (size_t i = 1; i < linea.size(); ++i) {
+    if (linea[i] != '\\') {
+      s += linea[i];
+    } else if (i + 1 < linea.size() && linea[i + 1] == '\\') {
+      s += '\\';
+      ++i;
+    } else {
+      s += static_cast<char>(std::stoi(linea.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    }
+  }
+  return s;
+}
+
+std::string Cita(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+}  // namespace
+
+Registros VuelcaBase(const std::string& ruta) {
+  std::string texto;
+  if (Ejecuta("db5.3_dump -p " + Cita(ruta), &texto) != 0) throw std::runtime_error("db5.3_dump: " + texto);
+  Registros r;
+  bool datos = false;
+  std::string clave;
+  bool hayClave = false;
+  size_t pos = 0;
+  while (pos < texto.size()) {
+    size_t fin = texto.find('\n', pos);
+    if (fin == std::string::npos) fin = texto.size();
+    std::string linea = texto.substr(pos, fin - pos);
+    pos = fin + 1;
+    if (linea == "HEADER=END") {
+      datos = true;
+    } else if (linea == "DATA=END") {
+      break;
+    } else if (datos && !linea.empty() && linea[0] == ' ') {
+      if (!hayClave) {
+        clave = Decodifica(linea);
+        hayClave = true;
+      } else {
+        r.emplace_back(clave, Decodifica(linea));
+        hayClave = false;
+      }
+    }
+  }
+  return r;
+}
+
+DirActual::DirActual(const std::string& dir) : anterior_(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(dir);
+}
+
+DirActual::~DirActual() {
+  std::error_code ec;
+  std::filesystem::current_path(anterior_, ec);
+}
+
+}  // namespace zev::test

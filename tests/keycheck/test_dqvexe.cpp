@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/keycheck/apoyo.h"
+#include "tests/support/dir_temporal.h"
+
+namespace zev::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Dqvexe : public ::testing::Test {
+ protected:
+  // Runs dqvexe on `datos` with the column list; the output file is read
+  // back into `reporte` when it exists.
+  Corrida Ejecuta(const std::string& datos, const std::string& columnas) {
+    EscribeArchivo(entrada, datos);
+    Corrida c = EjecutaDqvexe({entrada, base, columnas, salida}, dir.Ruta());
+    existeSalida = fs::exists(salida);
+    reporte = existeSalida ? LeeArchivo(salida) : "";
+    return c;
+  }
+
+  DirTemporal dir;
+  std::string entrada = dir / "20600000005030202411.01.txt";
+  std::string base = dir / "testdb.db";
+  std::string salida = dir / "testdb.out";
+  std::string reporte;
+  bool existeSalida = false;
+};
+
+struct Caso {
+  const char* nombre;
+  const char* datos;
+  const char* columnas;
+  int duplicados;
+  const char* reporte;
+};
+
+const Caso kCasos[] = {
+    {"SinDuplicados", "a|1|x\nb|2|x\nc|3|x\n", "1", 0, ""},
+    {"TresLineasUnaClave", "k|1|a\r\nk|1|b\r\nk|1|c\r\n", "0,1", 2, "k|1|b\r\nk|1|c\r\n"},
+    {"OrdenDeLaListaNoCuenta", "x|a|b|1\ny|a|b|2\n", "2,1", 1, "y|a|b|2\n"},
+    {"ColumnaRepetidaUnaVez", "a|b|c|d|e|\nz|b|c|d|e|\n", "4,4", 1, "z|b|c|d|e|\n"},
+    // The joined key keeps the field boundary.
+    {"CamposVaciosEnOtroLugar", "x|A||\nx||A|\n", "1,2", 0, ""},
+    // The text after the last "|" is a field too.
+    {"UltimoCampoSinBarra", "a|b|X\r\na|b|Y\r\na|b|X\r\n", "2", 1, "a|b|X\r\n"},
+    // A line with fewer fields is keyed by the ones it has.
+    {"LineaCorta", "a|b\na|b|\na|b||\n", "1,2,3", 2, "a|b|\na|b||\n"},
+    // No key field with text: not a record.
+    {"ClaveVaciaIgnorada", "\n\r\n||\n||\nx\nx\n", "1", 0, ""},
+    {"UltimaLineaSinFin", "k|1\nk|1", "0", 1, "k|1"},
+    {"ItemVacioEsColumnaCero", "a|1\na|2\n", ",", 1, "a|2\n"},
+    {"ComaFinalNoSuma", "a|1\na|2\n", "0,", 1, "a|2\n"},
+};
+
+class DqvexeCasos : public Dqvexe, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(DqvexeCasos, CuentaYCopiaLosDuplicados) {
+  const Caso& c = GetParam();
+  Corrida r = Ejecuta(c.datos, c.columnas);
+  EXPECT_EQ(r.codigo, c.duplicados);
+  EXPECT_EQ(r.salida, "Dup=" + std::to_string(c.duplicados));
+  EXPECT_TRUE(existeSalida);
+  EXPECT_EQ(reporte, c.reporte);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, DqvexeCasos, ::testing::ValuesIn(kCasos),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST_F(Dqvexe, ColumnasComoLasPasaElPrograma) {
+  const std::string datos =
+      "20600000005|01|2024|A|001|100|X|1.00\r\n"
+      "20600000005|01|2024|B|001|100|X|2.00\r\n"   // differs only in column 3
+      "20600000005|01|2024|C|001|100|Y|3.00\r\n"   // column 6 differs
+      "20600000005|01|2023|D|001|100|X|4.00\r\n"   // column 2 differs
+      "20600000005|01|2024|E|001|100|X|5.00\r\n";  // same as the first
+  Corrida r = Ejecuta(datos, "1,2,4,5,6");
+  EXPECT_EQ(r.codigo, 2);
+  EXPECT_EQ(reporte,
+            "20600000005|01|2024|B|001|100|X|2.00\r\n"
+            "20600000005|01|2024|E|001|100|X|5.00\r\n");
+}
+
+// Lines and fields of any length: a long line is one record, all of it in the key.
+TEST_F(Dqvexe, LineasYCamposLargos) {
+  const std::string largo(5000, 'k');
+  const std::string datos = "a|" + largo + "1|" + std::string(400, 'z') + "\n" +
+                            "b|" + largo + "2|" + std::string(400, 'z') + "\n" +
+                            "c|" + largo + "1|" + std::string(400, 'y') + "\n";
+  Corrida r = Ejecuta(datos, "1");
+  EXPECT_EQ(r.codigo, 1);
+  EXPECT_EQ(reporte, "c|" + largo + "1|" + std::string(400, 'y') + "\n");
+}
+
+TEST_F(Dqvexe, LaBaseQuedaConLaPrimeraLineaDeCadaClave) {
+  Corrida r = Ejecuta("k|1|a\r\nk|1|b\r\nx||c\r\n", "0,1");
+  ASSERT_EQ(r.codigo, 1);
+  Registros esperado = {{"k|1", "k|1|a\r\n"}, {"x|", "x||c\r\n"}};
+  EXPECT_EQ(VuelcaBase(base), esperado);
+}
+
+// A database left by an earlier run is replaced, not reused.
+TEST_F(Dqvexe, BaseAnteriorSeReemplaza) {
+  ASSERT_EQ(Ejecuta("k|1\n", "0").codigo, 0);
+  Corrida r = Ejecuta("k|1\n", "0");
+  EXPECT_EQ(r.codigo, 0);
+  EXPECT_EQ(reporte, "");
+}
+
+TEST_F(Dqvexe, RutasConBlancos) {
+  fs::create_directory(dir / "datos del informante");
+  entrada = dir / "datos del informante/archivo 030.txt";
+  base = dir / "datos del informante/test db.db";
+  salida = dir / "datos del informante/test db.out";
+  Corrida r = Ejecuta("k|1\nk|1\n", "0");
+  EXPECT_EQ(r.codigo, 1);
+  EXPECT_EQ(reporte, "k|1\n");
+  EXPECT_EQ(VuelcaBase(base).size(), 1u);
+}
+
+TEST_F(Dqvexe, EntradaFaltante) {
+  EscribeArchivo(salida, "de una corrida anterior\n");
+  Corrida r = EjecutaDqvexe({dir / "no existe.txt", base, "1,2", salida}, dir.Ruta());
+  EXPECT_EQ(r.codigo, -1);
+  EXPECT_EQ(r.salida, "El fichero no puede abrirse \n");
+  // No output: the caller must not read a failed run as "no duplicates".
+  EXPECT_FALSE(fs::exists(salida));
+}
+
+TEST_F(Dqvexe, SalidaNoSePuedeCrear) {
+  EscribeArchivo(entrada, "k|1\nk|1\n");
+  Corrida r = EjecutaDqvexe({entrada, base, "0", dir / "falta/testdb.out"}, dir.Ruta());
+  EXPECT_EQ(r.codigo, -1);
+  EXPECT_EQ(r.salida, "El fichero de salida no puede abrirse \n");
+}
+
+// An unusable database fails the run instead of calling every line a duplicate.
+TEST_F(Dqvexe, BaseNoSePuedeAbrir) {
+  EscribeArchivo(entrada, "a|1\nb|2\n");
+  Corrida r = EjecutaDqvexe({entrada, dir / "falta/testdb.db", "0", salida}, dir.Ruta());
+  EXPECT_EQ(r.codigo, -1);
+  EXPECT_NE(r.errores.find("testdb.db"), std::string::npos) << r.errores;
+  EXPECT_EQ(r.salida.find("Dup="), std::string::npos);
+  EXPECT_FALSE(fs::exists(salida));
+}
+
+TEST_F(Dqvexe, EntradaNoPuedeSerLaSalidaNiLaBase) {
+  const std::string datos = "k|1\nk|1\n";
+  EscribeArchivo(entrada, datos);
+  EXPECT_EQ(EjecutaDqvexe({entrada, base, "0", entrada}, dir.Ruta()).codigo, -1);
+  EXPECT_EQ(EjecutaDqvexe({entrada, entrada, "0", salida}, dir.Ruta()).codigo, -1);
+  EXPECT_EQ(LeeArchivo(entrada), datos);
+}
+
+TEST_F(Dqvexe, ArgumentosNoValidos) {
+  EscribeArchivo(entrada, "k|1\n");
+  const std::vector<std::vector<std::string>> casos = {
+      {},
+      {entrada, base, "0"},
+      {entrada, base, "0", salida, "de más"},
+      {entrada, base, "", salida},
+      {entrada, base, "-1", salida},
+      {entrada, base, "1,a", salida},
+      {entrada, base, "1234567890", salida},
+  };
+  for (const auto& args : casos) {
+    Corrida r = EjecutaDqvexe(args, dir.Ruta());
+    EXPECT_EQ(r.codigo, -1) << (args.size() > 2 ? args[2] : "");
+    EXPECT_FALSE(r.errores.empty());
+  }
+}
+
+// The exit code cannot carry more than a byte: many duplicates never read
+// as none (or as -1); the printed count is exact.
+TEST_F(Dqvexe, MuchosDuplicados) {
+  std::string datos;
+  for (int i = 0; i < 301; ++i) datos += "k|" + std::to_string(i) + "\n";
+  Corrida r = Ejecuta(datos, "0");
+  EXPECT_EQ(r.salida, "Dup=300");
+  EXPECT_EQ(r.codigo, 254);
+}
+
+}  // namespace
+}  // namespace zev::test

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/keycheck/apoyo.h"
+#include "tests/support/dir_temporal.h"
+
+namespace zev::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs in a fresh current directory, where the library makes its databases.
+class RovCheck : public ::testing::Test {
+ protected:
+  int Verifica(const std::string& padres, const std::string& hijos, const char* colPadre = "1,0",
+               const char* colHijo = "1,0") {
+    EscribeArchivo(archivoPadre, padres);
+    EscribeArchivo(archivoHijo, hijos);
+    return Llama(colPadre, colHijo);
+  }
+  int Llama(const char* colPadre, const char* colHijo) {
+    return CargaRovCheckData()(archivoPadre.c_str(), archivoHijo.c_str(), colPadre, colHijo,
+                               reportePadres.c_str(), reporteHijos.c_str());
+  }
+
+  DirTemporal dir;
+  DirActual actual{dir.Ruta()};
+  std::string archivoPadre = dir / "20600000005001202411.01.txt";
+  std::string archivoHijo = dir / "20600000005002202411.01.txt";
+  std::string reportePadres = dir / "msd1.txt";
+  std::string reporteHijos = dir / "dmsc1.txt";
+};
+
+struct Caso {
+  const char* nombre;
+  const char* padres;
+  const char* hijos;
+  const char* colPadre;
+  const char* colHijo;
+  int resultado;
+  const char* sinHijo;   // report of parents without child
+  const char* sinPadre;  // report of children without parent
+};
+
+const Caso kCasos[] = {
+    {"ConjuntosIguales", "A|p1\r\nB|p2\r\n", "B|h1\r\nA|h2\r\nA|h3\r\n", "1", "1", 0, "", ""},
+    {"HijosSinPadre", "A|p1\r\n", "C|h1\r\nA|h2\r\nB|h3\r\nC|h4\r\n", "1", "1", 1, "",
+     "B|h3\r\nC|h1\r\nC|h4\r\n"},
+    {"PadresSinHijo", "C|p1\r\nA|p2\r\nB|p3\r\n", "A|h1\r\n", "1", "1", 1, "B|p3\r\nC|p1\r\n", ""},
+    {"AmbosReportes", "A|p1\nB|p2\n", "B|h1\nC|h2\n", "1", "1", 2, "A|p1\n", "C|h2\n"},
+    // Only the first parent line of a key is kept.
+    {"PadreRepetido", "A|p1\nA|p2\n", "B|h1\n", "1", "1", 2, "A|p1\n", "B|h1\n"},
+    // "0" and "," are skipped; columns may differ between the files.
+    {"ListasDeColumnas", "A|1|x\n", "A|1|h\n", "1,0,2", "12", 0, "", ""},
+    {"ColumnasEnOrdenDeLista", "1|A|\n", "A|1|\n", "2,1", "12", 0, "", ""},
+    // The field boundary is part of the key.
+    {"CamposVaciosEnOtroLugar", "A||p\n", "|A|h\n", "12", "12", 2, "A||p\n", "|A|h\n"},
+    // The text after the last "|" is a field; a column past the end is empty.
+    {"UltimoCampo", "p|A\np|B\n", "A\nB|x\n", "2", "1", 0, "", ""},
+    // A last line without an end gets one in the report.
+    {"UltimaLineaSinFin", "A|p1", "B|h1", "1", "1", 2, "A|p1\r\n", "B|h1\r\n"},
+    {"LineasEnBlancoNoSonRegistros", "A|p\n\r\n\n", "\nA|h\n\r\n", "1", "1", 0, "", ""},
+    {"ArchivosVacios", "", "", "1", "1", 0, "", ""},
+};
+
+class RovCheckCasos : public RovCheck, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(RovCheckCasos, Reportes) {
+  const Caso& c = GetParam();
+  EXPECT_EQ(Verifica(c.padres, c.hijos, c.colPadre, c.colHijo), c.resultado);
+  EXPECT_EQ(LeeArchivo(reportePadres), c.sinHijo);
+  EXPECT_EQ(LeeArchivo(reporteHijos), c.sinPadre);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, RovCheckCasos, ::testing::ValuesIn(kCasos),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+TEST_F(RovCheck, ClavesDeVariasColumnas) {
+  const std::string padres =
+      "20600000005|F001|00000001|100.00\r\n"
+      "20600000005|F001|00000002|200.00\r\n"
+      "20600000005|F002|00000001|300.00\r\n";
+  const std::string hijos =
+      "20600000005|F001|00000001|1|ITEM A\r\n"
+      "20600000005|F001|00000001|2|ITEM B\r\n"
+      "20600000005|F002|00000001|1|ITEM C\r\n"
+      "20600000005|F001|00000003|1|ITEM D\r\n"
+      "20600000005|F00|100000001|1|ITEM E\r\n";  // same characters, other fields
+  EXPECT_EQ(Verifica(padres, hijos, "1,2,3,0", "1,2,3,0"), 2);
+  EXPECT_EQ(LeeArchivo(reportePadres), "20600000005|F001|00000002|200.00\r\n");
+  EXPECT_EQ(LeeArchivo(reporteHijos),
+            "20600000005|F001|00000003|1|ITEM D\r\n"
+            "20600000005|F00|100000001|1|ITEM E\r\n");
+}
+
+// A long line is one record and its whole key field counts.
+TEST_F(RovCheck, LineasLargas) {
+  const std::string clave(3000, 'k');
+  const std::string cola(2000, 'z');
+  const std::string padres = clave + "1|" + cola + "\n";
+  const std::string hijos = clave + "1|h1|" + cola + "\n" + clave + "2|h2|" + cola + "\n";
+  EXPECT_EQ(Verifica(padres, hijos, "1", "1"), 1);
+  EXPECT_EQ(LeeArchivo(reportePadres), "");
+  EXPECT_EQ(LeeArchivo(reporteHijos), clave + "2|h2|" + cola + "\n");
+}
+
+TEST_F(RovCheck, BasesQueQuedan) {
+  ASSERT_EQ(Verifica("A|p1\nA|p2\nB|p3\n", "B|h1\r\nC|h2\r\nB|h3\r\n", "1", "1"), 2);
+  Registros padre = {{"A", "A|p1\n"}, {"B", "B|p3\n"}};
+  Registros hijo2 = {{"B", "B|h1\r\n"}, {"C", "C|h2\r\n"}};
+  Registros hijo = {{"B|00000000", "B|h1\r\n"}, {"B|00000002", "B|h3\r\n"}, {"C|00000001", "C|h2\r\n"}};
+  EXPECT_EQ(VuelcaBase(dir / "kmxpadre.db"), padre);
+  EXPECT_EQ(VuelcaBase(dir / "kmxhijo2.db"), hijo2);
+  EXPECT_EQ(VuelcaBase(dir / "kmxhijo.db"), hijo);
+}
+
+// Every call starts from empty databases.
+TEST_F(RovCheck, CadaLlamadaEmpiezaDeCero) {
+  ASSERT_EQ(Verifica("A|p\nB|p\n", "A|h\nB|h\n", "1", "1"), 0);
+  EXPECT_EQ(Verifica("C|p\n", "C|h\n", "1", "1"), 0);
+  EXPECT_EQ(VuelcaBase(dir / "kmxpadre.db").size(), 1u);
+  EXPECT_EQ(VuelcaBase(dir / "kmxhijo.db").size(), 1u);
+}
+
+TEST_F(RovCheck, RutasConBlancos) {
+  fs::create_directory(dir / "Errores Encontrados");
+  fs::create_directory(dir / "datos del informante");
+  archivoPadre = dir / "datos del informante/padre 1.txt";
+  archivoHijo = dir / "datos del informante/hijo 1.txt";
+  reportePadres = dir / "Errores Encontrados/msd1.txt";
+  reporteHijos = dir / "Errores Encontrados/dmsc1.txt";
+  EXPECT_EQ(Verifica("A|p\n", "B|h\n", "1", "1"), 2);
+  EXPECT_EQ(LeeArchivo(reportePadres), "A|p\n");
+  EXPECT_EQ(LeeArchivo(reporteHijos), "B|h\n");
+}
+
+// No check made: result 2 and no report that could read as passed.
+TEST_F(RovCheck, EntradaFaltante) {
+  for (bool faltaPadre : {true, false}) {
+    SCOPED_TRACE(faltaPadre ? "padre" : "hijo");
+    EscribeArchivo(archivoPadre, "A|p\n");
+    EscribeArchivo(archivoHijo, "A|h\n");
+    fs::remove(faltaPadre ? archivoPadre : archivoHijo);
+    EscribeArchivo(reportePadres, "");
+    EscribeArchivo(reporteHijos, "");
+    EXPECT_EQ(Llama("1", "1"), 2);
+    EXPECT_FALSE(fs::exists(reportePadres));
+    EXPECT_FALSE(fs::exists(reporteHijos));
+  }
+}
+
+TEST_F(RovCheck, ListaDeColumnasNoValida) {
+  for (const char* lista : {"", "0", ",0", "1,a", "1 2"}) {
+    SCOPED_TRACE(lista);
+    EXPECT_EQ(Verifica("A|p\n", "A|h\n", lista, "1"), 2);
+    EXPECT_FALSE(fs::exists(reportePadres));
+    EXPECT_FALSE(fs::exists(reporteHijos));
+  }
+}
+
+// A report that cannot be written fails its own check only.
+TEST_F(RovCheck, ReporteNoSePuedeCrear) {
+  reporteHijos = dir / "falta/dmsc1.txt";
+  EXPECT_EQ(Verifica("A|p\n", "A|h\n", "1", "1"), 1);
+  EXPECT_EQ(LeeArchivo(reportePadres), "");
+}
+
+// A database that cannot be made in the current directory fails the call.
+TEST_F(RovCheck, BaseNoSePuedeCrear) {
+  fs::create_directory(dir / "kmxhijo.db");
+  EscribeArchivo(dir / "kmxhijo.db/ocupado", "");
+  EXPECT_EQ(Verifica("A|p\n", "A|h\n", "1", "1"), 2);
+  EXPECT_FALSE(fs::exists(reportePadres));
+  EXPECT_FALSE(fs::exists(reporteHijos));
+}
+
+}  // namespace
+}  // namespace zev::test

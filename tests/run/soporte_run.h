@@ -1,0 +1,112 @@
+// Whole evaluation runs without a display: a host double standing in for the
+// main window, a temporary program directory with the sample parameter
+// archives, a temporary origin directory, a fixed clock.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/catalogo.h"
+#include "engine/sesion.h"
+#include "platform/entorno.h"
+#include "platform/reloj.h"
+#include "run/evaluacion.h"
+#include "run/host.h"
+#include "tests/support/dir_temporal.h"
+#include "tests/support/ui_guion.h"
+
+namespace zev::test {
+
+class HostDoble : public HostEvaluacion {
+ public:
+  std::vector<std::string> archivos;
+  std::string origen, anho, mes;
+  bool transporte = false, servTransporte = false;
+
+  std::vector<std::string> llamadas;  // every call but the per-line status
+  long lineasEstado = 0;              // "Analizando Linea" updates
+  std::string estado;                 // Label2
+  int eventos = 0;
+  bool enCurso = false;
+  std::string titulo;                 // set by EstadoCopia
+  std::vector<std::string> form2;     // labels of the results window
+  bool terminado = false;
+  std::function<void(int)> alSeleccionar;
+  std::function<void(const std::string&)> alEstado;
+
+  std::vector<std::string> Archivos() const override { return archivos; }
+  std::string DirectorioOrigen() const override { return origen; }
+  std::string Anho() const override { return anho; }
+  std::string Mes() const override { return mes; }
+  bool Transporte() const override { return transporte; }
+  bool ServTransporte() const override { return servTransporte; }
+
+  void Ejecutando(bool e) override {
+    enCurso = e;
+    llamadas.push_back(e ? "Ejecutando(1)" : "Ejecutando(0)");
+  }
+  void SeleccionaArchivo(int i) override {
+    llamadas.push_back("SeleccionaArchivo(" + std::to_string(i) + ")");
+    if (alSeleccionar) alSeleccionar(i);
+  }
+  void Estado(const std::string& t) override;
+  void EstadoArchivo(const std::string& t) override { llamadas.push_back("EstadoArchivo(" + t + ")"); }
+  void MuestraProgreso(double, const std::string& texto) override { llamadas.push_back("Progreso(" + texto + ")"); }
+  void ProcesarEventos() override { ++eventos; }
+  void OcultaProgreso() override { llamadas.push_back("OcultaProgreso"); }
+  void EstadoCopia(const std::string& t) override {
+    titulo = t;
+    llamadas.push_back("EstadoCopia");
+  }
+  void MuestraResultados(const std::string& a, const std::string& b, const std::string& c) override {
+    form2 = {a, b, c};
+    llamadas.push_back("MuestraResultados");
+  }
+  void TerminaPrograma() override {
+    terminado = true;
+    llamadas.push_back("TerminaPrograma");
+  }
+};
+
+// The program and origin directories of one test and everything a run needs.
+class EntornoEjecucion : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // Signs in to `codigo` with the sample RUC (its "Fuentes.txt" row).
+  void Fuente(const std::string& codigo);
+  // Copies the files of a folder (relative to the source tree) into the
+  // origin and lists them, sorted.
+  void Datos(const std::string& carpeta, const std::string& anho, const std::string& mes);
+  Evaluacion& Ev();
+  static bool SetsEmpaquetados();
+
+  // Compares `bytes` with tests/run/<caso>/<relativo>; with the environment
+  // variable ZEV_ACTUALIZA_ESPERADOS set, writes the file instead.
+  void CompruebaEsperado(const std::string& caso, const std::string& relativo, const std::string& bytes);
+  // Deciphers a package with openssl and unzips it with unzip: entry -> bytes.
+  std::map<std::string, std::string> AbrePaquete(const std::string& paquete);
+  // The text constancias of Reportes_Correctos, copied when the run reaches
+  // its end (before they become PDF).
+  void CapturaConstancias();
+
+  DirTemporal prog;
+  DirTemporal datos;
+  DirTemporal trabajo;
+  UiGuion ui;
+  RelojFijo reloj{FechaHora{2024, 12, 15, 9, 5, 7, 0}};
+  Entorno env;
+  Sesion sesion;
+  Catalogo catalogo;
+  HostDoble host;
+  std::map<std::string, std::string> constancias;  // name -> text
+  std::unique_ptr<Evaluacion> ev;
+};
+
+std::string Sha1sum(const std::string& ruta);
+
+}  // namespace zev::test
