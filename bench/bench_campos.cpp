@@ -25,6 +25,14 @@ namespace {
 
 constexpr long kRegistros = 1'000'000;
 
+// Records of the data file: 1,000,000, or ZEV_BENCH_REGISTROS for a short
+// run under a profiler.
+long Registros() {
+  const char* v = std::getenv("ZEV_BENCH_REGISTROS");
+  const long n = v != nullptr ? std::atol(v) : 0;
+  return n > 0 ? n : kRegistros;
+}
+
 struct Escenario {
   std::string dir;
   std::string archivo;
@@ -36,7 +44,10 @@ struct Escenario {
   zev::IndiceNandina nandina;
 
   Escenario() {
-    dir = (fs::temp_directory_path() / "zev-bench-016").string();
+    const long registros = Registros();
+    dir = (fs::temp_directory_path() /
+           (registros == kRegistros ? std::string("zev-bench-016") : "zev-bench-016-" + std::to_string(registros)))
+              .string();
     fs::create_directories(dir);
     for (const auto& e : fs::directory_iterator(ZEV_BIN_DIR)) {
       const std::string n = e.path().filename().string();
@@ -45,7 +56,7 @@ struct Escenario {
     }
     archivo = dir + "/" + zev::bench::NombreEjemplo016(1);
     if (!fs::exists(archivo))
-      zev::bench::Genera016(std::string(ZEV_SOURCE_DIR) + "/examples/016", 1, kRegistros, archivo);
+      zev::bench::Genera016(std::string(ZEV_SOURCE_DIR) + "/examples/016", 1, registros, archivo);
 
     env.dirPrograma = dir;
     env.ui = &ui;
@@ -108,12 +119,15 @@ void Verifica(benchmark::State& state, bool conCampos, bool conReglas) {
         continue;
       }
       const zev::ReglasRegistro reglas(e.sesion, e.nandina, 1, campos);
-      for (size_t k = 0; k < campos.size(); ++k) {
+      const std::string* campo = campos.data();
+      const zev::FormatoCampo* formato = e.formatos.data();
+      const size_t n = campos.size();
+      for (size_t k = 0; k < n; ++k) {
         ctx.iPrimerCampo = k == 0 ? 1 : 0;
-        std::string_view valor = campos[k];
+        std::string_view valor = campo[k];
         while (!valor.empty() && valor.front() == ' ') valor.remove_prefix(1);
         while (!valor.empty() && valor.back() == ' ') valor.remove_suffix(1);
-        int16_t codigo = conCampos ? zev::ValidaCampo(ctx, e.formatos[k], valor) : 0;
+        int16_t codigo = conCampos ? zev::ValidaCampo(ctx, formato[k], valor) : 0;
         if (codigo != 0) ++errores;
         if (conReglas && codigo != 1 && reglas.Valida(static_cast<int16_t>(k + 1)) != 0) ++errores;
       }

@@ -3,10 +3,12 @@
 # structure check next to the read-and-split baseline.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# ZEV_BENCH_BUILD names another build directory (default build-bench).
+build="${ZEV_BENCH_BUILD:-build-bench}"
 bash scripts/deps.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_BENCH=ON -DZEV_TESTS=OFF -DZEV_APP=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" --target bench_campos >/dev/null
-build-bench/bench/bench_campos --benchmark_format=csv 2>/dev/null | awk -F, '
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_BENCH=ON -DZEV_TESTS=OFF -DZEV_APP=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench_campos >/dev/null
+"$build"/bench/bench_campos --benchmark_format=csv 2>/dev/null | awk -F, '
   /^"BM_LeeYDivide/ { base = $7 }
   /^"BM_VerificaEstructura/ { chk = $7 }
   END {

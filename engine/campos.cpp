@@ -20,11 +20,17 @@ namespace {
 
 constexpr bool EsDigito(char c) { return c >= '0' && c <= '9'; }
 
+// All digits (true for the empty text).
 bool SoloCifras(std::string_view s) {
-  for (char c : s) {
-    if (!EsDigito(c)) return false;
-  }
-  return true;
+  using detalle::Carga;
+  using detalle::PalabraDeCifras;
+  const char* p = s.data();
+  const size_t n = s.size();
+  if (n == 0) return true;
+  if (n <= 8) return PalabraDeCifras(detalle::OchoDe(p, n));
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (!PalabraDeCifras(Carga<uint64_t>(p + i))) return false;
+  return PalabraDeCifras(Carga<uint64_t>(p + n - 8));
 }
 
 // Blanks only, as Trim does.
@@ -107,10 +113,23 @@ constexpr std::array<uint8_t, 256> ConstruyeClases() {
 constexpr std::array<uint8_t, 256> kClases = ConstruyeClases();
 
 int16_t FueraDe(std::string_view valor, uint8_t clase) {
-  for (char c : valor) {
-    if ((kClases[static_cast<unsigned char>(c)] & clase) == 0) return 1;
+  const auto* p = reinterpret_cast<const unsigned char*>(valor.data());
+  const size_t n = valor.size();
+  size_t i = 0;
+  // Four bytes per test: the classes of all four must hold the bit.
+  for (; i + 4 <= n; i += 4) {
+    if ((kClases[p[i]] & kClases[p[i + 1]] & kClases[p[i + 2]] & kClases[p[i + 3]] & clase) == 0) return 1;
+  }
+  for (; i < n; ++i) {
+    if ((kClases[p[i]] & clase) == 0) return 1;
   }
   return 0;
+}
+
+// Varchar of at most `longitud` characters of the set `clase`.
+[[gnu::always_inline]] inline int16_t VarcharN(std::string_view valor, int longitud, uint8_t clase) {
+  if (static_cast<long>(LargoRecortado(valor)) > longitud) return 2;
+  return FueraDe(valor, clase) != 0 ? 4 : 0;
 }
 
 // ------------------------------------------------------------------ numbers
@@ -187,7 +206,7 @@ bool LeeNumeroGeneral(std::string_view s, bool& positivo) {
   return true;
 }
 
-int16_t EnteroN(int concepto, std::string_view valor, int signo) {
+[[gnu::always_inline]] inline int16_t EnteroN(int concepto, std::string_view valor, int signo) {
   // Plain digits (the usual value) read as a number, with no sign and no
   // other character: only the sign flag can refuse them.
   if (!valor.empty() && SoloCifras(valor))
@@ -199,27 +218,26 @@ int16_t EnteroN(int concepto, std::string_view valor, int signo) {
   return 0;
 }
 
-int16_t NumeroVariableN(int concepto, std::string_view valor, int longitud) {
+[[gnu::always_inline]] inline int16_t NumeroVariableN(int concepto, std::string_view valor, int longitud) {
   if (static_cast<long>(LargoRecortado(valor)) > longitud) return 2;
   if (EnteroN(concepto, valor, 0) != 0) return 3;
   return 0;
 }
 
-int16_t NumeroFijoN(ContextoCampo& ctx, int concepto, std::string_view valor, int longitud,
-                    std::string_view nombre) {
+[[gnu::always_inline]] inline int16_t NumeroFijoN(ContextoCampo& ctx, int concepto, std::string_view valor, int longitud, uint8_t marcas) {
   ctx.iTipoDoc06 = 0;
   if (static_cast<long>(LargoRecortado(valor)) != longitud) return 2;
   int16_t codigo = EnteroN(concepto, valor, 0) != 0 ? 3 : 0;
   if (longitud == 11 && codigo == 0) {
     if (concepto == 2 || concepto == 10) {
       // A value beginning with "0" is no RUC here.
-      if (valor.front() != '0' && !ValidaRUCFuente(valor, ctx.sesion)) codigo = 20;
-    } else if (!ValidaRUCFuente(valor, ctx.sesion)) {
+      if (valor.front() != '0' && !RucValidoFuente(valor, ctx.sesion)) codigo = 20;
+    } else if (!RucValidoFuente(valor, ctx.sesion)) {
       codigo = 20;
     } else if (concepto == 18 && ctx.iPrimerCampo == 1 && valor != ctx.sesion.sRucUsuario) {
       codigo = 38;
     }
-  } else if (longitud == 2 && codigo == 0 && nombre.find("doc") != std::string_view::npos) {
+  } else if (longitud == 2 && codigo == 0 && (marcas & FormatoCampo::kDoc)) {
     if (valor == "06") {
       ctx.iTipoDoc06 = 1;
     } else if (valor != "01" && valor != "02" && valor != "03" && valor != "04" && valor != "07" &&
@@ -236,11 +254,21 @@ int Dos(std::string_view s, size_t p) { return (s[p] - '0') * 10 + (s[p + 1] - '
 
 // A ten-character value with "/" at positions 3 and 6 and digits elsewhere,
 // cut into its three numbers; false for any other shape.
-bool CortaFecha(std::string_view valor, int& a, int& b, int& anio) {
-  if (LargoRecortado(valor) != 10 || valor.size() < 10) return false;
-  if (valor[2] != '/' || valor[5] != '/') return false;
-  for (size_t p : {0, 1, 3, 4, 6, 7, 8, 9}) {
-    if (!EsDigito(valor[p])) return false;
+[[gnu::always_inline]] inline bool CortaFecha(std::string_view valor, int& a, int& b, int& anio) {
+  if (valor.size() == 10) {
+    // The usual value, read as one word and two bytes: x is 0..9 at the
+    // digits and 0 at the slashes.
+    using detalle::Repite;
+    const uint64_t x = detalle::Carga<uint64_t>(valor.data()) ^ 0x3030'2F30'302F'3030ULL;
+    const uint64_t barras = 0x0000'FF00'00FF'0000ULL;
+    if ((x & barras) != 0 || (((x + Repite<uint64_t>(0x76)) | x) & Repite<uint64_t>(0x80)) != 0) return false;
+    if (!EsDigito(valor[8]) || !EsDigito(valor[9])) return false;
+  } else {
+    if (LargoRecortado(valor) != 10 || valor.size() < 10) return false;
+    if (valor[2] != '/' || valor[5] != '/') return false;
+    for (size_t p : {0, 1, 3, 4, 6, 7, 8, 9}) {
+      if (!EsDigito(valor[p])) return false;
+    }
   }
   a = Dos(valor, 0);
   b = Dos(valor, 3);
@@ -248,19 +276,25 @@ bool CortaFecha(std::string_view valor, int& a, int& b, int& anio) {
   return true;
 }
 
-int16_t FechaN(int concepto, std::string_view valor) {
+// A real calendar day; days 1-28 of months 1-12 need no month table.
+bool DiaValido(const Fecha& f) {
+  if (f.dia >= 1 && f.dia <= 28 && f.mes >= 1 && f.mes <= 12 && f.anio >= 100 && f.anio <= 9999) return true;
+  return FechaValida(f);
+}
+
+[[gnu::always_inline]] inline int16_t FechaN(int concepto, std::string_view valor) {
   int a = 0, b = 0, anio = 0;
   if (concepto != 18) {
     // mm/dd/yyyy, years 1878-2499.
     if (!CortaFecha(valor, a, b, anio)) return 5;
     if (anio < 1878 || anio > 2499) return 5;
-    if (!FechaValida(Fecha{anio, a, b})) return 5;
+    if (!DiaValido(Fecha{anio, a, b})) return 5;
     return 0;
   }
   // dd/mm/yyyy, within 16/08/2007 - 16/02/2008.
   if (!CortaFecha(valor, a, b, anio)) return 37;
   const Fecha f{anio, b, a};
-  if (!FechaValida(f)) return 37;
+  if (!DiaValido(f)) return 37;
   const bool enRango = (f.anio == 2007 && ((f.mes == 8 && f.dia >= 16) || f.mes >= 9)) ||
                        (f.anio == 2008 && (f.mes == 1 || (f.mes == 2 && f.dia <= 16)));
   return enRango ? 0 : 36;
@@ -275,7 +309,48 @@ bool EnLista(std::string_view nombre, std::initializer_list<std::string_view> li
   return false;
 }
 
-int16_t DecimalN(int concepto, std::string_view valor, int longitud, int signo, std::string_view nombre) {
+using Tipo = FormatoCampo::Tipo;
+
+// What the checks ask of a column name, worked out once per format entry.
+uint8_t MarcasDe(std::string_view nombre) {
+  uint8_t m = 0;
+  if (nombre == "des_prod") m |= FormatoCampo::kDesProd;
+  if (nombre.find("doc") != std::string_view::npos) m |= FormatoCampo::kDoc;
+  if (nombre == "ctd_bienes") m |= FormatoCampo::kCtdBienes;
+  if (nombre == "mto_mp") m |= FormatoCampo::kMtoMp;
+  if (EnLista(nombre, {"val_sv_merma", "val_cont_neto", "val_sv_desperdicios", "val_cv_residuos",
+                       "val_cv_desperdicio", "val_cv_subproducto", "val_cont_total"}))
+    m |= FormatoCampo::kOchoDec;
+  if (EnLista(nombre, {"val_pesobruto", "val_cantfisica", "val_cantneta"})) m |= FormatoCampo::kSeisDec;
+  return m;
+}
+
+// The type code of positions 1-2 of an entry.
+Tipo TipoDe(std::string_view tipoNulo) {
+  if (tipoNulo.size() < 2) return Tipo::Otro;
+  const char a = tipoNulo[0];
+  const char b = tipoNulo[1];
+  switch (a) {
+    case 'V':
+      return b == 'N' ? Tipo::VN : b == 'A' ? Tipo::VA : Tipo::Otro;
+    case 'C':
+      return b == 'N' ? Tipo::CN : b == 'L' ? Tipo::CL : Tipo::Otro;
+    case 'D':
+      return b == 'A' ? Tipo::DA : b == 'E' ? Tipo::DE : Tipo::Otro;
+    case 'H':
+      return b == 'O' ? Tipo::HO : Tipo::Otro;
+    case 'I':
+      return b == 'N' ? Tipo::IN : Tipo::Otro;
+    case 'P':
+      return b == 'A' ? Tipo::PA : Tipo::Otro;
+    default:
+      return Tipo::Otro;
+  }
+}
+
+int16_t DecimalN(int concepto, std::string_view valor, int longitud, int signo, uint8_t marcas) {
+  const bool ctdBienes = (marcas & FormatoCampo::kCtdBienes) != 0;
+  const bool mtoMp = (marcas & FormatoCampo::kMtoMp) != 0;
   const size_t punto = valor.find('.');
   const size_t p = punto == std::string_view::npos ? 0 : punto + 1;
 
@@ -292,7 +367,7 @@ int16_t DecimalN(int concepto, std::string_view valor, int longitud, int signo, 
     if (SoloDigitosN(concepto, valor) != 0) return 3;
     if (signo == 1) {
       if (SignoVal(valor) <= 0) return 6;
-      if (nombre == "ctd_bienes" && LargoRecortado(valor) > 11) return 44;
+      if (ctdBienes && LargoRecortado(valor) > 11) return 44;
     }
     return 0;
   }
@@ -312,22 +387,21 @@ int16_t DecimalN(int concepto, std::string_view valor, int longitud, int signo, 
   const int16_t sd = SoloDigitosN(concepto, entera);
   if (sd == 40) return cierra(40);
   if (concepto == 16) {
-    if (nombre == "ctd_bienes" && largoEntera > 11) return cierra(44);
-    if (nombre == "mto_mp" && largoEntera >= 14) return cierra(45);
+    if (ctdBienes && largoEntera > 11) return cierra(44);
+    if (mtoMp && largoEntera >= 14) return cierra(45);
   }
   if (sd != 0) return cierra(3);
 
   const size_t largoDecimal = LargoRecortado(decimal);
   bool otraRama = false;
-  if (nombre == "mto_mp") {
+  if (mtoMp) {
     if (largoDecimal > 4) return cierra(45);
-  } else if (concepto == 16 && nombre == "ctd_bienes") {
+  } else if (concepto == 16 && ctdBienes) {
     if (largoDecimal > 4) return cierra(44);
   } else if (concepto == 31) {
-    if (EnLista(nombre, {"val_sv_merma", "val_cont_neto", "val_sv_desperdicios", "val_cv_residuos",
-                         "val_cv_desperdicio", "val_cv_subproducto", "val_cont_total"})) {
+    if (marcas & FormatoCampo::kOchoDec) {
       if (largoDecimal > 8) return cierra(51);
-    } else if (EnLista(nombre, {"val_pesobruto", "val_cantfisica", "val_cantneta"})) {
+    } else if (marcas & FormatoCampo::kSeisDec) {
       if (largoDecimal > 6) return cierra(55);
     } else if (largoDecimal > 2) {
       return cierra(52);
@@ -376,47 +450,61 @@ bool ConvierteEntrada(std::string_view tipoNulo, std::string_view longitud, std:
   return true;
 }
 
-int16_t Evalua(ContextoCampo& ctx, std::string_view tipoNulo, int nulo, int longitud, int signo,
-               std::string_view longitudTexto, std::string_view valor, std::string_view nombre) {
-  if (valor.empty()) return nulo == 0 ? 1 : 0;
-  if (tipoNulo.size() < 2) return 0;
-  const char a = tipoNulo[0];
-  const char b = tipoNulo[1];
-  switch (a) {
-    case 'V':
-      if (b == 'N') return NumeroVariableN(ConceptoDe(ctx), valor, longitud);
-      if (b == 'A') {
-        if (nombre == "des_prod" && ConceptoDe(ctx) == 16) return ValidaVarcharProducto(valor, longitud);
-        return ValidaVarchar(valor, longitud);
-      }
-      break;
-    case 'C':
-      if (b == 'N') return NumeroFijoN(ctx, ConceptoDe(ctx), valor, longitud, nombre);
-      if (b == 'L') return ValidaCharFijo(valor, longitud);
-      break;
-    case 'D':
-      if (b == 'A') return FechaN(ConceptoDe(ctx), valor);
-      if (b == 'E') return DecimalN(ConceptoDe(ctx), valor, longitud, signo, nombre);
-      break;
-    case 'H':
-      if (b == 'O') return ValidaHora(valor);
-      break;
-    case 'I':
-      if (b == 'N') return EnteroN(ConceptoDe(ctx), valor, signo);
-      break;
-    case 'P':
-      if (b == 'A') {
-        if (ctx.tablas == nullptr) {
-          throw RuntimeError(5, DescripcionErrorVB(5) + ": falta el catálogo de parámetros de la columna \"" +
-                                    std::string(nombre) + "\"");
-        }
-        return ValidaParametro(*ctx.tablas, longitudTexto, valor);
-      }
-      break;
-    default:
+// What a check reads of a format entry, decoded: the same members as a
+// FormatoCampo, as views.
+struct Columna {
+  Tipo tipo;
+  uint8_t marcas;
+  int longitud;
+  int signo;
+  std::string_view longitudTexto;  // positions 4-6, the catalogue table of "PA"
+  std::string_view nombre;
+};
+
+[[gnu::noinline]] int16_t ParametroN(ContextoCampo& ctx, std::string_view tabla, std::string_view nombre,
+                                     std::string_view valor) {
+  if (ctx.tablas == nullptr) {
+    throw RuntimeError(5, DescripcionErrorVB(5) + ": falta el catálogo de parámetros de la columna \"" +
+                              std::string(nombre) + "\"");
+  }
+  return ValidaParametro(*ctx.tablas, tabla, valor);
+}
+
+// A non-empty value under its decoded entry (a FormatoCampo or a Columna);
+// inlined into both forms of ValidaCampo, so the field loop pays one call
+// per field and reads only what the type needs.
+template <class Entrada>
+[[gnu::always_inline]] inline int16_t Evalua(ContextoCampo& ctx, const Entrada& c, std::string_view valor) {
+  switch (c.tipo) {
+    case Tipo::VN:
+      return NumeroVariableN(ConceptoDe(ctx), valor, c.longitud);
+    case Tipo::VA:
+      return VarcharN(valor, c.longitud,
+                      (c.marcas & FormatoCampo::kDesProd) && ConceptoDe(ctx) == 16 ? kAmplio : kTexto);
+    case Tipo::CN:
+      return NumeroFijoN(ctx, ConceptoDe(ctx), valor, c.longitud, c.marcas);
+    case Tipo::CL:
+      return ValidaCharFijo(valor, c.longitud);
+    case Tipo::DA:
+      return FechaN(ConceptoDe(ctx), valor);
+    case Tipo::DE:
+      return DecimalN(ConceptoDe(ctx), valor, c.longitud, c.signo, c.marcas);
+    case Tipo::HO:
+      return ValidaHora(valor);
+    case Tipo::IN:
+      return EnteroN(ConceptoDe(ctx), valor, c.signo);
+    case Tipo::PA:
+      return ParametroN(ctx, c.longitudTexto, c.nombre, valor);
+    case Tipo::Otro:
       break;
   }
   return 0;
+}
+
+// An entry filled in by hand: decoded on every check.
+[[gnu::noinline]] int16_t EvaluaSinDecodificar(ContextoCampo& ctx, const FormatoCampo& f, std::string_view valor) {
+  const Columna c{TipoDe(f.tipoNulo), MarcasDe(f.nombre), f.longitud, f.signo, f.longitudTexto, f.nombre};
+  return Evalua(ctx, c, valor);
 }
 
 // Texts of the column types, 27 characters and "|".
@@ -517,6 +605,9 @@ FormatoCampo FormatoCampo::Analiza(std::string_view entrada) {
     f.longitud = 0;
     f.signo = 0;
   }
+  f.tipo = TipoDe(f.tipoNulo);
+  f.marcas = MarcasDe(f.nombre);
+  f.decodificada = true;
   return f;
 }
 
@@ -530,14 +621,18 @@ int16_t ValidaCampo(ContextoCampo& ctx, std::string_view tipoNulo, std::string_v
     entrada += nombre;
     ErrorEntrada(entrada, "3 a 7");
   }
-  return Evalua(ctx, tipoNulo, nulo, lon, sig, longitud, valor, nombre);
+  if (valor.empty()) return nulo == 0 ? 1 : 0;
+  const Columna c{TipoDe(tipoNulo), MarcasDe(nombre), lon, sig, longitud, nombre};
+  return Evalua(ctx, c, valor);
 }
 
 int16_t ValidaCampo(ContextoCampo& ctx, const FormatoCampo& formato, std::string_view valor) {
   if (!formato.valida) [[unlikely]]
     ErrorEntrada(formato.entrada, "3 a 7");
-  return Evalua(ctx, formato.tipoNulo, formato.nulo, formato.longitud, formato.signo, formato.longitudTexto, valor,
-                formato.nombre);
+  if (valor.empty()) return formato.nulo == 0 ? 1 : 0;
+  if (!formato.decodificada) [[unlikely]]
+    return EvaluaSinDecodificar(ctx, formato, valor);
+  return Evalua(ctx, formato, valor);
 }
 
 // ------------------------------------------------------------------ checks
@@ -547,7 +642,8 @@ int16_t ValidaNumeroVariable(const ContextoCampo& ctx, std::string_view valor, i
 }
 
 int16_t ValidaNumeroFijo(ContextoCampo& ctx, std::string_view valor, int longitud, std::string_view nombre) {
-  return NumeroFijoN(ctx, ConceptoDe(ctx), valor, longitud, nombre);
+  return NumeroFijoN(ctx, ConceptoDe(ctx), valor, longitud,
+                     nombre.find("doc") != std::string_view::npos ? FormatoCampo::kDoc : 0);
 }
 
 int16_t ValidaCharFijo(std::string_view valor, int longitud) {
@@ -562,20 +658,12 @@ int16_t ValidaFechaCampo(const ContextoCampo& ctx, std::string_view valor) {
 
 int16_t ValidaDecimal(const ContextoCampo& ctx, std::string_view valor, int longitud, int signo,
                       std::string_view nombre) {
-  return DecimalN(ConceptoDe(ctx), valor, longitud, signo, nombre);
+  return DecimalN(ConceptoDe(ctx), valor, longitud, signo, MarcasDe(nombre));
 }
 
-int16_t ValidaVarchar(std::string_view valor, int longitud) {
-  if (static_cast<long>(LargoRecortado(valor)) > longitud) return 2;
-  if (CaracteresValidos(valor) != 0) return 4;
-  return 0;
-}
+int16_t ValidaVarchar(std::string_view valor, int longitud) { return VarcharN(valor, longitud, kTexto); }
 
-int16_t ValidaVarcharProducto(std::string_view valor, int longitud) {
-  if (static_cast<long>(LargoRecortado(valor)) > longitud) return 2;
-  if (CaracteresValidosAmplio(valor) != 0) return 4;
-  return 0;
-}
+int16_t ValidaVarcharProducto(std::string_view valor, int longitud) { return VarcharN(valor, longitud, kAmplio); }
 
 int16_t ValidaHora(std::string_view valor) {
   if (LargoRecortado(valor) != 8 || valor.size() < 8) return 7;
@@ -589,6 +677,33 @@ int16_t ValidaHora(std::string_view valor) {
 
 int16_t ValidaEntero(const ContextoCampo& ctx, std::string_view valor, int signo) {
   return EnteroN(ConceptoDe(ctx), valor, signo);
+}
+
+// ------------------------------------------------------------------ RUC
+
+bool RucValidoFuente(std::string_view ruc, const Sesion& sesion) {
+  constexpr size_t kLargo = 11;  // any other length is no RUC
+  if (ruc.size() != kLargo) return ValidaRUCFuente(ruc, sesion);
+  struct Ultimo {
+    char texto[kLargo];
+    bool estricto;  // the signed-in source decides the prefix test
+    bool valido;
+    bool lleno;
+  };
+  thread_local Ultimo ultimo{};
+  const std::string& fuente = sesion.Fuente(1);
+  const bool estricto = fuente.size() == 3 && fuente[0] == '0' && fuente[1] == '1' && fuente[2] == '6';
+  using detalle::Carga;
+  const char* p = ruc.data();
+  if (ultimo.lleno && ultimo.estricto == estricto && Carga<uint64_t>(p) == Carga<uint64_t>(ultimo.texto) &&
+      Carga<uint32_t>(p + 7) == Carga<uint32_t>(ultimo.texto + 7))
+    return ultimo.valido;
+  const bool valido = ValidaRUCFuente(ruc, sesion);
+  std::memcpy(ultimo.texto, p, kLargo);
+  ultimo.estricto = estricto;
+  ultimo.valido = valido;
+  ultimo.lleno = true;
+  return valido;
 }
 
 // ------------------------------------------------------------ character tests

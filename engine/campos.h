@@ -1,7 +1,9 @@
 // Structure-driven field checks: each column of a record is judged by its
 // format entry (type, null flag, length or catalogue table, sign flag, name).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -50,13 +52,32 @@ struct FormatoCampo {
   int signo = 0;
   bool valida = false;
 
+  // The type code and what the checks ask of the column name, decoded by
+  // Analiza so that the field loop compares no texts. An entry filled in by
+  // hand keeps `decodificada` false and is decoded on every check; an entry
+  // from Analiza must not be changed afterwards.
+  enum class Tipo : uint8_t { Otro, VN, CN, CL, DA, DE, VA, HO, IN, PA };
+  enum Marca : uint8_t {
+    kDesProd = 1,     // name "des_prod"
+    kDoc = 2,         // name holds "doc"
+    kCtdBienes = 4,   // name "ctd_bienes"
+    kMtoMp = 8,       // name "mto_mp"
+    kOchoDec = 16,    // a "031" column of up to 8 decimals
+    kSeisDec = 32,    // a "031" column of up to 6 decimals
+  };
+  Tipo tipo = Tipo::Otro;
+  uint8_t marcas = 0;
+  bool decodificada = false;
+
   static FormatoCampo Analiza(std::string_view entrada);
 };
 
 // Error code of a (trimmed) value under its format entry; 0 = valid.
 int16_t ValidaCampo(ContextoCampo& ctx, std::string_view tipoNulo, std::string_view longitud,
                     std::string_view valor, std::string_view signo, std::string_view nombre);
-// The same on a pre-cut entry (the field loop's fast path).
+// The same on a pre-cut entry (the field loop's fast path). The field loop
+// hands the value trimmed; the checks still measure the trimmed length, which
+// costs two byte compares on a trimmed value.
 int16_t ValidaCampo(ContextoCampo& ctx, const FormatoCampo& formato, std::string_view valor);
 
 int16_t ValidaNumeroVariable(const ContextoCampo& ctx, std::string_view valor, int longitud);
@@ -69,6 +90,82 @@ int16_t ValidaVarchar(std::string_view valor, int longitud);
 int16_t ValidaVarcharProducto(std::string_view valor, int longitud);
 int16_t ValidaHora(std::string_view valor);
 int16_t ValidaEntero(const ContextoCampo& ctx, std::string_view valor, int signo);
+
+namespace detalle {
+
+// The byte b repeated over a word.
+template <class W>
+constexpr W Repite(uint8_t b) {
+  return static_cast<W>(static_cast<W>(~W(0)) / 255 * b);
+}
+
+template <class W>
+inline W Carga(const char* p) {
+  W w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Every byte of the word in '0'..'9': high nibble 3, and adding 6 keeps it 3
+// (no carry crosses a byte once every high nibble is 3).
+inline bool PalabraDeCifras(uint64_t x) {
+  constexpr uint64_t alto = Repite<uint64_t>(0xF0), tres = Repite<uint64_t>(0x30);
+  return (x & alto) == tres && ((x + Repite<uint64_t>(0x06)) & alto) == tres;
+}
+
+// Eight bytes of a text with `n` (1 or more) bytes at p: the first eight, or
+// for a shorter text its bytes repeated. The classes below ask "every byte"
+// and "some byte", which a repeated byte does not change.
+inline uint64_t OchoDe(const char* p, size_t n) {
+  if (n >= 8) return Carga<uint64_t>(p);
+  if (n >= 4) return Carga<uint32_t>(p) | static_cast<uint64_t>(Carga<uint32_t>(p + n - 4)) << 32;
+  if (n >= 2) {
+    const uint64_t x = Carga<uint16_t>(p) | static_cast<uint64_t>(Carga<uint16_t>(p + n - 2)) << 16;
+    return x | x << 32;
+  }
+  return static_cast<uint8_t>(p[0]) * Repite<uint64_t>(1);
+}
+
+}  // namespace detalle
+
+// What one pass over a text tells, as bits: all blanks, all digits, all "0"s
+// (each set for the empty text), and whether it holds a digit. Reads the text
+// eight bytes at a time.
+enum : uint8_t { kTodoBlancos = 1, kTodoCifras = 2, kTodoCeros = 4, kAlgunaCifra = 8 };
+
+inline uint8_t ClasificaTexto(std::string_view s) {
+  using detalle::Repite;
+  const size_t n = s.size();
+  if (n == 0) return kTodoBlancos | kTodoCifras | kTodoCeros;
+  // Each accumulator keeps bit 7 of a byte clear (or the whole word 0) while
+  // its class holds. With y = x ^ "00000000" a digit byte becomes 0..9.
+  uint64_t blancos = 0, ceros = 0, cifras = 0, alguna = 0;
+  auto acumula = [&](uint64_t x) {
+    const uint64_t y = x ^ Repite<uint64_t>(0x30);
+    blancos |= x ^ Repite<uint64_t>(0x20);
+    ceros |= y;
+    // y >= 10 sets bit 7 of y + 0x76 or of y; a carry out of a byte only
+    // starts at a byte that already failed.
+    cifras |= (y + Repite<uint64_t>(0x76)) | y;
+    // Some byte of y below 10 (exact for the question "any").
+    alguna |= (y - Repite<uint64_t>(10)) & ~y;
+  };
+  const char* p = s.data();
+  if (n <= 8) {
+    acumula(detalle::OchoDe(p, n));
+  } else {
+    for (size_t i = 0; i + 8 < n; i += 8) acumula(detalle::Carga<uint64_t>(p + i));
+    acumula(detalle::Carga<uint64_t>(p + n - 8));  // may overlap the word before
+  }
+  constexpr uint64_t siete = Repite<uint64_t>(0x80);
+  return static_cast<uint8_t>((blancos == 0 ? kTodoBlancos : 0) | ((cifras & siete) == 0 ? kTodoCifras : 0) |
+                              (ceros == 0 ? kTodoCeros : 0) | ((alguna & siete) != 0 ? kAlgunaCifra : 0));
+}
+
+// ValidaRUCFuente, keeping the verdict on the last RUC asked on this thread:
+// the field check and the record rules of a record ask about the same RUC
+// one after the other, and it is worked out once.
+bool RucValidoFuente(std::string_view ruc, const Sesion& sesion);
 
 // 2 only digits (or nothing counted), 1 no digit, 0 digits and others.
 int16_t TipoContenido(std::string_view valor);

@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "engine/campos.h"
-#include "engine/ruc.h"
 #include "platform/errors.h"
 #include "platform/vb.h"
 
@@ -112,57 +111,43 @@ bool TienePuntoOComa(std::string_view valor) { return valor.find_first_of(".,") 
 
 // ---- record rules -------------------------------------------------------------
 
-ReglasRegistro::ReglasRegistro(const Sesion& sesion, const IndiceNandina& nandina, int16_t nArchivo,
-                               const std::vector<std::string>& aCampos)
-    : sesion_(sesion),
-      nandina_(nandina),
-      nArchivo_(nArchivo),
-      aCampos_(aCampos) {}
+void ReglasRegistro::FaltaCampo() { Raise(9); }
 
-const std::string& ReglasRegistro::F(int k) const {
-  if (k < 1 || static_cast<size_t>(k) > aCampos_.size()) Raise(9);
-  return aCampos_[static_cast<size_t>(k) - 1];
-}
-
-// Per byte: which of "blank", "digit" and "zero" it is.
-enum : uint8_t { kEsBlanco = 1, kEsCifra = 2, kEsCero = 4 };
-constexpr std::array<uint8_t, 256> ConstruyeTipos() {
-  std::array<uint8_t, 256> t{};
-  t[' '] = kEsBlanco;
-  for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = kEsCifra;
-  t['0'] = kEsCifra | kEsCero;
-  return t;
-}
-constexpr std::array<uint8_t, 256> kTipos = ConstruyeTipos();
-
-// The terms of field k, worked out once per record: one pass gives empty,
-// all digits and numeric zero; "no digit" is read on first use.
-uint8_t ReglasRegistro::Clase(int k, uint8_t bit) const {
-  uint8_t& c = clases_[k];
-  if (!(c & kCalculada)) {
-    const std::string& s = F(k);
-    uint8_t todos = kEsBlanco | kEsCifra | kEsCero;
-    uint8_t alguno = 0;
-    for (char ch : s) {
-      const uint8_t t = kTipos[static_cast<unsigned char>(ch)];
-      todos &= t;
-      alguno |= t;
-    }
-    bool cifras = (todos & kEsCifra) != 0;
-    bool ceros = (todos & kEsCero) != 0;  // the empty text too: Val("") is 0
-    if (!cifras && ConSigno() && s.find('-') != std::string::npos) {
-      // A leading "-" passes as digits under the concepts that allow it.
-      const Terminos t{sesion_};
-      cifras = t.TodoDigitos(s);
-      ceros = cifras && t.CeroNumerico(s);
-    }
-    const bool vacio = (todos & kEsBlanco) != 0;
-    c = kCalculada | (vacio ? kVacio : 0) | (cifras ? kDigitos : 0) | (ceros ? kCero : 0);
-    // Without a leading blank the characters TipoContenido counts are the
-    // trimmed text, so "no digit" is known from this pass.
-    if (s.empty() || s.front() != ' ')
-      c |= kSinDigitoLeido | (!vacio && !(alguno & kEsCifra) ? kSinDigito : 0);
+// The terms of one field: one pass gives empty, all digits, numeric zero
+// and, without a leading blank, "no digit".
+uint8_t ReglasRegistro::TerminosDe(const std::string& s) const {
+  const uint8_t clases = ClasificaTexto(s);
+  bool cifras = (clases & kTodoCifras) != 0;
+  bool ceros = (clases & kTodoCeros) != 0;  // the empty text too: Val("") is 0
+  if (!cifras && ConSigno() && s.find('-') != std::string::npos) [[unlikely]] {
+    // A leading "-" passes as digits under the concepts that allow it.
+    const Terminos t{sesion_};
+    cifras = t.TodoDigitos(s);
+    ceros = cifras && t.CeroNumerico(s);
   }
+  const bool vacio = (clases & kTodoBlancos) != 0;
+  uint8_t c = kCalculada | (vacio ? kVacio : 0) | (cifras ? kDigitos : 0) | (ceros ? kCero : 0);
+  // Without a leading blank the characters TipoContenido counts are the
+  // trimmed text, so "no digit" is known from this pass.
+  if (s.empty() || s.front() != ' ')
+    c |= kSinDigitoLeido | (!vacio && !(clases & kAlgunaCifra) ? kSinDigito : 0);
+  return c;
+}
+
+// First use: the terms of the fields the rules of the file read (2 to 6 and
+// 10; 7 and 8 too for files 2 and 4) that the record has; then any other
+// field asked for, and "no digit" after a leading blank, on demand.
+uint8_t ReglasRegistro::CalculaClase(int k, uint8_t bit) const {
+  if (!clasificados_) {
+    clasificados_ = true;
+    const size_t n = aCampos_.size();
+    // Fields 7 and 8 are read by the rules of files 2 and 4 only.
+    const size_t hasta = nArchivo_ == 2 || nArchivo_ == 4 ? 8 : 6;
+    for (size_t j = 2; j <= hasta && j <= n; ++j) clases_[j] = TerminosDe(aCampos_[j - 1]);
+    if (n >= 10) clases_[10] = TerminosDe(aCampos_[9]);
+  }
+  uint8_t& c = clases_[k];
+  if (!(c & kCalculada)) c = TerminosDe(F(k));
   if (bit == kSinDigito && !(c & kSinDigitoLeido)) {
     c |= kSinDigitoLeido | (TipoContenido(F(k)) == 1 ? kSinDigito : 0);
   }
@@ -174,8 +159,7 @@ bool ReglasRegistro::ConSigno() const {
   return conSigno_ == 1;
 }
 
-int16_t ReglasRegistro::Valida(int16_t nCampo) const {
-  if (nCampo < 1 || nCampo > 11) return 0;
+int16_t ReglasRegistro::AplicaRegla(int16_t nCampo) const {
   auto vacio = [this](int k) { return Clase(k, kVacio) != 0; };
   auto digitos = [this](int k) { return Clase(k, kDigitos) != 0; };
   auto cero = [this](int k) { return Clase(k, kCero) != 0; };
@@ -184,7 +168,7 @@ int16_t ReglasRegistro::Valida(int16_t nCampo) const {
   auto ceroEstricto = [&](int k) { return !vacio(k) && digitos(k) && cero(k); };
   // Empty, not all digits, or numeric zero.
   auto debil = [&](int k) { return vacio(k) || !digitos(k) || cero(k); };
-  auto rucValido = [this](int k) { return ValidaRUCFuente(F(k), sesion_); };
+  auto rucValido = [this](int k) { return RucValidoFuente(F(k), sesion_); };
   const int a = nArchivo_;
   const bool a24 = a == 2 || a == 4;
   const bool a345 = a == 3 || a == 4 || a == 5;

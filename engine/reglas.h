@@ -1,6 +1,7 @@
 // Record rules of source "016": cross-field rules judged field by field.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,26 +28,68 @@ class IndiceNandina {
 };
 
 // The record rules of one record: the terms of each field (empty, all
-// digits, numeric zero, no digit) are worked out once however many fields
-// are judged. The record must not change while the object is in use.
+// digits, numeric zero, no digit) are worked out once, in one pass over the
+// fields the rules read, however many fields are judged. The record must not
+// change while the object is in use.
 class ReglasRegistro {
  public:
   ReglasRegistro(const Sesion& sesion, const IndiceNandina& nandina, int16_t nArchivo,
-                 const std::vector<std::string>& aCampos);
+                 const std::vector<std::string>& aCampos)
+      : sesion_(sesion),
+        nandina_(nandina),
+        nArchivo_(nArchivo),
+        aCampos_(aCampos),
+        conRegla_(CamposConRegla(nArchivo)) {}
   // Error code of field `nCampo` (from 1); 0 when no rule applies or it passes.
-  int16_t Valida(int16_t nCampo) const;
+  int16_t Valida(int16_t nCampo) const {
+    if (nCampo < 1 || nCampo > 11 || !(conRegla_ & (1u << nCampo))) return 0;  // no rule reads anything
+    return AplicaRegla(nCampo);
+  }
 
  private:
   enum : uint8_t { kCalculada = 1, kVacio = 2, kDigitos = 4, kCero = 8, kSinDigitoLeido = 16, kSinDigito = 32 };
-  const std::string& F(int k) const;  // field k (from 1); a missing field raises 9
-  uint8_t Clase(int k, uint8_t bit) const;
+  // Bit k set when file `a` has a rule for field k (the cases of AplicaRegla).
+  static constexpr uint16_t CamposConRegla(int16_t a) {
+    auto bits = [](std::initializer_list<int> campos) {
+      unsigned m = 0;
+      for (int k : campos) m |= 1u << k;
+      return static_cast<uint16_t>(m);
+    };
+    switch (a) {
+      case 1: return bits({1, 2, 5, 6, 7, 8, 9, 10, 11});
+      case 2: return bits({1, 2, 5, 6, 7, 8, 9});
+      case 3: return bits({1, 2, 3, 4, 6, 7, 9, 10});
+      case 4: return bits({1, 2, 3, 4, 5, 7, 8, 9});
+      case 5: return bits({1, 2, 3, 4, 5, 6, 8});
+      default: return bits({1, 2});
+    }
+  }
+  int16_t AplicaRegla(int16_t nCampo) const;
+  // Field k (from 1); a missing field raises 9.
+  const std::string& F(int k) const {
+    if (k < 1 || static_cast<size_t>(k) > aCampos_.size()) [[unlikely]]
+      FaltaCampo();
+    return aCampos_[static_cast<size_t>(k) - 1];
+  }
+  [[noreturn]] static void FaltaCampo();
+  // Term `bit` of field k (1 to 11).
+  uint8_t Clase(int k, uint8_t bit) const {
+    const uint8_t c = clases_[k];
+    if ((c & kCalculada) && (bit != kSinDigito || (c & kSinDigitoLeido))) [[likely]]
+      return c & bit;
+    return CalculaClase(k, bit);
+  }
+  uint8_t CalculaClase(int k, uint8_t bit) const;
+  uint8_t TerminosDe(const std::string& s) const;
 
   const Sesion& sesion_;
   const IndiceNandina& nandina_;
   int16_t nArchivo_;
   const std::vector<std::string>& aCampos_;
+  uint16_t conRegla_;
   bool ConSigno() const;  // the concept lets a leading "-" pass as digits
   mutable int8_t conSigno_ = -1;
+  mutable bool clasificados_ = false;
   mutable uint8_t clases_[12] = {};
 };
 

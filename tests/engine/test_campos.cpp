@@ -512,6 +512,175 @@ TEST(CamposCaracteres, ConjuntosDeTexto) {
 
 // ------------------------------------------------------------------ texts
 
+// ------------------------------------------------------------ fast paths
+
+// Bytes that sit next to the digits and blanks in the word-wide tests.
+const std::string kBytesDificiles = std::string(" 0/9:-.,+A") + "\x80\xB9\xFF\xD0\x2F\x3A" + std::string(1, '\0');
+
+// Texts of 0 to 20 bytes of digits, zeros or blanks, and each with every
+// tricky byte at every position.
+std::vector<std::string> TextosDificiles() {
+  std::vector<std::string> v;
+  for (size_t n = 0; n <= 20; ++n) {
+    for (char base : {'0', '5', ' '}) {
+      std::string t(n, base);
+      v.push_back(t);
+      for (size_t i = 0; i < n; ++i)
+        for (char c : kBytesDificiles) {
+          std::string u = t;
+          u[i] = c;
+          v.push_back(u);
+        }
+    }
+  }
+  return v;
+}
+
+TEST(CamposRapidos, ClasificaTextoComoByteAByte) {
+  for (const std::string& t : TextosDificiles()) {
+    bool blancos = true, cifras = true, ceros = true, alguna = false;
+    for (char c : t) {
+      blancos = blancos && c == ' ';
+      cifras = cifras && c >= '0' && c <= '9';
+      ceros = ceros && c == '0';
+      alguna = alguna || (c >= '0' && c <= '9');
+    }
+    const uint8_t k = ClasificaTexto(t);
+    SCOPED_TRACE("[" + t + "] " + std::to_string(t.size()));
+    EXPECT_EQ((k & kTodoBlancos) != 0, blancos);
+    EXPECT_EQ((k & kTodoCifras) != 0, cifras);
+    EXPECT_EQ((k & kTodoCeros) != 0, ceros);
+    EXPECT_EQ((k & kAlgunaCifra) != 0, alguna);
+  }
+}
+
+TEST(CamposRapidos, ConjuntosDeTextoComoByteAByte) {
+  for (std::string t : TextosDificiles()) {
+    for (char& c : t)
+      if (c == '0') c = 'a';  // letters too, so that the set is not always refused
+    int16_t esperado = 0, esperadoAmplio = 0;
+    for (char c : t) {
+      if (CaracteresValidos(std::string(1, c)) != 0) esperado = 1;
+      if (CaracteresValidosAmplio(std::string(1, c)) != 0) esperadoAmplio = 1;
+    }
+    SCOPED_TRACE("[" + t + "]");
+    EXPECT_EQ(CaracteresValidos(t), esperado);
+    EXPECT_EQ(CaracteresValidosAmplio(t), esperadoAmplio);
+  }
+}
+
+// The ten-character date read as one word against the shape read position
+// by position.
+TEST_F(CamposTest, FechaDeDiezCaracteresComoPosicionAPosicion) {
+  auto referencia = [](const std::string& v, bool diaPrimero) -> int16_t {
+    const std::string r = Trim(v);
+    const int16_t malo = diaPrimero ? 37 : 5;
+    if (r.size() != 10 || v.size() < 10 || v[2] != '/' || v[5] != '/') return malo;
+    for (size_t p : {0, 1, 3, 4, 6, 7, 8, 9})
+      if (v[p] < '0' || v[p] > '9') return malo;
+    auto dos = [&](size_t p) { return (v[p] - '0') * 10 + (v[p + 1] - '0'); };
+    const int anio = dos(6) * 100 + dos(8);
+    if (!diaPrimero) {
+      if (anio < 1878 || anio > 2499) return 5;
+      return FechaValida(Fecha{anio, dos(0), dos(3)}) ? 0 : 5;
+    }
+    const Fecha f{anio, dos(3), dos(0)};
+    if (!FechaValida(f)) return 37;
+    const bool enRango = (f.anio == 2007 && ((f.mes == 8 && f.dia >= 16) || f.mes >= 9)) ||
+                         (f.anio == 2008 && (f.mes == 1 || (f.mes == 2 && f.dia <= 16)));
+    return enRango ? 0 : 36;
+  };
+  std::vector<std::string> valores;
+  for (const char* base : {"11/05/2024", "02/29/2008", "02/29/2009", "12/31/2499", "01/01/1878", "16/08/2007",
+                           "29/02/2008", "31/04/2007", "00/00/0000", "99/99/9999"}) {
+    valores.push_back(base);
+    valores.push_back(std::string(" ") + base);
+    valores.push_back(std::string(base) + " ");
+    valores.push_back(std::string(base).substr(0, 9));
+    for (size_t i = 0; i < 10; ++i)
+      for (char c : kBytesDificiles) {
+        std::string u = base;
+        u[i] = c;
+        valores.push_back(u);
+      }
+  }
+  for (const char* concepto : {"016", "003", "018"}) {
+    Concepto(concepto);
+    for (const std::string& v : valores) {
+      SCOPED_TRACE(std::string(concepto) + " [" + v + "]");
+      EXPECT_EQ(ValidaFechaCampo(ctx_, v), referencia(v, std::string(concepto) == "018"));
+    }
+  }
+}
+
+// An entry cut by Analiza, the same entry filled in by hand (decoded on every
+// check) and the six-argument form answer alike.
+TEST_F(CamposTest, EntradaDecodificadaComoEntradaAMano) {
+  const std::vector<const char*> entradas = {
+      "CN00110num_ruc", "CN00020tip_doc", "CN00020tipo",    "VN00020tip_comp", "VN10200num_serie",
+      "VA10200des_prod", "VA00050glosa",  "CL00030moneda",  "DA00100fec_comp", "DE00151ctd_bienes",
+      "DE00151mto_mp",   "DE00150mto_total", "DE00052val_cantneta", "DE00082val_cont_neto", "DE00052otro",
+      "HO00080hora",     "IN00001cantidad",  "IN00000cantidad", "ZZ00050raro"};
+  const std::vector<std::string> valores = {
+      "",          "0",          "00",        "01",          "06",         "05",          "-1",
+      "-",         "+5",         "12",        "0012",        "1.5",        ".5",          "1.",
+      "1,500",     "1500.00",    "0.00",      "0.01",        "-0.50",      "1.2.3",       "12345678901",
+      "20600000005", "20123456786", "16000000004", "01234567890", "123456789012345.1234",
+      "1.12345678", "1.1234567", "1.123456789", " 12",        "12 ",        "ABC",         "Ñandú",
+      "a\tb",      "11/05/2024", "02/30/2024", "23:59:59",   "24:00:00",   "1e5",         "1E+5",
+      std::string(25, '9'),      std::string(12, '0') + ".5"};
+  for (const char* concepto : {"016", "018", "031", "002", "003"}) {
+    Concepto(concepto);
+    for (const char* entrada : entradas) {
+      const FormatoCampo analizada = FormatoCampo::Analiza(entrada);
+      FormatoCampo aMano;
+      aMano.entrada = analizada.entrada;
+      aMano.tipoNulo = analizada.tipoNulo;
+      aMano.longitudTexto = analizada.longitudTexto;
+      aMano.signoTexto = analizada.signoTexto;
+      aMano.nombre = analizada.nombre;
+      aMano.nulo = analizada.nulo;
+      aMano.longitud = analizada.longitud;
+      aMano.signo = analizada.signo;
+      aMano.valida = analizada.valida;
+      ASSERT_FALSE(aMano.decodificada);
+      for (const std::string& v : valores) {
+        SCOPED_TRACE(std::string(concepto) + " " + entrada + " [" + v + "]");
+        for (int16_t primero : {0, 1}) {
+          ctx_.iPrimerCampo = primero;
+          ctx_.iTipoDoc06 = 7;
+          const int16_t r = ValidaCampo(ctx_, analizada, v);
+          const int16_t doc = ctx_.iTipoDoc06;
+          ctx_.iTipoDoc06 = 7;
+          EXPECT_EQ(ValidaCampo(ctx_, aMano, v), r);
+          EXPECT_EQ(ctx_.iTipoDoc06, doc);
+          ctx_.iTipoDoc06 = 7;
+          EXPECT_EQ(ValidaCampo(ctx_, analizada.tipoNulo, analizada.longitudTexto, v, analizada.signoTexto,
+                                analizada.nombre),
+                    r);
+          EXPECT_EQ(ctx_.iTipoDoc06, doc);
+        }
+      }
+    }
+  }
+  ctx_.iPrimerCampo = 0;
+}
+
+// The verdict kept for the last RUC depends on the signed-in source too.
+TEST_F(CamposTest, RucRecordadoSegunLaFuente) {
+  Sesion otra;
+  otra.aFuente = {"Otra", "018", "1", "1", "0", "0", "0"};
+  Sesion estricta;
+  estricta.aFuente = {"Estricta", "016", "1", "1", "0", "0", "0"};
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    EXPECT_TRUE(RucValidoFuente("16000000004", otra));
+    EXPECT_FALSE(RucValidoFuente("16000000004", estricta));
+    EXPECT_TRUE(RucValidoFuente("20600000005", estricta));
+    EXPECT_FALSE(RucValidoFuente("20600000004", estricta));
+    EXPECT_FALSE(RucValidoFuente("2060000000", estricta));
+  }
+}
+
 TEST(CamposDescripcion, TextosDeError) {
   const std::vector<std::string> textos = {
       "Campo Nulo",

@@ -89,6 +89,8 @@ TEST(ReglasValida, TablaDeCasos) {
       {"decsimp empty", 2, 5, {{5, ""}}, 0},
       {"decsimp digits", 4, 5, {}, 0},
       {"decsimp no digit file 3", 3, 5, {{5, "ABC"}}, 0},
+      {"decsimp no digit file 2", 2, 5, {{5, "DS-"}}, 25},
+      {"decsimp no digit file 4", 4, 5, {{5, " X "}}, 25},
 
       // Field 6, files 1 and 2: comprobante or a declaration must be there.
       {"nothing at all", 1, 6, {{2, "00"}, {3, "0"}, {4, "0"}, {5, "0"}, {6, ""}}, 9},
@@ -118,6 +120,7 @@ TEST(ReglasValida, TablaDeCasos) {
       {"client ruc bad", 3, 7, {{7, "20123456787"}}, 20},
       {"dist desde no digit", 2, 7, {{7, "DS-"}}, 30},
       {"dist desde mixed", 4, 7, {}, 0},
+      {"dist desde no digit file 4", 4, 7, {{7, "DS-"}}, 30},
 
       // Field 8.
       {"decsimp zero date", 1, 8, {{5, "0"}}, 11},
@@ -168,6 +171,42 @@ TEST(ReglasValida, TablaDeCasos) {
     for (const auto& [k, v] : c.cambios) r.at(static_cast<size_t>(k) - 1) = v;
     EXPECT_EQ(ValidaReglas(sesion, nandina, static_cast<int16_t>(c.archivo), static_cast<int16_t>(c.campo), r),
               c.esperado);
+  }
+}
+
+// One object judging every field of a record (the terms worked out in one
+// pass) answers as a fresh call per field, on records of tricky fields.
+TEST(ReglasValida, UnObjetoPorRegistroComoUnaLlamadaPorCampo) {
+  const std::vector<std::string> valores = {"",  " ",   "  0", "0 ",  "0",   "00",   "000000000", "01", "02",
+                                            "05", "A5", "-1", "-",   "1-2", "1.5", " 12", "DS-",  "DS-000100",
+                                            "118-2024-10-000123", "01/01/1901", "NS", " DA ", "1,500", "\xD1"};
+  const IndiceNandina nandina(kNandina);
+  std::mt19937 gen(7);
+  for (const char* fuente : {"016", "002"}) {
+    const Sesion sesion = SesionDeFuente(fuente);
+    for (int archivo = 0; archivo <= 6; ++archivo) {
+      for (int vuelta = 0; vuelta < 300; ++vuelta) {
+        auto r = Registro(archivo < 1 || archivo > 5 ? 1 : archivo);
+        for (auto& campo : r)
+          if (gen() % 3 == 0) campo = valores[gen() % valores.size()];
+        if (vuelta % 50 == 0) r.resize(gen() % r.size());  // short records raise 9 alike
+        const ReglasRegistro reglas(sesion, nandina, static_cast<int16_t>(archivo), r);
+        for (int16_t campo = 0; campo <= 13; ++campo) {
+          auto resultado = [&](auto&& llamada) -> int {
+            try {
+              return llamada();
+            } catch (const RuntimeError& e) {
+              return -e.Number();
+            }
+          };
+          const int juntas = resultado([&] { return reglas.Valida(campo); });
+          const int sueltas =
+              resultado([&] { return ValidaReglas(sesion, nandina, static_cast<int16_t>(archivo), campo, r); });
+          ASSERT_EQ(juntas, sueltas) << fuente << " archivo " << archivo << " campo " << campo << " registro "
+                                     << Join(r, "|");
+        }
+      }
+    }
   }
 }
 
