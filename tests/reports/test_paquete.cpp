@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "reports/paquete.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/paquetes.h"
 
 namespace zev {
 namespace {
@@ -28,7 +29,6 @@ const std::string kDatos = kRuc + "001" + "202401" + ".01.txt";
 const std::string kSumario = kRuc + "RepSum.txt";
 const std::string kDigestCero(40, '0');
 
-std::string Hex(const std::string& s) { return BytesAHex(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
 std::string Aleatorio(size_t n, unsigned semilla) {
   std::mt19937 g(semilla);
@@ -74,37 +74,10 @@ class Paquete : public ::testing::Test {
 
   void SetUp() override { ctx.sDirOrigen = dt.Ruta(); }
 
-  // Deciphers a package with the openssl tool (the IV is its first 16
-  // bytes), unzips it with unzip and returns the entries with their bytes.
   std::map<std::string, std::string> AbrePaquete(const std::string& paquete) {
-    std::string cifrado = LeeArchivo(paquete);
-    EXPECT_GE(cifrado.size(), 32u);
-    if (cifrado.size() < 32) return {};
-    std::string trabajo = dt / "trabajo";
-    ::mkdir(trabajo.c_str(), 0755);
-    EscribeArchivo(trabajo + "/cuerpo", cifrado.substr(16));
-    std::string salida;
-    EXPECT_EQ(Ejecuta("openssl enc -d -aes-256-cbc -K " + Hex(kClave) + " -iv " + Hex(cifrado.substr(0, 16)) +
-                          " -in '" + trabajo + "/cuerpo' -out '" + trabajo + "/plano.zip'",
-                      &salida),
-              0)
-        << salida;
-    auto entradas = AbreZip(trabajo + "/plano.zip");
-    Ejecuta("rm -rf '" + trabajo + "'");
-    return entradas;
+    return test::AbrePaquete(paquete, dt / "trabajo");
   }
-
-  std::map<std::string, std::string> AbreZip(const std::string& zip) {
-    std::string dir = dt / "extraido";
-    Ejecuta("rm -rf '" + dir + "'");
-    std::string salida;
-    EXPECT_EQ(Ejecuta("unzip -q '" + zip + "' -d '" + dir + "'", &salida), 0) << salida;
-    std::map<std::string, std::string> entradas;
-    if (Existe(dir))
-      for (const auto& n : Listado(dir)) entradas[n] = LeeArchivo(dir + "/" + n);
-    Ejecuta("rm -rf '" + dir + "'");
-    return entradas;
-  }
+  std::map<std::string, std::string> AbreZip(const std::string& zip) { return test::AbreZip(zip, dt / "extraido"); }
 };
 
 TEST(PaqueteHash, IgualQueSha1sum) {

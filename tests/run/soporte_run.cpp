@@ -10,6 +10,7 @@
 #include "platform/codec.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
+#include "tests/support/paquetes.h"
 
 namespace fs = std::filesystem;
 
@@ -17,7 +18,6 @@ namespace zev::test {
 
 namespace {
 
-std::string Hex(const std::string& s) { return BytesAHex(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
 
 }  // namespace
 
@@ -93,25 +93,7 @@ void EntornoEjecucion::CompruebaEsperado(const std::string& caso, const std::str
 }
 
 std::map<std::string, std::string> EntornoEjecucion::AbrePaquete(const std::string& paquete) {
-  std::map<std::string, std::string> entradas;
-  const std::string cifrado = LeeArchivo(paquete);
-  EXPECT_GE(cifrado.size(), 32u);
-  if (cifrado.size() < 32) return entradas;
-  const std::string dir = trabajo / "paquete";
-  Ejecuta("rm -rf '" + dir + "'");
-  ::mkdir(dir.c_str(), 0755);
-  EscribeArchivo(dir + "/cuerpo", cifrado.substr(16));
-  std::string salida;
-  EXPECT_EQ(Ejecuta("openssl enc -d -aes-256-cbc -K " + Hex(kClave) + " -iv " + Hex(cifrado.substr(0, 16)) +
-                        " -in '" + dir + "/cuerpo' -out '" + dir + "/plano.zip'",
-                    &salida),
-            0)
-      << salida;
-  EXPECT_EQ(Ejecuta("unzip -q '" + dir + "/plano.zip' -d '" + dir + "/x'", &salida), 0) << salida;
-  if (ExisteDirectorio(dir + "/x"))
-    for (const auto& n : Listado(dir + "/x")) entradas[n] = LeeArchivo(dir + "/x/" + n);
-  Ejecuta("rm -rf '" + dir + "'");
-  return entradas;
+  return zev::test::AbrePaquete(paquete, trabajo / "paquete");
 }
 
 void EntornoEjecucion::CapturaConstancias() {
