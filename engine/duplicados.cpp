@@ -327,8 +327,7 @@ std::string ValidaIntegridad(const Entorno& env, const std::string& dirOrigen, c
       try {
         estado.rovelink = std::make_shared<EnlaceRovelink>(lib);
       } catch (const RuntimeError& e) {
-        throw RuntimeError(e.Number(),
-                           "No se pudo cargar la biblioteca de integridad " + lib + ": " + e.Description());
+        throw RuntimeError(e.Number(), "No se pudo verificar la integridad de los archivos. " + e.Description());
       }
     }
     {

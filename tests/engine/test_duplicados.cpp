@@ -588,8 +588,8 @@ TEST_F(DuplicadosTest, IntegridadSinBibliotecaEsErrorClaro) {
   EscribeArchivo(Origen("H202411.01.txt"), "a|1\r\n");
   fs::remove(Prog("librovelink.so"));
   const RuntimeError e = ErrorDe([&] { Integridad(Nombre("001")); });
-  EXPECT_EQ(
-      e.Description().rfind("No se pudo cargar la biblioteca de integridad " + Prog("librovelink.so"), 0), 0u)
+  EXPECT_EQ(e.Description(), "No se pudo verificar la integridad de los archivos. No se pudo cargar la biblioteca " +
+                                 Prog("librovelink.so") + ": " + DescripcionErrorVB(53))
       << e.what();
   ProgramaLimpio();
 }

@@ -42,7 +42,8 @@ void EntornoEjecucion::SetUp() {
   if (!SetsEmpaquetados()) GTEST_SKIP() << "the packed parameter sets are not built";
   for (const auto& e : fs::directory_iterator(ZEV_BIN_DIR)) {
     const std::string n = e.path().filename().string();
-    if (n == "Prmtrs.zip" || n == "NANDINA.zip" || (n.rfind("Prm", 0) == 0 && e.path().extension() == ".dat"))
+    if (n == "Prmtrs.zip" || n == "NANDINA.zip" || n == "dqvexe" || n == "librovelink.so" ||
+        (n.rfind("Prm", 0) == 0 && e.path().extension() == ".dat"))
       fs::copy_file(e.path(), prog / n);
   }
   env = Entorno{prog.Ruta(), &ui, &reloj};

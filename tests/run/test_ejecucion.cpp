@@ -148,7 +148,7 @@ TEST_F(Ejecucion, Set016ErroresListsEveryError) {
   EXPECT_FALSE(host.terminado);
 
   const auto errores = Carpeta(kErroresEncontrados);
-  EXPECT_EQ(errores.size(), 5u);
+  EXPECT_EQ(errores.size(), 6u);  // five listings and the declarations without goods
   for (const auto& n : errores) CompruebaEsperado("016-errores", "Errores_Encontrados/" + n, LeeArchivo(prog / kErroresEncontrados + "/" + n));
   CompruebaEsperado("016-errores", "Tablas_Levantadas_error.txt", Inconsistente());
   EXPECT_EQ(Carpeta(kReportesErrados), std::vector<std::string>{"Tablas_Levantadas_error.pdf"});
