@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -119,6 +120,7 @@ class HostForm1 : public HostEvaluacion {
   bool ServTransporte() const override { return f_.Check13->isChecked(); }
 
   void Ejecutando(bool enCurso) override {
+    if (!enCurso && hayPendiente_) Muestra(pendiente_);
     QPushButton* botones[] = {f_.cmdsiguiente, f_.cmdAceptar, f_.cmdExaminar};
     for (size_t i = 0; i < 3; ++i) {
       if (enCurso) {
@@ -130,14 +132,27 @@ class HostForm1 : public HostEvaluacion {
     }
   }
   void SeleccionaArchivo(int indice) override { f_.List1->setCurrentRow(indice); }
-  void Estado(const std::string& texto) override { f_.Label2->setText(AQt(texto)); }
+  // A status of the same kind as the one shown (the per-line count) is
+  // refreshed at most every few tens of milliseconds; any other at once.
+  void Estado(const std::string& texto) override {
+    const bool mismoTipo = texto.compare(0, 10, mostrado_, 0, 10) == 0 && !texto.empty();
+    if (mismoTipo && reloj_.isValid() && reloj_.elapsed() < kRefresco) {
+      pendiente_ = texto;
+      hayPendiente_ = true;
+      return;
+    }
+    Muestra(texto);
+  }
   void EstadoArchivo(const std::string& texto) override { f_.Label3->setText(AQt(texto)); }
   void MuestraProgreso(double porcentaje, const std::string& texto) override {
     f_.Label5->setVisible(true);
     f_.Picture1->setVisible(true);
     f_.barra_->Pon(porcentaje, AQt(texto));
   }
-  void ProcesarEventos() override { app_.env.ui->ProcesarEventos(); }
+  void ProcesarEventos() override {
+    if (hayPendiente_ && reloj_.elapsed() >= kRefresco) Muestra(pendiente_);
+    app_.env.ui->ProcesarEventos();
+  }
   void OcultaProgreso() override {
     f_.Label5->setVisible(false);
     f_.Picture1->setVisible(false);
@@ -165,9 +180,19 @@ class HostForm1 : public HostEvaluacion {
   }
 
  private:
+  static constexpr qint64 kRefresco = 40;  // ms
+  void Muestra(const std::string& texto) {
+    f_.Label2->setText(AQt(texto));
+    mostrado_ = texto;
+    hayPendiente_ = false;
+    reloj_.start();
+  }
   Form1& f_;
   Aplicacion& app_;
   bool habilitado_[3] = {false, false, false};
+  QElapsedTimer reloj_;
+  std::string mostrado_, pendiente_;
+  bool hayPendiente_ = false;
 };
 
 Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {
