@@ -1,15 +1,23 @@
 #include "keycheck/common/basedatos.h"
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 
 namespace zev::keycheck {
 
 namespace {
 // The library's default cache (256 KB) thrashes on files of millions of keys.
-constexpr u_int32_t kCache = 256u * 1024u * 1024u;
+constexpr u_int32_t kCache = 128u * 1024u * 1024u;
 // A database item's size is 32-bit.
 constexpr size_t kMaxItem = 0xFFFFFFFFu;
+// The library's own order (bytes, shorter first), compared with memcmp
+// rather than byte by byte: keys of one file share long prefixes.
+int ComparaBytes(DB*, const DBT* a, const DBT* b) {
+  size_t n = a->size < b->size ? a->size : b->size;
+  int c = n == 0 ? 0 : std::memcmp(a->data, b->data, n);
+  if (c != 0) return c;
+  return a->size < b->size ? -1 : a->size > b->size ? 1 : 0;
+}
 }  // namespace
 
 BaseDatos::~BaseDatos() { Cerrar(); }
@@ -21,9 +29,8 @@ int BaseDatos::Crear() {
     db_ = nullptr;
     return r;
   }
-  { const char* c = getenv("KC_CACHE"); const char* pg = getenv("KC_PAGE");
-    db_->set_cachesize(db_, 0, c ? atoi(c) * 1024u * 1024u : kCache, 1);
-    if (pg) db_->set_pagesize(db_, atoi(pg) * 1024u); }
+  db_->set_cachesize(db_, 0, kCache, 1);
+  db_->set_bt_compare(db_, ComparaBytes);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "keycheck/common/lineas.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -53,6 +54,13 @@ bool ConstructorClave::Armar(std::string_view contenido, std::string& clave) {
     }
   }
   return lleno;
+}
+
+bool MismoArchivo(const std::string& a, const std::string& b) {
+  struct stat sa;
+  struct stat sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 bool BorraArchivo(const std::string& ruta) {

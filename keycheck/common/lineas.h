@@ -52,6 +52,9 @@ class ConstructorClave {
   std::vector<std::string_view> campos_;
 };
 
+// True when both paths name one existing file.
+bool MismoArchivo(const std::string& a, const std::string& b);
+
 // Removes a file; true when it is gone (or was never there).
 bool BorraArchivo(const std::string& ruta);
 

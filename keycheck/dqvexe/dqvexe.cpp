@@ -6,8 +6,6 @@
 // ends with n (capped at 254), or with -1 when the run cannot be done, and
 // then leaves no output file, so that a failed run never reads as "no
 // duplicates".
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -16,6 +14,7 @@
 
 #include "keycheck/common/basedatos.h"
 #include "keycheck/common/lineas.h"
+#include "keycheck/common/lote.h"
 
 namespace {
 
@@ -23,6 +22,8 @@ using zev::keycheck::BaseDatos;
 using zev::keycheck::BorraArchivo;
 using zev::keycheck::ConstructorClave;
 using zev::keycheck::LectorCrudo;
+using zev::keycheck::Lote;
+using zev::keycheck::MismoArchivo;
 using zev::keycheck::SinFinDeLinea;
 
 // Highest exit code for a count: 255 is how -1 reaches the caller.
@@ -64,11 +65,6 @@ bool ParseColumns(std::string_view texto, std::vector<int>& columnas) {
   return true;
 }
 
-bool MismoArchivo(const struct stat& a, const std::string& ruta) {
-  struct stat b;
-  return stat(ruta.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 class Archivo {
  public:
   explicit Archivo(std::FILE* f) : f_(f) {}
@@ -95,8 +91,7 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base,
     BorraArchivo(salida);
     return -1;
   }
-  struct stat datos;
-  if (fstat(fileno(in.get()), &datos) == 0 && (MismoArchivo(datos, base) || MismoArchivo(datos, salida))) {
+  if (MismoArchivo(entrada, base) || MismoArchivo(entrada, salida)) {
     std::fputs("El fichero de entrada no puede ser la base de datos ni la salida \n", stdout);
     return -1;
   }
@@ -126,20 +121,41 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base,
 
   LectorCrudo lector(in.get());
   ConstructorClave constructor(columnas);
+  Lote lote;
+  std::vector<char> repetida;
   std::string clave;
   std::string_view linea;
   long long duplicados = 0;
-  while (lector.Leer(linea)) {
-    if (!constructor.Armar(SinFinDeLinea(linea), clave)) continue;  // no key: not a record
-    int r = db.Poner(clave, linea);
-    if (r == 0) continue;
-    if (r != DB_KEYEXIST) {
-      db.Informa(r, "DB->put");
-      return falla();
+  // Puts the batch in key order, then writes its duplicates in file order.
+  auto procesa = [&]() {
+    repetida.assign(lote.Tamano(), 0);
+    int r = lote.EnOrden([&](size_t i) {
+      int p = db.Poner(lote.Clave(i), lote.Linea(i));
+      if (p == DB_KEYEXIST) {
+        repetida[i] = 1;
+        return 0;
+      }
+      if (p != 0) db.Informa(p, "DB->put");
+      return p;
+    });
+    if (r != 0) return false;
+    for (size_t i = 0; i < lote.Tamano(); ++i) {
+      if (!repetida[i]) continue;
+      std::string_view l = lote.Linea(i);
+      if (std::fwrite(l.data(), 1, l.size(), out.get()) != l.size()) return false;
+      ++duplicados;
     }
-    if (std::fwrite(linea.data(), 1, linea.size(), out.get()) != linea.size()) break;
-    ++duplicados;
+    lote.Vacia();
+    return true;
+  };
+  bool ok = true;
+  while (ok && lector.Leer(linea)) {
+    if (!constructor.Armar(SinFinDeLinea(linea), clave)) continue;  // no key: not a record
+    lote.Agrega(clave, linea, 0);
+    if (lote.Lleno()) ok = procesa();
   }
+  if (ok) ok = procesa();
+  if (!ok && !std::ferror(out.get())) return falla();  // put failure, already reported
   if (lector.Error()) {
     std::fputs("El fichero no puede leerse \n", stdout);
     return falla();

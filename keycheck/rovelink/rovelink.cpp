@@ -1,6 +1,5 @@
 #include "keycheck/rovelink/rovelink.h"
 
-#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "keycheck/common/basedatos.h"
 #include "keycheck/common/lineas.h"
+#include "keycheck/common/lote.h"
 
 namespace {
 
@@ -18,6 +18,8 @@ using zev::keycheck::BorraArchivo;
 using zev::keycheck::ConstructorClave;
 using zev::keycheck::kSeparadorClave;
 using zev::keycheck::LectorCrudo;
+using zev::keycheck::Lote;
+using zev::keycheck::MismoArchivo;
 using zev::keycheck::SinFinDeLinea;
 
 const char* const kPadre = "kmxpadre.db";  // parent key -> first parent line
@@ -42,10 +44,10 @@ bool ParseKeyList(const char* texto, std::vector<int>& columnas) {
 }
 
 // Calls poner(key, stored line, line counter) for every line of the file that
-// is not blank; the stored line ends in a line end ("\r\n" added to a last
-// line without one). Stops at the first non-zero result of poner and
-// returns it; 0 at the end of the file; an errno code when the file cannot
-// be read.
+// is not blank, batch by batch in key order (file order within a key); the
+// stored line ends in a line end ("\r\n" added to a last line without one).
+// Stops at the first non-zero result of poner and returns it; 0 at the end
+// of the file; an errno code when the file cannot be read.
 template <class F>
 int CargaArchivo(const char* ruta, const std::vector<int>& columnas, F&& poner) {
   std::FILE* f = std::fopen(ruta, "rb");
@@ -56,8 +58,13 @@ int CargaArchivo(const char* ruta, const std::vector<int>& columnas, F&& poner) 
   }
   LectorCrudo lector(f);
   ConstructorClave constructor(columnas);
+  Lote lote;
+  auto procesa = [&]() {
+    int r = lote.EnOrden([&](size_t i) { return poner(lote.Clave(i), lote.Linea(i), lote.Numero(i)); });
+    lote.Vacia();
+    return r;
+  };
   std::string clave;
-  std::string conFin;
   std::string_view linea;
   long long contador = 0;
   int r = 0;
@@ -66,13 +73,10 @@ int CargaArchivo(const char* ruta, const std::vector<int>& columnas, F&& poner) 
     long long n = contador++;
     if (contenido.empty()) continue;
     constructor.Armar(contenido, clave);
-    if (linea.back() != '\n') {
-      conFin.assign(linea);
-      conFin += "\r\n";
-      linea = conFin;
-    }
-    r = poner(clave, linea, n);
+    lote.Agrega(clave, linea, n, linea.back() == '\n' ? "" : "\r\n");
+    if (lote.Lleno()) r = procesa();
   }
+  if (r == 0) r = procesa();
   if (r == 0 && lector.Error()) {
     std::fprintf(stderr, "El fichero no puede leerse: %s\n", ruta);
     r = EIO;
@@ -189,6 +193,19 @@ long long ReportaSinPareja(const char* reporte, const char* recorrida, const cha
   return lineas;
 }
 
+// True when a report or a database would replace one of the inputs.
+bool PisaEntrada(const char* padre, const char* hijo, const char* reporte1, const char* reporte2) {
+  for (const char* entrada : {padre, hijo}) {
+    for (const char* destino : {reporte1, reporte2, kPadre, kHijo, kHijo2}) {
+      if (MismoArchivo(entrada, destino)) {
+        std::fprintf(stderr, "rovelink: %s no puede reemplazarse\n", entrada);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // Children without parent.
 long long CheckOrphans(const char* reporte) { return ReportaSinPareja(reporte, kHijo, kPadre, true); }
 
@@ -211,20 +228,15 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
     return 2;
   };
   try {
+    if (PisaEntrada(archivoPadre, archivoHijo, reportePadres, reporteHijos)) return 2;
     std::vector<int> padres;
     std::vector<int> hijos;
     if (!ParseKeyList(columnasPadre, padres) || !ParseKeyList(columnasHijo, hijos)) return sinVerificar();
-    auto t0 = std::chrono::steady_clock::now();
-    auto T = [&](const char* n){ auto t = std::chrono::steady_clock::now(); fprintf(stderr, "%s %.0f ms\n", n, std::chrono::duration<double, std::milli>(t - t0).count()); t0 = t; };
     if (LoadParent(archivoPadre, padres) != 0) return sinVerificar();
-    T("padre");
     if (LoadChild(archivoHijo, hijos) != 0) return sinVerificar();
-    T("hijo");
     int32_t fallidas = 0;
     if (CheckOrphans(reporteHijos) != 0) ++fallidas;
-    T("huerfanos");
     if (CheckChildless(reportePadres) != 0) ++fallidas;
-    T("sinhijo");
     return fallidas;
   } catch (...) {  // out of memory: nothing may cross into the caller
     return sinVerificar();

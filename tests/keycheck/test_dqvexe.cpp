@@ -175,6 +175,25 @@ TEST_F(Dqvexe, ArgumentosNoValidos) {
   }
 }
 
+// A file larger than one batch of lines: the first line of a key is kept
+// wherever it lies, and duplicates come out in file order.
+TEST_F(Dqvexe, ArchivoGrande) {
+  const int kLineas = 300000;  // ~24 MB
+  const std::string relleno(60, 'r');
+  std::string datos;
+  std::string esperado;
+  for (int i = 0; i < kLineas; ++i) {
+    // Keys run down, so file order is not key order; every 1000th line repeats line i - 250000.
+    int k = i >= 250000 && i % 1000 == 0 ? kLineas - (i - 250000) : kLineas - i;
+    std::string linea = "20600000005|" + std::to_string(k) + "|" + relleno + "|" + std::to_string(i) + "\r\n";
+    if (k != kLineas - i) esperado += linea;
+    datos += linea;
+  }
+  Corrida r = Ejecuta(datos, "0,1");
+  EXPECT_EQ(r.salida, "Dup=50");
+  EXPECT_EQ(reporte, esperado);
+}
+
 // The exit code cannot carry more than a byte: many duplicates never read
 // as none (or as -1); the printed count is exact.
 TEST_F(Dqvexe, MuchosDuplicados) {

@@ -160,6 +160,17 @@ TEST_F(RovCheck, ListaDeColumnasNoValida) {
   }
 }
 
+TEST_F(RovCheck, ReporteNoPuedeSerUnaEntrada) {
+  for (bool padre : {true, false}) {
+    EscribeArchivo(archivoPadre, "A|p\n");
+    EscribeArchivo(archivoHijo, "B|h\n");
+    (padre ? reportePadres : reporteHijos) = padre ? archivoHijo : archivoPadre;
+    EXPECT_EQ(Llama("1", "1"), 2);
+    EXPECT_EQ(LeeArchivo(archivoPadre), "A|p\n");
+    EXPECT_EQ(LeeArchivo(archivoHijo), "B|h\n");
+  }
+}
+
 // A report that cannot be written fails its own check only.
 TEST_F(RovCheck, ReporteNoSePuedeCrear) {
   reporteHijos = dir / "falta/dmsc1.txt";
