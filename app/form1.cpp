@@ -126,10 +126,11 @@ class HostForm1 : public HostEvaluacion {
       if (enCurso) {
         habilitado_[i] = botones[i]->isEnabled();
         botones[i]->setEnabled(false);
-      } else {
+      } else if (!copia_) {  // the copy state keeps them disabled
         botones[i]->setEnabled(habilitado_[i]);
       }
     }
+    if (enCurso) copia_ = false;
   }
   void SeleccionaArchivo(int indice) override { f_.List1->setCurrentRow(indice); }
   // A status of the same kind as the one shown (the per-line count) is
@@ -167,6 +168,7 @@ class HostForm1 : public HostEvaluacion {
     f_.cmdsiguiente->setEnabled(false);
     f_.cmdAceptar->setEnabled(false);
     f_.cmdExaminar->setEnabled(false);
+    copia_ = true;
   }
   void MuestraResultados(const std::string& correctos, const std::string& errores,
                          const std::string& errados) override {
@@ -193,6 +195,7 @@ class HostForm1 : public HostEvaluacion {
   QElapsedTimer reloj_;
   std::string mostrado_, pendiente_;
   bool hayPendiente_ = false;
+  bool copia_ = false;  // the run ended in the copy state
 };
 
 Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {

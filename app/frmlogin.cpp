@@ -22,6 +22,7 @@
 #include "platform/qt/ui_qt.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
+#include "run/evaluacion.h"
 
 namespace zev {
 
@@ -32,7 +33,6 @@ constexpr const char* kFuentes = "Fuentes.txt";
 constexpr const char* kModelos = "RelacionModelos.txt";
 constexpr const char* kGuia = "GuiaZEV.html";
 // Major and minor of the program's version 1.26.0.
-constexpr const char* kVersion = "1.26";
 
 constexpr const char* kTituloAviso = "AVISO!";
 constexpr const char* kTituloAdvertencia = "Advertencia";
@@ -148,8 +148,8 @@ frmLogin::~frmLogin() {
 }
 
 void frmLogin::Form_Load() {
-  setWindowTitle(AQt(std::string("ZEV-Programa Validador de Vanto v") + kVersion));
-  lblversion->setText(AQt(Trim(std::string("Versión ") + kVersion)));
+  setWindowTitle(AQt("ZEV-Programa Validador de Vanto v" + VersionPrograma()));
+  lblversion->setText(AQt(Trim("Versión " + VersionPrograma())));
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
   adjustSize();

@@ -34,6 +34,10 @@ namespace fs = std::filesystem;
 
 namespace zev {
 
+std::string VersionPrograma() {
+  return std::to_string(ZEV_VERSION_MAJOR) + "." + std::to_string(ZEV_VERSION_MINOR);
+}
+
 namespace {
 
 constexpr int kMaxArchivos = 9;  // entries of aArchivos
@@ -240,6 +244,7 @@ void Evaluacion::cmdsiguiente_Click() {
   e_.Vacia();
   sesion_.iInconsistente = 0;
   tablas_.Vacia();
+  contexto_.emplace(ContextoValidador{sesion_, aTipoParametro_, tablas_, {}});
   e_.fin = EstadoEvaluacion::Fin::Detenida;
   Verificaciones().NuevaEjecucion();
 
@@ -426,7 +431,7 @@ void Evaluacion::RecorreLineas(Archivo& a) {
   const int digitoBF = es031 && a.nombre.size() >= 3 && a.nombre[2] >= '0' && a.nombre[2] <= '9' ? a.nombre[2] - '0' : -1;
 
   ContextoCampo ctx{sesion_, &tablas_};
-  ContextoValidador cv{sesion_, aTipoParametro_, tablas_, {}};
+  ContextoValidador& cv = *contexto_;  // kept across the files of the run
   std::optional<IndiceNandina> nandina;
   if (es016) nandina.emplace(sesion_.sNandina);
 
@@ -680,8 +685,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
     const bool c12 = host_.Transporte(), c13 = host_.ServTransporte();
     const char* cola = c12 && c13 ? "|2|I09|I11" : c12 ? "|1|I09" : c13 ? "|1|I11" : "|0";
     EscritorReporte s(Origen(e_.sArchivoBF), EscritorReporte::Modo::Anexar);
-    s.Linea("VER|" + std::to_string(ZEV_VERSION_MAJOR) + "." + std::to_string(ZEV_VERSION_MINOR) + "|" +
-            FechaNombre(t) + "|" + HoraNombre(t) + cola);
+    s.Linea("VER|" + VersionPrograma() + "|" + FechaNombre(t) + "|" + HoraNombre(t) + cola);
     s.Cerrar();
     e_.dBF = HashArchivo(Origen(e_.sArchivoBF));
     if (i + 1 >= kMaxArchivos)

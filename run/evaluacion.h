@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/catalogo.h"
@@ -19,6 +20,10 @@
 #include "run/verificaciones.h"
 
 namespace zev {
+
+// The program's version, "major.minor", as the sign-in window shows it and
+// the "VER|" record carries it.
+std::string VersionPrograma();
 
 // Name gate of a data file of source `sNfuente`: sets `stipoerr` to 1..5 for
 // a refused name and leaves it as it was for an accepted one. `archivosSet`
@@ -83,6 +88,7 @@ class Evaluacion {
   VerificacionesClave* verificaciones_ = nullptr;
   std::unique_ptr<VerificacionesClave> verificacionesPropias_;
   const TablaValidadores* validadores_ = nullptr;
+  std::optional<ContextoValidador> contexto_;  // made anew for every run
   EstadoEvaluacion e_;
   bool enCurso_ = false;
 };

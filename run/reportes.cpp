@@ -219,17 +219,21 @@ void EscribeConstanciaInconsistente(const std::string& ruta, const DatosConstanc
     s.Linea(Repite('-', 53) + Blancos(7));
     s.Linea("      Nombre del Archivo              Cant.Errores         ");
     s.Linea(Repite('-', 29) + Blancos(6) + Repite('-', 18) + Blancos(8));
+    // An "IQ" item opens a group. Only the list's very first item takes the
+    // name without writing a line; an "IQ" item anywhere later first writes
+    // the group before it, whose name is still empty when the list began
+    // with another item.
     std::string nombre;
     long cuenta = 0;
-    bool enGrupo = false;
     auto grupo = [&] { s.Linea({Blancos(4), nombre + Blancos(12) + std::to_string(cuenta)}); };
-    for (const auto& item : e.Listnombre) {
-      const std::string t = Trim(item);
+    for (size_t i = 0; i < e.Listnombre.size(); ++i) {
+      const std::string t = Trim(e.Listnombre[i]);
       if (TextoIgual(Left(t, 2), "IQ")) {
-        if (enGrupo) grupo();
-        enGrupo = true;
+        if (i > 0) {
+          grupo();
+          cuenta = 0;
+        }
         nombre = Left(t, 20);
-        cuenta = 0;
       } else if (!t.empty()) {
         ++cuenta;
       }

@@ -98,6 +98,9 @@ TEST_F(EvaluarTest, ConsistentSetEndsOnTheCopyFramesAndCopiesItsPackages) {
   EXPECT_EQ(f.List1->count(), 0);
   EXPECT_EQ(DeQt(f.windowTitle()), "ZEV-Programa Validador de Vanto-Copiando archivos válidos...");
   EXPECT_TRUE(f.Label2->text().isEmpty());  // the per-line status does not outlive the run
+  EXPECT_FALSE(f.cmdsiguiente->isEnabled());
+  EXPECT_FALSE(f.cmdAceptar->isEnabled());
+  EXPECT_FALSE(f.cmdExaminar->isEnabled());
   EXPECT_EQ(terminado, 0);
 
   f.Text1_2->setText(AQt(destino.Ruta()));

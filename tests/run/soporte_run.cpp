@@ -98,7 +98,8 @@ std::map<std::string, std::string> EntornoEjecucion::AbrePaquete(const std::stri
 }
 
 void EntornoEjecucion::CapturaConstancias() {
-  host.alEstado = [this](const std::string& t) {
+  host.alEstado = [this, previo = host.alEstado](const std::string& t) {
+    if (previo) previo(t);
     if (t.rfind("Termin", 0) != 0) return;
     const std::string carpeta = prog / kReportesCorrectos;
     for (const auto& n : Listado(carpeta)) constancias[n] = LeeArchivo(carpeta + "/" + n);

@@ -91,7 +91,7 @@ class EntornoEjecucion : public ::testing::Test {
   // Deciphers a package with openssl and unzips it with unzip: entry -> bytes.
   std::map<std::string, std::string> AbrePaquete(const std::string& paquete);
   // The text constancias of Reportes_Correctos, copied when the run reaches
-  // its end (before they become PDF).
+  // its end (before they become PDF). A status hook set before still runs.
   void CapturaConstancias();
 
   DirTemporal prog;

@@ -53,6 +53,38 @@ class Ejecucion : public EntornoEjecucion {
 
   std::vector<std::string> Carpeta(const char* relativo) { return Listado(prog / relativo); }
 
+  // The data file `nombre` holding `bytes`, the only one listed, period
+  // 2024-11.
+  void UnArchivo(const std::string& nombre, const std::string& bytes) {
+    EscribeArchivo(datos / nombre, bytes);
+    host.archivos = {datos / nombre};
+    host.origen = datos.Ruta();
+    host.anho = "2024";
+    host.mes = "11";
+  }
+
+  // A run that must end consistent; its text constancias (n of them) match
+  // those of tests/run/<caso>/Reportes_Correctos.
+  void EvaluaConsistente(const std::string& caso, size_t n) {
+    CapturaConstancias();
+    ui.Espera(vbOK);
+    Evalua();
+    ASSERT_EQ(ui.cajas.size(), 1u);
+    EXPECT_EQ(ui.cajas[0].titulo, "Archivos Consistentes");
+    ASSERT_EQ(constancias.size(), n);
+    for (const auto& [nombre, texto] : constancias) CompruebaEsperado(caso, "Reportes_Correctos/" + nombre, texto);
+  }
+
+  // Source 020, registered through the concept RUC, checked by `v`.
+  void Fuente020(Validador4 v) {
+    Fuente("020");
+    sesion.sRucConcepto = "99999999994";
+    tabla = ValidadoresPorDefecto();
+    tabla.porFuente = {{"020", v}};
+    Ev().UsaValidadores(&tabla);
+  }
+  TablaValidadores tabla;
+
   // The constancia of inconsistent information as the run wrote it, from
   // the run's final state.
   std::string Inconsistente() {
@@ -206,13 +238,7 @@ TEST_F(Ejecucion, ReRunAfterAnInconsistentRunBuildsItsPackages) {
 TEST_F(Ejecucion, Set018ConsistentSummaryHoldsTheAmounts) {
   Fuente("018");
   Datos("examples/018", "2009", "04");
-  CapturaConstancias();
-  ui.Espera(vbOK);
-  Evalua();
-  ASSERT_EQ(ui.cajas.size(), 1u);
-  EXPECT_EQ(ui.cajas[0].titulo, "Archivos Consistentes");
-  ASSERT_EQ(constancias.size(), 2u);
-  for (const auto& [nombre, texto] : constancias) CompruebaEsperado("018", "Reportes_Correctos/" + nombre, texto);
+  ASSERT_NO_FATAL_FAILURE(EvaluaConsistente("018", 2));
   CompruebaPaquetes(Nombres(), "018");
 }
 
@@ -370,6 +396,47 @@ TEST_F(Ejecucion, SubscriptErrorShowsItsOwnTextWhenItHasOne) {
   EXPECT_EQ(ui.cajas[0].titulo, "ADVERTENCIA!!");
 }
 
+TEST_F(Ejecucion, HandlerMessageByErrorNumber) {
+  struct Caso {
+    RuntimeError error;
+    std::string texto, titulo;
+  };
+  const std::string enLinea = "ADVERTENCIA!Linea: 9Campo: 12";  // end of file 1: 8 lines of 12 fields
+  const Caso casos[] = {
+      {RuntimeError(70), "Cerrar todos los Archivos de ACROBAT ( *.PDF ) ", "ADVERTENCIA!!"},
+      {RuntimeError(70, "No se puede escribir el PDF"), "Cerrar todos los Archivos de ACROBAT ( *.PDF ) ",
+       "ADVERTENCIA!!"},
+      {RuntimeError(9), "El contenido del archivo no debe presentar lineas en blanco", "ADVERTENCIA!!"},
+      {RuntimeError(13), DescripcionErrorVB(13), enLinea},
+      {RuntimeError(61, "Disco lleno al escribir X"), "Disco lleno al escribir X", enLinea},
+  };
+  Fuente("016");
+  Datos("examples/016", "2024", "11");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.error.Number());
+    VerificacionesDoble dobles(prog.Ruta());
+    dobles.alVerificar = [&] { throw c.error; };
+    ev.reset();
+    Ev().UsaVerificaciones(&dobles);
+    ui.cajas.clear();
+    host.llamadas.clear();
+    host.terminado = false;
+    ui.Espera(vbOK);
+    ui.Espera(vbOK);
+    Evalua();
+    ASSERT_EQ(ui.cajas.size(), 2u);
+    EXPECT_EQ(ui.cajas[0].texto, c.texto);
+    EXPECT_EQ(ui.cajas[0].titulo, c.titulo);
+    EXPECT_EQ(ui.cajas[0].botones, vbExclamation);
+    EXPECT_NE(std::find(host.llamadas.begin(), host.llamadas.end(), "OcultaProgreso"), host.llamadas.end());
+    // Nothing was written yet, so the final check ends the program.
+    EXPECT_EQ(ui.cajas[1].texto, "Los archivos evaluados no cumplen \rcon el formato ");
+    EXPECT_EQ(ui.cajas[1].titulo, "Error de Definición");
+    EXPECT_EQ(ui.cajas[1].botones, vbExclamation);
+    EXPECT_TRUE(host.terminado);
+  }
+}
+
 TEST_F(Ejecucion, BlankLineOf018ShowsTheBlankLinesText) {
   Fuente("018");
   Datos("examples/018", "2009", "04");
@@ -392,19 +459,11 @@ std::string Valida020(ContextoValidador&, int16_t nArchivo, int32_t nLinea, int1
 }
 
 TEST_F(Ejecucion, DedicatedValidatorGetsEveryFieldAndItsLineIsListed) {
-  Fuente("020");
-  sesion.sRucConcepto = "99999999994";  // registered through the concept RUC
+  Fuente020(Valida020);
   std::string registro;
   for (int k = 1; k <= 20; ++k) registro += "v" + std::to_string(k) + "|";
   const std::string nombre = "20600000005001202411.01.txt";
-  EscribeArchivo(datos / nombre, registro + "\r\n" + registro + "\r\n");
-  host.archivos = {datos / nombre};
-  host.origen = datos.Ruta();
-  host.anho = "2024";
-  host.mes = "11";
-  TablaValidadores tabla = ValidadoresPorDefecto();
-  tabla.porFuente = {{"020", Valida020}};
-  Ev().UsaValidadores(&tabla);
+  UnArchivo(nombre, registro + "\r\n" + registro + "\r\n");
   llamadas020.clear();
   ui.Espera(vbOK);
   Evalua();
@@ -421,6 +480,216 @@ TEST_F(Ejecucion, DedicatedValidatorGetsEveryFieldAndItsLineIsListed) {
                                       "  "}));
   EXPECT_EQ(LeeArchivo(prog / kErroresEncontrados + "/error_" + nombre), registro + "\r\n");
   EXPECT_EQ(Ev().Estado().sFuenteRazonSocial, "Registro Previsional de Asegurados");
+}
+
+// A source-020 validator that flags every field of the given numbers.
+int camposConError = 0;  // fields 1..n of every line fail
+long llamadasLimite = 0;
+std::string Valida020Limite(ContextoValidador&, int16_t nArchivo, int32_t nLinea, int16_t nCampo,
+                            std::vector<std::string>&) {
+  ++llamadasLimite;
+  if (nCampo > camposConError) return {};
+  return "ErrOnp|0" + std::to_string(nArchivo) + "|" + std::to_string(nLinea) + "|" + std::to_string(nCampo) +
+         "|Falla";
+}
+
+TEST_F(Ejecucion, ErrorLimitsCutTheFileShortBeforeItsEndCalls) {
+  std::string correcto;
+  for (int k = 1; k <= 20; ++k) correcto += "v" + std::to_string(k) + "|";
+  struct Caso {
+    const char* caso;
+    int campos;             // faulty fields per line
+    std::string linea;      // every line of the file
+    long llamadas;          // validator calls made
+    size_t listnombre;      // lines of the file in the result list
+    size_t listado;         // lines of its error listing
+  };
+  const Caso casos[] = {
+      // 1000 faulty records listed: line 1001 is not validated.
+      {"records", 1, correcto, 1000L * 20, 1000 + 2, 1000},
+      // More than 1000 entries: 51 lines of 20 make 1020, line 52 stops.
+      {"entries", 20, correcto, 51L * 20, 1020 + 2, 51},
+      // 1000 records with a wrong field count.
+      {"count", 0, "a|b", 0, 2, 1000},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ev.reset();
+    Fuente020(Valida020Limite);
+    const std::string nombre = "20600000005001202411.01.txt";
+    std::string datosArchivo;
+    for (int k = 0; k < 1200; ++k) datosArchivo += c.linea + "\r\n";
+    UnArchivo(nombre, datosArchivo);
+    VerificacionesDoble dobles(prog.Ruta());
+    Ev().UsaVerificaciones(&dobles);
+    camposConError = c.campos;
+    llamadasLimite = 0;
+    ui.cajas.clear();
+    ui.Espera(vbOK);
+    ui.Espera(vbOK);
+    Evalua();
+    ASSERT_EQ(ui.cajas.size(), 2u);
+    EXPECT_EQ(ui.cajas[0].texto, "Archivos Superaron los 1000 Registros con error\rSe detendrá la validación para "
+                                 "\rel archivo : " + nombre);
+    EXPECT_EQ(ui.cajas[0].titulo, "Información");
+    EXPECT_EQ(ui.cajas[0].botones, vbInformation);
+    EXPECT_EQ(ui.cajas[1].titulo, "Archivos Inconsistentes");
+    EXPECT_EQ(llamadasLimite, c.llamadas);
+    EXPECT_TRUE(dobles.verificados.empty());  // no duplicate check for a file cut short
+    EXPECT_EQ(Ev().Estado().Listnombre.size(), c.listnombre);
+    EXPECT_EQ(Split(LeeArchivo(prog / kErroresEncontrados + "/error_" + nombre), "\r\n").size(), c.listado + 1);
+  }
+}
+
+// Source 031: what the validator was handed on the first field of each line.
+struct LlamadaBF {
+  int16_t nArchivo;
+  int32_t nLinea;
+  std::string sRelacionado;
+  int16_t iValorInicialBF, iContadorBF, iOpcionBF;
+  size_t contexto;  // rows the run's validator context held
+};
+std::vector<LlamadaBF> llamadasBF;
+std::string errorBF;  // "archivo/linea/campo" the validator flags
+
+std::string ValidaBF(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea, int16_t nCampo,
+                     std::vector<std::string>& aCampos, std::string& sRelacionado, int16_t& iValorInicialBF,
+                     int16_t& iContadorBF) {
+  if (nCampo == 1) {
+    llamadasBF.push_back({nArchivo, nLinea, sRelacionado, iValorInicialBF, iContadorBF, ctx.sesion.iOpcionBF,
+                          ctx.aParametro.size()});
+    ctx.aParametro.push_back(aCampos[0]);
+    ++iContadorBF;
+  }
+  if (errorBF == std::to_string(nArchivo) + "/" + std::to_string(nLinea) + "/" + std::to_string(nCampo))
+    return "ErrBF|0" + std::to_string(nArchivo) + "|" + std::to_string(nLinea) + "|" + std::to_string(nCampo) +
+           "|Valor no permitido: " + aCampos[static_cast<size_t>(nCampo) - 1];
+  return {};
+}
+
+class Ejecucion031 : public Ejecucion {
+ protected:
+  static constexpr const char* kIQ1 = "IQ1C_20600000005.txt";
+  static constexpr const char* kIQ2 = "IQ2D_20600000005.txt";
+  static constexpr const char* kBF = "BF_20600000005_15122024_090507.C01";
+
+  void SetUp() override {
+    Ejecucion::SetUp();
+    if (IsSkipped()) return;
+    Fuente("031");
+    sesion.sRucConcepto = "99999999993";
+    sesion.iOpcionBF = 2;
+    // Activity 1: products; activity 2: components of products F007 and F002.
+    EscribeArchivo(datos / kIQ1, "F001|1|a|b|c|d|e|f|g|h|i\r\nF007|5|a|b|c|d|e|f|g|h|i\r\nF002|4|a|b|c|d|e|f|g|h|i\r\n");
+    UnArchivo(kIQ2, "F007|x|y|z|w\r\nF002|x|y|z|w\r\nF009|x|y|z|w\r\n");
+    host.archivos = {datos / kIQ1, datos / kIQ2};
+    sesion.sDirOrigen = datos.Ruta();
+    sesion.sPeriodo = "202411";
+    tabla = ValidadoresPorDefecto();
+    tabla.bf = ValidaBF;
+    Ev().UsaValidadores(&tabla);
+    llamadasBF.clear();
+    errorBF.clear();
+    // The BF_ summary as it stands when the last file is done.
+    host.alEstado = [this](const std::string& t) {
+      if (t.rfind("Termin", 0) == 0 && ExisteArchivo(datos / kBF)) resumenBF = LeeArchivo(datos / kBF);
+    };
+  }
+
+  std::string resumenBF;
+};
+
+TEST_F(Ejecucion031, RecordStoreAndCountersReachTheValidator) {
+  ui.Espera(vbOK);
+  Evalua();
+  ASSERT_EQ(llamadasBF.size(), 6u);
+  // File 1 sees no related record; its counters start at 1 and keep what the
+  // validator leaves in them.
+  EXPECT_EQ(llamadasBF[0].nArchivo, 1);
+  EXPECT_EQ(llamadasBF[0].sRelacionado, "");
+  EXPECT_EQ(llamadasBF[0].iContadorBF, 1);
+  EXPECT_EQ(llamadasBF[2].iContadorBF, 3);
+  EXPECT_EQ(llamadasBF[0].iOpcionBF, 2);
+  // File 2: the record of file 1 its first field names; the counters start
+  // again, the first one from the number of line 1's first field.
+  EXPECT_EQ(llamadasBF[3].nArchivo, 2);
+  EXPECT_EQ(llamadasBF[3].nLinea, 1);
+  EXPECT_EQ(llamadasBF[3].sRelacionado, "F007|5|a|b|c|d|e|f|g|h|i");
+  EXPECT_EQ(llamadasBF[3].iValorInicialBF, 7);
+  EXPECT_EQ(llamadasBF[3].iContadorBF, 1);
+  EXPECT_EQ(llamadasBF[4].sRelacionado, "F002|4|a|b|c|d|e|f|g|h|i");
+  EXPECT_EQ(llamadasBF[5].sRelacionado, "");
+  EXPECT_EQ(llamadasBF[5].iValorInicialBF, 7);
+  // What a validator keeps in its context lasts from file 1 to file 2 ...
+  EXPECT_EQ(llamadasBF[3].contexto, 3u);
+  // ... and not into the next run.
+  llamadasBF.clear();
+  ui.Espera(vbOK);
+  Evalua();
+  ASSERT_FALSE(llamadasBF.empty());
+  EXPECT_EQ(llamadasBF[0].contexto, 0u);
+}
+
+TEST_F(Ejecucion031, ConsistentSetIsPackagedWithItsBFSummary) {
+  host.transporte = true;
+  host.servTransporte = true;
+  ASSERT_NO_FATAL_FAILURE(EvaluaConsistente("031", 2));
+
+  // The summary: one line per file, closed by the version record.
+  const std::string tiempo = "_15122024_090507|";
+  const std::string esperado = Sha1sum(datos / kIQ1) + "_" + kIQ1 + tiempo + "3|\r\n" + Sha1sum(datos / kIQ2) + "_" +
+                               kIQ2 + tiempo + "3|\r\n";
+  ASSERT_EQ(resumenBF.substr(0, esperado.size()), esperado);
+  const std::string ver = resumenBF.substr(esperado.size());
+  EXPECT_EQ(ver.substr(0, 4), "VER|");
+  EXPECT_TRUE(Termina(ver, "|15122024|090507|2|I09|I11\r\n")) << ver;
+  EXPECT_EQ(Ev().Estado().aArchivos[2], kBF);
+
+  // One package, named after the summary's digest, holding the set and the
+  // summary; no summary, plain zip or RepSum left in the origin.
+  EscribeArchivo(trabajo / kBF, resumenBF);
+  const std::string dBF = Sha1sum(trabajo / kBF);
+  const auto zips = Con(Listado(datos.Ruta()), ".zip");
+  ASSERT_EQ(zips, std::vector<std::string>{dBF + "_IQ_20600000005_1_15122024_090507.zip"});
+  const auto entradas = AbrePaquete(datos / zips[0]);
+  ASSERT_EQ(entradas.size(), 3u);
+  EXPECT_TRUE(entradas.at(kIQ1) == LeeArchivo(datos / kIQ1));
+  EXPECT_TRUE(entradas.at(kIQ2) == LeeArchivo(datos / kIQ2));
+  EXPECT_TRUE(entradas.at(kBF) == resumenBF);
+  EXPECT_FALSE(ExisteArchivo(datos / kBF));
+  EXPECT_FALSE(ExisteArchivo(datos / "20600000005RepSum.txt"));
+}
+
+TEST_F(Ejecucion031, VersionRecordTailFollowsTheActivityBoxes) {
+  struct Caso {
+    bool c12, c13;
+    const char* cola;
+  };
+  const Caso casos[] = {{true, false, "|1|I09"}, {false, true, "|1|I11"}, {true, true, "|2|I09|I11"}, {false, false, "|0"}};
+  for (const auto& c : casos) {
+    host.transporte = c.c12;
+    host.servTransporte = c.c13;
+    resumenBF.clear();
+    ui.Espera(vbOK);
+    Evalua();
+    const size_t p = resumenBF.rfind("VER|");
+    ASSERT_NE(p, std::string::npos);
+    EXPECT_TRUE(Termina(resumenBF, std::string("|15122024|090507") + c.cola + "\r\n")) << resumenBF.substr(p);
+    for (const auto& z : Con(Listado(datos.Ruta()), ".zip")) fs::remove(datos / z);
+  }
+}
+
+TEST_F(Ejecucion031, ErrorInTheSetLeavesNoPackageAndListsTheSummary) {
+  errorBF = "2/2/1";
+  ui.Espera(vbOK);
+  Evalua();
+  ASSERT_EQ(ui.cajas.size(), 1u);
+  EXPECT_EQ(ui.cajas[0].titulo, "Archivos Inconsistentes");
+  CompruebaEsperado("031-errores", "Tablas_Levantadas_error.txt", Inconsistente());
+  // The summary of file 1 was written but never closed nor packaged.
+  EXPECT_EQ(resumenBF, Sha1sum(datos / kIQ1) + "_" + kIQ1 + "_15122024_090507|3|\r\n");
+  EXPECT_FALSE(ExisteArchivo(datos / kBF));
+  EXPECT_TRUE(Con(Listado(datos.Ruta()), ".zip").empty());
 }
 
 }  // namespace

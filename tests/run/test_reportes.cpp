@@ -6,9 +6,11 @@
 
 #include "engine/campos.h"
 #include "platform/errors.h"
+#include "platform/vb.h"
 #include "run/evaluacion.h"
 #include "run/reportes.h"
 #include "run/validadores.h"
+#include "tests/support/dir_temporal.h"
 
 namespace zev {
 namespace {
@@ -128,6 +130,54 @@ TEST(LineasError, AmountLineAndBlanks) {
   EXPECT_EQ(LineaMonto(12, 0.005), "campo_12" + B(11) + "0.01");
   EXPECT_EQ(RellenaBlancos("Campo12"), B(7));
   EXPECT_EQ(RellenaBlancos(""), "");
+}
+
+// The summary lines of the source-031 block of the constancia of inconsistent
+// information, for a given result list.
+std::vector<std::string> Resumen031(const std::vector<std::string>& listnombre) {
+  test::DirTemporal dir;
+  Sesion sesion;
+  sesion.aFuente = {"Insumos Químicos Fiscalizados", "031", "1", "8", "0", "0", "0"};
+  EstadoEvaluacion e;
+  e.aArchivos[0] = "IQ1C_20600000005.txt";
+  e.Listnombre = listnombre;
+  RelojFijo reloj{FechaHora{2024, 12, 15, 9, 5, 7, 0}};
+  const std::string ruta = dir / "t.txt";
+  EscribeConstanciaInconsistente(ruta, DatosConstancia{sesion, e, reloj, "2024", "11"});
+  const auto lineas = Split(test::LeeArchivo(ruta), "\r\n");
+  const std::string inicio = std::string(29, '-') + B(6) + std::string(18, '-') + B(8);
+  std::vector<std::string> v;
+  bool dentro = false;
+  for (const auto& l : lineas) {
+    if (l == std::string(94, '_') && dentro) break;
+    if (dentro) v.push_back(l);
+    if (l == inicio) dentro = true;
+  }
+  return v;
+}
+
+TEST(ConstanciaInconsistente, Summary031CountsTheLinesOfEachFile) {
+  const std::string iq1 = "IQ1C_20600000005.txt", iq2 = "IQ2D_20600000005.txt";
+  const std::string algunos = B(38) + "(Algunos errores)";
+  const std::string duplicados = "20600000005" + B(3) + B(34) + "Presenta duplicados \r";
+  const std::string error = "Línea 2-->" + B(31) + "Campo 4" + B(17) + "Mensaje";
+  struct Caso {
+    std::vector<std::string> listnombre;
+    std::vector<std::string> resumen;
+  };
+  const Caso casos[] = {
+      {{iq1 + algunos, error, error, "  ", iq2 + algunos, error, "  "},
+       {B(14) + iq1 + B(12) + "2", B(14) + iq2 + B(12) + "1"}},
+      // Field-count line and its 7 blanks: the blanks do not count.
+      {{iq1 + B(38) + "(No cumple con la cantidad de campos).", B(7)}, {B(14) + iq1 + B(12) + "0"}},
+      // A list that begins with another item writes that item's group with
+      // no name before the first file's group.
+      {{duplicados, iq2 + algunos, error, "  "}, {B(14) + B(12) + "1", B(14) + iq2 + B(12) + "1"}},
+      {{duplicados}, {B(14) + B(12) + "1"}},
+      // "iq" in lower case opens a group too; the name keeps 20 characters.
+      {{"iq3c_20600000005.txt.extra", error}, {B(14) + "iq3c_20600000005.txt" + B(12) + "1"}},
+  };
+  for (const auto& c : casos) EXPECT_EQ(Resumen031(c.listnombre), c.resumen) << c.listnombre.front();
 }
 
 TEST(Validadores, BuscaRegistroFirstMatchWithinTheCount) {
