@@ -1,0 +1,75 @@
+// The field validators of the dedicated sources.
+//
+// Contract: a validator is called once per field of every record whose field
+// count is right, in field order (nCampo from 1; the value is aCampos[nCampo
+// - 1]); it may rewrite elements of aCampos for the later fields of the same
+// record. It returns the error line: "" when the field passed (also for a
+// file or field number it has no rule for), otherwise tag "|" file part "|"
+// nLinea "|" nCampo followed by a message that begins with "|" and holds no
+// further "|". It shows nothing and reports nothing else.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/catalogo.h"
+#include "engine/sesion.h"
+
+namespace zev {
+
+class TablasParametro;
+
+// What a validator reads besides the record. The run builds one per run, so
+// anything a validator keeps across the files of a set (a table filled by
+// file 1 and read by file 2) belongs here and is cleared with the run.
+struct ContextoValidador {
+  const Sesion& sesion;              // sRucUsuario, sPeriodo, iOpcionBF
+  const Catalogo& aTipoParametro;    // catalogue of the window
+  TablasParametro& tablas;           // ValidaParametro, BuscaTipoParametro
+  std::vector<std::string> aParametro;  // row found last by BuscaTipoParametro
+};
+
+// Sources "006", "020" to "030".
+using Validador4 = std::string (*)(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea, int16_t nCampo,
+                                   std::vector<std::string>& aCampos);
+// Sources "032" and "033": one per file number.
+using Validador3 = std::string (*)(ContextoValidador& ctx, int32_t nLinea, int16_t nCampo,
+                                   std::vector<std::string>& aCampos);
+// Source "031": also the related record and the two component counters.
+using ValidadorBF = std::string (*)(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea, int16_t nCampo,
+                                    std::vector<std::string>& aCampos, std::string& sRelacionado,
+                                    int16_t& iValorInicialBF, int16_t& iContadorBF);
+
+// The validators, one source per file under validators/. A source whose
+// checks are not written yet lets every field pass.
+std::string Valida_ELEC(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&);     // 006
+std::string Valida_ONP(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&);      // 020
+std::string Valida_TRS(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&);      // 021
+std::string Valida_NTR(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&);      // 022
+std::string Valida_OSCE(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&);     // 023
+std::string Valida_PRO(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&);      // 024
+std::string Valida_RAN(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&);      // 025
+std::string Valida_SEAE(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&);     // 026
+std::string Valida_OSNG(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&);     // 027
+std::string Valida_RMIN(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&);     // 028
+std::string Valida_MEDPAGO(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&);  // 029
+std::string Valida_COA(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&);      // 030
+std::string Valida_BF_Campo(ContextoValidador&, int16_t, int32_t, int16_t, std::vector<std::string>&,
+                            std::string&, int16_t&, int16_t&);                                      // 031
+std::string Valida_SMV1(ContextoValidador&, int32_t, int16_t, std::vector<std::string>&);  // 032 file 1
+std::string Valida_SMV2(ContextoValidador&, int32_t, int16_t, std::vector<std::string>&);
+std::string Valida_SMV3(ContextoValidador&, int32_t, int16_t, std::vector<std::string>&);
+std::string Valida_SMV4(ContextoValidador&, int32_t, int16_t, std::vector<std::string>&);
+std::string Valida_SMV5(ContextoValidador&, int32_t, int16_t, std::vector<std::string>&);
+std::string Valida_SMV6(ContextoValidador&, int32_t, int16_t, std::vector<std::string>&);
+std::string Valida_TRUST1(ContextoValidador&, int32_t, int16_t, std::vector<std::string>&);  // 033 format 1
+std::string Valida_TRUST2(ContextoValidador&, int32_t, int16_t, std::vector<std::string>&);
+std::string Valida_TRUST3(ContextoValidador&, int32_t, int16_t, std::vector<std::string>&);
+std::string Valida_TRUST4(ContextoValidador&, int32_t, int16_t, std::vector<std::string>&);
+std::string Valida_TRUST5(ContextoValidador&, int32_t, int16_t, std::vector<std::string>&);
+
+// The first of entries 0 to count - 1 whose first "|" field equals `clave`
+// exactly, else "". A count beyond the table reads only the table.
+std::string BuscaRegistro(const std::vector<std::string>& tabla, int16_t cuenta, const std::string& clave);
+
+}  // namespace zev
