@@ -21,7 +21,7 @@ namespace {
 constexpr bool EsDigito(char c) { return c >= '0' && c <= '9'; }
 
 // All digits (true for the empty text).
-bool SoloCifras(std::string_view s) {
+[[gnu::always_inline]] inline bool SoloCifras(std::string_view s) {
   using detalle::Carga;
   using detalle::PalabraDeCifras;
   const char* p = s.data();
@@ -45,25 +45,13 @@ size_t LargoRecortado(std::string_view s) { return Recorta(s).size(); }
 
 // ------------------------------------------------------------------ concept
 
-// The concept under evaluation as a number ("016" -> 16), read once per
-// check; -1 for anything that is not exactly three digits, so that it
-// matches no concept code.
-int NumeroConcepto(std::string_view c) {
-  if (c.size() != 3 || !EsDigito(c[0]) || !EsDigito(c[1]) || !EsDigito(c[2])) return -1;
-  return (c[0] - '0') * 100 + (c[1] - '0') * 10 + (c[2] - '0');
-}
-
 int ConceptoDe(const ContextoCampo& ctx) { return ctx.Concepto(); }
 
-// Concepts whose numbers may carry a "-" (SoloDigitos lets it through).
-bool ConceptoConSigno(int c) {
-  switch (c) {
-    case 1: case 2: case 4: case 5: case 8: case 9: case 10: case 11: case 13:
-      return true;
-    default:
-      return false;
-  }
-}
+}  // namespace
+
+void ContextoCampo::LeeConcepto() const { concepto_ = NumeroConcepto(sesion.Fuente(1)); }
+
+namespace {
 
 // ------------------------------------------------------------ character sets
 
@@ -127,7 +115,7 @@ int16_t FueraDe(std::string_view valor, uint8_t clase) {
 }
 
 // Varchar of at most `longitud` characters of the set `clase`.
-[[gnu::always_inline]] inline int16_t VarcharN(std::string_view valor, int longitud, uint8_t clase) {
+[[gnu::noinline]] int16_t VarcharN(std::string_view valor, int longitud, uint8_t clase) {
   if (static_cast<long>(LargoRecortado(valor)) > longitud) return 2;
   return FueraDe(valor, clase) != 0 ? 4 : 0;
 }
@@ -218,21 +206,31 @@ bool LeeNumeroGeneral(std::string_view s, bool& positivo) {
   return 0;
 }
 
-[[gnu::always_inline]] inline int16_t NumeroVariableN(int concepto, std::string_view valor, int longitud) {
+// A value of digits only, the usual one, has no blank to trim and reads as
+// a whole number that EnteroN passes under sign flag 0.
+[[gnu::noinline]] int16_t NumeroVariableN(int concepto, std::string_view valor, int longitud) {
+  if (!valor.empty() && SoloCifras(valor)) return static_cast<long>(valor.size()) > longitud ? 2 : 0;
   if (static_cast<long>(LargoRecortado(valor)) > longitud) return 2;
   if (EnteroN(concepto, valor, 0) != 0) return 3;
   return 0;
 }
 
-[[gnu::always_inline]] inline int16_t NumeroFijoN(ContextoCampo& ctx, int concepto, std::string_view valor, int longitud, uint8_t marcas) {
+[[gnu::noinline]] int16_t NumeroFijoN(ContextoCampo& ctx, int concepto, std::string_view valor, int longitud, uint8_t marcas) {
   ctx.iTipoDoc06 = 0;
-  if (static_cast<long>(LargoRecortado(valor)) != longitud) return 2;
-  int16_t codigo = EnteroN(concepto, valor, 0) != 0 ? 3 : 0;
+  // Eleven bytes are read as two overlapping words.
+  const bool cifras = valor.size() == 11 ? ruc::OchoCifras(valor.data()) && ruc::OchoCifras(valor.data() + 3)
+                                         : !valor.empty() && SoloCifras(valor);
+  if (static_cast<long>(cifras ? valor.size() : LargoRecortado(valor)) != longitud) return 2;
+  int16_t codigo = cifras || EnteroN(concepto, valor, 0) == 0 ? 0 : 3;
+  // Eleven digits: the RUC check needs no character test of its own.
+  auto rucValido = [&](bool prefijo) {
+    return cifras && valor.size() == 11 ? ruc::ValidaOnceCifras(valor.data(), prefijo) : ruc::Valida(valor, prefijo);
+  };
   if (longitud == 11 && codigo == 0) {
     if (concepto == 2 || concepto == 10) {
       // A value beginning with "0" is no RUC here.
-      if (valor.front() != '0' && !RucValidoFuente(valor, ctx.sesion)) codigo = 20;
-    } else if (!RucValidoFuente(valor, ctx.sesion)) {
+      if (valor.front() != '0' && !rucValido(false)) codigo = 20;
+    } else if (!rucValido(concepto == 16)) {
       codigo = 20;
     } else if (concepto == 18 && ctx.iPrimerCampo == 1 && valor != ctx.sesion.sRucUsuario) {
       codigo = 38;
@@ -276,13 +274,16 @@ int Dos(std::string_view s, size_t p) { return (s[p] - '0') * 10 + (s[p + 1] - '
   return true;
 }
 
-// A real calendar day; days 1-28 of months 1-12 need no month table.
+// A real calendar day. Any day up to the length of its month passes without
+// a call, but February 29, which FechaValida decides by the year.
 bool DiaValido(const Fecha& f) {
-  if (f.dia >= 1 && f.dia <= 28 && f.mes >= 1 && f.mes <= 12 && f.anio >= 100 && f.anio <= 9999) return true;
+  static constexpr int kDias[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (f.mes >= 1 && f.mes <= 12 && f.dia >= 1 && f.dia <= kDias[f.mes] && f.anio >= 100 && f.anio <= 9999)
+    return true;
   return FechaValida(f);
 }
 
-[[gnu::always_inline]] inline int16_t FechaN(int concepto, std::string_view valor) {
+[[gnu::noinline]] int16_t FechaN(int concepto, std::string_view valor) {
   int a = 0, b = 0, anio = 0;
   if (concepto != 18) {
     // mm/dd/yyyy, years 1878-2499.
@@ -348,10 +349,48 @@ Tipo TipoDe(std::string_view tipoNulo) {
   }
 }
 
-int16_t DecimalN(int concepto, std::string_view valor, int longitud, int signo, uint8_t marcas) {
+// A plain "digits.digits" value: at least one digit, one point, then digits
+// only (maybe none). Tells where the point is and whether each part holds a
+// digit other than "0".
+struct DecimalSimple {
+  size_t punto = 0;
+  bool entera = false;   // the integer part is not all "0"s
+  bool decimal = false;  // the decimal part is not all "0"s
+};
+
+[[gnu::always_inline]] inline bool LeeDecimalSimple(std::string_view valor, DecimalSimple& r) {
+  const auto* p = reinterpret_cast<const unsigned char*>(valor.data());
+  const size_t n = valor.size();
+  size_t i = 0;
+  unsigned distinto = 0;  // OR of the digit values read
+  for (; i < n; ++i) {
+    const unsigned d = p[i] - unsigned{'0'};
+    if (d > 9) break;
+    distinto |= d;
+  }
+  if (i == 0 || i == n || p[i] != '.') return false;
+  r.punto = i;
+  r.entera = distinto != 0;
+  distinto = 0;
+  for (++i; i < n; ++i) {
+    const unsigned d = p[i] - unsigned{'0'};
+    if (d > 9) return false;
+    distinto |= d;
+  }
+  r.decimal = distinto != 0;
+  return true;
+}
+
+// The decimal check. With kRapido a plain "digits.digits" value skips the
+// general readings of its parts, whose answers it knows: both parts pass
+// SoloDigitos, are their own trimmed texts and are not negative.
+template <bool kRapido>
+[[gnu::noinline]] int16_t DecimalN(int concepto, std::string_view valor, int longitud, int signo, uint8_t marcas) {
   const bool ctdBienes = (marcas & FormatoCampo::kCtdBienes) != 0;
   const bool mtoMp = (marcas & FormatoCampo::kMtoMp) != 0;
-  const size_t punto = valor.find('.');
+  DecimalSimple simple;
+  const bool esSimple = kRapido && LeeDecimalSimple(valor, simple);
+  const size_t punto = esSimple ? simple.punto : valor.find('.');
   const size_t p = punto == std::string_view::npos ? 0 : punto + 1;
 
   if (p <= 1) {
@@ -374,17 +413,17 @@ int16_t DecimalN(int concepto, std::string_view valor, int longitud, int signo, 
 
   const std::string_view entera = valor.substr(0, punto);
   const std::string_view resto = valor.substr(punto + 1);
-  const size_t segundo = resto.find('.');
+  const size_t segundo = esSimple ? std::string_view::npos : resto.find('.');
   const std::string_view decimal = resto.substr(0, segundo);
   // Whatever the result, a "031" value with more than one point is 54.
   auto cierra = [&](int16_t codigo) -> int16_t {
     return concepto == 31 && segundo != std::string_view::npos ? 54 : codigo;
   };
 
-  const size_t largoEntera = LargoRecortado(entera);
+  const size_t largoEntera = esSimple ? entera.size() : LargoRecortado(entera);
   if (static_cast<long>(largoEntera) > longitud) return cierra(2);
 
-  const int16_t sd = SoloDigitosN(concepto, entera);
+  const int16_t sd = esSimple ? 0 : SoloDigitosN(concepto, entera);
   if (sd == 40) return cierra(40);
   if (concepto == 16) {
     if (ctdBienes && largoEntera > 11) return cierra(44);
@@ -392,7 +431,7 @@ int16_t DecimalN(int concepto, std::string_view valor, int longitud, int signo, 
   }
   if (sd != 0) return cierra(3);
 
-  const size_t largoDecimal = LargoRecortado(decimal);
+  const size_t largoDecimal = esSimple ? decimal.size() : LargoRecortado(decimal);
   bool otraRama = false;
   if (mtoMp) {
     if (largoDecimal > 4) return cierra(45);
@@ -411,9 +450,9 @@ int16_t DecimalN(int concepto, std::string_view valor, int longitud, int signo, 
     otraRama = true;
   }
 
-  if (SoloDigitosN(concepto, decimal) != 0) return cierra(6);
-  const int d = SignoVal(entera);
-  const int f = SignoVal(decimal);
+  if (!esSimple && SoloDigitosN(concepto, decimal) != 0) return cierra(6);
+  const int d = esSimple ? (simple.entera ? 1 : 0) : SignoVal(entera);
+  const int f = esSimple ? (simple.decimal ? 1 : 0) : SignoVal(decimal);
   // "-0.50" is negative although its integer part reads 0.
   const bool negativo = d < 0 || (entera.front() == '-' && d == 0 && f > 0);
   bool correcto = false;
@@ -461,40 +500,46 @@ struct Columna {
   std::string_view nombre;
 };
 
-[[gnu::noinline]] int16_t ParametroN(ContextoCampo& ctx, std::string_view tabla, std::string_view nombre,
-                                     std::string_view valor) {
+template <class Entrada>
+[[gnu::noinline]] int16_t ParametroN(ContextoCampo& ctx, const Entrada& c, std::string_view valor) {
   if (ctx.tablas == nullptr) {
     throw RuntimeError(5, DescripcionErrorVB(5) + ": falta el catálogo de parámetros de la columna \"" +
-                              std::string(nombre) + "\"");
+                              std::string(c.nombre) + "\"");
   }
-  return ValidaParametro(*ctx.tablas, tabla, valor);
+  return ValidaParametro(*ctx.tablas, c.longitudTexto, valor);
 }
 
-// A non-empty value under its decoded entry (a FormatoCampo or a Columna);
-// inlined into both forms of ValidaCampo, so the field loop pays one call
-// per field and reads only what the type needs.
+[[gnu::noinline]] int16_t CharFijoN(std::string_view valor, int longitud) { return ValidaCharFijo(valor, longitud); }
+[[gnu::noinline]] int16_t HoraN(std::string_view valor) { return ValidaHora(valor); }
+[[gnu::noinline]] int16_t EnteroCampoN(int concepto, std::string_view valor, int signo) {
+  return EnteroN(concepto, valor, signo);
+}
+
+// A non-empty value under its decoded entry (a FormatoCampo or a Columna),
+// inlined into both forms of ValidaCampo. Each type is checked by a function
+// of its own reached by a jump, so the dispatch itself saves no registers.
 template <class Entrada>
-[[gnu::always_inline]] inline int16_t Evalua(ContextoCampo& ctx, const Entrada& c, std::string_view valor) {
-  switch (c.tipo) {
+[[gnu::always_inline]] inline int16_t Evalua(ContextoCampo& ctx, const Entrada& c, std::string_view valor, int concepto, Tipo tipo) {
+  switch (tipo) {
     case Tipo::VN:
-      return NumeroVariableN(ConceptoDe(ctx), valor, c.longitud);
+      return NumeroVariableN(concepto, valor, c.longitud);
     case Tipo::VA:
       return VarcharN(valor, c.longitud,
-                      (c.marcas & FormatoCampo::kDesProd) && ConceptoDe(ctx) == 16 ? kAmplio : kTexto);
+                      (c.marcas & FormatoCampo::kDesProd) && concepto == 16 ? kAmplio : kTexto);
     case Tipo::CN:
-      return NumeroFijoN(ctx, ConceptoDe(ctx), valor, c.longitud, c.marcas);
+      return NumeroFijoN(ctx, concepto, valor, c.longitud, c.marcas);
     case Tipo::CL:
-      return ValidaCharFijo(valor, c.longitud);
+      return CharFijoN(valor, c.longitud);
     case Tipo::DA:
-      return FechaN(ConceptoDe(ctx), valor);
+      return FechaN(concepto, valor);
     case Tipo::DE:
-      return DecimalN(ConceptoDe(ctx), valor, c.longitud, c.signo, c.marcas);
+      return DecimalN<true>(concepto, valor, c.longitud, c.signo, c.marcas);
     case Tipo::HO:
-      return ValidaHora(valor);
+      return HoraN(valor);
     case Tipo::IN:
-      return EnteroN(ConceptoDe(ctx), valor, c.signo);
+      return EnteroCampoN(concepto, valor, c.signo);
     case Tipo::PA:
-      return ParametroN(ctx, c.longitudTexto, c.nombre, valor);
+      return ParametroN(ctx, c, valor);
     case Tipo::Otro:
       break;
   }
@@ -504,7 +549,20 @@ template <class Entrada>
 // An entry filled in by hand: decoded on every check.
 [[gnu::noinline]] int16_t EvaluaSinDecodificar(ContextoCampo& ctx, const FormatoCampo& f, std::string_view valor) {
   const Columna c{TipoDe(f.tipoNulo), MarcasDe(f.nombre), f.longitud, f.signo, f.longitudTexto, f.nombre};
-  return Evalua(ctx, c, valor);
+  return Evalua(ctx, c, valor, ConceptoDe(ctx), c.tipo);
+}
+
+// The first check of a context (the concept not read yet), or an entry
+// filled in by hand.
+[[gnu::noinline]] int16_t EvaluaLento(ContextoCampo& ctx, const FormatoCampo& f, std::string_view valor) {
+  if (!f.decodificada) return EvaluaSinDecodificar(ctx, f, valor);
+  return Evalua(ctx, f, valor, ConceptoDe(ctx), f.tipo);
+}
+
+// The check of one type on a decoded entry, the concept already read.
+template <Tipo T>
+int16_t ValidaTipo(ContextoCampo& ctx, const FormatoCampo& f, std::string_view valor) {
+  return Evalua(ctx, f, valor, ctx.concepto_, T);
 }
 
 // Texts of the column types, 27 characters and "|".
@@ -623,16 +681,19 @@ int16_t ValidaCampo(ContextoCampo& ctx, std::string_view tipoNulo, std::string_v
   }
   if (valor.empty()) return nulo == 0 ? 1 : 0;
   const Columna c{TipoDe(tipoNulo), MarcasDe(nombre), lon, sig, longitud, nombre};
-  return Evalua(ctx, c, valor);
+  return Evalua(ctx, c, valor, ConceptoDe(ctx), c.tipo);
 }
 
-int16_t ValidaCampo(ContextoCampo& ctx, const FormatoCampo& formato, std::string_view valor) {
+const detalle::ValidaTipoFn detalle::kValidaTipo[10] = {
+    ValidaTipo<Tipo::Otro>, ValidaTipo<Tipo::VN>, ValidaTipo<Tipo::CN>, ValidaTipo<Tipo::CL>, ValidaTipo<Tipo::DA>,
+    ValidaTipo<Tipo::DE>,   ValidaTipo<Tipo::VA>, ValidaTipo<Tipo::HO>, ValidaTipo<Tipo::IN>, ValidaTipo<Tipo::PA>,
+};
+
+int16_t detalle::ValidaCampoLento(ContextoCampo& ctx, const FormatoCampo& formato, std::string_view valor) {
   if (!formato.valida) [[unlikely]]
     ErrorEntrada(formato.entrada, "3 a 7");
   if (valor.empty()) return formato.nulo == 0 ? 1 : 0;
-  if (!formato.decodificada) [[unlikely]]
-    return EvaluaSinDecodificar(ctx, formato, valor);
-  return Evalua(ctx, formato, valor);
+  return EvaluaLento(ctx, formato, valor);
 }
 
 // ------------------------------------------------------------------ checks
@@ -658,7 +719,12 @@ int16_t ValidaFechaCampo(const ContextoCampo& ctx, std::string_view valor) {
 
 int16_t ValidaDecimal(const ContextoCampo& ctx, std::string_view valor, int longitud, int signo,
                       std::string_view nombre) {
-  return DecimalN(ConceptoDe(ctx), valor, longitud, signo, MarcasDe(nombre));
+  return DecimalN<true>(ConceptoDe(ctx), valor, longitud, signo, MarcasDe(nombre));
+}
+
+int16_t detalle::ValidaDecimalGeneral(const ContextoCampo& ctx, std::string_view valor, int longitud, int signo,
+                                      std::string_view nombre) {
+  return DecimalN<false>(ConceptoDe(ctx), valor, longitud, signo, MarcasDe(nombre));
 }
 
 int16_t ValidaVarchar(std::string_view valor, int longitud) { return VarcharN(valor, longitud, kTexto); }
@@ -677,33 +743,6 @@ int16_t ValidaHora(std::string_view valor) {
 
 int16_t ValidaEntero(const ContextoCampo& ctx, std::string_view valor, int signo) {
   return EnteroN(ConceptoDe(ctx), valor, signo);
-}
-
-// ------------------------------------------------------------------ RUC
-
-bool RucValidoFuente(std::string_view ruc, const Sesion& sesion) {
-  constexpr size_t kLargo = 11;  // any other length is no RUC
-  if (ruc.size() != kLargo) return ValidaRUCFuente(ruc, sesion);
-  struct Ultimo {
-    char texto[kLargo];
-    bool estricto;  // the signed-in source decides the prefix test
-    bool valido;
-    bool lleno;
-  };
-  thread_local Ultimo ultimo{};
-  const std::string& fuente = sesion.Fuente(1);
-  const bool estricto = fuente.size() == 3 && fuente[0] == '0' && fuente[1] == '1' && fuente[2] == '6';
-  using detalle::Carga;
-  const char* p = ruc.data();
-  if (ultimo.lleno && ultimo.estricto == estricto && Carga<uint64_t>(p) == Carga<uint64_t>(ultimo.texto) &&
-      Carga<uint32_t>(p + 7) == Carga<uint32_t>(ultimo.texto + 7))
-    return ultimo.valido;
-  const bool valido = ValidaRUCFuente(ruc, sesion);
-  std::memcpy(ultimo.texto, p, kLargo);
-  ultimo.estricto = estricto;
-  ultimo.valido = valido;
-  ultimo.lleno = true;
-  return valido;
 }
 
 // ------------------------------------------------------------ character tests

@@ -14,6 +14,25 @@ namespace zev {
 
 class TablasParametro;
 
+// A concept code as a number ("016" -> 16); -1 for anything that is not
+// exactly three digits, so that it matches no concept.
+inline int NumeroConcepto(std::string_view c) {
+  auto cifra = [](char x) { return x >= '0' && x <= '9'; };
+  if (c.size() != 3 || !cifra(c[0]) || !cifra(c[1]) || !cifra(c[2])) return -1;
+  return (c[0] - '0') * 100 + (c[1] - '0') * 10 + (c[2] - '0');
+}
+
+// Concepts whose numbers may carry a leading "-" (SoloDigitos lets it
+// through).
+inline bool ConceptoConSigno(int c) {
+  switch (c) {
+    case 1: case 2: case 4: case 5: case 8: case 9: case 10: case 11: case 13:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // What a field check reads and writes besides the value.
 struct ContextoCampo {
   const Sesion& sesion;             // aFuente(1) (the concept) and sRucUsuario
@@ -24,15 +43,11 @@ struct ContextoCampo {
   // The concept as a number ("016" -> 16; -1 when not three digits), read
   // once: it does not change while records are checked.
   int Concepto() const {
-    if (concepto_ == -2) {
-      const std::string& c = sesion.Fuente(1);
-      concepto_ = c.size() == 3 && c[0] >= '0' && c[0] <= '9' && c[1] >= '0' && c[1] <= '9' && c[2] >= '0' &&
-                          c[2] <= '9'
-                      ? (c[0] - '0') * 100 + (c[1] - '0') * 10 + (c[2] - '0')
-                      : -1;
-    }
+    if (concepto_ == -2) [[unlikely]]
+      LeeConcepto();
     return concepto_;
   }
+  void LeeConcepto() const;
 
   mutable int concepto_ = -2;  // cache of Concepto(); -2 = not read yet
 };
@@ -75,10 +90,24 @@ struct FormatoCampo {
 // Error code of a (trimmed) value under its format entry; 0 = valid.
 int16_t ValidaCampo(ContextoCampo& ctx, std::string_view tipoNulo, std::string_view longitud,
                     std::string_view valor, std::string_view signo, std::string_view nombre);
-// The same on a pre-cut entry (the field loop's fast path). The field loop
-// hands the value trimmed; the checks still measure the trimmed length, which
-// costs two byte compares on a trimmed value.
-int16_t ValidaCampo(ContextoCampo& ctx, const FormatoCampo& formato, std::string_view valor);
+namespace detalle {
+// The check of each type on a decoded entry once the concept is read, by
+// FormatoCampo::Tipo; and ValidaCampo for any other call.
+using ValidaTipoFn = int16_t (*)(ContextoCampo&, const FormatoCampo&, std::string_view);
+extern const ValidaTipoFn kValidaTipo[10];
+int16_t ValidaCampoLento(ContextoCampo& ctx, const FormatoCampo& formato, std::string_view valor);
+}  // namespace detalle
+
+// The same on a pre-cut entry (the field loop's fast path: one call through
+// the table of its type). The field loop hands the value trimmed; the checks
+// still measure the trimmed length, which costs two byte compares on a
+// trimmed value.
+inline int16_t ValidaCampo(ContextoCampo& ctx, const FormatoCampo& formato, std::string_view valor) {
+  if (!formato.valida || !formato.decodificada || ctx.concepto_ == -2) [[unlikely]]
+    return detalle::ValidaCampoLento(ctx, formato, valor);
+  if (valor.empty()) return formato.nulo == 0 ? 1 : 0;
+  return detalle::kValidaTipo[static_cast<uint8_t>(formato.tipo)](ctx, formato, valor);
+}
 
 int16_t ValidaNumeroVariable(const ContextoCampo& ctx, std::string_view valor, int longitud);
 int16_t ValidaNumeroFijo(ContextoCampo& ctx, std::string_view valor, int longitud, std::string_view nombre);
@@ -126,6 +155,11 @@ inline uint64_t OchoDe(const char* p, size_t n) {
   return static_cast<uint8_t>(p[0]) * Repite<uint64_t>(1);
 }
 
+// ValidaDecimal without the fast path for plain "digits.digits" values (the
+// tests compare both).
+int16_t ValidaDecimalGeneral(const ContextoCampo& ctx, std::string_view valor, int longitud, int signo,
+                             std::string_view nombre);
+
 }  // namespace detalle
 
 // What one pass over a text tells, as bits: all blanks, all digits, all "0"s
@@ -161,11 +195,6 @@ inline uint8_t ClasificaTexto(std::string_view s) {
   return static_cast<uint8_t>((blancos == 0 ? kTodoBlancos : 0) | ((cifras & siete) == 0 ? kTodoCifras : 0) |
                               (ceros == 0 ? kTodoCeros : 0) | ((alguna & siete) != 0 ? kAlgunaCifra : 0));
 }
-
-// ValidaRUCFuente, keeping the verdict on the last RUC asked on this thread:
-// the field check and the record rules of a record ask about the same RUC
-// one after the other, and it is worked out once.
-bool RucValidoFuente(std::string_view ruc, const Sesion& sesion);
 
 // 2 only digits (or nothing counted), 1 no digit, 0 digits and others.
 int16_t TipoContenido(std::string_view valor);

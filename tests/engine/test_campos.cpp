@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/campos.h"
+#include "engine/ruc.h"
 #include "engine/sesion.h"
 #include "engine/tablas.h"
 #include "platform/cifrado.h"
@@ -666,18 +667,91 @@ TEST_F(CamposTest, EntradaDecodificadaComoEntradaAMano) {
   ctx_.iPrimerCampo = 0;
 }
 
-// The verdict kept for the last RUC depends on the signed-in source too.
-TEST_F(CamposTest, RucRecordadoSegunLaFuente) {
-  Sesion otra;
-  otra.aFuente = {"Otra", "018", "1", "1", "0", "0", "0"};
-  Sesion estricta;
-  estricta.aFuente = {"Estricta", "016", "1", "1", "0", "0", "0"};
+// The fixed-numeric check with its fast path for values of digits only,
+// against its general steps: trimmed length, ValidaEntero and the RUC check
+// of the signed-in source.
+TEST_F(CamposTest, NumeroFijoRapidoComoLosPasosGenerales) {
+  std::vector<std::string> valores;
+  for (const char* base : {"20600000005", "10123456781", "16000000004", "00000000000", "20600000004", "06", "1"}) {
+    const std::string b = base;
+    valores.push_back(b);
+    valores.push_back(" " + b);
+    valores.push_back(b + " ");
+    for (size_t i = 0; i < b.size(); ++i)
+      for (char c : kBytesDificiles) {
+        std::string u = b;
+        u[i] = c;
+        valores.push_back(u);
+      }
+  }
+  valores.push_back("");
+  for (const char* concepto : {"016", "003", "002", "018"}) {
+    Concepto(concepto);
+    const std::string c = concepto;
+    for (int longitud : {11, 2, 1}) {
+      for (const std::string& v : valores) {
+        SCOPED_TRACE(c + " " + std::to_string(longitud) + " [" + v + "]");
+        int16_t esperado = 0;
+        if (static_cast<int>(Trim(v).size()) != longitud) {
+          esperado = 2;
+        } else if (ValidaEntero(ctx_, v, 0) != 0) {
+          esperado = 3;
+        } else if (longitud == 11 && !((c == "002" && v[0] == '0') || ValidaRUCFuente(v, sesion_))) {
+          esperado = 20;
+        }
+        EXPECT_EQ(ValidaNumeroFijo(ctx_, v, longitud, "num_ruc"), esperado);
+      }
+    }
+  }
+}
+
+// The decimal check with its fast path for plain "digits.digits" values,
+// against the general reading, under the concepts and columns that change
+// the rules.
+TEST_F(CamposTest, DecimalRapidoComoElGeneral) {
+  std::vector<std::string> valores = {"", "0", "1", ".", "..", "1.", ".5", "0.", "0.0", "00.00", "0.01", "1..2",
+                                      "1.2.3", "-1.00", "+1.00", " 1.00", "1.00 ", "1,000.00", "1e5", "1.5e2",
+                                      "12345678901234.5", "123456789012.5", "1.123456789", "1.12345678"};
+  for (int entera = 1; entera <= 16; entera += 3)
+    for (int decimales = 0; decimales <= 9; ++decimales)
+      for (char cifra : {'0', '7'}) valores.push_back(std::string(entera, cifra) + "." + std::string(decimales, cifra));
+  for (const char* base : {"1500.00", "0.50", "10.0001"}) {
+    const std::string b = base;
+    for (size_t i = 0; i < b.size(); ++i)
+      for (char c : kBytesDificiles) {
+        std::string u = b;
+        u[i] = c;
+        valores.push_back(u);
+        valores.push_back(u + "5");
+      }
+  }
+  for (const char* concepto : {"016", "003", "002", "018", "031"}) {
+    Concepto(concepto);
+    for (const char* nombre : {"mto_total", "ctd_bienes", "mto_mp", "val_cantneta", "val_cont_neto"}) {
+      for (int signo : {0, 1, 2}) {
+        for (int longitud : {15, 5, 0}) {
+          for (const std::string& v : valores) {
+            SCOPED_TRACE(std::string(concepto) + " " + nombre + " " + std::to_string(signo) + " " +
+                         std::to_string(longitud) + " [" + v + "]");
+            ASSERT_EQ(ValidaDecimal(ctx_, v, longitud, signo, nombre),
+                      detalle::ValidaDecimalGeneral(ctx_, v, longitud, signo, nombre));
+          }
+        }
+      }
+    }
+  }
+}
+
+// The RUC column follows the signed-in source from one check to the next:
+// the prefix is tested under "016" only.
+TEST_F(CamposTest, RucSegunLaFuenteDeCadaLlamada) {
   for (int vuelta = 0; vuelta < 2; ++vuelta) {
-    EXPECT_TRUE(RucValidoFuente("16000000004", otra));
-    EXPECT_FALSE(RucValidoFuente("16000000004", estricta));
-    EXPECT_TRUE(RucValidoFuente("20600000005", estricta));
-    EXPECT_FALSE(RucValidoFuente("20600000004", estricta));
-    EXPECT_FALSE(RucValidoFuente("2060000000", estricta));
+    Concepto("018");
+    EXPECT_EQ(Campo("CN00110num_ruc", "16000000004"), 0);
+    Concepto("016");
+    EXPECT_EQ(Campo("CN00110num_ruc", "16000000004"), 20);
+    EXPECT_EQ(Campo("CN00110num_ruc", "20600000005"), 0);
+    EXPECT_EQ(Campo("CN00110num_ruc", "20600000004"), 20);
   }
 }
 

@@ -210,6 +210,37 @@ TEST(ReglasValida, UnObjetoPorRegistroComoUnaLlamadaPorCampo) {
   }
 }
 
+// Records whose fields 2 to 10 hold texts of 0 to 20 bytes of digits, zeros
+// or blanks with a tricky byte at some position: the whole record judged at
+// once (terms read word-wise) answers as each field judged alone (terms read
+// by ClasificaTexto).
+TEST(ReglasValida, TerminosPorPalabraComoPorCampo) {
+  const std::string bytes = std::string(" 0/9:-.,+A") + "\x80\xB9\xFF\xD0\x2F\x3A" + std::string(1, '\0');
+  const IndiceNandina nandina(kNandina);
+  std::mt19937 gen(2024);
+  auto texto = [&]() {
+    const size_t n = gen() % 21;
+    std::string t(n, "05 "[gen() % 3]);
+    if (n > 0 && gen() % 4 != 0) t[gen() % n] = bytes[gen() % bytes.size()];
+    return t;
+  };
+  for (const char* fuente : {"016", "002"}) {
+    const Sesion sesion = SesionDeFuente(fuente);
+    for (int archivo = 1; archivo <= 6; ++archivo) {
+      for (int vuelta = 0; vuelta < 2000; ++vuelta) {
+        auto r = Registro(archivo > 5 ? 1 : archivo);
+        for (size_t k = 1; k < r.size() && k < 10; ++k)
+          if (gen() % 2 == 0) r[k] = texto();
+        const ReglasRegistro reglas(sesion, nandina, static_cast<int16_t>(archivo), r);
+        for (int16_t campo = 1; campo <= 11; ++campo) {
+          ASSERT_EQ(reglas.Valida(campo), ValidaReglas(sesion, nandina, static_cast<int16_t>(archivo), campo, r))
+              << fuente << " archivo " << archivo << " campo " << campo << " registro " << Join(r, "|");
+        }
+      }
+    }
+  }
+}
+
 TEST(ReglasValida, TheRucRuleFollowsTheSignedInSource) {
   const IndiceNandina nandina(kNandina);
   auto r = Registro(1);

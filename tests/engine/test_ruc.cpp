@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,74 @@ TEST(RucEntradaMala, TextosGrandesYBytesAltos) {
   EXPECT_FALSE(ValidaRUC("2060000000\t"));
   std::string tab = "\t2060000000";
   EXPECT_EQ(CalculaDigitoRUC(tab), "\t20600000005");
+}
+
+// ---- fast path ------------------------------------------------------------------
+
+// The check as the general steps read it: the first ten characters rebuilt
+// by CalculaDigitoRUC must give back the whole text.
+bool RucPorCalculo(const std::string& ruc, bool prefijo) {
+  if (ruc.size() != 11) return false;
+  const std::string p = ruc.substr(0, 2);
+  if (prefijo && p != "10" && p != "15" && p != "20" && p != "17") return false;
+  std::string base = ruc.substr(0, 10);
+  return CalculaDigitoRUC(base) == ruc;
+}
+
+// Texts next to the ten-digit fast path: each base with every tricky byte at
+// every position, blanks around, other lengths.
+std::vector<std::string> RucsDificiles() {
+  const std::string bytes = std::string(" 0/9:-.,+A\t") + "\x80\xB9\xFF\xD0\xA0" + std::string(1, '\0');
+  std::vector<std::string> v;
+  for (const char* base : {"20600000005", "10123456781", "20000000010", "16000000004", "17000000001",
+                           "15000000008", "99999999999", "00000000000", "2060000000A"}) {
+    const std::string b = base;
+    v.push_back(b);
+    v.push_back(" " + b);
+    v.push_back(b + " ");
+    v.push_back(b.substr(0, 10));
+    v.push_back(" " + b.substr(0, 10));
+    v.push_back(b.substr(0, 10) + " ");
+    for (size_t i = 0; i < b.size(); ++i)
+      for (char c : bytes) {
+        std::string u = b;
+        u[i] = c;
+        v.push_back(u);
+      }
+  }
+  v.push_back("");
+  v.push_back(std::string(11, ' '));
+  return v;
+}
+
+TEST(RucRapido, ComoElCalculoGeneral) {
+  const Sesion estricta = SesionDeFuente("016");
+  const Sesion otra = SesionDeFuente("003");
+  for (const std::string& r : RucsDificiles()) {
+    SCOPED_TRACE("[" + r + "]");
+    EXPECT_EQ(ValidaRUC(r), RucPorCalculo(r, true));
+    EXPECT_EQ(ValidaRUCFuente(r, estricta), RucPorCalculo(r, true));
+    EXPECT_EQ(ValidaRUCFuente(r, otra), RucPorCalculo(r, false));
+  }
+}
+
+// Eleven random digits, and every last digit after each base: the weighted
+// sum read as one word agrees with the digit-by-digit sum.
+TEST(RucRapido, CifrasAlAzarComoElCalculoGeneral) {
+  std::mt19937 gen(11);
+  const Sesion otra = SesionDeFuente("003");
+  for (int i = 0; i < 3000; ++i) {
+    std::string base(10, '0');
+    for (char& c : base) c = static_cast<char>('0' + gen() % 10);
+    int validos = 0;
+    for (char d = '0'; d <= '9'; ++d) {
+      const std::string r = base + d;
+      const bool esperado = RucPorCalculo(r, false);
+      ASSERT_EQ(ValidaRUCFuente(r, otra), esperado) << r;
+      validos += esperado ? 1 : 0;
+    }
+    ASSERT_EQ(validos, 1) << base;
+  }
 }
 
 }  // namespace
