@@ -48,9 +48,6 @@ bool ExisteDirectorio(const std::string& ruta) {
   return !ruta.empty() && ::stat(ruta.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-const Reloj& Entorno::RelojActivo() const {
-  static const RelojSistema sistema;
-  return reloj != nullptr ? *reloj : sistema;
-}
+const Reloj& Entorno::RelojActivo() const { return RelojOSistema(reloj); }
 
 }  // namespace zev

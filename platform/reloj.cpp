@@ -66,4 +66,9 @@ double SegundosDesdeMedianoche(const FechaHora& t) {
          static_cast<double>(t.segundo) + static_cast<double>(t.milisegundo) / 1000.0;
 }
 
+const Reloj& RelojOSistema(const Reloj* r) {
+  static const RelojSistema sistema;
+  return r != nullptr ? *r : sistema;
+}
+
 }  // namespace zev

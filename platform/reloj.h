@@ -20,6 +20,9 @@ class RelojSistema : public Reloj {
   FechaHora Ahora() const override;  // local time
 };
 
+// `r`, or the system clock when `r` is null.
+const Reloj& RelojOSistema(const Reloj* r);
+
 class RelojFijo : public Reloj {
  public:
   explicit RelojFijo(FechaHora t) : t_(t) {}

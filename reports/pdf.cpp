@@ -504,9 +504,7 @@ void GeneraPDF(const Entorno& env, const std::string& sArchivoTexto, const std::
                const std::string& sAsunto, const std::string& sTitulo, const std::string& sFuente,
                int16_t iTamanoFuente, int16_t iRotacion, float fAncho, float fAlto) {
   UiConsola consola;
-  RelojSistema sistema;
-  Module2 m(env.ui != nullptr ? *env.ui : static_cast<ServiciosUI&>(consola),
-            env.reloj != nullptr ? *env.reloj : static_cast<const Reloj&>(sistema));
+  Module2 m(env.ui != nullptr ? *env.ui : static_cast<ServiciosUI&>(consola), env.RelojActivo());
   m.GeneraPDF(sArchivoTexto, sArchivoPDF, sCreador, sProductor, sClaves, sAsunto, sTitulo, sFuente,
               iTamanoFuente, iRotacion, fAncho, fAlto);
 }

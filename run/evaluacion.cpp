@@ -244,7 +244,7 @@ void Evaluacion::cmdsiguiente_Click() {
   e_.Vacia();
   sesion_.iInconsistente = 0;
   tablas_.Vacia();
-  contexto_.emplace(ContextoValidador{sesion_, aTipoParametro_, tablas_, {}});
+  contexto_.emplace(ContextoValidador{sesion_, aTipoParametro_, tablas_, {}, {}, &env_.RelojActivo()});
   e_.fin = EstadoEvaluacion::Fin::Detenida;
   Verificaciones().NuevaEjecucion();
 

@@ -5,6 +5,8 @@
 
 namespace zev {
 
+const Reloj& ContextoValidador::RelojActivo() const { return RelojOSistema(reloj); }
+
 std::string BuscaRegistro(const std::vector<std::string>& tabla, int16_t cuenta, const std::string& clave) {
   const size_t n = cuenta <= 0 ? 0 : std::min(static_cast<size_t>(cuenta), tabla.size());
   for (size_t i = 0; i < n; ++i) {

@@ -10,14 +10,57 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/catalogo.h"
 #include "engine/sesion.h"
+#include "platform/reloj.h"
 
 namespace zev {
 
 class TablasParametro;
+
+// State the second-group validators keep across the calls of one run: the
+// providers of source "029" file 1, which its file 2 looks up, and the
+// catalogue blocks looked up by sources "025" and "029" (the catalogue does
+// not change while a run lasts).
+struct EstadoGrupo2 {
+  struct Proveedor {
+    std::string sTipo;     // column 1, trimmed: provider kind
+    std::string sTipoDoc;  // column 3, trimmed: document type
+    std::string sNroDoc;   // column 4, trimmed: document number
+  };
+  std::vector<Proveedor> aProveedores;  // element k: line k of file 1 (0 unused)
+  int32_t lUltProveedor = 0;            // last line whose column 1 was stored
+
+  // First line (1 to lUltProveedor) whose document type and number are
+  // these, 0 when none.
+  int32_t BuscaProveedor(const std::string& sTipoDoc, const std::string& sNroDoc);
+  // Call after every change of the providers.
+  void ProveedoresCambiados() { indiceVigente_ = false; }
+
+  // True when `valor` is a value of the first block of rows of table code
+  // `tabla`, or when the catalogue has no such rows.
+  bool EnCatalogo(const Catalogo& cat, const std::string& tabla, const std::string& valor);
+
+ private:
+  struct Hash {
+    size_t operator()(const std::pair<std::string, std::string>& k) const noexcept {
+      const size_t a = std::hash<std::string>{}(k.first);
+      return a ^ (std::hash<std::string>{}(k.second) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+    }
+  };
+  std::unordered_map<std::pair<std::string, std::string>, int32_t, Hash> indice_;
+  bool indiceVigente_ = false;
+  struct Bloque {
+    bool hay = false;
+    std::unordered_set<std::string> valores;
+  };
+  std::unordered_map<std::string, Bloque> bloques_;
+};
 
 // What a validator reads besides the record. The run builds one per run, so
 // anything a validator keeps across the files of a set (a table filled by
@@ -27,6 +70,10 @@ struct ContextoValidador {
   const Catalogo& aTipoParametro;    // catalogue of the window
   TablasParametro& tablas;           // ValidaParametro, BuscaTipoParametro
   std::vector<std::string> aParametro;  // row found last by BuscaTipoParametro
+  EstadoGrupo2 grupo2{};               // sources "025" and "029"
+  const Reloj* reloj = nullptr;        // "today"; the system clock when null
+
+  const Reloj& RelojActivo() const;
 };
 
 // Sources "006", "020" to "030".
