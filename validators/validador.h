@@ -12,11 +12,13 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "engine/catalogo.h"
 #include "engine/sesion.h"
+#include "validators/chemicals/estado_bf.h"
+#include "validators/group2/estado_osng.h"
+#include "validators/securities/estado_valores.h"
 #include "platform/reloj.h"
 
 namespace zev {
@@ -47,13 +49,7 @@ struct EstadoGrupo2 {
   bool EnCatalogo(const Catalogo& cat, const std::string& tabla, const std::string& valor);
 
  private:
-  struct Hash {
-    size_t operator()(const std::pair<std::string, std::string>& k) const noexcept {
-      const size_t a = std::hash<std::string>{}(k.first);
-      return a ^ (std::hash<std::string>{}(k.second) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-    }
-  };
-  std::unordered_map<std::pair<std::string, std::string>, int32_t, Hash> indice_;
+  std::vector<int32_t> orden_;  // lines 1 to lUltProveedor by document type, number and line
   bool indiceVigente_ = false;
   struct Bloque {
     bool hay = false;
@@ -72,6 +68,9 @@ struct ContextoValidador {
   std::vector<std::string> aParametro;  // row found last by BuscaTipoParametro
   EstadoGrupo2 grupo2{};               // sources "025" and "029"
   const Reloj* reloj = nullptr;        // "today"; the system clock when null
+  EstadoOsng osng{};                   // source "027"
+  EstadoBF bf{};                       // source "031"
+  EstadoValores valores{};             // sources "032" and "033"
 
   const Reloj& RelojActivo() const;
 };
