@@ -1,4 +1,6 @@
-// What the validator of source(s) 027 keeps across the calls of one run.
+// What the validator of source "027" keeps across the calls of one run:
+// nothing, since every field is judged on its own text, the declarant's RUC,
+// the catalogue and today's date.
 #pragma once
 
 namespace zev {
