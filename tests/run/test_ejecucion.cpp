@@ -479,7 +479,7 @@ TEST_F(Ejecucion, DedicatedValidatorGetsEveryFieldAndItsLineIsListed) {
                                           "Campo tres inválido. Valor : v3",
                                       "  "}));
   EXPECT_EQ(LeeArchivo(prog / kErroresEncontrados + "/error_" + nombre), registro + "\r\n");
-  EXPECT_EQ(Ev().Estado().sFuenteRazonSocial, "Registro Previsional de Asegurados");
+  EXPECT_EQ(Ev().Estado().sFuenteRazonSocial, "Empresa de Prueba Uno SAC");
 }
 
 // A source-020 validator that flags every field of the given numbers.
