@@ -10,8 +10,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/catalogo.h"
@@ -26,9 +24,7 @@ namespace zev {
 class TablasParametro;
 
 // State the second-group validators keep across the calls of one run: the
-// providers of source "029" file 1, which its file 2 looks up, and the
-// catalogue blocks looked up by sources "025" and "029" (the catalogue does
-// not change while a run lasts).
+// providers of source "029" file 1, which its file 2 looks up.
 struct EstadoGrupo2 {
   struct Proveedor {
     std::string sTipo;     // column 1, trimmed: provider kind
@@ -44,18 +40,9 @@ struct EstadoGrupo2 {
   // Call after every change of the providers.
   void ProveedoresCambiados() { indiceVigente_ = false; }
 
-  // True when `valor` is a value of the first block of rows of table code
-  // `tabla`, or when the catalogue has no such rows.
-  bool EnCatalogo(const Catalogo& cat, const std::string& tabla, const std::string& valor);
-
  private:
   std::vector<int32_t> orden_;  // lines 1 to lUltProveedor by document type, number and line
   bool indiceVigente_ = false;
-  struct Bloque {
-    bool hay = false;
-    std::unordered_set<std::string> valores;
-  };
-  std::unordered_map<std::string, Bloque> bloques_;
 };
 
 // What a validator reads besides the record. The run builds one per run, so
@@ -66,7 +53,7 @@ struct ContextoValidador {
   const Catalogo& aTipoParametro;    // catalogue of the window
   TablasParametro& tablas;           // ValidaParametro, BuscaTipoParametro
   std::vector<std::string> aParametro;  // row found last by BuscaTipoParametro
-  EstadoGrupo2 grupo2{};               // sources "025" and "029"
+  EstadoGrupo2 grupo2{};               // source "029"
   const Reloj* reloj = nullptr;        // "today"; the system clock when null
   EstadoOsng osng{};                   // source "027"
   EstadoBF bf{};                       // source "031"

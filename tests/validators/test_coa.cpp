@@ -4,11 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
 #include "platform/reloj.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -17,11 +14,10 @@ namespace {
 const std::vector<std::string> kRegistro = {"123",   "20600000005", "202003", "03/15/2020", "01",     "F001",
                                             "Texto", "100.00",      "18.00",  "001",        "1",      "ABC123"};
 
-class CoaTest : public ::testing::Test {
+class CoaTest : public test::PruebaValidador {
  protected:
-  CoaTest() {
+  CoaTest() : PruebaValidador(FechaHora{2020, 3, 20}) {
     sesion_.sPeriodo = "202003";
-    ctx_.reloj = &reloj_;
   }
 
   // The error line of field nCampo of a valid record with that field set to
@@ -34,23 +30,11 @@ class CoaTest : public ::testing::Test {
   }
 
   static std::string Linea(int campo, const std::string& mensaje) {
-    return "ErrCOA|01|7|" + std::to_string(campo) + "|" + mensaje;
+    return test::LineaEsperada("ErrCOA", 1, 7, campo, "|" + mensaje);
   }
-
-  Entorno env_;
-  Sesion sesion_;
-  Catalogo catalogo_;
-  TablasParametro tablas_{env_};
-  RelojFijo reloj_{FechaHora{2020, 3, 20}};  // "today" of the date checks
-  ContextoValidador ctx_{sesion_, catalogo_, tablas_, {}};
-  std::vector<std::string> campos_;
 };
 
-struct Caso {
-  int16_t campo;
-  std::string valor;
-  std::string mensaje;  // "" when the field passes
-};
+using Caso = test::CasoCampo;
 
 const std::string kNulo = "Dato no puede ser nulo.";
 

@@ -4,11 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
 #include "platform/reloj.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -16,14 +13,12 @@ namespace {
 
 constexpr const char* kRuc = "20600000005";
 
-struct Caso {
-  int16_t campo;
-  std::string valor;
-  std::string mensaje;  // "" when the value passes
-};
+using Caso = test::CasoCampo;
 
-class ElecTest : public ::testing::Test {
+class ElecTest : public test::PruebaValidador {
  protected:
+  ElecTest() : PruebaValidador(FechaHora{2020, 12, 31, 23, 59, 59, 0}) {}
+
   void SetUp() override {
     sesion_.sRucUsuario = kRuc;
     sesion_.sPeriodo = "202003";
@@ -38,7 +33,6 @@ class ElecTest : public ::testing::Test {
                      {"002", "150101", "LIMA"},
                      {"002", "150102", "ANCON"},
                      {"001", "AA", "TARDIO"}});
-    ctx_.reloj = &reloj_;
   }
 
   // A record that passes every field.
@@ -74,16 +68,8 @@ class ElecTest : public ::testing::Test {
   }
 
   static std::string Linea(int campo, const std::string& mensaje, int linea = 7) {
-    return "ErrEle|01|" + std::to_string(linea) + "|" + std::to_string(campo) + mensaje;
+    return test::LineaEsperada("ErrEle", 1, linea, campo, mensaje);
   }
-
-  RelojFijo reloj_{FechaHora{2020, 12, 31, 23, 59, 59, 0}};
-  Entorno env_;
-  Sesion sesion_;
-  Catalogo catalogo_;
-  TablasParametro tablas_{env_};
-  ContextoValidador ctx_{sesion_, catalogo_, tablas_, {}};
-  std::vector<std::string> campos_;
 };
 
 const char* const kNulo = "|Dato no puede ser nulo.";

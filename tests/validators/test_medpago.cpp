@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -21,7 +18,7 @@ const std::vector<std::string> kProveedor2 = {"2",  "0001", "01",         "12345
 const std::vector<std::string> kPago = {"06",   "20600000005", "ABC123", "OP001", "02/10/2020", "10.00",
                                         "5",    "0.50",        "",       "",      "202002",     "1"};
 
-class MedPagoTest : public ::testing::Test {
+class MedPagoTest : public test::PruebaValidador {
  protected:
   MedPagoTest() {
     catalogo_.Carga({{"003", "01", "DNI"}, {"005", "0001", "Banco A"}, {"005", "0002", "Banco B"},
@@ -65,16 +62,8 @@ class MedPagoTest : public ::testing::Test {
   }
 
   static std::string Linea(int archivo, int campo, const std::string& mensaje, int linea = 1) {
-    return "ErrMEDPAGO|0" + std::to_string(archivo) + "|" + std::to_string(linea) + "|" + std::to_string(campo) +
-           mensaje;
+    return test::LineaEsperada("ErrMEDPAGO", archivo, linea, campo, mensaje);
   }
-
-  Entorno env_;
-  Sesion sesion_;
-  Catalogo catalogo_;
-  TablasParametro tablas_{env_};
-  ContextoValidador ctx_{sesion_, catalogo_, tablas_, {}};
-  std::vector<std::string> campos_;
 };
 
 const std::string M1 = "|Dato no puede ser vacio. ";

@@ -4,18 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
-#include "platform/fecha.h"
-#include "platform/reloj.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
 namespace {
 
-class NtrTest : public ::testing::Test {
+class NtrTest : public test::PruebaValidador {
  protected:
   // The error line for the value placed at field nCampo of a record of
   // `ancho` fields (the other fields hold "x").
@@ -27,34 +22,11 @@ class NtrTest : public ::testing::Test {
   }
 
   static std::string Linea(int archivo, int campo, const std::string& mensaje, int linea = 3) {
-    return "ErrNtr|0" + std::to_string(archivo) + "|" + std::to_string(linea) + "|" + std::to_string(campo) +
-           mensaje;
+    return test::LineaEsperada("ErrNtr", archivo, linea, campo, mensaje);
   }
 
-  static std::string Hoy() { return FormateaFecha(Dia(0), "mm/dd/yyyy"); }
-  static std::string Manana() { return FormateaFecha(Dia(1), "mm/dd/yyyy"); }
-
-  static Fecha Dia(int adelante) {
-    const FechaHora t = RelojSistema().Ahora();
-    Fecha f{t.anio, t.mes, t.dia};
-    for (int k = 0; k < adelante; ++k) {
-      if (++f.dia > DiasDelMes(f.anio, f.mes)) {
-        f.dia = 1;
-        if (++f.mes > 12) {
-          f.mes = 1;
-          ++f.anio;
-        }
-      }
-    }
-    return f;
-  }
-
-  Entorno env_;
-  Sesion sesion_;
-  Catalogo catalogo_;
-  TablasParametro tablas_{env_};
-  ContextoValidador ctx_{sesion_, catalogo_, tablas_, {}};
-  std::vector<std::string> campos_;
+  std::string Hoy() const { return FechaDesdeHoy(0); }
+  std::string Manana() const { return FechaDesdeHoy(1); }
 };
 
 const char* const kNulo = "|Dato no puede ser nulo.";

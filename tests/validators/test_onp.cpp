@@ -5,10 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -26,7 +23,7 @@ const std::vector<std::vector<std::string>> kCatalogo = {
     {"013", "2", "APREND"},
 };
 
-class ValidaOnp : public ::testing::Test {
+class ValidaOnp : public test::PruebaValidador {
  public:
   ValidaOnp() { cat.Carga(kCatalogo); }
 
@@ -48,11 +45,8 @@ class ValidaOnp : public ::testing::Test {
     return Valida_ONP(ctx, archivo, 7, campo, campos);
   }
 
-  Sesion sesion;
-  Catalogo cat;
-  Entorno env;
-  TablasParametro tablas{env};
-  ContextoValidador ctx{sesion, cat, tablas, {}};
+  Catalogo& cat = catalogo_;
+  ContextoValidador& ctx = ctx_;
 };
 
 TEST_F(ValidaOnp, RegistrosValidosPasanEnTodosLosCampos) {

@@ -5,35 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
-#include "platform/fecha.h"
 #include "platform/reloj.h"
-#include "validators/group1/comun_osce.h"
+#include "tests/validators/contexto_prueba.h"
+#include "validators/group1/reglas_campo.h"
 #include "validators/validador.h"
 
 namespace zev {
 namespace {
 
+namespace osce = reglas;
+
 constexpr const char* kRucUsuario = "20600000005";
 constexpr const char* kOtroRuc = "20123456786";
 
-// Today plus `dias` days by the system clock, month first.
-std::string FechaDesdeHoy(int dias) {
-  const FechaHora t = RelojSistema().Ahora();
-  Fecha f{t.anio, t.mes, t.dia};
-  for (int k = 0; k < dias; ++k) {
-    if (++f.dia > DiasDelMes(f.anio, f.mes)) {
-      f.dia = 1;
-      if (++f.mes > 12) f = {f.anio + 1, 1, 1};
-    }
-  }
-  return FormateaFecha(f, "mm/dd/yyyy");
-}
-
-class OsceTest : public ::testing::Test {
+class OsceTest : public test::PruebaValidador {
  protected:
   OsceTest() { sesion_.sRucUsuario = kRucUsuario; }
 
@@ -45,16 +30,8 @@ class OsceTest : public ::testing::Test {
   }
 
   static std::string Error(int archivo, int campo, const std::string& mensaje, int linea = 7) {
-    return "ErrOsc|0" + std::to_string(archivo) + "|" + std::to_string(linea) + "|" + std::to_string(campo) +
-           mensaje;
+    return test::LineaEsperada("ErrOsc", archivo, linea, campo, mensaje);
   }
-
-  Entorno env_;
-  Sesion sesion_;
-  Catalogo catalogo_;
-  TablasParametro tablas_{env_};
-  ContextoValidador ctx_{sesion_, catalogo_, tablas_, {}};
-  std::vector<std::string> campos_;
 };
 
 const std::string kL15V = "|Longitud de dato errado  (max 15). Valor : ";
@@ -333,6 +310,42 @@ TEST(OsceFecha, HoyYManana) {
     std::string valor = c.valor;
     EXPECT_EQ(osce::PruebaFecha(valor, reloj), c.mensaje) << c.valor;
     EXPECT_EQ(valor, c.queda);
+  }
+}
+
+}  // namespace
+}  // namespace zev
+
+namespace zev {
+namespace {
+
+// Every source whose dates may not be later than today takes today from the
+// run's clock: a day after the fixed (past) day is in the future, which the
+// system clock would not say.
+TEST(RelojDeLaEjecucion, FechaPosteriorAlDiaFijoEsFutura) {
+  struct Caso {
+    const char* fuente;
+    Validador4 valida;
+    const char* etiqueta;
+    int16_t archivo;
+    int16_t campo;
+  };
+  const Caso casos[] = {
+      {"006", Valida_ELEC, "ErrEle", 1, 3}, {"021", Valida_TRS, "ErrTrs", 2, 17},
+      {"022", Valida_NTR, "ErrNtr", 1, 5},  {"023", Valida_OSCE, "ErrOsc", 1, 17},
+      {"024", Valida_PRO, "ErrPro", 1, 9},  {"025", Valida_RAN, "ErrRan", 1, 7},
+      {"026", Valida_SEAE, "ErrSea", 1, 3}, {"030", Valida_COA, "ErrCOA", 1, 4},
+  };
+  test::ContextoPrueba base(FechaHora{2015, 3, 10, 12, 0, 0, 0});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fuente);
+    std::vector<std::string> campos(40, "x");
+    campos[c.campo - 1] = "03/10/2015";
+    EXPECT_EQ(c.valida(base.ctx_, c.archivo, 1, c.campo, campos), "");
+    campos[c.campo - 1] = "03/11/2015";
+    EXPECT_EQ(c.valida(base.ctx_, c.archivo, 1, c.campo, campos),
+              std::string(c.etiqueta) + "|0" + std::to_string(c.archivo) + "|1|" + std::to_string(c.campo) +
+                  "|Valor fecha en futuro,usar MM/DD/YYYY. Valor : 03/11/2015");
   }
 }
 

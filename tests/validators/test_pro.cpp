@@ -4,18 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
 #include "platform/fecha.h"
 #include "platform/reloj.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
 namespace {
 
-class ProTest : public ::testing::Test {
+class ProTest : public test::PruebaValidador {
  protected:
   // The error line for `valor` at field nCampo of a 9-field record; the
   // record stays in campos_.
@@ -26,15 +23,8 @@ class ProTest : public ::testing::Test {
   }
 
   static std::string Error(int campo, const std::string& mensaje) {
-    return "ErrPro|01|42|" + std::to_string(campo) + mensaje;
+    return test::LineaEsperada("ErrPro", 1, 42, campo, mensaje);
   }
-
-  Entorno env_;
-  Sesion sesion_;
-  Catalogo catalogo_;
-  TablasParametro tablas_{env_};
-  ContextoValidador ctx_{sesion_, catalogo_, tablas_, {}};
-  std::vector<std::string> campos_;
 };
 
 const std::string kN1 = "|Dato no puede ser nulo.";
@@ -81,7 +71,7 @@ TEST_F(ProTest, Importe) {
 }
 
 TEST_F(ProTest, Fecha) {
-  const FechaHora t = RelojSistema().Ahora();
+  const FechaHora t = reloj_.Ahora();
   Fecha f{t.anio, t.mes, t.dia};
   const std::string hoy = FormateaFecha(f, "mm/dd/yyyy");
   f = {f.anio + 1, 1, 1};  // a date surely later than today

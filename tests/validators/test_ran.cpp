@@ -5,11 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
 #include "platform/reloj.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -20,11 +17,10 @@ const std::vector<std::string> kRegistro = {
     "1",           "DUA123", "Producto",    "Marca",  "118",    "100.00",  "18.00",      "118.00",
     "100.00",      "UND",    "obs",         "",       "",       "",        ""};
 
-class RanTest : public ::testing::Test {
+class RanTest : public test::PruebaValidador {
  protected:
-  RanTest() {
+  RanTest() : PruebaValidador(FechaHora{2020, 3, 20}) {
     sesion_.sRucUsuario = "20600000005";
-    ctx_.reloj = &reloj_;
     catalogo_.Carga({{"003", "01", "Factura"},
                      {"003", "07", "Nota de credito"},
                      {"003", "08", "Nota de debito"},
@@ -49,23 +45,11 @@ class RanTest : public ::testing::Test {
   }
 
   static std::string Linea(int campo, const std::string& mensaje) {
-    return "ErrRan|01|9|" + std::to_string(campo) + "|" + mensaje;
+    return test::LineaEsperada("ErrRan", 1, 9, campo, "|" + mensaje);
   }
-
-  Entorno env_;
-  Sesion sesion_;
-  Catalogo catalogo_;
-  TablasParametro tablas_{env_};
-  RelojFijo reloj_{FechaHora{2020, 3, 20}};  // "today" of the date checks
-  ContextoValidador ctx_{sesion_, catalogo_, tablas_, {}};
-  std::vector<std::string> campos_;
 };
 
-struct Caso {
-  int16_t campo;
-  std::string valor;
-  std::string mensaje;  // "" when the field passes
-};
+using Caso = test::CasoCampo;
 
 const std::string kNulo = "Dato no puede ser nulo.";
 std::string Max(int n, const std::string& v) { return "Longitud de dato errado  (max " + std::to_string(n) + "). Valor : " + v; }

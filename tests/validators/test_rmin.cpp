@@ -4,10 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -18,7 +15,7 @@ struct Caso {
   std::string mensaje;  // "" passes
 };
 
-class RminTest : public ::testing::Test {
+class RminTest : public test::PruebaValidador {
  protected:
   RminTest() {
     sesion_.sRucUsuario = "20123456786";
@@ -36,19 +33,12 @@ class RminTest : public ::testing::Test {
     for (const int campo : campos) {
       for (const Caso& c : casos) {
         const std::string esperado =
-            c.mensaje.empty() ? "" : "ErrRMI|01|5|" + std::to_string(campo) + c.mensaje;
+            c.mensaje.empty() ? "" : test::LineaEsperada("ErrRMI", 1, 5, campo, c.mensaje);
         EXPECT_EQ(Valida(static_cast<int16_t>(campo), c.valor), esperado) << campo << " [" << c.valor << "]";
         EXPECT_EQ(campos_[campo - 1], c.valor);
       }
     }
   }
-
-  Entorno env_;
-  Sesion sesion_;
-  Catalogo catalogo_;
-  TablasParametro tablas_{env_};
-  ContextoValidador ctx_{sesion_, catalogo_, tablas_, {}};
-  std::vector<std::string> campos_;
 };
 
 const std::string kL1 = "|Longitud de dato errado. Valor : ";

@@ -2,15 +2,10 @@
 // lines, the block scan of the catalogue and the date unit.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
-#include "platform/reloj.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -52,21 +47,6 @@ const std::string Q1 = "|Si C8=1 , el dato no puede ser nulo.";
 const std::string Q2 = "|Dato no puede ser vacio si C8=1";
 const std::string Q3 = "|Dato no puede ser nulo si C8=1";
 
-// Today's date moved by `dias`, as "MM<sep>DD<sep>YYYY".
-std::string FechaDesdeHoy(int dias, char sep = '/') {
-  using namespace std::chrono;
-  const FechaHora t = RelojSistema().Ahora();
-  const year_month_day hoy{year{t.anio}, month{static_cast<unsigned>(t.mes)}, day{static_cast<unsigned>(t.dia)}};
-  const year_month_day f{sys_days{hoy} + days{dias}};
-  FechaHora g;
-  g.anio = static_cast<int>(f.year());
-  g.mes = static_cast<int>(static_cast<unsigned>(f.month()));
-  g.dia = static_cast<int>(static_cast<unsigned>(f.day()));
-  std::string s = HoyCorto(g);
-  s[2] = s[5] = sep;
-  return s;
-}
-
 struct Caso {
   int archivo;
   int campo;
@@ -75,8 +55,15 @@ struct Caso {
   std::string mensaje;  // "" = passes; else the message part of the line
 };
 
-class SeaeTest : public ::testing::Test {
+class SeaeTest : public test::PruebaValidador {
  protected:
+  // Today's date moved by `dias`, as "MM<sep>DD<sep>YYYY".
+  std::string FechaDesdeHoy(int dias, char sep = '/') const {
+    std::string s = PruebaValidador::FechaDesdeHoy(dias);
+    s[2] = s[5] = sep;
+    return s;
+  }
+
   SeaeTest() {
     sesion_.sRucUsuario = kRuc;
     sesion_.sPeriodo = "202403";
@@ -102,8 +89,7 @@ class SeaeTest : public ::testing::Test {
   }
 
   std::string Valida(int16_t archivo, int32_t linea, int16_t campo, std::vector<std::string>& registro) {
-    ContextoValidador ctx{sesion_, cat_, tablas_, {}};
-    return Valida_SEAE(ctx, archivo, linea, campo, registro);
+    return Valida_SEAE(ctx_, archivo, linea, campo, registro);
   }
 
   // Field `campo` of a passing record set to `valor`.
@@ -114,7 +100,7 @@ class SeaeTest : public ::testing::Test {
   }
 
   static std::string Linea(int archivo, int campo, const std::string& mensaje) {
-    return "ErrSea|0" + std::to_string(archivo) + "|7|" + std::to_string(campo) + mensaje;
+    return test::LineaEsperada("ErrSea", archivo, 7, campo, mensaje);
   }
 
   void Prueba(const std::vector<Caso>& casos) {
@@ -125,10 +111,7 @@ class SeaeTest : public ::testing::Test {
     }
   }
 
-  Sesion sesion_;
-  Catalogo cat_;
-  Entorno env_{"/nonexistent-zev-dir"};
-  TablasParametro tablas_{env_};
+  Catalogo& cat_ = catalogo_;
 };
 
 TEST_F(SeaeTest, PassingRecordsPassEveryField) {

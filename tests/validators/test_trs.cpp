@@ -7,11 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
-#include "platform/reloj.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -33,7 +29,7 @@ struct Caso {
   std::string mensaje;
 };
 
-class ValidaTrs : public ::testing::Test {
+class ValidaTrs : public test::PruebaValidador {
  public:
   ValidaTrs() {
     sesion.sRucUsuario = "20600000005";
@@ -82,10 +78,10 @@ class ValidaTrs : public ::testing::Test {
 
   // The error line of line 3 with the message `mensaje`.
   static std::string Linea(int archivo, int campo, const std::string& mensaje) {
-    return "ErrTrs|0" + std::to_string(archivo) + "|3|" + std::to_string(campo) + mensaje;
+    return test::LineaEsperada("ErrTrs", archivo, 3, campo, mensaje);
   }
 
-  static std::string Hoy() { return HoyCorto(RelojSistema().Ahora()); }
+  std::string Hoy() const { return FechaDesdeHoy(); }
 
   // Each case on the passing record of its table, the other fields unchanged.
   void CompruebaCasos(std::span<const Caso> casos) {
@@ -97,11 +93,9 @@ class ValidaTrs : public ::testing::Test {
     }
   }
 
-  Sesion sesion;
-  Catalogo cat;
-  Entorno env;
-  TablasParametro tablas{env};
-  ContextoValidador ctx{sesion, cat, tablas, {}};
+  Sesion& sesion = sesion_;
+  Catalogo& cat = catalogo_;
+  ContextoValidador& ctx = ctx_;
 };
 
 TEST_F(ValidaTrs, RegistrosValidosPasanEnTodosLosCampos) {

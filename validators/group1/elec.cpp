@@ -9,30 +9,37 @@
 #include <vector>
 
 #include "engine/rutinas.h"
-#include "platform/vb.h"
-#include "validators/group1/comun_osce.h"
+#include "validators/comun.h"
+#include "validators/group1/reglas_campo.h"
 #include "validators/validador.h"
 
 namespace zev {
 
 namespace {
 
-using osce::Campo;
-using osce::Maximo;
-using osce::Mensaje;
-using osce::Texto;
+using reglas::Campo;
+using reglas::FechaMDY;
+using reglas::kL10;
+using reglas::kL100;
+using reglas::kL15V;
+using reglas::kL20;
+using reglas::kL50;
+using reglas::kNumeroValido;
+using reglas::kPunto;
+using reglas::kRucInvalido;
+using reglas::kRucVacio;
+using reglas::Maximo;
+using reglas::Mensaje;
+using reglas::Numero;
+using reglas::RucInformante;
+using reglas::Texto;
 
 constexpr std::string_view kEtiqueta = "ErrEle";
 
-constexpr Mensaje kRucVacio{"|Nro RUC no puede ser vacio. Valor : ", true};
-constexpr Mensaje kRucInvalido{"|Nro RUC invalido. Valor : ", true};
 constexpr Mensaje kRucAjeno{"|Nro RUC no corresponde al informante. Valor : ", true};
 constexpr Mensaje kPeriodoVacio{"|Periodo no puede ser vacio o nulo. Valor : ", true};
 constexpr Mensaje kPeriodoLargo{"|Longitud de Periodo invalido. Valor : ", true};
 constexpr Mensaje kPeriodoInvalido{"|Periodo invalido o es diferente al periodo a validar. Valor : ", true};
-constexpr Mensaje kL10{"|Longitud de dato errado  (max 10)."};
-constexpr Mensaje kL20{"|Longitud de dato errado  (max 20)."};
-constexpr Mensaje kL50{"|Longitud de dato errado  (max 50)."};
 constexpr Mensaje kL255{"|Longitud de dato errado  (max 255)."};
 constexpr Mensaje kSinTipoDoc{"|No se encontro el tipo de documento. Valor: ", true};
 constexpr Mensaje kSinUbigeo{"|No se encontro el codigo de ubigeo. Valor: ", true};
@@ -64,43 +71,35 @@ constexpr int kCampos = 28;
 // Rules of file 1 by field number (entry 0 unused).
 constexpr std::array<ReglaCampo, kCampos + 1> kReglas = {{
     {},
-    Comun(osce::RucInformante(kRucVacio, kRucAjeno, kRucInvalido)),                       // 1
-    Comun(Texto(20, kL20)),                                                               // 2
-    Comun(osce::FechaMDY()),                                                              // 3
-    Comun(Texto(20, kL20)),                                                               // 4
-    Opcional(20, kL20),                                                                   // 5
-    Comun(Texto(20, kL20)),                                                               // 6
-    Comun(Texto(20, kL20)),                                                               // 7
-    Solo(Propia::Periodo),                                                                // 8
-    Comun(Texto(10, kL10)),                                                               // 9
-    Comun(Texto(20, kL20)),                                                               // 10
-    Comun(Texto(20, kL20)),                                                               // 11
-    Opcional(20, kL20),                                                                   // 12
-    Comun(Texto(20, kL20)),                                                               // 13
-    Comun({{Maximo(15, osce::kL15V), osce::Numero(osce::kPunto, 2, osce::kNumeroValido)}}),  // 14
-    {{{Maximo(15, osce::kL15V)}}, Propia::ImporteConSigno},                               // 15
-    Comun(Texto(10, kL10)),                                                               // 16
-    Solo(Propia::TipoDocumento),                                                          // 17
-    Solo(Propia::NumeroDocumento),                                                        // 18
-    Opcional(50, kL50),                                                                   // 19
-    Opcional(50, kL50),                                                                   // 20
-    Opcional(50, kL50),                                                                   // 21
-    Opcional(50, kL50),                                                                   // 22
-    Opcional(100, osce::kL100),                                                           // 23
-    Solo(Propia::Ubigeo),                                                                 // 24
-    Comun(Texto(255, kL255)),                                                             // 25
-    Comun(Texto(50, kL50)),                                                               // 26
-    Comun(Texto(50, kL50)),                                                               // 27
-    Comun(Texto(50, kL50)),                                                               // 28
+    Comun(RucInformante(kRucVacio, kRucAjeno, kRucInvalido)),       // 1
+    Comun(Texto(20, kL20)),                                         // 2
+    Comun(FechaMDY()),                                              // 3
+    Comun(Texto(20, kL20)),                                         // 4
+    Opcional(20, kL20),                                             // 5
+    Comun(Texto(20, kL20)),                                         // 6
+    Comun(Texto(20, kL20)),                                         // 7
+    Solo(Propia::Periodo),                                          // 8
+    Comun(Texto(10, kL10)),                                         // 9
+    Comun(Texto(20, kL20)),                                         // 10
+    Comun(Texto(20, kL20)),                                         // 11
+    Opcional(20, kL20),                                             // 12
+    Comun(Texto(20, kL20)),                                         // 13
+    Comun({{Maximo(15, kL15V), Numero(kPunto, 2, kNumeroValido)}}), // 14
+    {{{Maximo(15, kL15V)}}, Propia::ImporteConSigno},               // 15
+    Comun(Texto(10, kL10)),                                         // 16
+    Solo(Propia::TipoDocumento),                                    // 17
+    Solo(Propia::NumeroDocumento),                                  // 18
+    Opcional(50, kL50),                                             // 19
+    Opcional(50, kL50),                                             // 20
+    Opcional(50, kL50),                                             // 21
+    Opcional(50, kL50),                                             // 22
+    Opcional(100, kL100),                                           // 23
+    Solo(Propia::Ubigeo),                                           // 24
+    Comun(Texto(255, kL255)),                                       // 25
+    Comun(Texto(50, kL50)),                                         // 26
+    Comun(Texto(50, kL50)),                                         // 27
+    Comun(Texto(50, kL50)),                                         // 28
 }};
-
-bool EsBlanco(std::string_view v) { return v.find_first_not_of(' ') == std::string_view::npos; }
-
-// The first contiguous run of rows of catalogue table `tabla` holds `valor`,
-// or the catalogue has no row of the table at all.
-bool EnBloque(const Catalogo& cat, std::string_view tabla, std::string_view valor) {
-  return !cat.TieneTabla(tabla) || cat.EnPrimerBloque(tabla, valor);
-}
 
 const Mensaje* PruebaPeriodo(const std::string& v, const Sesion& sesion) {
   if (EsBlanco(v)) return &kPeriodoVacio;
@@ -131,11 +130,11 @@ const Mensaje* PruebaPropia(Propia p, const std::string& v, const ContextoValida
     case Propia::Periodo:
       return PruebaPeriodo(v, ctx.sesion);
     case Propia::ImporteConSigno:
-      return ValidaNumero(Trim(v), true, false, 2, true) ? nullptr : &osce::kNumeroValido;
+      return ValidaNumero(SinBlancos(v), true, false, 2, true) ? nullptr : &kNumeroValido;
     case Propia::TipoDocumento:
       return EnBloque(ctx.aTipoParametro, "001", v) ? nullptr : &kSinTipoDoc;
     case Propia::NumeroDocumento:
-      return PruebaNumeroDocumento(v, aCampos.size() > 16 ? std::string_view(aCampos[16]) : std::string_view());
+      return PruebaNumeroDocumento(v, ValorCampo(aCampos, 17));
     case Propia::Ubigeo:
       return EnBloque(ctx.aTipoParametro, "002", v) ? nullptr : &kSinUbigeo;
   }
@@ -148,13 +147,13 @@ std::string Valida_ELEC(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea
                         std::vector<std::string>& aCampos) {
   if (nArchivo != 1 || nCampo < 1 || nCampo > kCampos) return {};
   const ReglaCampo& regla = kReglas[static_cast<size_t>(nCampo)];
-  const osce::Llamada ll{kEtiqueta, nArchivo, nLinea, nCampo};
+  const Llamada ll{kEtiqueta, nArchivo, nLinea, nCampo};
 
-  std::string vacio;
-  std::string& valor = osce::ValorCampo(aCampos, nCampo, vacio);
-  std::string linea = osce::AplicaReglas(regla.comun, valor, ctx.sesion, ctx.RelojActivo(), ll);
+  std::string ausente;
+  std::string& valor = ValorCampo(aCampos, nCampo, ausente);
+  std::string linea = reglas::AplicaReglas(regla.comun, valor, ctx.sesion, ctx.RelojActivo(), ll);
   if (!linea.empty()) return linea;
-  if (const Mensaje* m = PruebaPropia(regla.propia, valor, ctx, aCampos)) return osce::LineaError(ll, *m, valor);
+  if (const Mensaje* m = PruebaPropia(regla.propia, valor, ctx, aCampos)) return reglas::LineaError(ll, *m, valor);
   return {};
 }
 

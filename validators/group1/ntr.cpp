@@ -5,56 +5,58 @@
 #include <string>
 #include <string_view>
 
-#include "validators/group1/comun_osce.h"
+#include "validators/comun.h"
+#include "validators/group1/reglas_campo.h"
 #include "validators/validador.h"
 
 namespace zev {
 
 namespace {
 
-using osce::Campo;
-using osce::Exacto;
-using osce::Maximo;
-using osce::Mensaje;
-using osce::Requerido;
-using osce::UnaFecha;
+using reglas::Campo;
+using reglas::Exacto;
+using reglas::FechaMDY;
+using reglas::kCorreo;
+using reglas::kL100;
+using reglas::kL50;
+using reglas::kNulo;
+using reglas::Maximo;
+using reglas::Mensaje;
+using reglas::Requerido;
+using reglas::Texto;
 
 constexpr std::string_view kEtiqueta = "ErrNtr";
 
-constexpr Mensaje kM100{"|Longitud de dato errado  (max 100)."};
 constexpr Mensaje kM100b{"|Longitud de dato errado (max 100) ."};
 constexpr Mensaje kM150{"|Longitud de dato errado (max 150) ."};
-constexpr Mensaje kM50{"|Longitud de dato errado  (max 50)."};
 constexpr Mensaje kM30{"|Longitud de dato errado (max 30) ."};
 constexpr Mensaje kM20{"|Longitud de dato errado (max 20) ."};
 constexpr Mensaje kM15{"|Longitud de dato errado (max 15) ."};
 constexpr Mensaje kM10{"|Longitud de dato errado (max 10) ."};
 constexpr Mensaje kDni{"|Longitud de dato errado (DNI 8) ."};
-constexpr Mensaje kNulo{"|Dato no puede ser nulo."};
-constexpr Mensaje kCorreo{"|No es un correo con formato valido."};
 
 constexpr int16_t kCampoCorreo = 8;  // of file 1
 
 constexpr Campo kArchivo1[] = {
-    {{Maximo(100, kM100), Requerido(kNulo)}},  // 1
-    {{Maximo(50, kM50), Requerido(kNulo)}},    // 2
-    {{Maximo(100, kM100), Requerido(kNulo)}},  // 3
-    {{Exacto(8, kDni), Requerido(kNulo)}},     // 4 identity document
-    {{UnaFecha()}},                            // 5
-    {{Maximo(150, kM150), Requerido(kNulo)}},  // 6
-    {{Maximo(10, kM10), Requerido(kNulo)}},    // 7
-    {{Maximo(30, kM30)}},                      // 8 e-mail, optional: see CorreoInvalido
-    {{Maximo(150, kM150), Requerido(kNulo)}},  // 9
-    {{Maximo(20, kM20), Requerido(kNulo)}},    // 10
-    {{UnaFecha()}},                            // 11
-    {{Maximo(20, kM20), Requerido(kNulo)}},    // 12
+    Texto(100, kL100),                      // 1
+    Texto(50, kL50),                        // 2
+    Texto(100, kL100),                      // 3
+    {{Exacto(8, kDni), Requerido(kNulo)}},  // 4 identity document
+    FechaMDY(),                             // 5
+    Texto(150, kM150),                      // 6
+    Texto(10, kM10),                        // 7
+    {{Maximo(30, kM30)}},                   // 8 e-mail, optional: see CorreoInvalido
+    Texto(150, kM150),                      // 9
+    Texto(20, kM20),                        // 10
+    FechaMDY(),                             // 11
+    Texto(20, kM20),                        // 12
 };
 
 constexpr Campo kArchivo2[] = {
-    {{Maximo(100, kM100b), Requerido(kNulo)}},  // 1
-    {{Maximo(100, kM100b), Requerido(kNulo)}},  // 2
-    {{Maximo(15, kM15), Requerido(kNulo)}},     // 3
-    {{UnaFecha()}},                             // 4
+    Texto(100, kM100b),  // 1
+    Texto(100, kM100b),  // 2
+    Texto(15, kM15),     // 3
+    FechaMDY(),          // 4
 };
 
 // Not empty (blanks count as text here) and no "@" from the second
@@ -75,13 +77,12 @@ std::string Valida_NTR(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea,
   } else {
     return {};
   }
-  const osce::Llamada ll{kEtiqueta, nArchivo, nLinea, nCampo};
-  std::string linea = osce::ValidaPorTabla(ctx, tabla, ll, aCampos);
+  const Llamada ll{kEtiqueta, nArchivo, nLinea, nCampo};
+  std::string linea = reglas::ValidaPorTabla(ctx, tabla, ll, aCampos);
   if (!linea.empty() || nArchivo != 1 || nCampo != kCampoCorreo) return linea;
 
-  std::string vacio;
-  const std::string& valor = osce::ValorCampo(aCampos, nCampo, vacio);
-  if (CorreoInvalido(valor)) return osce::LineaError(ll, kCorreo, valor);
+  const std::string& valor = ValorCampo(aCampos, nCampo);
+  if (CorreoInvalido(valor)) return reglas::LineaError(ll, kCorreo, valor);
   return {};
 }
 

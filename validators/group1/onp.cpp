@@ -6,16 +6,11 @@
 
 #include "platform/fecha.h"
 #include "platform/vb.h"
+#include "validators/comun.h"
 #include "validators/validador.h"
 
 namespace zev {
 namespace {
-
-// The field's element, or "" past the end of the record.
-const std::string& Elemento(const std::vector<std::string>& aCampos, long i) {
-  static const std::string vacio;
-  return i >= 0 && static_cast<size_t>(i) < aCampos.size() ? aCampos[static_cast<size_t>(i)] : vacio;
-}
 
 // How a message ends: alone, with the value as read, or with it trimmed.
 enum class Valor { Ninguno, Tal, Recortado };
@@ -23,7 +18,7 @@ enum class Valor { Ninguno, Tal, Recortado };
 std::string Mensaje(std::string_view texto, Valor modo, const std::string& v) {
   std::string m(texto);
   if (modo == Valor::Tal) m += v;
-  else if (modo == Valor::Recortado) m += Trim(v);
+  else if (modo == Valor::Recortado) m += SinBlancos(v);
   return m;
 }
 
@@ -32,26 +27,13 @@ std::string Mensaje(std::string_view texto, Valor modo, const std::string& v) {
 // The first contiguous run of rows of `tabla` decides; a table without rows
 // lets every value pass. With `blanco`, a blank value matches any row.
 bool BloqueTiene(const Catalogo& cat, std::string_view tabla, const std::string& v, bool blanco) {
-  const bool vacio = blanco && Trim(v).empty();
-  bool enTabla = false;
-  for (size_t k = 1; k < cat.Filas(); ++k) {
-    if (cat(k, 0) == tabla) {
-      if (vacio || v == cat(k, 1)) return true;
-      enTabla = true;
-    } else if (enTabla) {
-      break;
-    }
-  }
-  return !enTabla;
+  return !cat.TieneTabla(tabla) || (blanco && EsBlanco(v)) || cat.EnPrimerBloque(tabla, v);
 }
 
 // Any row of `tabla`, wherever it stands, or a blank value; a catalogue
 // without rows lets every value pass.
 bool CatalogoTiene(const Catalogo& cat, std::string_view tabla, const std::string& v) {
-  if (cat.Filas() < 2 || Trim(v).empty()) return true;
-  for (size_t k = 1; k < cat.Filas(); ++k)
-    if (cat(k, 0) == tabla && v == cat(k, 1)) return true;
-  return false;
+  return !cat.Cargado() || EsBlanco(v) || cat.EnTabla(tabla, v);
 }
 
 constexpr std::string_view kD1 = "|1|No se encontro el tipo de documento. Valor: ";
@@ -190,7 +172,7 @@ constexpr Regla kArchivo4[] = {
 
 // The message of the failing test, "" when the field passes.
 std::string Aplica(const Regla& r, const Catalogo& cat, const std::vector<std::string>& aCampos) {
-  const std::string& v = Elemento(aCampos, r.campo - 1);
+  const std::string& v = ValorCampo(aCampos, r.campo);
   const auto falla = [&]() { return Mensaje(r.mensaje, r.valor, v); };
   const auto fecha = [&]() -> std::string {
     switch (FechaDiaPrimero(v)) {
@@ -207,32 +189,32 @@ std::string Aplica(const Regla& r, const Catalogo& cat, const std::vector<std::s
     case Unidad::BloqueBlanco:
       return BloqueTiene(cat, r.tabla, v, true) ? std::string() : falla();
     case Unidad::NumeroDocumento: {
-      const std::string_view m = NumeroDocumento(Elemento(aCampos, 0), v);
+      const std::string_view m = NumeroDocumento(ValorCampo(aCampos, 1), v);
       return m.empty() ? std::string() : Mensaje(m, Valor::Tal, v);
     }
     case Unidad::Requerido:
-      return Trim(v).empty() ? falla() : std::string();
+      return EsBlanco(v) ? falla() : std::string();
     case Unidad::DosValores: {
-      const std::string t = Trim(v);
+      const std::string_view t = SinBlancos(v);
       const bool ok = t.size() == 1 && (t[0] == r.tabla[0] || t[0] == r.tabla[1]);
       return ok ? std::string() : falla();
     }
     case Unidad::TresValores:
       return v == "1" || v == "2" || v == "5" ? std::string() : falla();
     case Unidad::CatalogoCategoria: {
-      const std::string& categoria = Elemento(aCampos, 2);
+      const std::string& categoria = ValorCampo(aCampos, 3);
       if (categoria != "1" && categoria != "2") return {};
       [[fallthrough]];
     }
     case Unidad::CatalogoBlanco:
       return CatalogoTiene(cat, r.tabla, v) ? std::string() : falla();
     case Unidad::FechaOpcional:
-      if (Trim(v).empty()) return {};
+      if (EsBlanco(v)) return {};
       [[fallthrough]];
     case Unidad::Fecha:
       return fecha();
     case Unidad::Importe:
-      if (Trim(Elemento(aCampos, r.campo - 2)).empty()) return {};
+      if (EsBlanco(ValorCampo(aCampos, r.campo - 1))) return {};
       switch (ImporteValido(v)) {
         case Monto::Valido: return {};
         case Monto::NoNumerico: return falla();
@@ -261,7 +243,7 @@ std::string Valida_ONP(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea,
     if (r.campo != nCampo) continue;
     std::string mensaje = Aplica(r, ctx.aTipoParametro, aCampos);
     if (mensaje.empty()) return {};
-    return "ErrOnp|0" + std::to_string(nArchivo) + "|" + std::to_string(nLinea) + mensaje;
+    return LineaErrorSinCampo("ErrOnp", nArchivo, nLinea, mensaje);
   }
   return {};
 }

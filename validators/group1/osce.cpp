@@ -2,30 +2,25 @@
 // must be the signed-in RUC.
 #include <iterator>
 
-#include "validators/group1/comun_osce.h"
+#include "validators/comun.h"
+#include "validators/group1/reglas_campo.h"
 #include "validators/validador.h"
 
 namespace zev {
 
 namespace {
 
-using namespace osce;
+using namespace reglas;
 
 constexpr Mensaje kL70{"|Longitud de dato errado  (max 70)."};
-constexpr Mensaje kL50{"|Longitud de dato errado  (max 50)."};
 constexpr Mensaje kL30{"|Longitud de dato errado  (max 30)."};
 constexpr Mensaje kL30b{"|Longitud de dato errado (max 30) ."};
-constexpr Mensaje kL20{"|Longitud de dato errado  (max 20)."};
-constexpr Mensaje kL10{"|Longitud de dato errado  (max 10)."};
 constexpr Mensaje kL5{"|Longitud de dato errado  (max 5)."};
 constexpr Mensaje kL2{"|Longitud de dato errado  (max 2)."};
 constexpr Mensaje kL1{"|Longitud de dato errado  (max 1)."};
 constexpr Mensaje kN2{"|El dato no puede ser nulo"};
-constexpr Mensaje kRucVacio{"|Nro RUC no puede ser vacio. Valor : ", true};
-constexpr Mensaje kRucInvalido{"|Nro RUC invalido. Valor : ", true};
 constexpr Mensaje kRucAjeno{"|Nro RUC no corresponde a OSCE. Valor : ", true};
 constexpr Mensaje kNumero{"|Dato no es valor numerico. Valor : ", true};
-constexpr Mensaje kCorreo{"|No es un correo con formato valido."};
 
 // Any taxpayer's RUC.
 constexpr Campo Ruc() { return {{Requerido(kRucVacio), {Prueba::RucInvalido, 0, 0, kRucInvalido}}}; }

@@ -2,14 +2,15 @@
 // a month-first date.
 #include <iterator>
 
-#include "validators/group1/comun_osce.h"
+#include "validators/comun.h"
+#include "validators/group1/reglas_campo.h"
 #include "validators/validador.h"
 
 namespace zev {
 
 namespace {
 
-using namespace osce;
+using namespace reglas;
 
 constexpr Mensaje kNuloSinPunto{"|Dato no puede ser nulo"};
 

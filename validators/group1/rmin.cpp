@@ -3,14 +3,15 @@
 // number and an amount.
 #include <iterator>
 
-#include "validators/group1/comun_osce.h"
+#include "validators/comun.h"
+#include "validators/group1/reglas_campo.h"
 #include "validators/validador.h"
 
 namespace zev {
 
 namespace {
 
-using namespace osce;
+using namespace reglas;
 
 constexpr Mensaje kRucNulo{"|El número de Ruc no puede ser nulo. "};
 constexpr Mensaje kRucAjeno{"|Número de Ruc indicado diferente al declarante: ", true};

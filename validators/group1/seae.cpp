@@ -6,11 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/rutinas.h"
 #include "engine/ruc.h"
-#include "platform/fecha.h"
+#include "engine/rutinas.h"
 #include "platform/reloj.h"
-#include "platform/vb.h"
+#include "validators/comun.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -50,12 +49,7 @@ constexpr const char* kR3 = "|Nro RUC no corresponde al emisor. Valor : ";
 constexpr const char* kP1 = "|Periodo no puede ser vacio o nulo. Valor : ";
 constexpr const char* kP2 = "|Longitud de Periodo invalido. Valor : ";
 constexpr const char* kP3 = "|Periodo invalido. Valor : ";
-constexpr const char* kF1 = "|No es una fecha valida. Valor : ";
-constexpr const char* kF2 = "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : ";
-constexpr const char* kF3 = "|Formato fecha (mes) invalido,usar MM/DD/YYYY. Valor : ";
 constexpr const char* kY1 = "|Año invalido, no puede ser menor de 2010. Valor : ";
-constexpr const char* kF4 = "|Valor fecha en futuro,usar MM/DD/YYYY. Valor : ";
-constexpr const char* kF5 = "|Formato de fecha no es Valido. Valor : ";
 constexpr const char* kL3V = "|Longitud de dato errado  (max 3). Valor : ";
 constexpr const char* kL7V = "|Longitud de dato errado  (max 7). Valor : ";
 constexpr const char* kL9V = "|Longitud de dato errado  (max 9). Valor : ";
@@ -106,71 +100,17 @@ constexpr Campo kNueveCifras{Paso{Unidad::Maximo, 9, kL9V}, Paso{Unidad::Requeri
                              Paso{Unidad::Digitos, 0, kS1}};
 constexpr std::array<Campo, 7> kArchivo2{{kRuc, kPeriodo, kFecha, kNueveCifras, kNueveCifras, kImporte, kImporte}};
 
-constexpr std::string_view kFormatoFecha = "mm/dd/yyyy";
-
-bool VacioRecortado(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-bool TerminaEnValor(std::string_view m) {
-  constexpr std::string_view kValor = "Valor : ";
-  return m.size() >= kValor.size() && m.substr(m.size() - kValor.size()) == kValor;
-}
-
-// "ErrSea|0<file>|<line>|<field>" and the message; a message ending in
-// "Valor : " is followed by the value.
-std::string LineaError(int16_t nArchivo, int32_t nLinea, int16_t nCampo, std::string_view mensaje,
-                       std::string_view valor) {
-  std::string s;
-  s.reserve(40 + mensaje.size() + valor.size());
-  s += "ErrSea|0";
-  s += std::to_string(nArchivo);
-  s += '|';
-  s += std::to_string(nLinea);
-  s += '|';
-  s += std::to_string(nCampo);
-  s += mensaje;
-  if (TerminaEnValor(mensaje)) s += valor;
-  return s;
-}
-
-// Year-and-day number of today's date in the short form forced at sign-in.
-int32_t HoyJuliano() {
-  std::string hoy = HoyCorto(RelojSistema().Ahora());
-  std::string separador;
-  return FechaJuliana(hoy, std::string(kFormatoFecha), separador);
-}
-
-// Block scan of catalogue table `tabla` from row 1: the value passes when a
-// row of the first run of rows of that table holds it; rows of the table
-// after another table's rows are never looked at; with no row of the table
-// every value passes.
-bool EnBloque(const Catalogo& cat, std::string_view tabla, std::string_view valor) {
-  bool enTabla = false;
-  for (size_t k = 1; k < cat.Filas(); ++k) {
-    if (cat(k, 0) == tabla) {
-      if (cat(k, 1) == valor) return true;
-      enTabla = true;
-    } else if (enTabla) {
-      break;
-    }
-  }
-  return !enTabla;
-}
-
 // The message of the date unit that fails, nullptr when the date passes.
 // The value may be rewritten in the MM/DD/YYYY form.
-const char* FallaFecha(std::string& valor) {
-  if (!EsFecha(valor)) return kF1;
-  // The pieces are read with Val, so a one-digit month or day ("1/15/2020")
-  // reads a short number instead of stopping the run.
-  if (Val(Mid(valor, 1, 2)) > 12) return kF2;
-  if (Val(Mid(valor, 4, 2)) > 31) return kF3;
-  if (Val(Mid(valor, 7, 4)) < 2010) return kY1;
-  std::string separador;
-  const int32_t juliano = FechaJuliana(valor, std::string(kFormatoFecha), separador);
-  if (juliano > HoyJuliano()) return kF4;
-  // Converting the rewritten text again would give the same number.
-  if (juliano == 0) return kF5;
-  return nullptr;
+const char* FallaFecha(std::string& valor, const Reloj& reloj) {
+  const PasoFecha paso = PruebaFechaMDY(valor, reloj, ReglaFecha{.anioMinimo = 2010});
+  return paso == PasoFecha::Anio ? kY1 : MensajeFecha(paso);
+}
+
+// A message ending in "Valor : " is followed by the value.
+std::string_view ValorDe(std::string_view mensaje, std::string_view valor) {
+  constexpr std::string_view kValor = "Valor : ";
+  return mensaje.ends_with(kValor) ? valor : std::string_view();
 }
 
 }  // namespace
@@ -185,10 +125,8 @@ std::string Valida_SEAE(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea
   }
   if (campo == nullptr) return {};
 
-  // A field past the end of the record reads "".
   std::string ausente;
-  const size_t indice = static_cast<size_t>(nCampo - 1);
-  std::string& valor = indice < aCampos.size() ? aCampos[indice] : ausente;
+  std::string& valor = ValorCampo(aCampos, nCampo, ausente);
 
   const char* falla = nullptr;
   for (const Paso& paso : *campo) {
@@ -197,14 +135,14 @@ std::string Valida_SEAE(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea
         if (paso.n >= 0 && valor.size() > static_cast<size_t>(paso.n)) falla = paso.mensaje;
         break;
       case Unidad::Requerido:
-        if (VacioRecortado(valor)) falla = paso.mensaje;
+        if (EsBlanco(valor)) falla = paso.mensaje;
         break;
       case Unidad::RequeridoC8:
-        if (aCampos.size() > 7 && aCampos[7] == "1" && VacioRecortado(valor)) falla = paso.mensaje;
+        if (ValorCampo(aCampos, 8) == "1" && EsBlanco(valor)) falla = paso.mensaje;
         break;
       case Unidad::RucInformante: {
         const std::string& usuario = ctx.sesion.sRucUsuario;
-        if (VacioRecortado(valor)) falla = kR1;
+        if (EsBlanco(valor)) falla = kR1;
         else if (valor != usuario) falla = kR3;
         else if (!ValidaRUC(valor)) falla = kR2;
         break;
@@ -213,7 +151,7 @@ std::string Valida_SEAE(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea
         if (!valor.empty() && !ValidaRUC(valor)) falla = kR2;
         break;
       case Unidad::Periodo:
-        if (VacioRecortado(valor)) falla = kP1;
+        if (EsBlanco(valor)) falla = kP1;
         else if (valor.size() != 6) falla = kP2;
         else if (!(ValidaPeriodo(valor, "YYYYMM", false) && valor == ctx.sesion.sPeriodo)) falla = kP3;
         break;
@@ -230,10 +168,10 @@ std::string Valida_SEAE(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea
         if (!EnBloque(ctx.aTipoParametro, paso.tabla, valor)) falla = valor.empty() ? kV1 : paso.mensaje;
         break;
       case Unidad::Fecha:
-        falla = FallaFecha(valor);
+        falla = FallaFecha(valor, ctx.RelojActivo());
         break;
     }
-    if (falla != nullptr) return LineaError(nArchivo, nLinea, nCampo, falla, valor);
+    if (falla != nullptr) return LineaError({"ErrSea", nArchivo, nLinea, nCampo}, falla, ValorDe(falla, valor));
   }
   return {};
 }

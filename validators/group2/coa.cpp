@@ -5,9 +5,9 @@
 
 #include "engine/ruc.h"
 #include "engine/rutinas.h"
-#include "platform/fecha.h"
 #include "platform/reloj.h"
 #include "platform/vb.h"
+#include "validators/comun.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -40,58 +40,41 @@ const TipoComprobante* BuscaTipo(std::string_view t) {
   return nullptr;
 }
 
-// Two characters that form a number above `limite`, or no number at all.
-bool ParteFueraDe(std::string_view dos, double limite) { return !IsNumeric(dos) || Val(dos) > limite; }
-
 // The "Valor : " messages carry the field's text.
 class Verificacion {
  public:
-  Verificacion(int16_t nArchivo, int32_t nLinea, int16_t nCampo, std::string& v)
-      : nArchivo_(nArchivo), nLinea_(nLinea), nCampo_(nCampo), v_(v), t_(Trim(v)) {}
+  Verificacion(const Llamada& ll, std::string& v) : ll_(ll), v_(v), t_(Trim(v)) {}
 
   std::string& v() { return v_; }
   const std::string& T() const { return t_; }
   bool Blanco() const { return t_.empty(); }
 
   std::string Error(std::string_view mensaje, std::string_view valor = {}) const {
-    std::string r = "ErrCOA|0";
-    r += std::to_string(nArchivo_);
-    r += '|';
-    r += std::to_string(nLinea_);
-    r += '|';
-    r += std::to_string(nCampo_);
-    r += '|';
-    r += mensaje;
-    r += valor;
-    return r;
+    return LineaError(ll_, "|", mensaje, valor);
   }
   std::string ErrorValor(std::string_view mensaje) const { return Error(mensaje, v_); }
+  // A message that begins with its "|" itself.
+  std::string ErrorLinea(std::string_view mensaje, std::string_view valor) const {
+    return LineaError(ll_, mensaje, valor);
+  }
 
  private:
-  int16_t nArchivo_;
-  int32_t nLinea_;
-  int16_t nCampo_;
+  Llamada ll_;
   std::string& v_;
   const std::string t_;
 };
 
 constexpr std::string_view kNulo = "Dato no puede ser nulo.";
 
+// A month or day place that is no number fails its step. The future message
+// shows the text as it was before FechaJuliana rewrote it; FechaJuliana reads
+// only ten-character texts, so only those need the copy.
 std::string CampoFecha(Verificacion& c, const Reloj& reloj) {
-  std::string& v = c.v();
-  if (!EsFecha(v)) return c.ErrorValor("No es una fecha valida. Valor : ");
-  const std::string_view s = v;
-  if (ParteFueraDe(s.substr(0, 2), 12)) return c.ErrorValor("Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : ");
-  if (ParteFueraDe(s.size() > 3 ? s.substr(3, 2) : std::string_view(), 31))
-    return c.ErrorValor("Formato fecha (mes) invalido,usar MM/DD/YYYY. Valor : ");
-  const std::string antes = v;
-  std::string sep, sepHoy;
-  std::string hoy = HoyCorto(reloj.Ahora());
-  if (FechaJuliana(v, "mm/dd/yyyy", sep) > FechaJuliana(hoy, "mm/dd/yyyy", sepHoy))
-    return c.Error("Valor fecha en futuro,usar MM/DD/YYYY. Valor : ", antes);
-  sep.clear();
-  if (FechaJuliana(v, "mm/dd/yyyy", sep) == 0) return c.ErrorValor("Formato de fecha no es Valido. Valor : ");
-  return "";
+  std::string antes;
+  if (c.v().size() == 10) antes = c.v();
+  const PasoFecha paso = PruebaFechaMDY(c.v(), reloj, ReglaFecha{.piezasNumericas = true});
+  if (paso == PasoFecha::Valida) return "";
+  return c.ErrorLinea(MensajeFecha(paso), paso == PasoFecha::Futura ? antes : c.v());
 }
 
 std::string SerieComprobante(Verificacion& c, const std::string& tipo) {
@@ -129,10 +112,9 @@ bool EsTipoComprobante(const std::string& t) { return BuscaTipo(t) != nullptr; }
 std::string Valida_COA(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea, int16_t nCampo,
                        std::vector<std::string>& aCampos) {
   if (nArchivo != 1) return "";
-  std::string fuera;  // the text of a field past the end of the record
-  const long k = static_cast<long>(nCampo) - 1;
-  std::string& v = k >= 0 && static_cast<size_t>(k) < aCampos.size() ? aCampos[static_cast<size_t>(k)] : fuera;
-  Verificacion c(nArchivo, nLinea, nCampo, v);
+  std::string ausente;
+  std::string& v = ValorCampo(aCampos, nCampo, ausente);
+  Verificacion c({"ErrCOA", nArchivo, nLinea, nCampo}, v);
 
   switch (nCampo) {
     case 1:
@@ -155,10 +137,8 @@ std::string Valida_COA(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea,
       return CampoFecha(c, ctx.RelojActivo());
     case 5:
       return EsTipoComprobante(v) ? "" : c.ErrorValor("Tipo de comprobante no válido. Valor : ");
-    case 6: {
-      static const std::string vacio;
-      return SerieComprobante(c, aCampos.size() > 4 ? aCampos[4] : vacio);
-    }
+    case 6:
+      return SerieComprobante(c, ValorCampo(aCampos, 5));
     case 7:
       if (v.size() > 20) return c.ErrorValor("Longitud de dato errado  (max 20). Valor : ");
       if (c.Blanco()) return c.Error(kNulo);

@@ -8,6 +8,7 @@
 
 #include "engine/rutinas.h"
 #include "platform/vb.h"
+#include "validators/comun.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -36,22 +37,6 @@ int32_t EstadoGrupo2::BuscaProveedor(const std::string& sTipoDoc, const std::str
   return p.sTipoDoc == sTipoDoc && p.sNroDoc == sNroDoc ? *it : 0;
 }
 
-bool EstadoGrupo2::EnCatalogo(const Catalogo& cat, const std::string& tabla, const std::string& valor) {
-  auto [it, nuevo] = bloques_.try_emplace(tabla);
-  Bloque& b = it->second;
-  if (nuevo) {
-    // The first run of rows with this code; later rows of the code are not read.
-    size_t fila = 1;
-    const size_t filas = cat.Filas();
-    while (fila < filas && cat(fila, 0) != tabla) ++fila;
-    for (; fila < filas && cat(fila, 0) == tabla; ++fila) {
-      b.hay = true;
-      b.valores.insert(cat(fila, 1));
-    }
-  }
-  return !b.hay || b.valores.count(valor) != 0;
-}
-
 namespace {
 
 enum Mensaje { M1, M2, M3, M4, M5, M6, M7, M8, M9, M10 };
@@ -74,11 +59,6 @@ constexpr TextoMensaje kMensajes[] = {
     {"|Dato excede cantidad máxima de decimales. ", false},
 };
 
-const std::string& Campo(const std::vector<std::string>& aCampos, long k) {
-  static const std::string vacio;
-  return k >= 0 && static_cast<size_t>(k) < aCampos.size() ? aCampos[static_cast<size_t>(k)] : vacio;
-}
-
 bool EnLista(std::string_view s, std::initializer_list<std::string_view> lista) {
   for (std::string_view x : lista)
     if (s == x) return true;
@@ -88,8 +68,7 @@ bool EnLista(std::string_view s, std::initializer_list<std::string_view> lista) 
 // One call: the field's text (v, trimmed T), and the record kind k of file 1.
 class Verificacion {
  public:
-  Verificacion(int16_t nArchivo, int32_t nLinea, int16_t nCampo, std::string& v)
-      : nArchivo_(nArchivo), nLinea_(nLinea), nCampo_(nCampo), v_(v), entrada_(v), t_(Trim(v)) {}
+  Verificacion(const Llamada& ll, std::string& v) : ll_(ll), v_(v), entrada_(v), t_(Trim(v)) {}
 
   const std::string& v() const { return v_; }
   const std::string& T() const { return t_; }
@@ -97,15 +76,8 @@ class Verificacion {
 
   // The error line of message m, with the field's text as it was at entry.
   std::string Error(Mensaje m) const {
-    std::string r = "ErrMEDPAGO|0";
-    r += std::to_string(nArchivo_);
-    r += '|';
-    r += std::to_string(nLinea_);
-    r += '|';
-    r += std::to_string(nCampo_);
-    r += kMensajes[m].texto;
-    if (kMensajes[m].conValor) r += entrada_;
-    return r;
+    return LineaError(ll_, kMensajes[m].texto,
+                      kMensajes[m].conValor ? std::string_view(entrada_) : std::string_view());
   }
 
   // The check units; each returns the error line, "" when the field passes.
@@ -129,7 +101,9 @@ class Verificacion {
     return "";
   }
   // Month first: the first two characters no month, or no date at all. The
-  // date is rewritten as month/day/year either way.
+  // date is rewritten as month/day/year either way. Not the shared date unit
+  // (PruebaFechaMDY): both tests always run, and there is no day place or
+  // future test.
   std::string Fecha() {
     const std::string_view dos = std::string_view(v_).substr(0, 2);
     const bool mesMalo = !IsNumeric(dos) || Val(dos) > 12;
@@ -139,9 +113,7 @@ class Verificacion {
   }
 
  private:
-  int16_t nArchivo_;
-  int32_t nLinea_;
-  int16_t nCampo_;
+  Llamada ll_;
   std::string& v_;
   const std::string entrada_;
   const std::string t_;
@@ -157,7 +129,7 @@ class Verificacion {
 const std::initializer_list<std::string_view> kTiposDoc = {"01", "04", "06", "07", "11", "00"};
 
 std::string Archivo1(ContextoValidador& ctx, Verificacion& c, int16_t nCampo, const std::vector<std::string>& aCampos) {
-  const std::string k = Trim(Campo(aCampos, 0));
+  const std::string k = Trim(ValorCampo(aCampos, 1));
   switch (nCampo) {
     case 1:
       PRUEBA(c.Req());
@@ -169,7 +141,7 @@ std::string Archivo1(ContextoValidador& ctx, Verificacion& c, int16_t nCampo, co
       if (k == "2" && c.Blanco()) return c.Error(M1);
       PRUEBA(c.LenR(4));
       if (k != "2") return "";
-      return ctx.grupo2.EnCatalogo(ctx.aTipoParametro, "005", c.v()) ? "" : c.Error(M6);
+      return EnBloque(ctx.aTipoParametro, "005", c.v()) ? "" : c.Error(M6);
     case 3:
       PRUEBA(c.Req());
       PRUEBA(c.LenR(2));
@@ -232,7 +204,7 @@ std::string Archivo2(ContextoValidador& ctx, Verificacion& c, int16_t nCampo, co
       return c.Len(15);
     case 3: {
       EstadoGrupo2& g = ctx.grupo2;
-      const int32_t j = g.BuscaProveedor(Trim(Campo(aCampos, 0)), Trim(Campo(aCampos, 1)));
+      const int32_t j = g.BuscaProveedor(Trim(ValorCampo(aCampos, 1)), Trim(ValorCampo(aCampos, 2)));
       if (j == 0) return c.Error(M9);
       PRUEBA(c.Clase(g.aProveedores[static_cast<size_t>(j)].sTipo));
       PRUEBA(c.Len(10));
@@ -277,10 +249,8 @@ std::string Valida_MEDPAGO(ContextoValidador& ctx, int16_t nArchivo, int32_t nLi
                            std::vector<std::string>& aCampos) {
   if (nArchivo != 1 && nArchivo != 2) return "";
 
-  std::string fuera;  // the text of a field past the end of the record
-  const long k = static_cast<long>(nCampo) - 1;
-  std::string& v = k >= 0 && static_cast<size_t>(k) < aCampos.size() ? aCampos[static_cast<size_t>(k)] : fuera;
-  Verificacion c(nArchivo, nLinea, nCampo, v);
+  std::string ausente;
+  Verificacion c({"ErrMEDPAGO", nArchivo, nLinea, nCampo}, ValorCampo(aCampos, nCampo, ausente));
 
   if (nArchivo == 2) return Archivo2(ctx, c, nCampo, aCampos);
 

@@ -5,9 +5,9 @@
 
 #include "engine/ruc.h"
 #include "engine/rutinas.h"
-#include "platform/fecha.h"
 #include "platform/reloj.h"
 #include "platform/vb.h"
+#include "validators/comun.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -17,29 +17,21 @@ namespace {
 // The "Valor : " messages carry the field's text as it stands when the check fails.
 class Verificacion {
  public:
-  Verificacion(int16_t nArchivo, int32_t nLinea, int16_t nCampo, std::string& v)
-      : nArchivo_(nArchivo), nLinea_(nLinea), nCampo_(nCampo), v_(v) {}
+  Verificacion(const Llamada& ll, std::string& v) : ll_(ll), v_(v) {}
 
   std::string& v() { return v_; }
-  bool Blanco() const { return v_.find_first_not_of(' ') == std::string::npos; }
+  bool Blanco() const { return EsBlanco(v_); }
 
   std::string Error(std::string_view mensaje, bool conValor = true) const {
-    std::string r = "ErrRan|0";
-    r += std::to_string(nArchivo_);
-    r += '|';
-    r += std::to_string(nLinea_);
-    r += '|';
-    r += std::to_string(nCampo_);
-    r += '|';
-    r += mensaje;
-    if (conValor) r += v_;
-    return r;
+    return LineaError(ll_, "|", mensaje, conValor ? std::string_view(v_) : std::string_view());
+  }
+  // A message that begins with its "|" itself.
+  std::string ErrorLinea(std::string_view mensaje, std::string_view valor) const {
+    return LineaError(ll_, mensaje, valor);
   }
 
  private:
-  int16_t nArchivo_;
-  int32_t nLinea_;
-  int16_t nCampo_;
+  Llamada ll_;
   std::string& v_;
 };
 
@@ -70,29 +62,18 @@ std::string Ruc(Verificacion& c) {
   return "";
 }
 
-std::string Cat(ContextoValidador& ctx, Verificacion& c, const std::string& tabla, std::string_view mensaje) {
-  return ctx.grupo2.EnCatalogo(ctx.aTipoParametro, tabla, c.v()) ? "" : c.Error(mensaje);
+std::string Cat(const ContextoValidador& ctx, Verificacion& c, std::string_view tabla, std::string_view mensaje) {
+  return EnBloque(ctx.aTipoParametro, tabla, c.v()) ? "" : c.Error(mensaje);
 }
 
-// Two characters that form a number above `limite`, or no number at all.
-bool ParteFueraDe(std::string_view dos, double limite) { return !IsNumeric(dos) || Val(dos) > limite; }
-
 // Month/day/year date, not after today; an empty text passes when `opcional`.
-// A recognised date is rewritten as month/day/year.
+// A month or day place that is no number fails its step. A recognised date
+// is rewritten as month/day/year.
 std::string CampoFecha(Verificacion& c, bool opcional, const Reloj& reloj) {
-  std::string& v = c.v();
-  if (!EsFecha(v)) return opcional && v.empty() ? "" : c.Error("No es una fecha valida. Valor : ");
-  const std::string_view s = v;
-  if (ParteFueraDe(s.substr(0, 2), 12)) return c.Error("Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : ");
-  if (ParteFueraDe(s.size() > 3 ? s.substr(3, 2) : std::string_view(), 31))
-    return c.Error("Formato fecha (mes) invalido,usar MM/DD/YYYY. Valor : ");
-  std::string sep, sepHoy;
-  std::string hoy = HoyCorto(reloj.Ahora());
-  if (FechaJuliana(v, "mm/dd/yyyy", sep) > FechaJuliana(hoy, "mm/dd/yyyy", sepHoy))
-    return c.Error("Valor fecha en futuro,usar MM/DD/YYYY. Valor : ");
-  sep.clear();
-  if (FechaJuliana(v, "mm/dd/yyyy", sep) == 0) return c.Error("Formato de fecha no es Valido. Valor : ");
-  return "";
+  if (opcional && c.v().empty()) return "";  // the empty text is no date
+  const PasoFecha paso = PruebaFechaMDY(c.v(), reloj, ReglaFecha{.piezasNumericas = true});
+  if (paso == PasoFecha::Valida) return "";
+  return c.ErrorLinea(MensajeFecha(paso), c.v());
 }
 
 constexpr std::string_view kLargoMonto = "Longitud de dato errado  (max 15,2). Valor : ";
@@ -113,20 +94,14 @@ std::string MontoNota(Verificacion& c, const std::string& tipoDoc) {
   return "";
 }
 
-const std::string& Campo(const std::vector<std::string>& aCampos, size_t k) {
-  static const std::string vacio;
-  return k < aCampos.size() ? aCampos[k] : vacio;
-}
-
 }  // namespace
 
 std::string Valida_RAN(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea, int16_t nCampo,
                        std::vector<std::string>& aCampos) {
   if (nArchivo != 1) return "";
-  std::string fuera;  // the text of a field past the end of the record
-  const long k = static_cast<long>(nCampo) - 1;
-  std::string& v = k >= 0 && static_cast<size_t>(k) < aCampos.size() ? aCampos[static_cast<size_t>(k)] : fuera;
-  Verificacion c(nArchivo, nLinea, nCampo, v);
+  std::string ausente;
+  std::string& v = ValorCampo(aCampos, nCampo, ausente);
+  Verificacion c({"ErrRan", nArchivo, nLinea, nCampo}, v);
 
   switch (nCampo) {
     case 1:
@@ -165,7 +140,7 @@ std::string Valida_RAN(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea,
       return Cat(ctx, c, "015", "codigo de Aduana no valido. Valor : ");
     case 14:
     case 17:
-      return MontoNota(c, Campo(aCampos, 3));
+      return MontoNota(c, ValorCampo(aCampos, 4));
     case 15:
     case 16:
       return Monto(c);

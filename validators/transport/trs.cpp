@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/catalogo.h"
@@ -11,7 +12,7 @@
 #include "engine/rutinas.h"
 #include "platform/fecha.h"
 #include "platform/reloj.h"
-#include "platform/vb.h"
+#include "validators/comun.h"
 #include "validators/transport/trs_unidades.h"
 #include "validators/validador.h"
 
@@ -35,11 +36,7 @@ constexpr const char* kNulo = "|Dato no puede ser nulo.";
 constexpr const char* kNuloSinPunto = "|Dato no puede ser nulo";
 constexpr const char* kCaracteres = "|Dato contiene caracteres no validos. Valor : ";
 constexpr const char* kComprobante = "|Tipo de comprobante no valido. Valor : ";
-constexpr const char* kNoFecha = "|No es una fecha valida. Valor : ";
 constexpr const char* kNoFechaNulo = "|No es una fecha valida (Puede ser nulo). Valor : ";
-constexpr const char* kFechaDia = "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : ";
-constexpr const char* kFechaMes = "|Formato fecha (mes) invalido,usar MM/DD/YYYY. Valor : ";
-constexpr const char* kFechaFutura = "|Valor fecha en futuro,usar MM/DD/YYYY. Valor : ";
 constexpr const char* kFechaFormato = "|Formato de fecha no es Valido,usar MM/DD/YYYY. Valor : ";
 constexpr const char* kEmisionPeriodo = "|Emision difiere a Periodo,usar MM/DD/YYYY. Valor : ";
 constexpr const char* kEmisionAntigua = "|Emision debe ser mayor al 05 de Julio 2010 . Valor : ";
@@ -49,14 +46,6 @@ constexpr std::string_view kComprobantes[] = {"01", "03", "07", "08", "12", "16"
 
 // Message followed by the field's text.
 std::string ConValor(const char* mensaje, const std::string& f) { return mensaje + f; }
-
-bool EsBlanco(std::string_view f) { return f.find_first_not_of(' ') == std::string_view::npos; }
-
-// Field k (from 1) of the record; "" past its end.
-const std::string& Campo(const std::vector<std::string>& aCampos, size_t k) {
-  static const std::string vacio;
-  return k >= 1 && k <= aCampos.size() ? aCampos[k - 1] : vacio;
-}
 
 // "|Longitud de dato errado  (max n). Valor : " + f, or the short form "(max n)."
 std::string Longitud(const Regla& r, const std::string& f, bool conValor) {
@@ -111,90 +100,52 @@ std::string Digitos(const Regla& r, const std::string& f) {
   return {};
 }
 
-enum class Busqueda { SinFilas, Hallado, NoHallado };
-
-// Scan of the catalogue from row 1: only the first contiguous block of rows
-// of `tabla` is looked at, and a catalogue without that block finds nothing
-// to object to.
-template <class Coincide>
-Busqueda BuscaCatalogo(const Catalogo& cat, std::string_view tabla, Coincide coincide) {
-  bool enBloque = false;
-  const size_t filas = cat.Filas();  // rows 0 to n + 1; the last is the upper bound
-  for (size_t i = 1; i < filas; ++i) {
-    if (cat(i, 0) == tabla) {
-      if (coincide(cat(i, 1))) return Busqueda::Hallado;
-      enBloque = true;
-    } else if (enBloque) {
-      break;
-    }
-  }
-  return enBloque ? Busqueda::NoHallado : Busqueda::SinFilas;
-}
-
 std::string CatalogoUnidad(const Regla& r, const std::string& f, const Catalogo& cat) {
   switch (r.unidad) {
     case Unidad::CatDoc: {
+      // Only a row of a listed voucher type counts as found.
       bool admitido = false;
       for (std::string_view c : kComprobantes) admitido = admitido || f == c;
-      const auto coincide = [&](const std::string& v) { return admitido && v == f; };
-      if (BuscaCatalogo(cat, "003", coincide) == Busqueda::NoHallado) return ConValor(kComprobante, f);
+      if (cat.TieneTabla("003") && !(admitido && cat.EnPrimerBloque("003", f)))
+        return ConValor(kComprobante, f);
       return {};
     }
     case Unidad::CatOpt:
       if (f.empty()) return {};
       [[fallthrough]];
-    default: {
-      const auto coincide = [&](const std::string& v) { return v == f; };
-      if (BuscaCatalogo(cat, r.tabla, coincide) != Busqueda::NoHallado) return {};
+    default:
+      if (EnBloque(cat, r.tabla, f)) return {};
       if (r.unidad == Unidad::CatNN && EsBlanco(f)) return kNulo;
       return ConValor(r.mensaje, f);
-    }
   }
-}
-
-// Year-and-day number of today's short date.
-int32_t JulianoHoy(const Reloj& reloj) {
-  std::string hoy = HoyCorto(reloj.Ahora());
-  std::string separador;
-  return FechaJuliana(hoy, "mm/dd/yyyy", separador);
-}
-
-int32_t JulianoDe(std::string& fecha) {
-  std::string separador;
-  return FechaJuliana(fecha, "mm/dd/yyyy", separador);
 }
 
 // DATE and its variants. A text that reads as a 10-character date is left in
 // `f` as "mm/dd/yyyy"; `periodo` is field 3 for the emission date.
 std::string FechaUnidad(const Regla& r, std::string& f, const std::string& periodo, const Reloj& reloj) {
-  if (!EsFecha(f)) {
-    if (r.unidad == Unidad::FechaNulo) return EsBlanco(f) ? std::string() : ConValor(kNoFechaNulo, f);
-    if (r.unidad == Unidad::FechaOpt && f.empty()) return {};
-    return ConValor(kNoFecha, f);
+  // A text that is no date: blanks pass FechaNulo, the empty text FechaOpt.
+  if (r.unidad == Unidad::FechaNulo && EsBlanco(f)) return {};
+  if (r.unidad == Unidad::FechaOpt && f.empty()) return {};
+  switch (const PasoFecha paso = PruebaFechaMDY(f, reloj)) {
+    case PasoFecha::Valida:
+      break;
+    case PasoFecha::NoEsFecha:
+      if (r.unidad == Unidad::FechaNulo) return ConValor(kNoFechaNulo, f);
+      return ConValor(MensajeFecha(paso), f);
+    case PasoFecha::Formato:
+      return ConValor(r.mensaje != nullptr ? r.mensaje : kFechaFormato, f);
+    default:
+      return ConValor(MensajeFecha(paso), f);
   }
-  const std::string_view v = f;
-  if (Val(v.substr(0, 2)) > 12) return ConValor(kFechaDia, f);
-  if (Val(v.size() > 3 ? v.substr(3, 2) : std::string_view()) > 31) return ConValor(kFechaMes, f);
-  const int32_t juliano = JulianoDe(f);
-  if (juliano > JulianoHoy(reloj)) return ConValor(kFechaFutura, f);
-  if (juliano == 0) return ConValor(r.mensaje != nullptr ? r.mensaje : kFechaFormato, f);
   if (r.unidad != Unidad::FechaE) return {};
 
   const std::optional<zev::Fecha> leida = ReconoceFecha(f);
   const std::string anioMes = (leida ? std::to_string(leida->anio) : std::string()) + f.substr(0, 2);
   if (anioMes != periodo) return ConValor(kEmisionPeriodo, f) + "-" + periodo;
-  static const int32_t kDesde = [] {
-    std::string desde = "07/05/2010";
-    return JulianoDe(desde);
-  }();
-  if (juliano < kDesde) return ConValor(kEmisionAntigua, f);
+  // Before 5 July 2010 (year-and-day numbers keep the order of the dates).
+  if (leida && std::tie(leida->anio, leida->mes, leida->dia) < std::make_tuple(2010, 7, 5))
+    return ConValor(kEmisionAntigua, f);
   return {};
-}
-
-// The validators get no clock of the run: today is the system's.
-const Reloj& RelojDeValidacion() {
-  static const RelojSistema sistema;
-  return sistema;
 }
 
 // The field's message after the line prefix, "" when it passes.
@@ -209,7 +160,7 @@ std::string Aplica(const Regla& r, const ContextoValidador& ctx, std::string& f,
       return Periodo(f);
     case Unidad::Per3: {
       std::string s = Periodo(f);
-      if (s.empty() && Campo(aCampos, 2) < f) return ConValor(kPeriodoMayor, f);
+      if (s.empty() && ValorCampo(aCampos, 2) < f) return ConValor(kPeriodoMayor, f);
       return s;
     }
     case Unidad::NumI:
@@ -238,7 +189,7 @@ std::string Aplica(const Regla& r, const ContextoValidador& ctx, std::string& f,
     case Unidad::FechaOpt:
     case Unidad::FechaE:
     case Unidad::FechaNulo:
-      return FechaUnidad(r, f, Campo(aCampos, 3), RelojDeValidacion());
+      return FechaUnidad(r, f, ValorCampo(aCampos, 3), ctx.RelojActivo());
   }
   return {};
 }
@@ -249,12 +200,11 @@ std::string Valida_TRS(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea,
                        std::vector<std::string>& aCampos) {
   const Regla* regla = trs::ReglaDe(nArchivo, nCampo);
   if (regla == nullptr) return {};
-  std::string fuera;  // a field past the end of the record reads ""
-  std::string& f = static_cast<size_t>(nCampo) <= aCampos.size() ? aCampos[nCampo - 1] : fuera;
+  std::string ausente;
+  std::string& f = ValorCampo(aCampos, nCampo, ausente);
   const std::string mensaje = Aplica(*regla, ctx, f, aCampos);
   if (mensaje.empty()) return {};
-  return "ErrTrs|0" + std::to_string(nArchivo) + "|" + std::to_string(nLinea) + "|" + std::to_string(nCampo) +
-         mensaje;
+  return LineaError({"ErrTrs", nArchivo, nLinea, nCampo}, mensaje);
 }
 
 }  // namespace zev

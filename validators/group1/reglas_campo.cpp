@@ -1,30 +1,12 @@
-#include "validators/group1/comun_osce.h"
-
-#include <charconv>
-#include <cstring>
+#include "validators/group1/reglas_campo.h"
 
 #include "engine/ruc.h"
 #include "engine/rutinas.h"
-#include "platform/fecha.h"
 #include "platform/vb.h"
 
-namespace zev::osce {
+namespace zev::reglas {
 
 namespace {
-
-void PoneEntero(std::string& s, long v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  s.append(buf, r.ptr);
-}
-
-bool TodoBlancos(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-std::string_view SinBlancos(std::string_view s) {
-  const size_t ini = s.find_first_not_of(' ');
-  if (ini == std::string_view::npos) return {};
-  return s.substr(ini, s.find_last_not_of(' ') - ini + 1);
-}
 
 // True when the rule fails on the value.
 bool Falla(const Regla& r, std::string& valor, const Sesion& sesion) {
@@ -38,9 +20,9 @@ bool Falla(const Regla& r, std::string& valor, const Sesion& sesion) {
     case Prueba::LargoDistinto:
       return largo != static_cast<size_t>(r.n);
     case Prueba::Vacio:
-      return TodoBlancos(valor);
+      return EsBlanco(valor);
     case Prueba::LargoMayorOVacio:
-      return largo > static_cast<size_t>(r.n) || TodoBlancos(valor);
+      return largo > static_cast<size_t>(r.n) || EsBlanco(valor);
     case Prueba::DistintoUsuario:
       return valor != sesion.sRucUsuario;
     case Prueba::RucInvalido:
@@ -59,7 +41,7 @@ bool Falla(const Regla& r, std::string& valor, const Sesion& sesion) {
                                (r.opciones & kMinusculas) != 0, (r.opciones & kDigitos) != 0, false, false,
                                false, (r.opciones & kBlanco) != 0);
     case Prueba::SinArroba:
-      return !TodoBlancos(valor) && (largo < 2 || valor.find('@', 1) == std::string::npos);
+      return !EsBlanco(valor) && (largo < 2 || valor.find('@', 1) == std::string::npos);
   }
   return false;
 }
@@ -67,26 +49,7 @@ bool Falla(const Regla& r, std::string& valor, const Sesion& sesion) {
 }  // namespace
 
 std::string LineaError(const Llamada& ll, const Mensaje& m, std::string_view valor) {
-  std::string s;
-  const size_t texto = std::strlen(m.texto);
-  s.reserve(ll.etiqueta.size() + 24 + texto + (m.conValor ? valor.size() : 0));
-  s.append(ll.etiqueta);
-  s.append("|0");
-  PoneEntero(s, ll.nArchivo);
-  s.push_back('|');
-  PoneEntero(s, ll.nLinea);
-  s.push_back('|');
-  PoneEntero(s, ll.nCampo);
-  s.append(m.texto, texto);
-  if (m.conValor) s.append(valor);
-  return s;
-}
-
-std::string& ValorCampo(std::vector<std::string>& aCampos, int16_t nCampo, std::string& vacio) {
-  if (nCampo >= 1 && static_cast<size_t>(nCampo) <= aCampos.size())
-    return aCampos[static_cast<size_t>(nCampo) - 1];
-  vacio.clear();
-  return vacio;
+  return zev::LineaError(ll, m.texto, m.conValor ? valor : std::string_view());
 }
 
 const Campo* CampoDe(std::span<const Campo> tabla, int16_t nCampo) {
@@ -95,16 +58,21 @@ const Campo* CampoDe(std::span<const Campo> tabla, int16_t nCampo) {
 }
 
 const Mensaje* PruebaFecha(std::string& valor, const Reloj& reloj) {
-  if (!EsFecha(valor)) return &kNoEsFecha;
-  // The month and day places read as numbers; a piece that is none reads 0.
-  if (Val(Mid(valor, 1, 2)) > 12) return &kFechaDia;
-  if (Val(Mid(valor, 4, 2)) > 31) return &kFechaMes;
-  static const std::string kFormato = "mm/dd/yyyy";
-  std::string separador;
-  std::string hoy = HoyCorto(reloj.Ahora());
-  if (FechaJuliana(valor, kFormato, separador) > FechaJuliana(hoy, kFormato, separador)) return &kFechaFutura;
-  separador.clear();
-  if (FechaJuliana(valor, kFormato, separador) == 0) return &kFechaFormato;
+  switch (PruebaFechaMDY(valor, reloj)) {
+    case PasoFecha::NoEsFecha:
+      return &kNoEsFecha;
+    case PasoFecha::Mes:
+      return &kFechaDia;
+    case PasoFecha::Dia:
+      return &kFechaMes;
+    case PasoFecha::Futura:
+      return &kFechaFutura;
+    case PasoFecha::Formato:
+      return &kFechaFormato;
+    case PasoFecha::Valida:
+    case PasoFecha::Anio:  // no year step here
+      return nullptr;
+  }
   return nullptr;
 }
 
@@ -121,17 +89,12 @@ std::string AplicaReglas(const Campo& campo, std::string& valor, const Sesion& s
   return {};
 }
 
-const Reloj& RelojDe(const ContextoValidador&) {
-  static const RelojSistema sistema;
-  return sistema;
-}
-
 std::string ValidaPorTabla(const ContextoValidador& ctx, std::span<const Campo> tabla, const Llamada& ll,
                            std::vector<std::string>& aCampos) {
   const Campo* campo = CampoDe(tabla, ll.nCampo);
   if (campo == nullptr) return {};
-  std::string vacio;
-  return AplicaReglas(*campo, ValorCampo(aCampos, ll.nCampo, vacio), ctx.sesion, RelojDe(ctx), ll);
+  std::string ausente;
+  return AplicaReglas(*campo, ValorCampo(aCampos, ll.nCampo, ausente), ctx.sesion, ctx.RelojActivo(), ll);
 }
 
-}  // namespace zev::osce
+}  // namespace zev::reglas

@@ -1,6 +1,6 @@
-// Check units of the field validators of sources "023", "024" and "028":
-// each field has a short list of rules run in order; the first failing rule
-// gives the field's error line.
+// Table-driven check units of the field validators of sources "006", "022",
+// "023", "024" and "028": each field has a short list of rules run in order;
+// the first failing rule gives the field's error line.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -10,9 +10,10 @@
 
 #include "engine/sesion.h"
 #include "platform/reloj.h"
+#include "validators/comun.h"
 #include "validators/validador.h"
 
-namespace zev::osce {
+namespace zev::reglas {
 
 // A message of the system and whether the value follows it.
 struct Mensaje {
@@ -20,21 +21,27 @@ struct Mensaje {
   bool conValor = false;
 };
 
-// Messages the three sources have in common.
+// Messages several of the sources have in common.
+inline constexpr Mensaje kL10{"|Longitud de dato errado  (max 10)."};
 inline constexpr Mensaje kL15{"|Longitud de dato errado  (max 15)."};
+inline constexpr Mensaje kL20{"|Longitud de dato errado  (max 20)."};
 inline constexpr Mensaje kL40{"|Longitud de dato errado  (max 40)."};
+inline constexpr Mensaje kL50{"|Longitud de dato errado  (max 50)."};
 inline constexpr Mensaje kL100{"|Longitud de dato errado  (max 100)."};
 inline constexpr Mensaje kL15V{"|Longitud de dato errado  (max 15). Valor : ", true};
 inline constexpr Mensaje kLargoV{"|Longitud de dato errado. Valor : ", true};
 inline constexpr Mensaje kNulo{"|Dato no puede ser nulo."};
 inline constexpr Mensaje kNumeroValido{"|Dato no es valor numerico valido. Valor : ", true};
+inline constexpr Mensaje kRucVacio{"|Nro RUC no puede ser vacio. Valor : ", true};
+inline constexpr Mensaje kRucInvalido{"|Nro RUC invalido. Valor : ", true};
+inline constexpr Mensaje kCorreo{"|No es un correo con formato valido."};
 
 // The date unit's messages, in the order of its tests.
-inline constexpr Mensaje kNoEsFecha{"|No es una fecha valida. Valor : ", true};
-inline constexpr Mensaje kFechaDia{"|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : ", true};
-inline constexpr Mensaje kFechaMes{"|Formato fecha (mes) invalido,usar MM/DD/YYYY. Valor : ", true};
-inline constexpr Mensaje kFechaFutura{"|Valor fecha en futuro,usar MM/DD/YYYY. Valor : ", true};
-inline constexpr Mensaje kFechaFormato{"|Formato de fecha no es Valido. Valor : ", true};
+inline constexpr Mensaje kNoEsFecha{MensajeFecha(PasoFecha::NoEsFecha), true};
+inline constexpr Mensaje kFechaDia{MensajeFecha(PasoFecha::Mes), true};
+inline constexpr Mensaje kFechaMes{MensajeFecha(PasoFecha::Dia), true};
+inline constexpr Mensaje kFechaFutura{MensajeFecha(PasoFecha::Futura), true};
+inline constexpr Mensaje kFechaFormato{MensajeFecha(PasoFecha::Formato), true};
 
 enum class Prueba : uint8_t {
   Ninguna,           // end of the field's rules
@@ -88,21 +95,8 @@ constexpr Campo RucInformante(Mensaje vacio, Mensaje ajeno, Mensaje invalido) {
   return {{Requerido(vacio), {Prueba::DistintoUsuario, 0, 0, ajeno}, {Prueba::RucInvalido, 0, 0, invalido}}};
 }
 
-// Where the value of a call is read and how its error line begins.
-struct Llamada {
-  std::string_view etiqueta;  // "ErrOsc", "ErrPro", "ErrRMI"
-  int16_t nArchivo;
-  int32_t nLinea;
-  int16_t nCampo;
-};
-
-// etiqueta "|0" file "|" line "|" field, then the message, then the value
-// when the message asks for it.
+// The error line of message m, followed by the value when m asks for it.
 std::string LineaError(const Llamada& ll, const Mensaje& m, std::string_view valor);
-
-// Element nCampo - 1 of the record; a field the record lacks reads as an
-// empty text (kept in `vacio`).
-std::string& ValorCampo(std::vector<std::string>& aCampos, int16_t nCampo, std::string& vacio);
 
 // The rules of the field of nCampo in a table of fields numbered from 1;
 // null when the table has no such field.
@@ -117,12 +111,9 @@ const Mensaje* PruebaFecha(std::string& valor, const Reloj& reloj);
 std::string AplicaReglas(const Campo& campo, std::string& valor, const Sesion& sesion, const Reloj& reloj,
                          const Llamada& ll);
 
-// The clock whose date counts as today for the date unit.
-const Reloj& RelojDe(const ContextoValidador& ctx);
-
 // One call of a table-driven validator once its file is chosen: the rules
 // of field ll.nCampo of `tabla` on that field; "" for a field the table lacks.
 std::string ValidaPorTabla(const ContextoValidador& ctx, std::span<const Campo> tabla, const Llamada& ll,
                            std::vector<std::string>& aCampos);
 
-}  // namespace zev::osce
+}  // namespace zev::reglas
