@@ -79,6 +79,21 @@ std::string LineaErrorSinCampo(std::string_view etiqueta, int16_t nArchivo, int3
   return s;
 }
 
+std::string LineaErrorValores(int32_t nLinea, int16_t nCampo, std::string_view texto, std::string_view mas) {
+  std::string s = "ErrSMV|0|";
+  s += std::to_string(nLinea);
+  s += '|';
+  s += std::to_string(nCampo);
+  s += '|';
+  s += texto;
+  s += mas;
+  return s;
+}
+
+bool SoloNumeros(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 int32_t HoyJuliano(const Reloj& reloj) {
   std::string hoy = HoyCorto(reloj.Ahora());
   std::string separador;

@@ -39,6 +39,13 @@ std::string LineaError(const Llamada& ll, std::string_view texto, std::string_vi
 std::string LineaErrorSinCampo(std::string_view etiqueta, int16_t nArchivo, int32_t nLinea,
                                std::string_view texto, std::string_view mas = {});
 
+// The line of sources "032" and "033": "ErrSMV|0|" line "|" field "|", then
+// the texts.
+std::string LineaErrorValores(int32_t nLinea, int16_t nCampo, std::string_view texto, std::string_view mas = {});
+
+// Not empty, and digits only.
+bool SoloNumeros(std::string_view s);
+
 // Year-and-day number (FechaJuliana) of today's short date by the clock.
 int32_t HoyJuliano(const Reloj& reloj);
 // Today of the run: its injected clock, else the system's.

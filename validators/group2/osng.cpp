@@ -14,6 +14,7 @@
 #include "platform/fecha.h"
 #include "platform/reloj.h"
 #include "platform/vb.h"
+#include "validators/comun.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -275,17 +276,10 @@ std::string Valida_OSNG(ContextoValidador& ctx, int16_t nArchivo, int32_t nLinea
   const std::span<const Regla> reglas = ReglasDe(nArchivo);
   if (nCampo < 1 || static_cast<size_t>(nCampo) > reglas.size()) return {};
   std::string fuera;  // a field past the end of the record reads ""
-  std::string& x = static_cast<size_t>(nCampo) <= aCampos.size() ? aCampos[nCampo - 1] : fuera;
+  std::string& x = ValorCampo(aCampos, nCampo, fuera);
   const std::string mensaje = Aplica(reglas[nCampo - 1], x, ctx);
   if (mensaje.empty()) return {};
-  std::string linea = "ErrOsn|0";
-  linea += std::to_string(nArchivo);
-  linea += '|';
-  linea += std::to_string(nLinea);
-  linea += '|';
-  linea += std::to_string(nCampo);
-  linea += mensaje;
-  return linea;
+  return LineaError(Llamada{"ErrOsn", nArchivo, nLinea, nCampo}, mensaje);
 }
 
 }  // namespace zev

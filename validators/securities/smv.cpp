@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "validators/comun.h"
 #include "validators/validador.h"
 #include "engine/ruc.h"
 #include "platform/vb.h"
@@ -19,14 +20,6 @@ using std::string_view;
 // ---- Character classes ------------------------------------------------------
 
 inline bool EsDigito(char c) { return c >= '0' && c <= '9'; }
-
-// Digits only; false for the empty text.
-bool SoloNumeros(string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!EsDigito(c)) return false;
-  return true;
-}
 
 // Digits and points (any number of points); false for the empty text.
 bool SoloNumerosPunto(string_view s) {
@@ -242,27 +235,14 @@ string_view Prueba(const Columna& c, string_view v, const std::vector<std::strin
   return ok ? string_view() : c.mValor;
 }
 
-// The error line of a field: "ErrSMV|0|" line "|" field "|" message.
-std::string LineaError(int32_t nLinea, int16_t nCampo, string_view mensaje) {
-  std::string s = "ErrSMV|0|";
-  s += std::to_string(nLinea);
-  s += '|';
-  s += std::to_string(nCampo);
-  s += '|';
-  s += mensaje;
-  return s;
-}
-
 // The frame of every file: field nCampo against column nCampo of the table;
 // a field number outside the table passes. A field missing from the record
 // reads as "".
 std::string ValidaArchivo(std::span<const Columna> tabla, int32_t nLinea, int16_t nCampo,
                           const std::vector<std::string>& aCampos) {
   if (nCampo < 1 || static_cast<size_t>(nCampo) > tabla.size()) return {};
-  const size_t i = static_cast<size_t>(nCampo) - 1;
-  const string_view v = i < aCampos.size() ? string_view(aCampos[i]) : string_view();
-  const string_view m = Prueba(tabla[i], v, aCampos);
-  return m.empty() ? std::string() : LineaError(nLinea, nCampo, m);
+  const string_view m = Prueba(tabla[nCampo - 1], ValorCampo(aCampos, nCampo), aCampos);
+  return m.empty() ? std::string() : LineaErrorValores(nLinea, nCampo, m);
 }
 
 // ---- Columns shared by several files -----------------------------------------

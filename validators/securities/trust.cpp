@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/ruc.h"
+#include "validators/comun.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -16,13 +17,13 @@ namespace {
 
 // ---- Character routines -------------------------------------------------
 
-enum : uint8_t { kLetraNumeroEspacio = 1, kCifra = 2, kInvalidoCorreo = 4 };
+enum : uint8_t { kLetraNumeroEspacio = 1, kInvalidoCorreo = 4 };
 
 constexpr std::array<uint8_t, 256> ConstruyeClases() {
   std::array<uint8_t, 256> t{};
   for (int c = 'A'; c <= 'Z'; ++c) t[c] |= kLetraNumeroEspacio;
   for (int c = 'a'; c <= 'z'; ++c) t[c] |= kLetraNumeroEspacio;
-  for (int c = '0'; c <= '9'; ++c) t[c] |= kLetraNumeroEspacio | kCifra;
+  for (int c = '0'; c <= '9'; ++c) t[c] |= kLetraNumeroEspacio;
   t[' '] |= kLetraNumeroEspacio;
   for (const char c : std::string_view("Ññ")) t[static_cast<unsigned char>(c)] |= kLetraNumeroEspacio;
   for (const char c : std::string_view("áéíóúÁÉÍÓÚ():")) t[static_cast<unsigned char>(c)] |= kInvalidoCorreo;
@@ -42,8 +43,6 @@ bool TodosDeClase(std::string_view s, uint8_t clase) {
 // Not empty; letters A-Z a-z, digits, Ñ, ñ and blanks only.
 bool SoloLetrasNumerosEspacio(std::string_view s) { return !s.empty() && TodosDeClase(s, kLetraNumeroEspacio); }
 
-// Not empty; digits only.
-bool SoloNumerosTRUST(std::string_view s) { return !s.empty() && TodosDeClase(s, kCifra); }
 
 // Not empty; never two blanks side by side.
 bool SinEspaciosJuntos(std::string_view s) { return !s.empty() && s.find("  ") == std::string_view::npos; }
@@ -109,7 +108,7 @@ enum class Regla : uint8_t {
   Largo,           // other than n characters
   LargoLimpio,     // other than n characters once trimmed
   Letras,          // SoloLetrasNumerosEspacio
-  Numeros,         // SoloNumerosTRUST
+  Numeros,         // SoloNumeros
   Juntos,          // SinEspaciosJuntos
   Extremos,        // SinEspaciosExtremos
   SinBlanco,       // a blank anywhere
@@ -151,7 +150,7 @@ Resultado Aplica(const Paso& p, std::string_view v) {
     case Regla::Largo: return si(v.size() == p.n);
     case Regla::LargoLimpio: return si(LargoRecortado(v) == p.n);
     case Regla::Letras: return si(SoloLetrasNumerosEspacio(v));
-    case Regla::Numeros: return si(SoloNumerosTRUST(v));
+    case Regla::Numeros: return si(SoloNumeros(v));
     case Regla::Juntos: return si(SinEspaciosJuntos(v));
     case Regla::Extremos: return si(SinEspaciosExtremos(v));
     case Regla::SinBlanco: return si(v.find(' ') == std::string_view::npos);
@@ -168,22 +167,14 @@ Resultado Aplica(const Paso& p, std::string_view v) {
 std::string Valida(std::span<const Campo> formato, int32_t nLinea, int16_t nCampo,
                    const std::vector<std::string>& aCampos) {
   if (nCampo < 1 || static_cast<size_t>(nCampo) > formato.size()) return {};
-  const size_t k = static_cast<size_t>(nCampo) - 1;
-  const std::string_view v = k < aCampos.size() ? std::string_view(aCampos[k]) : std::string_view();
-  for (const Paso& p : formato[k].pasos) {
+  const std::string_view v = ValorCampo(aCampos, nCampo);
+  for (const Paso& p : formato[static_cast<size_t>(nCampo) - 1].pasos) {
     switch (Aplica(p, v)) {
       case Resultado::Sigue: continue;
       case Resultado::Pasa: return {};
       case Resultado::Falla: break;
     }
-    std::string r = "ErrSMV|0|";
-    r += std::to_string(nLinea);
-    r += '|';
-    r += std::to_string(nCampo);
-    r += '|';
-    r += p.mensaje;
-    if (p.regla == Regla::Ruc) r += v;
-    return r;
+    return LineaErrorValores(nLinea, nCampo, p.mensaje, p.regla == Regla::Ruc ? v : std::string_view());
   }
   return {};
 }
