@@ -132,7 +132,8 @@ void EncriptaFiles(ContextoPaquete& ctx, const std::string& scod_hash, const std
   ctx.sRutaZip.clear();
   const std::string& D = ctx.sDirOrigen;
   std::string paquete = UneRuta(D, NombrePaquete(ctx.sFuente, scod_hash, Nom_archivo));
-  std::string zip = Comprime(ctx, D, Nom_archivo, D, scod_hash);
+  const std::string& rutaori = ctx.sDirArchivos.empty() ? D : ctx.sDirArchivos;
+  std::string zip = Comprime(ctx, rutaori, Nom_archivo, D, scod_hash);
 
   int rc = aes_enc_file(zip, paquete, "E", kClave);
   if (rc != 0) {

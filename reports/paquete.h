@@ -24,6 +24,9 @@ inline constexpr int kNivelZip = 3;
 // leaves the package path.
 struct ContextoPaquete {
   std::string sDirOrigen;      // origin directory D, as in the origin box
+  // Folder of the files to pack when it is not D (a file listed from a
+  // subdirectory); empty: D. The package is written in D either way.
+  std::string sDirArchivos;
   std::string sFuente;         // source code (field 1 of aFuente), e.g. "031"
   int16_t iInconsistente = 0;  // non-zero: no package is built
   // File names (no directory) of the set; for source "031" the run's extra

@@ -17,6 +17,7 @@
 #include "engine/ruc.h"
 #include "platform/comodin.h"
 #include "platform/errors.h"
+#include "platform/archivos.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
 #include "reports/paquete.h"
@@ -634,9 +635,10 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
   e_.lTotalErrores += a.lErroresArchivo;
 }
 
-void Evaluacion::Empaqueta(const std::string& digest, const std::string& nombre) {
+void Evaluacion::Empaqueta(const std::string& digest, const std::string& nombre, const std::string& carpeta) {
   ContextoPaquete ctx;
   ctx.sDirOrigen = e_.sDirArchivos;
+  ctx.sDirArchivos = carpeta;
   ctx.sFuente = sesion_.Fuente(1);
   ctx.iInconsistente = sesion_.iInconsistente;
   ctx.aArchivos = e_.aArchivos;
@@ -650,7 +652,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   const std::string& fuente = sesion_.Fuente(1);
   const bool es031 = Es(fuente, "031");
   const Reloj& reloj = env_.RelojActivo();
-  const std::string digest = HashArchivo(Origen(a.nombre));
+  const std::string digest = HashArchivo(a.ruta);  // where it was listed, perhaps a subdirectory
 
   EscritorReporte constancia(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre));
   const DatosConstancia datos{sesion_, e_, reloj, host_.Anho(), host_.Mes()};
@@ -695,7 +697,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   }
   constancia.Cerrar();
 
-  if (!es031 && e_.lTotalErrores == 0) Empaqueta(digest, a.nombre);
+  if (!es031 && e_.lTotalErrores == 0) Empaqueta(digest, a.nombre, CarpetaDe(a.ruta));
 }
 
 void Evaluacion::FinEjecucion() {

@@ -78,7 +78,9 @@ class Evaluacion {
   void Espera();
   VerificacionesClave& Verificaciones();
   std::string Origen(const std::string& nombre) const;
-  void Empaqueta(const std::string& digest, const std::string& nombre);
+  // Packs `nombre` of `carpeta` (empty: the origin directory) into the
+  // origin directory.
+  void Empaqueta(const std::string& digest, const std::string& nombre, const std::string& carpeta = {});
 
   const Entorno& env_;
   Sesion& sesion_;

@@ -242,6 +242,37 @@ TEST_F(Ejecucion, Set018ConsistentSummaryHoldsTheAmounts) {
   CompruebaPaquetes(Nombres(), "018");
 }
 
+TEST_F(Ejecucion, FileListedFromASubdirectoryIsPackagedIntoTheOrigin) {
+  Fuente("018");
+  Datos("examples/018", "2009", "04");
+  const std::string movido = fs::path(host.archivos[1]).filename().string();
+  const std::string ruta = datos / ("sub/" + movido);
+  fs::create_directories(datos / "sub");
+  fs::rename(host.archivos[1], ruta);
+  host.archivos[1] = ruta;
+  ASSERT_NO_FATAL_FAILURE(EvaluaConsistente("018", 2));
+  const std::string paquete = Sha1sum(ruta) + movido.substr(0, movido.size() - 7) + ".zip";
+  ASSERT_TRUE(ExisteArchivo(datos / paquete)) << paquete;
+  const auto entradas = AbrePaquete(datos / paquete);
+  ASSERT_EQ(entradas.size(), 1u);
+  EXPECT_EQ(entradas.begin()->first, movido);
+  EXPECT_TRUE(entradas.begin()->second == LeeArchivo(ruta));
+  EXPECT_EQ(Con(Listado(datos.Ruta()), ".zip").size(), 3u);  // two files and the summary
+}
+
+TEST_F(Ejecucion, SetListedFromASubdirectoryGetsItsKeyChecksAndPackages) {
+  Fuente("016");
+  Datos("examples/016", "2024", "11");
+  fs::create_directories(datos / "sub");
+  for (auto& a : host.archivos) {
+    const std::string ruta = datos / ("sub/" + fs::path(a).filename().string());
+    fs::rename(a, ruta);
+    a = ruta;
+  }
+  ASSERT_NO_FATAL_FAILURE(EvaluaConsistente("016", 5));
+  EXPECT_EQ(Con(Listado(datos.Ruta()), ".zip").size(), 6u);  // five files and the summary
+}
+
 TEST_F(Ejecucion, DuplicatesOfTheLastFileArePointedTo) {
   Fuente("016");
   Datos("examples/016", "2024", "11");
