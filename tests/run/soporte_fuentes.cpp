@@ -20,14 +20,32 @@ const std::string kRucEjemplos = "20600000005";
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.fuente; }
 
-std::string LineaReporte(const Error& e) {
+namespace {
+
+// The first `largo` characters of the message; the entry is trimmed, so a
+// closing blank goes.
+std::string Mensaje(const Error& e, size_t largo) {
   std::string m = e.mensaje;
   while (!m.empty() && m.back() == ' ') m.pop_back();
+  return m.substr(0, largo);
+}
+
+}  // namespace
+
+std::string LineaReporte(const Error& e) {
   return "Línea " + std::to_string(e.linea) + "-->" + std::string(34, ' ') + std::to_string(e.campo) +
-         std::string(17, ' ') + m.substr(0, 65);
+         std::string(17, ' ') + Mensaje(e, 65);
+}
+
+std::string LineaReporteBF(const Error& e) {
+  return "Línea " + std::to_string(e.linea) + "-->" + std::string(31, ' ') + "Campo " +
+         std::to_string(e.campo) + std::string(17, ' ') + Mensaje(e, 152);
 }
 
 std::string Nombre(const Caso& c, int archivo) {
+  static const char* const kActividades031[] = {"1C", "2D", "3C", "4D", "5P", "6Z", "7O", "8V"};
+  if (c.fuente == "031")
+    return "IQ" + std::string(kActividades031[archivo - 1]) + "_" + kRucEjemplos + ".txt";
   return kRucEjemplos + Cero(archivo, 3) + c.anho + c.mes + ".01.txt";
 }
 
@@ -59,7 +77,21 @@ void EjemploFuente::Ingresa(const Caso& c) {
 void EjemploFuente::Lista(const Caso& c, const std::string& carpeta) {
   Datos("examples/" + carpeta, c.anho, c.mes);
   ASSERT_EQ(host.archivos.size(), c.archivos);
-  const std::string patron = kRucEjemplos + "???" + c.anho + c.mes + "*.txt";
+  const bool es031 = c.fuente == "031";
+  const std::string patron =
+      es031 ? "IQ??_" + kRucEjemplos + "*.txt" : kRucEjemplos + "???" + c.anho + c.mes + "*.txt";
+  if (es031) {
+    // The activity rule of the listing: an "IQ2D" file gives 2, an "IQ3C"
+    // file 23 after it (3 alone). The files of transport, "IQ7O" and
+    // "IQ8V", list only with an activity ticked.
+    sesion.iOpcionBF = 0;
+    for (const auto& a : host.archivos) {
+      const std::string n = fs::path(a).filename().string();
+      if (n.compare(2, 2, "2D") == 0) sesion.iOpcionBF = 2;
+      if (n.compare(2, 2, "3C") == 0) sesion.iOpcionBF = sesion.iOpcionBF == 2 ? 23 : 3;
+    }
+    host.transporte = true;
+  }
   for (size_t i = 0; i < c.archivos; ++i) {
     const std::string n = fs::path(host.archivos[i]).filename().string();
     EXPECT_EQ(n, Nombre(c, static_cast<int>(i) + 1));
@@ -84,7 +116,9 @@ void EjemploFuente::CompruebaConsistente(const Caso& c) {
   EXPECT_EQ(Ev().Estado().fin, EstadoEvaluacion::Fin::Consistente);
   EXPECT_EQ(Ev().Estado().lTotalErrores, 0);
   for (const auto& l : Ev().Estado().Listnombre) ADD_FAILURE() << l;
-  EXPECT_EQ(Ev().Estado().paquetes.size(), c.archivos + 1);  // the files and the summary
+  // The files and the summary; source "031" sends the set and its BF_
+  // summary as one package.
+  EXPECT_EQ(Ev().Estado().paquetes.size(), c.fuente == "031" ? 1u : c.archivos + 1);
   EXPECT_TRUE(Listado(prog / kErroresEncontrados).empty());
 
   // Every file has its constancia, under the name of its registration:
@@ -123,7 +157,7 @@ void EjemploFuente::CompruebaErrores(const Caso& c) {
     std::vector<int> registros;  // faulty lines, in order, each once
     for (const Error& e : c.errores)
       if (e.archivo == static_cast<int>(i)) {
-        lineas.push_back(LineaReporte(e));
+        lineas.push_back(c.fuente == "031" ? LineaReporteBF(e) : LineaReporte(e));
         if (registros.empty() || registros.back() != e.linea) registros.push_back(e.linea);
       }
     const std::string listado = prog / kErroresEncontrados + "/error_" + n;

@@ -41,8 +41,11 @@ void PrintTo(const Caso& c, std::ostream* os);
 // The report line of a validator entry: line, arrow, field, message (65
 // characters at most; the entry is trimmed, so a closing blank goes).
 std::string LineaReporte(const Error& e);
+// The same for source "031": "Campo " before the field, 152 characters.
+std::string LineaReporteBF(const Error& e);
 
-// Name of file `archivo` of the set: sample RUC, file number, period.
+// Name of file `archivo` of the set: sample RUC, file number, period; for
+// source "031" "IQ", the activity of the file, "_" and the sample RUC.
 std::string Nombre(const Caso& c, int archivo);
 
 // Lines of a file of the source tree, CR LF or LF ended.
@@ -55,7 +58,9 @@ class EjemploFuente : public EntornoEjecucion {
   // the packed set "005".
   void Ingresa(const Caso& c);
   // Copies a folder into the origin; every file is one of the set and is
-  // one the listing of the RUC and period finds.
+  // one the listing of the RUC and period finds. For source "031" the
+  // listing also leaves its optional-file indicator and the ticked
+  // activity "Transporte".
   void Lista(const Caso& c, const std::string& carpeta);
 
   void CompruebaConsistente(const Caso& c);
