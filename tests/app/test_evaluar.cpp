@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QCheckBox>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,8 +59,9 @@ class EvaluarTest : public ::testing::Test {
     SelectDir2::Descarga();
   }
 
-  // Lists the example set `nombre` for November 2024.
-  Form1& Lista(const std::string& nombre) {
+  // Lists the example set `nombre` for November 2024; `antes` runs on the
+  // loaded window before the listing.
+  Form1& Lista(const std::string& nombre, int archivos = 5, const std::function<void(Form1&)>& antes = {}) {
     for (const auto& e : fs::directory_iterator(fs::path(ZEV_SOURCE_DIR) / "examples" / nombre))
       fs::copy_file(e.path(), datos / e.path().filename().string());
     Form1& f = app.form1();
@@ -66,8 +69,9 @@ class EvaluarTest : public ::testing::Test {
     f.TxtAnho->setText(AQt("2024"));
     f.TxtMes->setText(AQt("11"));
     f.Text1_1->setText(AQt(datos.Ruta()));
+    if (antes) antes(f);
     f.cmdAceptar_Click();
-    EXPECT_EQ(f.List1->count(), 5);
+    EXPECT_EQ(f.List1->count(), archivos);
     EXPECT_TRUE(f.cmdsiguiente->isEnabled());
     return f;
   }
@@ -137,6 +141,21 @@ TEST_F(EvaluarTest, InconsistentSetOpensTheResultsWindowOnTheReportFolders) {
   EXPECT_EQ(f.cmdAceptar->isEnabled(), antes[1]);
   EXPECT_EQ(f.cmdExaminar->isEnabled(), antes[2]);
   EXPECT_EQ(terminado, 0);
+}
+
+TEST_F(EvaluarTest, Source031SetWithTransportIsConsistentInOnePackage) {
+  app.sesion.aFuente = {"Insumos Químicos Fiscalizados", "031", "1", "8", "0", "0", "0"};
+  app.sesion.sRucConcepto = "99999999993";
+  Form1& f = Lista("031", 8, [](Form1& w) { w.Check12->setChecked(true); });
+  EXPECT_EQ(app.sesion.iOpcionBF, 23);
+  ui.Espera(vbOK);  // "Archivos Consistentes"
+  f.cmdsiguiente->click();
+  ASSERT_EQ(ui.cajas.size(), 1u);
+  EXPECT_EQ(ui.cajas[0].titulo, "Archivos Consistentes");
+  std::vector<std::string> zips;
+  for (const auto& e : fs::directory_iterator(datos.Ruta()))
+    if (e.path().extension() == ".zip") zips.push_back(e.path().filename().string());
+  EXPECT_EQ(zips.size(), 1u);
 }
 
 }  // namespace
