@@ -67,7 +67,7 @@ constexpr std::array<uint8_t, 256> kClaseDe = ConstruyeClases();
 }  // namespace
 
 int32_t FechaJuliana(std::string& fecha, const std::string& formato, std::string& separador) {
-  if (separador.empty()) separador = "/";
+  if (separador.empty()) separador.assign(1, '/');
   if (fecha.size() != 10) return 0;
   const std::optional<Fecha> f = ReconoceFecha(fecha);
   if (!f) return 0;

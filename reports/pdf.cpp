@@ -332,7 +332,10 @@ int64_t Module2::IniciaPagina() {
 
 void Module2::EscribePie() {
   EscribeLinea("1 0 0 1 " + CStr(xNumeroPagina_) + " " + Num(yNumeroPagina_) + " Tm");
-  EscribeLinea("(" + Num(paginas_) + ") Tj");
+  std::string numero(1, '(');
+  numero += Num(paginas_);
+  numero += ") Tj";
+  EscribeLinea(numero);
   EscribeLinea("/F1 " + Decimal4(tamanoFuente_) + " Tf");
 }
 
