@@ -1,9 +1,11 @@
 // The in-memory set-up of the field validator tests: a session, a catalogue,
-// parameter tables over a program directory that does not exist, a fixed
+// parameter tables over a program directory that does not exist (or, on
+// request, over a temporary one holding the sets a test writes), a fixed
 // clock as the run's "today", and the validator context that joins them.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/tablas.h"
 #include "platform/entorno.h"
 #include "platform/reloj.h"
+#include "tests/support/dir_temporal.h"
 #include "validators/validador.h"
 
 namespace zev::test {
@@ -36,6 +39,10 @@ struct CasoCampo {
 };
 
 class ContextoPrueba {
+  // Created by DirProgramaTemporal(); declared first so that it outlives the
+  // tables reading from it.
+  std::unique_ptr<DirTemporal> temporal_;
+
  public:
   explicit ContextoPrueba(const FechaHora& hoy = kHoyPrueba);
   ContextoPrueba(const ContextoPrueba&) = delete;
@@ -43,6 +50,17 @@ class ContextoPrueba {
 
   // The clock's day moved by `dias` days, "mm/dd/yyyy".
   std::string FechaDesdeHoy(int dias = 0) const { return FechaDesde(reloj_.Ahora(), dias); }
+
+  // On first call, makes the program directory "prog" of a fresh temporary
+  // directory the tables' one. Returns the temporary directory; its entries
+  // other than "prog" are the test's scratch space.
+  const DirTemporal& DirProgramaTemporal();
+  // The program directory's index of parameter sets ("Prmtrs.zip") with
+  // these bytes as its "ParametrosZEV.txt".
+  void EscribeIndiceParametros(const std::string& contenido);
+  // Set `codigo` in the program directory ("S<codigo>.dat", ciphered) with
+  // these bytes as its "TipoParametro.txt".
+  void EscribeConjunto(const std::string& codigo, const std::string& contenido);
 
   Entorno env_{"/nonexistent-zev-dir"};
   Sesion sesion_;

@@ -1,28 +1,16 @@
 // Field validator of source "031" (controlled chemical goods, files 1 to 8).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/cifrado.h"
-#include "platform/entorno.h"
 #include "platform/vb.h"
-#include "platform/zipfile.h"
-#include "tests/support/dir_temporal.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
-
-namespace fs = std::filesystem;
 
 namespace zev {
 namespace {
-
-using test::DirTemporal;
-using test::EscribeArchivo;
 
 // A table-"001" row of set "006": the code in column 2 and the given
 // columns (from 1); the others read "x". 17 columns.
@@ -63,25 +51,14 @@ std::string Catalogo006() {
 }
 
 
-class BFTest : public ::testing::Test {
+class BFTest : public test::PruebaValidador {
  protected:
   void SetUp() override {
-    fs::create_directories(dir_ / "prog");
-    env_.dirPrograma = dir_ / "prog";
     // The window's catalogue (set "005").
     catalogo_.Carga({{"028", "UND", "Unidad"}, {"028", "KG", "Kilogramo"}, {"029", "KG", "Kilogramo"},
                      {"001", "010", "Bien"}, {"029", "CJ", "Caja"}});
-    Conjunto("006", Catalogo006());
-    EscribeArchivo(dir_ / "ParametrosZEV.txt", "006|x|S006.dat\r\n");
-    ASSERT_TRUE(ZipCrea(env_.Ruta("Prmtrs.zip"), {dir_ / "ParametrosZEV.txt"}, 3));
-  }
-
-  void Conjunto(const std::string& codigo, const std::string& contenido) {
-    const std::string sub = dir_ / ("set" + codigo);
-    fs::create_directories(sub);
-    EscribeArchivo(sub + "/TipoParametro.txt", contenido);
-    ASSERT_TRUE(ZipCrea(sub + "/set.zip", {sub + "/TipoParametro.txt"}, 3));
-    ASSERT_EQ(aes_enc_file(sub + "/set.zip", env_.Ruta("S" + codigo + ".dat"), "E", kClave), 0);
+    EscribeConjunto("006", Catalogo006());
+    EscribeIndiceParametros("006|x|S006.dat\r\n");
   }
 
   // The error line of field nCampo of `registro`.
@@ -100,17 +77,9 @@ class BFTest : public ::testing::Test {
   }
 
   static std::string L(int archivo, int linea, int campo, const std::string& mensaje) {
-    return "ErrBF|0" + std::to_string(archivo) + "|" + std::to_string(linea) + "|" + std::to_string(campo) +
-           mensaje;
+    return test::LineaEsperada("ErrBF", archivo, linea, campo, mensaje);
   }
 
-  DirTemporal dir_;
-  Entorno env_;
-  Sesion sesion_;
-  Catalogo catalogo_;
-  TablasParametro tablas_{env_};
-  ContextoValidador ctx_{sesion_, catalogo_, tablas_, {}};
-  std::vector<std::string> campos_;
   std::string rel_;
   int16_t orden_ = 1, componente_ = 1;
 };

@@ -5,11 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
-#include "platform/reloj.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
@@ -30,11 +26,7 @@ const std::string kDia = "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor :
 const std::string kFutura = "|No se permiten fechas futuras.";
 const std::string kFormatoFecha = "|Formato de fecha no es Valido. Valor : ";
 
-struct Caso {
-  int16_t campo;
-  std::string valor;
-  std::string mensaje;  // "" when the field passes
-};
+using Caso = test::CasoCampo;
 
 // What a column of a file runs, as the tests see it: D declarant RUC, E the
 // same with the empty message without trailing blank, G another party's RUC,
@@ -49,7 +41,7 @@ struct Columna {
 std::string Long(int n) { return "|Longitud de dato errado  (max " + std::to_string(n) + ")."; }
 std::string LongV(int n) { return "|Longitud de dato errado  (max " + std::to_string(n) + "). Valor : "; }
 
-class OsngTest : public ::testing::Test {
+class OsngTest : public test::PruebaValidador {
  protected:
   OsngTest();
 
@@ -63,19 +55,11 @@ class OsngTest : public ::testing::Test {
   void VerificaArchivo(int16_t nArchivo, const std::vector<Columna>& columnas);
   // A record of the first probe value of each column passes whole.
   void RegistroValido(int16_t nArchivo, const std::vector<Columna>& columnas);
-
-  Entorno env_;
-  Sesion sesion_;
-  Catalogo catalogo_;
-  TablasParametro tablas_{env_};
-  RelojFijo reloj_{FechaHora{2020, 3, 20}};  // "today" of the date checks
-  ContextoValidador ctx_{sesion_, catalogo_, tablas_, {}};
-  std::vector<std::string> campos_;
 };
 
-OsngTest::OsngTest() {
+// 03/20/2020 is "today" of the date checks.
+OsngTest::OsngTest() : PruebaValidador(FechaHora{2020, 3, 20}) {
   sesion_.sRucUsuario = kRuc;
-  ctx_.reloj = &reloj_;
   catalogo_.Carga({{"015", "01", "x"},
                    {"022", "N", "No"},
                    {"022", "S", "Si"},
@@ -96,7 +80,7 @@ std::string OsngTest::Campo(int16_t nArchivo, int16_t nCampo, const std::string&
 
 std::string OsngTest::Linea(int16_t nArchivo, int16_t nCampo, const std::string& mensaje) {
   if (mensaje.empty()) return "";
-  return "ErrOsn|0" + std::to_string(nArchivo) + "|12|" + std::to_string(nCampo) + mensaje;
+  return test::LineaEsperada("ErrOsn", nArchivo, 12, nCampo, mensaje);
 }
 
 void OsngTest::Verifica(int16_t nArchivo, const std::vector<Caso>& casos) {

@@ -4,22 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
 namespace {
 
-struct Caso {
-  int16_t campo;
-  std::string valor;
-  std::string mensaje;  // "" when the field passes
-};
+using Caso = test::CasoCampo;
 
-class SmvTest : public ::testing::Test {
+class SmvTest : public test::PruebaValidador {
  protected:
   // The error line of field `nCampo` of `registro` with that field set to
   // `valor`, on line 15.
@@ -52,12 +45,6 @@ class SmvTest : public ::testing::Test {
     EXPECT_EQ(valida(ctx_, 15, n + 1, largo), "");
     EXPECT_EQ(valida(ctx_, 15, -1, largo), "");
   }
-
-  Entorno env_;
-  Sesion sesion_;
-  Catalogo catalogo_;
-  TablasParametro tablas_{env_};
-  ContextoValidador ctx_{sesion_, catalogo_, tablas_, {}};
 };
 
 const std::string k21 = "123456789012345678901";  // 21 digits

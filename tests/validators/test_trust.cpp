@@ -5,20 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogo.h"
-#include "engine/sesion.h"
-#include "engine/tablas.h"
-#include "platform/entorno.h"
+#include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
 namespace zev {
 namespace {
 
-struct Caso {
-  int16_t campo;
-  std::string valor;
-  std::string mensaje;  // "" when the field passes
-};
+using Caso = test::CasoCampo;
 
 const std::string kRucMalo = "Nro RUC invalido. Valor : ";
 
@@ -34,7 +27,7 @@ std::string Cifras(size_t n) {
   return s;
 }
 
-class TrustTest : public ::testing::Test {
+class TrustTest : public test::PruebaValidador {
  protected:
   TrustTest() { sesion_.sRucUsuario = "20600000005"; }
 
@@ -66,13 +59,6 @@ class TrustTest : public ::testing::Test {
     const int16_t n = static_cast<int16_t>(registro.size());
     for (int16_t k = -1; k <= n + 2; ++k) EXPECT_EQ(valida(ctx_, 1, k, campos_), "") << "field " << k;
   }
-
-  Entorno env_;
-  Sesion sesion_;
-  Catalogo catalogo_;
-  TablasParametro tablas_{env_};
-  ContextoValidador ctx_{sesion_, catalogo_, tablas_, {}};
-  std::vector<std::string> campos_;
 };
 
 // ---- Format 1: trustee ------------------------------------------------------
