@@ -340,6 +340,8 @@ TEST_F(TrustTest, Format3Nits) {
 TEST_F(TrustTest, Format3NameRucCountry) {
   Verifica(Valida_TRUST3, kSettlor,
            {{2, "  ", "Ingrese Nombre."},
+            {2, Letras(30), ""},
+            {2, Letras(31), "Nombre debe de tener hasta 30 dígitos."},
             {2, "María", "Nombre solo debe contener letras y/o números."},
             {2, "Maria  Nuñez", "Nombre no puede tener 2 o más espacios en blanco juntos."},
             {2, "Maria ", "Nombre no debe tener espacio en blanco al inicio y final."},
@@ -442,8 +444,12 @@ TEST_F(TrustTest, Format5Fields) {
             {3, Letras(30) + "-", "NIT Beneficiario debe de tener hasta 30 dígitos."},
             {3, "BEN 77", "NIT Beneficiario no debe tener espacio en blanco."},
             {3, "BEN-77", "NIT Beneficiario solo debe contener letras y/o números."},
+            {1, Letras(30), ""},
+            {2, Letras(30), ""},
+            {2, Letras(31), "Nombre debe de tener hasta 30 dígitos."},
             {2, "Pedro Núñez", "Nombre solo debe contener letras y/o números."},
             {2, "Pedro  Ruiz", "Nombre no puede tener 2 o más espacios en blanco juntos."},
+            {2, "Pedro ", "Nombre no debe tener espacio en blanco al inicio y final."},
             {4, "2012345678", "RUC debe de tener 11 dígitos."},
             {4, "2012345678A", "RUC solo debe contener números."},
             {4, " 20123456786", "RUC solo debe contener números."},
@@ -464,6 +470,17 @@ TEST_F(TrustTest, Format5Fields) {
             {7, "Prímario", "Tipo solo debe contener letras y/o números."},
             {7, "Tipo  A", "Tipo no puede tener 2 o más espacios en blanco juntos."},
             {7, " Tipo", "Tipo no debe tener espacio en blanco al inicio y final."}});
+}
+
+// Only blanks count as missing: a tab is a character like any other.
+TEST_F(TrustTest, TabIsNotABlank) {
+  Verifica(Valida_TRUST3, kSettlor,
+           {{1, "\t", "NIT Trust solo debe contener letras y/o números."},
+            {4, "\t", "RUC Constituyente debe de tener 11 dígitos."},
+            {4, "\t2060000000", "RUC Constituyente solo debe contener números."},
+            {5, "\t", "País de Residencia debe de tener 2 caracteres."}});
+  Verifica(Valida_TRUST4, kOtroTrustee, {{6, "\t", "Situación debe tener solo números."}});
+  Verifica(Valida_TRUST5, kBeneficiario, {{4, " \t ", "RUC solo debe contener números."}});
 }
 
 }  // namespace

@@ -43,7 +43,6 @@ bool TodosDeClase(std::string_view s, uint8_t clase) {
 // Not empty; letters A-Z a-z, digits, Ñ, ñ and blanks only.
 bool SoloLetrasNumerosEspacio(std::string_view s) { return !s.empty() && TodosDeClase(s, kLetraNumeroEspacio); }
 
-
 // Not empty; never two blanks side by side.
 bool SinEspaciosJuntos(std::string_view s) { return !s.empty() && s.find("  ") == std::string_view::npos; }
 
@@ -132,23 +131,16 @@ struct Campo {
 
 enum class Resultado { Sigue, Pasa, Falla };
 
-bool Vacio(std::string_view v) { return v.find_first_not_of(' ') == std::string_view::npos; }
-
-size_t LargoRecortado(std::string_view v) {
-  const size_t i = v.find_first_not_of(' ');
-  return i == std::string_view::npos ? 0 : v.find_last_not_of(' ') - i + 1;
-}
-
 Resultado Aplica(const Paso& p, std::string_view v) {
   auto si = [](bool ok) { return ok ? Resultado::Sigue : Resultado::Falla; };
   switch (p.regla) {
     case Regla::Fin: return Resultado::Pasa;
-    case Regla::Requerido: return si(!Vacio(v));
+    case Regla::Requerido: return si(!EsBlanco(v));
     case Regla::OpcionalCrudo: return v.empty() ? Resultado::Pasa : Resultado::Sigue;
-    case Regla::OpcionalLimpio: return Vacio(v) ? Resultado::Pasa : Resultado::Sigue;
+    case Regla::OpcionalLimpio: return EsBlanco(v) ? Resultado::Pasa : Resultado::Sigue;
     case Regla::LargoMaximo: return si(v.size() <= p.n);
     case Regla::Largo: return si(v.size() == p.n);
-    case Regla::LargoLimpio: return si(LargoRecortado(v) == p.n);
+    case Regla::LargoLimpio: return si(SinBlancos(v).size() == p.n);
     case Regla::Letras: return si(SoloLetrasNumerosEspacio(v));
     case Regla::Numeros: return si(SoloNumeros(v));
     case Regla::Juntos: return si(SinEspaciosJuntos(v));
