@@ -40,9 +40,6 @@ bool SoloLetrasNumeros(string_view s) {
   return true;
 }
 
-// Nothing left once the leading and trailing blanks are removed.
-bool SoloBlancos(string_view s) { return s.find_first_not_of(' ') == string_view::npos; }
-
 // ---- Country table ----------------------------------------------------------
 
 // The three-digit country codes: 000-185, 200, 300-303, 400-406, 500-547,
@@ -229,7 +226,7 @@ string_view Prueba(const Columna& c, string_view v, const std::vector<std::strin
       ok = kPaisesSMV.Contiene(v);
       break;
     case Valor::Blanco:
-      ok = !SoloBlancos(v);
+      ok = !EsBlanco(v);  // nothing left once the blanks at both ends go
       break;
   }
   return ok ? string_view() : c.mValor;
