@@ -325,6 +325,7 @@ TEST_F(OsngTest, DateUnit) {
                   {12, "13/01/2010", kMes + "13/01/2010"},
                   {12, "31/12/2010", kMes + "31/12/2010"},
                   {12, "2010/01/15", kMes + "2010/01/15"},
+                  {12, " 0132/01/15", kDia + " 0132/01/15"},  // characters 4-5 read 32
                   {12, "1/15/2010", kFormatoFecha + "1/15/2010"},
                   {12, "01-15-2010", ""},
               });
@@ -451,6 +452,23 @@ TEST_F(OsngTest, CatalogueCodes) {
     catalogo_.Carga(c.filas);
     EXPECT_EQ(Campo(4, 25, c.valor), Linea(4, 25, c.mensaje)) << "value '" << c.valor << "'";
   }
+}
+
+// Each catalogue column reads its own table: "022" lists only N, "023" only
+// S, "024" only I.
+TEST_F(OsngTest, CatalogueColumnsReadTheirOwnTable) {
+  catalogo_.Vacia();
+  catalogo_.Carga({{"022", "N", "x"}, {"023", "S", "x"}, {"024", "I", "x"}});
+  struct ColumnaCatalogo {
+    int16_t archivo, campo;
+    std::string listado, ausente;
+  };
+  const std::vector<ColumnaCatalogo> columnas = {
+      {4, 25, "N", "S"}, {4, 26, "S", "N"}, {5, 6, "I", "P"},  {5, 28, "N", "S"},
+      {5, 29, "S", "N"}, {6, 16, "N", "S"}, {6, 17, "S", "N"},
+  };
+  for (const ColumnaCatalogo& c : columnas)
+    Verifica(c.archivo, {{c.campo, c.listado, ""}, {c.campo, c.ausente, kNoValido + c.ausente}});
 }
 
 TEST_F(OsngTest, CatalogueNotLoadedPassesEverything) {

@@ -11,7 +11,6 @@
 #include "engine/catalogo.h"
 #include "engine/ruc.h"
 #include "engine/rutinas.h"
-#include "platform/fecha.h"
 #include "platform/reloj.h"
 #include "platform/vb.h"
 #include "validators/comun.h"
@@ -141,8 +140,6 @@ std::span<const Regla> ReglasDe(int16_t nArchivo) {
   }
 }
 
-bool EsBlanco(std::string_view x) { return x.find_first_not_of(' ') == std::string_view::npos; }
-
 // A message followed by the field's text.
 std::string ConValor(std::string_view mensaje, std::string_view x) {
   std::string m(mensaje);
@@ -220,22 +217,27 @@ std::string Decimal(const std::string& x, int p, int s) {
 // A text that reads as a date of ten characters is left in `x` as
 // "mm/dd/yyyy"; the messages carry the text as received.
 std::string FechaUnidad(std::string& x, const Reloj& reloj) {
-  if (!EsFecha(x)) return EsBlanco(x) ? std::string(kNulo) : ConValor(kNoFecha, x);
-  const std::string_view v = x;
-  if (Val(v.substr(0, 2)) > 12) return ConValor(kFechaMes, x);
-  if (Val(v.size() > 3 ? v.substr(3, 2) : std::string_view()) > 31) return ConValor(kFechaDia, x);
   const std::string recibido = x;
-  std::string separador;
-  const int32_t fecha = FechaJuliana(x, "mm/dd/yyyy", separador);
-  std::string hoy = HoyCorto(reloj.Ahora());
-  separador.clear();
-  if (fecha > FechaJuliana(hoy, "mm/dd/yyyy", separador)) return std::string(kFechaFutura);
-  if (fecha == 0) return ConValor(kFechaFormato, recibido);
+  switch (PruebaFechaMDY(x, reloj)) {
+    case PasoFecha::Valida:
+    case PasoFecha::Anio:  // no year limit here
+      return {};
+    case PasoFecha::NoEsFecha:
+      return EsBlanco(recibido) ? std::string(kNulo) : ConValor(kNoFecha, recibido);
+    case PasoFecha::Mes:
+      return ConValor(kFechaMes, recibido);
+    case PasoFecha::Dia:
+      return ConValor(kFechaDia, recibido);
+    case PasoFecha::Futura:
+      return std::string(kFechaFutura);
+    case PasoFecha::Formato:
+      return ConValor(kFechaFormato, recibido);
+  }
   return {};
 }
 
-// The catalogue scan from row 1 stops at the end of the table's first block
-// of rows; a catalogue without the table objects to nothing.
+// One of the two codes, listed in the first block of rows of the table; a
+// catalogue without the table objects to nothing.
 std::string CodigoCatalogo(const std::string& x, const Codigos& c, const Catalogo& cat) {
   if (!cat.TieneTabla(c.tabla)) return {};
   if ((x == c.a || x == c.b) && cat.EnPrimerBloque(c.tabla, x)) return {};
