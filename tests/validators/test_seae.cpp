@@ -23,6 +23,7 @@ const std::string P2 = "|Longitud de Periodo invalido. Valor : ";
 const std::string P3 = "|Periodo invalido. Valor : ";
 const std::string F1 = "|No es una fecha valida. Valor : ";
 const std::string F2 = "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : ";
+const std::string F3 = "|Formato fecha (mes) invalido,usar MM/DD/YYYY. Valor : ";
 const std::string Y1 = "|Año invalido, no puede ser menor de 2010. Valor : ";
 const std::string F4 = "|Valor fecha en futuro,usar MM/DD/YYYY. Valor : ";
 const std::string F5 = "|Formato de fecha no es Valido. Valor : ";
@@ -173,9 +174,12 @@ TEST_F(SeaeTest, DateFields) {
         {a, k, "2", "fecha", F1 + "fecha"},
         {a, k, "2", "", F1},
         {a, k, "2", "01/05/20", Y1 + "01/05/20"},
-        // One-digit month or day: the pieces read short numbers.
-        {a, k, "2", "1/15/2020", Y1 + "1/15/2020"},
-        {a, k, "2", "12/5/2020", Y1 + "12/5/2020"},
+        // A month or day place that is no number fails its own step (the
+        // year, read from the shifted place, is not blamed).
+        {a, k, "2", "1/15/2020", F2 + "1/15/2020"},
+        {a, k, "2", "12/5/2020", F3 + "12/5/2020"},
+        {a, k, "2", "1/5/2020", F2 + "1/5/2020"},
+        {a, k, "2", "1/15/2009", F2 + "1/15/2009"},
         // Recognised, but not ten characters.
         {a, k, "2", "01/15/2020  ", F5 + "01/15/2020  "},
     });

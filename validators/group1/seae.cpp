@@ -101,9 +101,12 @@ constexpr Campo kNueveCifras{Paso{Unidad::Maximo, 9, kL9V}, Paso{Unidad::Requeri
 constexpr std::array<Campo, 7> kArchivo2{{kRuc, kPeriodo, kFecha, kNueveCifras, kNueveCifras, kImporte, kImporte}};
 
 // The message of the date unit that fails, nullptr when the date passes.
-// The value may be rewritten in the MM/DD/YYYY form.
+// The value may be rewritten in the MM/DD/YYYY form. A month or day place
+// that is no number ("1/15/2020") fails its own step: read as a short
+// number it would go on to the year step and blame a year that is fine.
 const char* FallaFecha(std::string& valor, const Reloj& reloj) {
-  const PasoFecha paso = PruebaFechaMDY(valor, reloj, ReglaFecha{.anioMinimo = 2010});
+  const PasoFecha paso =
+      PruebaFechaMDY(valor, reloj, ReglaFecha{.piezasNumericas = true, .anioMinimo = 2010});
   return paso == PasoFecha::Anio ? kY1 : MensajeFecha(paso);
 }
 
