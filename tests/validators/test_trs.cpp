@@ -202,8 +202,11 @@ const Caso kCasosTablas12[] = {
     {1, 11, "abc", "|No es una fecha valida. Valor : abc"},
     {1, 11, "13/02/2014", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 13/02/2014"},
     {1, 11, "12/31/2099", "|Valor fecha en futuro,usar MM/DD/YYYY. Valor : 12/31/2099"},
-    {1, 11, "2/15/2014", "|Formato de fecha no es Valido,usar MM/DD/YYYY. Valor : 2/15/2014"},
+    {1, 11, "2/15/2014", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 2/15/2014"},
     {1, 11, "02/15/14", "|Formato de fecha no es Valido,usar MM/DD/YYYY. Valor : 02/15/14"},
+    // A padded ten-character date whose month or day place is no number
+    {1, 11, "2/15/2014 ", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 2/15/2014 "},
+    {1, 11, "02/5/2014 ", "|Formato fecha (mes) invalido,usar MM/DD/YYYY. Valor : 02/5/2014 "},
     {1, 11, "03/15/2014", "|Emision difiere a Periodo,usar MM/DD/YYYY. Valor : 03/15/2014-201402"},
     {1, 11, "02/15/2013", "|Emision difiere a Periodo,usar MM/DD/YYYY. Valor : 02/15/2013-201402"},
     {2, 11, "03/15/2014", "|Emision difiere a Periodo,usar MM/DD/YYYY. Valor : 03/15/2014-201402"},
@@ -257,7 +260,10 @@ const Caso kCasosTablas12[] = {
     {2, 16, "12A", "|Dato contiene caracteres no validos. Valor : 12A"},
     {2, 17, "", "|No es una fecha valida. Valor : "},
     {2, 17, "12/31/2099", "|Valor fecha en futuro,usar MM/DD/YYYY. Valor : 12/31/2099"},
-    {2, 17, "2/1/2014", "|Formato de fecha no es Valido,usar MM/DD/YYYY. Valor : 2/1/2014"},
+    {2, 17, "02/01/14", "|Formato de fecha no es Valido,usar MM/DD/YYYY. Valor : 02/01/14"},
+    {2, 17, "2/1/2014", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 2/1/2014"},
+    {2, 17, "02/1/2014", "|Formato fecha (mes) invalido,usar MM/DD/YYYY. Valor : 02/1/2014"},
+    {2, 17, "5/7/2010  ", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 5/7/2010  "},
 };
 
 TEST_F(ValidaTrs, CasosTablas1y2) { CompruebaCasos(kCasosTablas12); }
@@ -334,7 +340,9 @@ const Caso kCasosTablas34[] = {
     {3, 18, "ABC", "|No es una fecha valida (Puede ser nulo). Valor : ABC"},
     {3, 18, "12/31/2099", "|Valor fecha en futuro,usar MM/DD/YYYY. Valor : 12/31/2099"},
     {3, 18, "13/01/2014", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 13/01/2014"},
-    {3, 18, "2/1/2014", "|Formato de fecha no es Valido,usar MM/DD/YYYY. Valor : 2/1/2014"},
+    {3, 18, "02/01/14", "|Formato de fecha no es Valido,usar MM/DD/YYYY. Valor : 02/01/14"},
+    {3, 18, "2/1/2014", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 2/1/2014"},
+    {3, 18, " 2/1/2014 ", "|Formato fecha (mes) invalido,usar MM/DD/YYYY. Valor :  2/1/2014 "},
 
     {4, 1, "", "|Nro RUC no puede ser vacio. Valor : "},
     {4, 3, "201412", "|El periodo tributario no debe ser mayor al Periodo de presentacion. Valor : 201412"},
@@ -356,6 +364,7 @@ const Caso kCasosTablas34[] = {
     {4, 15, "12345678", "|Longitud de dato errado  (max 7). Valor : 12345678"},
     {4, 16, "", "|No es una fecha valida. Valor : "},
     {4, 16, "07/05/10", "|Formato de fecha no es Valido. Valor : 07/05/10"},
+    {4, 16, "7/5/2010  ", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 7/5/2010  "},
     {4, 16, "12/31/2099", "|Valor fecha en futuro,usar MM/DD/YYYY. Valor : 12/31/2099"},
     {4, 16, "13/01/2010", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 13/01/2010"},
     {4, 17, "", "|Dato no es valor numerico. Valor : "},
@@ -484,7 +493,8 @@ const Caso kCasosTablas78[] = {
     {7, 8, " ", "|Dato no puede ser nulo."},
     {7, 9, "", "|No es una fecha valida. Valor : "},
     {7, 9, "12/31/2099", "|Valor fecha en futuro,usar MM/DD/YYYY. Valor : 12/31/2099"},
-    {7, 9, "1/31/2014", "|Formato de fecha no es Valido,usar MM/DD/YYYY. Valor : 1/31/2014"},
+    {7, 9, "01/31/14", "|Formato de fecha no es Valido,usar MM/DD/YYYY. Valor : 01/31/14"},
+    {7, 9, "1/31/2014", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 1/31/2014"},
     {7, 10, std::string(41, 'x'), "|Longitud de dato errado  (max 40)."},
     {7, 10, "", "|Dato no puede ser nulo."},
     {7, 11, std::string(41, 'x'), "|Longitud de dato errado  (max 40)."},

@@ -126,7 +126,9 @@ std::string FechaUnidad(const Regla& r, std::string& f, const std::string& perio
   // A text that is no date: blanks pass FechaNulo, the empty text FechaOpt.
   if (r.unidad == Unidad::FechaNulo && EsBlanco(f)) return {};
   if (r.unidad == Unidad::FechaOpt && f.empty()) return {};
-  switch (const PasoFecha paso = PruebaFechaMDY(f, reloj)) {
+  // A month or day place that is no number fails its step: a padded short
+  // date ("5/7/2010  ") never passes.
+  switch (const PasoFecha paso = PruebaFechaMDY(f, reloj, ReglaFecha{.piezasNumericas = true})) {
     case PasoFecha::Valida:
       break;
     case PasoFecha::NoEsFecha:
