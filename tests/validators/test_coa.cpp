@@ -47,6 +47,7 @@ TEST_F(CoaTest, Columns) {
   const std::vector<Caso> casos = {
       {1, " 123 ", ""},
       {1, "1234567890", ""},
+      {1, " 1234567890", "Longitud de dato errado  (max 10). Valor :  1234567890"},
       {1, "12345678901", "Longitud de dato errado  (max 10). Valor : 12345678901"},
       {1, "   ", kNulo},
       {1, "", kNulo},
@@ -71,6 +72,7 @@ TEST_F(CoaTest, Columns) {
       {7, std::string(20, 'a'), ""},
       {7, std::string(21, 'a'), "Longitud de dato errado  (max 20). Valor : " + std::string(21, 'a')},
       {7, "  ", kNulo},
+      {7, " " + std::string(20, 'a'), "Longitud de dato errado  (max 20). Valor :  " + std::string(20, 'a')},
       {8, "123456789012.00", ""},
       {8, "1234567890123.00", "Longitud de dato errado  (max 15,2). Valor : 1234567890123.00"},
       {8, "1.234", "Dato no es valor numerico valido. Valor : 1.234"},
@@ -81,6 +83,7 @@ TEST_F(CoaTest, Columns) {
       {10, "999", ""},
       {10, "", "Dato no puede ser vacío."},
       {10, "2", "Longitud de dato errado. Valor : 2"},
+      {10, "  2", "Longitud de dato errado. Valor :   2"},
       {10, "0001", "Longitud de dato errado. Valor : 0001"},
       {10, "0a1", "Dato debe contener solo números. Valor : 0a1"},
       {10, "005", "Valor de dato no permitido : 005"},
@@ -93,6 +96,8 @@ TEST_F(CoaTest, Columns) {
       {12, "ABCDEF", ""},
       {12, "ABCDEFG", "Longitud de dato errado  (max 6). Valor : ABCDEFG"},
       {12, "", kNulo},
+      {12, "      ", kNulo},
+      {12, " ABCDEF", "Longitud de dato errado  (max 6). Valor :  ABCDEF"},
       {13, "x", ""},
   };
   for (const Caso& c : casos) {
@@ -152,6 +157,11 @@ TEST_F(CoaTest, SerieByComprobanteType) {
       {"07", "F01", "La longitud debe ser 4 caracteres. Valor : F01"},
       {"05", "A", ""},
       {"05", "AB", "La longitud debe ser 1 caracter. Valor : AB"},
+      {"05", "A ", "La longitud debe ser 1 caracter. Valor : A "},
+      {"05", " ", kNulo},
+      {"01", " F01", ""},  // lengths count the untrimmed text
+      {"23", " ABC", ""},
+      {"23", " ABCD", "Longitud de dato errado  (max 4). Valor :  ABCD"},
       {"23", "ABC", ""},
       {"23", "ABCD", ""},
       {"25", "ABCDE", "Longitud de dato errado  (max 4). Valor : ABCDE"},
