@@ -546,7 +546,8 @@ void Evaluacion::RecorreLineas(Archivo& a) {
       } else if (es031) {
         const int16_t nArchivo = static_cast<int16_t>(digitoBF);
         if (nArchivo == 4 && k == 1) sRelacionado = sRelacionado2;
-        if (nArchivo == 2 && e_.lLinea == 1 && k == 0) iValorInicialBF = CInt(Val(Mid(f, 2)));
+        // Capped as the validator caps order numbers.
+        if (nArchivo == 2 && e_.lLinea == 1 && k == 0) iValorInicialBF = CInt(std::clamp(Val(Mid(f, 2)), 0.0, 32767.0));
         if (iCodError == 0 && tabla.bf != nullptr) {
           sErrorLinea = tabla.bf(cv, nArchivo, e_.lLinea, nCampo, aCampos, sRelacionado, iValorInicialBF,
                                  iContadorBF);

@@ -23,10 +23,7 @@ std::string_view Pieza(std::string_view s, size_t inicio, size_t largo) {
   return inicio > s.size() ? std::string_view() : s.substr(inicio - 1, largo);
 }
 
-bool PiezaMayor(std::string_view pieza, double limite, bool numerica) {
-  if (numerica && !IsNumeric(pieza)) return true;
-  return Val(pieza) > limite;
-}
+bool PiezaMayor(std::string_view pieza, double limite) { return !IsNumeric(pieza) || Val(pieza) > limite; }
 
 std::string Prefijo(std::string_view etiqueta, int16_t nArchivo, int32_t nLinea, size_t resto) {
   std::string s;
@@ -102,8 +99,8 @@ int32_t HoyJuliano(const Reloj& reloj) {
 
 PasoFecha PruebaFechaMDY(std::string& valor, const Reloj& hoy, const ReglaFecha& regla) {
   if (!EsFecha(valor)) return PasoFecha::NoEsFecha;
-  if (PiezaMayor(Pieza(valor, 1, 2), 12, regla.piezasNumericas)) return PasoFecha::Mes;
-  if (PiezaMayor(Pieza(valor, 4, 2), 31, regla.piezasNumericas)) return PasoFecha::Dia;
+  if (PiezaMayor(Pieza(valor, 1, 2), 12)) return PasoFecha::Mes;
+  if (PiezaMayor(Pieza(valor, 4, 2), 31)) return PasoFecha::Dia;
   if (regla.anioMinimo != 0 && Val(Pieza(valor, 7, 4)) < regla.anioMinimo) return PasoFecha::Anio;
   std::string separador;
   // FechaJuliana leaves a date it reads as "mm/dd/yyyy", which it reads again

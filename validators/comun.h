@@ -62,10 +62,9 @@ enum class PasoFecha : uint8_t {
   Formato,    // FechaJuliana gives 0 (recognised, but not "mm/dd/yyyy")
 };
 
+// A month or day place that is no number ("1/15/2020", a date padded with
+// blanks) fails its step, as the month and day must be numbers.
 struct ReglaFecha {
-  // A month or day place that is no number fails its step; otherwise it
-  // reads as Val reads it (a piece that is no number reads 0).
-  bool piezasNumericas = false;
   // Year below it: Anio; 0 leaves the step out.
   int16_t anioMinimo = 0;
 };

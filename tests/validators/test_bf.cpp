@@ -735,6 +735,9 @@ TEST_F(BFTest, File5DomesticUse) {
       {"S", "1000", "F001|1|001|", ""},
       {"S", "5", "F001|1|009|", ""},
       {"S", "5.1", "F001|1|009|", kNo},
+      // The catalogue codes count only for type "1"; type "4" keeps its 4 kg rule.
+      {"S", "3", "F001|4|009|", ""},
+      {"S", "5", "F001|4|009|", k4},
       {"S", "1", "F001|1|014|", kNo},  // column 13 reads "NO"
       {"S", "1", "F001|1|022|", kNo},  // column 13 too short
       {"S", "1", "F001|1|010|", kNo},

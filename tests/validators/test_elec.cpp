@@ -284,8 +284,8 @@ TEST_F(ElecTest, Date) {
       {3, "01/05/20", "|Formato de fecha no es Valido. Valor : 01/05/20"},
       // One-digit month or day: the pieces read as numbers, so the value
       // ends at the format test instead of stopping the run.
-      {3, "1/15/2020", "|Formato de fecha no es Valido. Valor : 1/15/2020"},
-      {3, "12/5/2020", "|Formato de fecha no es Valido. Valor : 12/5/2020"},
+      {3, "1/15/2020", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 1/15/2020"},
+      {3, "12/5/2020", "|Formato fecha (mes) invalido,usar MM/DD/YYYY. Valor : 12/5/2020"},
   };
   Comprueba(casos);
 }

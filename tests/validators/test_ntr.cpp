@@ -133,11 +133,12 @@ TEST_F(NtrTest, DateFieldsOfBothFiles) {
       // Read day first when the month-first reading names no date.
       {"13/05/2020", f2 + "13/05/2020"},
       {"2020/01/05", f2 + "2020/01/05"},
-      // Characters 4-5 are the middle digits of the year here.
-      {"  1999/01/05", f3 + "  1999/01/05"},
+      // A month or day place that is no number fails its step.
+      {"  1999/01/05", f2 + "  1999/01/05"},
+      {"12/5/2020 ", f3 + "12/5/2020 "},
       // Recognised, but not ten characters.
       {"01/05/20", f5 + "01/05/20"},
-      {"1/5/2020", f5 + "1/5/2020"},
+      {"1/5/2020", f2 + "1/5/2020"},
       {"12/31/99", f5 + "12/31/99"},
   };
   const struct {

@@ -45,6 +45,7 @@ const std::string kD1 = "|Dato no es valor numerico valido. Valor : ";
 const std::string kD2 = "|Dato no es valor numerico. Valor : ";
 const std::string kF1 = "|No es una fecha valida. Valor : ";
 const std::string kF2 = "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : ";
+const std::string kF3 = "|Formato fecha (mes) invalido,usar MM/DD/YYYY. Valor : ";
 const std::string kF4 = "|Valor fecha en futuro,usar MM/DD/YYYY. Valor : ";
 const std::string kF5 = "|Formato de fecha no es Valido. Valor : ";
 const std::string kE1 = "|No es un correo con formato valido.";
@@ -237,8 +238,8 @@ TEST_F(OsceTest, Fechas) {
       {"01/05/20", kF5 + "01/05/20"},      // recognised, but not ten characters
       {"13/01/2020", kF2 + "13/01/2020"},  // read day first, month place above 12
       // A one-digit month or day reads as a number all the same: no run-time error.
-      {"1/15/2020", kF5 + "1/15/2020"},
-      {"12/5/2020", kF5 + "12/5/2020"},
+      {"1/15/2020", kF2 + "1/15/2020"},
+      {"12/5/2020", kF3 + "12/5/2020"},
   };
   const int campos[][2] = {{1, 17}, {1, 18}, {2, 10}, {2, 17}};
   for (const auto& ac : campos) {
@@ -302,7 +303,8 @@ TEST(OsceFecha, HoyYManana) {
       {{2025, 1, 1}, "12.31.2024", nullptr, "12/31/2024"},
       {{2025, 1, 1}, "25/12/2024", &osce::kFechaDia, "25/12/2024"},
       {{2025, 1, 1}, "2024/12/31", &osce::kFechaDia, "2024/12/31"},
-      {{2025, 1, 1}, "1/1/2024", &osce::kFechaFormato, "1/1/2024"},
+      {{2025, 1, 1}, "1/1/2024", &osce::kFechaDia, "1/1/2024"},
+      {{2025, 1, 1}, "01/01/24", &osce::kFechaFormato, "01/01/24"},
       {{2025, 1, 1}, "04/31/2024", &osce::kNoEsFecha, "04/31/2024"},
   };
   for (const Caso& c : casos) {

@@ -92,7 +92,7 @@ TEST_F(ProTest, Fecha) {
       {"02/30/2020", f1 + "02/30/2020", "02/30/2020"},
       {"", f1, ""},
       {"01/05/20", "|Formato de fecha no es Valido. Valor : 01/05/20", "01/05/20"},
-      {"1/15/2020", "|Formato de fecha no es Valido. Valor : 1/15/2020", "1/15/2020"},
+      {"1/15/2020", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 1/15/2020", "1/15/2020"},
       {"13/01/2020", "|Formato fecha (dia) invalido,usar MM/DD/YYYY. Valor : 13/01/2020", "13/01/2020"},
   };
   for (const Caso& c : casos) {

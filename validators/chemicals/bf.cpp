@@ -62,8 +62,6 @@ bool EsCodigo(std::string_view s, double codigo) {
 
 bool SoloCifras(std::string_view s) { return TipoContenido(Trim(s)) == 2; }
 
-bool Vacio(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
 bool FormatoOrden(std::string_view v, char letra) {
   return !v.empty() && v.front() == letra && SoloCifras(Mid(Trim(v), 2));
 }

@@ -63,8 +63,6 @@ double Numero(std::string_view s);
 bool EsCodigo(std::string_view s, double codigo);
 // The trimmed text is empty or digits only.
 bool SoloCifras(std::string_view s);
-// Nothing but blanks, or nothing at all.
-bool Vacio(std::string_view s);
 
 // Order number "F###" / "N###": the first character as received is `letra`
 // and the trimmed value from its second character on, trimmed again, is

@@ -5,6 +5,7 @@
 
 #include "engine/campos.h"
 #include "validators/chemicals/bf_comun.h"
+#include "validators/comun.h"
 
 namespace zev::bf {
 
@@ -97,21 +98,21 @@ std::string Archivo8(Llamada& c) {
     case 6:
       return viaEnRango ? Caracteres(c) : std::string();
     case 9:
-      return viaEnRango && !Vacio(c.Valor()) ? Caracteres(c) : std::string();
+      return viaEnRango && !EsBlanco(c.Valor()) ? Caracteres(c) : std::string();
     case 14:
-      if (Vacio(c.Campo(14)) && Vacio(c.Campo(16)))
+      if (EsBlanco(c.Campo(14)) && EsBlanco(c.Campo(16)))
         return c.Error(
             "|N° de Constancia de Inscripción del Vehículo o Certificado de Habilitación Vehicular (MTC) es "
             "obligatorio cuando no se ingresa N° de Autorización RAVARODUDE");
       return {};
     case 15:
-      if (!Vacio(c.Campo(14)) && Vacio(c.Campo(15)))
+      if (!EsBlanco(c.Campo(14)) && EsBlanco(c.Campo(15)))
         return c.Error(
             "|N° de Permiso de Operación Especial para el transporte de materiales y/o residuos peligrosos "
             "(MATPEL)es obligatorio");
       return {};
     case 16:
-      if (Vacio(c.Campo(16)) && c.Recortado(4) == "2") return c.Error("|N° de Autorización RAVARODUDE es obligatorio");
+      if (EsBlanco(c.Campo(16)) && c.Recortado(4) == "2") return c.Error("|N° de Autorización RAVARODUDE es obligatorio");
       return {};
     default:
       return {};

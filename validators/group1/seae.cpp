@@ -106,7 +106,7 @@ constexpr std::array<Campo, 7> kArchivo2{{kRuc, kPeriodo, kFecha, kNueveCifras, 
 // number it would go on to the year step and blame a year that is fine.
 const char* FallaFecha(std::string& valor, const Reloj& reloj) {
   const PasoFecha paso =
-      PruebaFechaMDY(valor, reloj, ReglaFecha{.piezasNumericas = true, .anioMinimo = 2010});
+      PruebaFechaMDY(valor, reloj, ReglaFecha{.anioMinimo = 2010});
   return paso == PasoFecha::Anio ? kY1 : MensajeFecha(paso);
 }
 

@@ -72,7 +72,7 @@ constexpr std::string_view kNulo = "Dato no puede ser nulo.";
 std::string CampoFecha(Verificacion& c, const Reloj& reloj) {
   std::string antes;
   if (c.v().size() == 10) antes = c.v();
-  const PasoFecha paso = PruebaFechaMDY(c.v(), reloj, ReglaFecha{.piezasNumericas = true});
+  const PasoFecha paso = PruebaFechaMDY(c.v(), reloj);
   if (paso == PasoFecha::Valida) return "";
   return c.ErrorLinea(MensajeFecha(paso), paso == PasoFecha::Futura ? antes : c.v());
 }

@@ -71,7 +71,7 @@ std::string Cat(const ContextoValidador& ctx, Verificacion& c, std::string_view 
 // is rewritten as month/day/year.
 std::string CampoFecha(Verificacion& c, bool opcional, const Reloj& reloj) {
   if (opcional && c.v().empty()) return "";  // the empty text is no date
-  const PasoFecha paso = PruebaFechaMDY(c.v(), reloj, ReglaFecha{.piezasNumericas = true});
+  const PasoFecha paso = PruebaFechaMDY(c.v(), reloj);
   if (paso == PasoFecha::Valida) return "";
   return c.ErrorLinea(MensajeFecha(paso), c.v());
 }

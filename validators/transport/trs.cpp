@@ -128,7 +128,7 @@ std::string FechaUnidad(const Regla& r, std::string& f, const std::string& perio
   if (r.unidad == Unidad::FechaOpt && f.empty()) return {};
   // A month or day place that is no number fails its step: a padded short
   // date ("5/7/2010  ") never passes.
-  switch (const PasoFecha paso = PruebaFechaMDY(f, reloj, ReglaFecha{.piezasNumericas = true})) {
+  switch (const PasoFecha paso = PruebaFechaMDY(f, reloj)) {
     case PasoFecha::Valida:
       break;
     case PasoFecha::NoEsFecha:
