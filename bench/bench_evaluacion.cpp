@@ -1,0 +1,104 @@
+// A whole evaluation run of the sample "016" set whose file 004 holds
+// 1,000,000 records: gates, field checks, record rules, duplicate check,
+// constancias, PDF, summary, hashes and packages.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/generador.h"
+#include "engine/catalogo.h"
+#include "engine/parametros.h"
+#include "engine/sesion.h"
+#include "platform/entorno.h"
+#include "platform/ui.h"
+#include "run/evaluacion.h"
+#include "run/host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long kRegistros = 1'000'000;
+
+// The main window as the run sees it, without a display.
+class HostSinVentana : public zev::HostEvaluacion {
+ public:
+  std::vector<std::string> archivos;
+  std::string origen;
+  std::vector<std::string> Archivos() const override { return archivos; }
+  std::string DirectorioOrigen() const override { return origen; }
+  std::string Anho() const override { return "2024"; }
+  std::string Mes() const override { return "11"; }
+  bool Transporte() const override { return false; }
+  bool ServTransporte() const override { return false; }
+  void Ejecutando(bool) override {}
+  void SeleccionaArchivo(int) override {}
+  void Estado(const std::string&) override {}
+  void EstadoArchivo(const std::string&) override {}
+  void MuestraProgreso(double, const std::string&) override {}
+  void ProcesarEventos() override {}
+  void OcultaProgreso() override {}
+  void EstadoCopia(const std::string&) override {}
+  void MuestraResultados(const std::string&, const std::string&, const std::string&) override {}
+  void TerminaPrograma() override {}
+};
+
+// Answers every box with OK and counts the verdicts.
+class UiCallada : public zev::UiConsola {
+ public:
+  int consistentes = 0;
+  int MsgBox(const std::string&, int, const std::string& titulo) override {
+    if (titulo == "Archivos Consistentes") ++consistentes;
+    return zev::vbOK;
+  }
+};
+
+void BM_EvaluacionCompleta(benchmark::State& state) {
+  const fs::path base = fs::temp_directory_path() / "zev-bench-evaluacion";
+  const fs::path prog = base / "prog";
+  const fs::path datos = base / "datos";
+  fs::create_directories(prog);
+  fs::create_directories(datos);
+  for (const auto& e : fs::directory_iterator(ZEV_BIN_DIR)) {
+    const std::string n = e.path().filename().string();
+    if (n == "Prmtrs.zip" || n == "NANDINA.zip" || n == "dqvexe" || n == "librovelink.so" || n.rfind("Prm", 0) == 0)
+      fs::copy_file(e.path(), prog / n, fs::copy_options::overwrite_existing);
+  }
+  const fs::path ejemplos = fs::path(ZEV_SOURCE_DIR) / "examples" / "016";
+  for (const auto& e : fs::directory_iterator(ejemplos))
+    fs::copy_file(e.path(), datos / e.path().filename(), fs::copy_options::overwrite_existing);
+  const fs::path grande = datos / zev::bench::NombreEjemplo016(4);
+  zev::bench::Genera016(ejemplos.string(), 4, kRegistros, grande.string());
+
+  UiCallada ui;
+  zev::Entorno env;
+  env.dirPrograma = prog.string();
+  env.ui = &ui;
+  zev::Sesion sesion;
+  sesion.sRucUsuario = "20600000005";
+  sesion.aFuente = {"Operaciones de Comercio Exterior", "016", "1", "5", "1", "1", "0"};
+  sesion.sPeriodo = "202411";
+  sesion.sDirOrigen = datos.string();
+  zev::CargaNandina(env, sesion.sNandina);
+  zev::Catalogo catalogo;
+  HostSinVentana host;
+  host.origen = datos.string();
+  for (const auto& e : fs::directory_iterator(datos))
+    if (e.path().extension() == ".txt") host.archivos.push_back(e.path().string());
+  std::sort(host.archivos.begin(), host.archivos.end());
+
+  zev::Evaluacion ev(env, sesion, catalogo, host);
+  for (auto _ : state) ev.cmdsiguiente_Click();
+  state.SetItemsProcessed(state.iterations() * kRegistros);
+  state.counters["consistentes"] = ui.consistentes;
+  fs::remove_all(base);
+}
+BENCHMARK(BM_EvaluacionCompleta)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
