@@ -29,12 +29,6 @@ void AMayusculas(std::string_view valor, std::string& destino) {
   for (size_t i = 0; i < valor.size(); ++i) destino[i] = MayusculaCp1252(valor[i]);
 }
 
-std::string_view SinBlancos(std::string_view s) {
-  const size_t ini = s.find_first_not_of(' ');
-  if (ini == std::string_view::npos) return {};
-  return s.substr(ini, s.find_last_not_of(' ') - ini + 1);
-}
-
 // All digits and numeric zero for a text that is not plain digits: only a
 // leading "-" can pass, and only under the concepts that allow it.
 struct Terminos {
@@ -107,12 +101,12 @@ bool IndiceNandina::Contiene(std::string_view valor) const {
 // ---- predicates ---------------------------------------------------------------
 
 bool EnNandina(const IndiceNandina& nandina, std::string_view valor) {
-  if (SinBlancos(valor).size() < kVentana) return false;
+  if (TrimVista(valor).size() < kVentana) return false;
   return nandina.Contiene(valor);
 }
 
 bool EsCodigoEspecial(std::string_view valor) {
-  const std::string_view v = SinBlancos(valor);
+  const std::string_view v = TrimVista(valor);
   return v == "NS" || v == "DA" || v == "OT";
 }
 

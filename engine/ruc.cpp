@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "platform/vb.h"
+
 namespace zev {
 
 namespace {
@@ -10,13 +12,6 @@ namespace {
 // 17-character base; a shorter base takes the last entries.
 constexpr int kPesos[17] = {6, 5, 4, 3, 2, 7, 6, 5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
 
-// Blanks only, as Trim does.
-std::string_view RecortaBlancos(std::string_view s) {
-  const size_t ini = s.find_first_not_of(' ');
-  if (ini == std::string_view::npos) return {};
-  const size_t fin = s.find_last_not_of(' ');
-  return s.substr(ini, fin - ini + 1);
-}
 
 // Weighted sum of a base of at most 17 characters. A character reads as a
 // one-character number: a digit gives its value, any other character 0.
@@ -45,7 +40,7 @@ bool DigitoCorrectoGeneral(std::string_view ruc) {
 }  // namespace ruc
 
 std::string CalculaDigitoRUC(std::string& base) {
-  const std::string_view recorte = RecortaBlancos(std::string_view(base).substr(0, 17));
+  const std::string_view recorte = TrimVista(std::string_view(base).substr(0, 17));
   // Write the cut and trimmed base back in place.
   const size_t ini = recorte.empty() ? 0 : static_cast<size_t>(recorte.data() - base.data());
   base.erase(ini + recorte.size());

@@ -16,13 +16,6 @@ namespace {
 constexpr int kDiasComun[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 constexpr int kDiasBisiesto[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 
-// Blanks only, as Trim does, without a copy.
-std::string_view RecortaBlancos(std::string_view s) {
-  const size_t ini = s.find_first_not_of(' ');
-  if (ini == std::string_view::npos) return {};
-  const size_t fin = s.find_last_not_of(' ');
-  return s.substr(ini, fin - ini + 1);
-}
 
 // Characters from position `inicio` (from 1), at most `largo`, "" past the end.
 std::string_view Trozo(std::string_view s, size_t inicio, size_t largo) {
@@ -146,7 +139,7 @@ bool ValidaPeriodo(std::string_view periodo, std::string_view formato, bool /*ba
 bool ValidaNumero(std::string_view texto, bool punto, bool coma, int16_t maxDecimales, bool menos) {
   bool resultado = true;
   bool sigue = true;
-  const std::string_view recortado = RecortaBlancos(texto);
+  const std::string_view recortado = TrimVista(texto);
   const long largo = static_cast<long>(recortado.size());
   // Positions in the text as given, lengths of the trimmed text.
   const long posPunto = Posicion(texto, '.');

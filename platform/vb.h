@@ -10,6 +10,8 @@ namespace zev {
 
 // Blanks only (0x20), never tabs.
 std::string Trim(std::string_view s);
+// Trim without a copy: the view without leading and trailing blanks.
+std::string_view TrimVista(std::string_view s);
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
 

@@ -45,13 +45,6 @@ constexpr int kMaxArchivos = 9;  // entries of aArchivos
 constexpr size_t kMaxListados = 1000;
 constexpr const char* kSumario = "RepSum.txt";
 
-std::string_view TrimVista(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return s.substr(a, b - a);
-}
-
 bool Es(std::string_view fuente, const char* codigo) { return TextoIgual(fuente, codigo); }
 
 // Sources validated by a four-argument validator and no structure check.

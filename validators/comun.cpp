@@ -52,12 +52,6 @@ std::string& ValorCampo(std::vector<std::string>& aCampos, long nCampo, std::str
   return ausente;
 }
 
-std::string_view SinBlancos(std::string_view s) {
-  const size_t ini = s.find_first_not_of(' ');
-  if (ini == std::string_view::npos) return {};
-  return s.substr(ini, s.find_last_not_of(' ') - ini + 1);
-}
-
 std::string LineaError(const Llamada& ll, std::string_view texto, std::string_view mas, std::string_view y) {
   std::string s = Prefijo(ll.etiqueta, ll.nArchivo, ll.nLinea, 8 + texto.size() + mas.size() + y.size());
   s.push_back('|');

@@ -20,9 +20,6 @@ std::string& ValorCampo(std::vector<std::string>& aCampos, long nCampo, std::str
 
 // Only blanks, or empty.
 inline bool EsBlanco(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-// Without leading and trailing blanks (Trim without a copy).
-std::string_view SinBlancos(std::string_view s);
-
 // Where an error line comes from.
 struct Llamada {
   std::string_view etiqueta;  // "ErrEle", "ErrTrs", ...

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/rutinas.h"
+#include "platform/vb.h"
 #include "validators/comun.h"
 #include "validators/group1/reglas_campo.h"
 #include "validators/validador.h"
@@ -130,7 +131,7 @@ const Mensaje* PruebaPropia(Propia p, const std::string& v, const ContextoValida
     case Propia::Periodo:
       return PruebaPeriodo(v, ctx.sesion);
     case Propia::ImporteConSigno:
-      return ValidaNumero(SinBlancos(v), true, false, 2, true) ? nullptr : &kNumeroValido;
+      return ValidaNumero(TrimVista(v), true, false, 2, true) ? nullptr : &kNumeroValido;
     case Propia::TipoDocumento:
       return EnBloque(ctx.aTipoParametro, "001", v) ? nullptr : &kSinTipoDoc;
     case Propia::NumeroDocumento:

@@ -18,7 +18,7 @@ enum class Valor { Ninguno, Tal, Recortado };
 std::string Mensaje(std::string_view texto, Valor modo, const std::string& v) {
   std::string m(texto);
   if (modo == Valor::Tal) m += v;
-  else if (modo == Valor::Recortado) m += SinBlancos(v);
+  else if (modo == Valor::Recortado) m += TrimVista(v);
   return m;
 }
 
@@ -195,7 +195,7 @@ std::string Aplica(const Regla& r, const Catalogo& cat, const std::vector<std::s
     case Unidad::Requerido:
       return EsBlanco(v) ? falla() : std::string();
     case Unidad::DosValores: {
-      const std::string_view t = SinBlancos(v);
+      const std::string_view t = TrimVista(v);
       const bool ok = t.size() == 1 && (t[0] == r.tabla[0] || t[0] == r.tabla[1]);
       return ok ? std::string() : falla();
     }

@@ -37,7 +37,7 @@ bool Falla(const Regla& r, std::string& valor, const Sesion& sesion) {
       return v < 1 || v > r.n;
     }
     case Prueba::Caracteres:
-      return !ValidaCaracteres(SinBlancos(valor), (r.opciones & kMayusculas) != 0,
+      return !ValidaCaracteres(TrimVista(valor), (r.opciones & kMayusculas) != 0,
                                (r.opciones & kMinusculas) != 0, (r.opciones & kDigitos) != 0, false, false,
                                false, (r.opciones & kBlanco) != 0);
     case Prueba::SinArroba:

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/ruc.h"
+#include "platform/vb.h"
 #include "validators/comun.h"
 #include "validators/validador.h"
 
@@ -140,7 +141,7 @@ Resultado Aplica(const Paso& p, std::string_view v) {
     case Regla::OpcionalLimpio: return EsBlanco(v) ? Resultado::Pasa : Resultado::Sigue;
     case Regla::LargoMaximo: return si(v.size() <= p.n);
     case Regla::Largo: return si(v.size() == p.n);
-    case Regla::LargoLimpio: return si(SinBlancos(v).size() == p.n);
+    case Regla::LargoLimpio: return si(TrimVista(v).size() == p.n);
     case Regla::Letras: return si(SoloLetrasNumerosEspacio(v));
     case Regla::Numeros: return si(SoloNumeros(v));
     case Regla::Juntos: return si(SinEspaciosJuntos(v));
