@@ -267,12 +267,6 @@ Decimal DescomponeCorto(double v) {
 
 // ------------------------------------------------------------------- texts
 
-std::string_view TrimVista(std::string_view s) {
-  const size_t ini = s.find_first_not_of(' ');
-  if (ini == std::string_view::npos) return {};
-  return s.substr(ini, s.find_last_not_of(' ') - ini + 1);
-}
-
 std::string Trim(std::string_view s) {
   std::size_t i = 0, n = s.size();
   while (i < n && s[i] == ' ') ++i;

@@ -11,7 +11,11 @@ namespace zev {
 // Blanks only (0x20), never tabs.
 std::string Trim(std::string_view s);
 // Trim without a copy: the view without leading and trailing blanks.
-std::string_view TrimVista(std::string_view s);
+inline std::string_view TrimVista(std::string_view s) {
+  const size_t ini = s.find_first_not_of(' ');
+  if (ini == std::string_view::npos) return {};
+  return s.substr(ini, s.find_last_not_of(' ') - ini + 1);
+}
 std::string LTrim(std::string_view s);
 std::string RTrim(std::string_view s);
 
