@@ -1,6 +1,8 @@
 // Field validator of source "029": providers (file 1) and payments (file 2).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -322,6 +324,92 @@ TEST_F(MedPagoTest, FieldBeyondTheColumnsStillResizesTheProviders) {
   EXPECT_EQ(Valida_MEDPAGO(ctx_, 1, 1, 17, r), "");
   EXPECT_EQ(Pago3("06", "10001", "X"), "");
   EXPECT_EQ(Pago3("06", "10003", "X"), Linea(2, 3, M9, 4));
+}
+
+// The provider table as a plain array indexed by line, every line an element
+// whether or not it stored anything: what the validator's table must answer.
+struct TablaDensa {
+  struct Elemento {
+    std::string sTipo, sTipoDoc, sNroDoc;
+  };
+  std::vector<Elemento> a;
+  int32_t lUlt = 0;
+
+  static std::string SinBlancos(const std::string& s) {
+    const size_t i = s.find_first_not_of(' ');
+    return i == std::string::npos ? "" : s.substr(i, s.find_last_not_of(' ') - i + 1);
+  }
+  // A file-1 call for field `campo` of line `linea` holding `texto`.
+  void Llamada(int32_t linea, int16_t campo, const std::string& texto) {
+    if (linea < 0) return;
+    a.resize(static_cast<size_t>(linea) + 1);
+    Elemento& e = a[static_cast<size_t>(linea)];
+    if (campo == 1) e.sTipo = SinBlancos(texto), lUlt = linea;
+    if (campo == 3) e.sTipoDoc = SinBlancos(texto);
+    if (campo == 4) e.sNroDoc = SinBlancos(texto);
+  }
+  int32_t Busca(const std::string& tipoDoc, const std::string& nroDoc) const {
+    for (int32_t j = 1; j <= lUlt && static_cast<size_t>(j) < a.size(); ++j)
+      if (a[static_cast<size_t>(j)].sTipoDoc == tipoDoc && a[static_cast<size_t>(j)].sNroDoc == nroDoc) return j;
+    return 0;
+  }
+};
+
+// Random file-1 calls (lines out of order, skipped, repeated, shrinking; some
+// fields only) between payment lookups: every lookup finds the line and kind
+// the plain array finds.
+TEST_F(MedPagoTest, LookupsAnswerAsAnArrayByLineDoes) {
+  const std::vector<std::string> tipos = {"1", "2", "3", "", " 1"};
+  const std::vector<std::string> tiposDoc = {"01", "06", " 06", "", " "};
+  const std::vector<std::string> nros = {"1", "2", " 2 ", ""};
+  const std::vector<int16_t> camposArchivo1 = {1, 1, 2, 3, 3, 4, 4, 17};
+  for (unsigned semilla = 1; semilla <= 40; ++semilla) {
+    ContextoPrueba c;
+    TablaDensa modelo;
+    std::mt19937 g(semilla);
+    auto uno = [&](const auto& v) { return v[g() % v.size()]; };
+    int32_t linea = 1;
+    for (int paso = 0; paso < 400; ++paso) {
+      const unsigned r = g() % 10;
+      if (r < 6) {
+        const unsigned salto = g() % 8;
+        linea = salto == 0 ? 1 : salto == 1 ? static_cast<int32_t>(g() % 12) : salto == 2 ? linea + 3 : linea + 1;
+        std::vector<std::string> registro = kProveedor1;
+        registro[0] = uno(tipos);
+        registro[2] = uno(tiposDoc);
+        registro[3] = uno(nros);
+        if (g() % 2) {
+          for (int16_t campo = 1; campo <= 16; ++campo) {
+            Valida_MEDPAGO(c.ctx_, 1, linea, campo, registro);
+            modelo.Llamada(linea, campo, registro[static_cast<size_t>(campo - 1)]);
+          }
+        } else {
+          const int16_t campo = uno(camposArchivo1);
+          registro.resize(17);
+          Valida_MEDPAGO(c.ctx_, 1, linea, campo, registro);
+          modelo.Llamada(linea, campo, registro[static_cast<size_t>(campo - 1)]);
+        }
+      } else {
+        std::vector<std::string> pago = kPago;
+        pago[0] = uno(tiposDoc);
+        pago[1] = uno(nros);
+        const int32_t j = modelo.Busca(TablaDensa::SinBlancos(pago[0]), TablaDensa::SinBlancos(pago[1]));
+        ASSERT_EQ(c.ctx_.grupo2.BuscaProveedor(TablaDensa::SinBlancos(pago[0]), TablaDensa::SinBlancos(pago[1])), j)
+            << "seed " << semilla << " step " << paso;
+        const std::string tipo = j == 0 ? "" : modelo.a[static_cast<size_t>(j)].sTipo;
+        pago[2] = "";
+        EXPECT_EQ(Valida_MEDPAGO(c.ctx_, 2, 7, 3, pago), j == 0        ? Linea(2, 3, M9, 7)
+                                                         : tipo == "1" ? Linea(2, 3, M1, 7)
+                                                                       : "")
+            << "seed " << semilla << " step " << paso;
+        pago[2] = "X";
+        EXPECT_EQ(Valida_MEDPAGO(c.ctx_, 2, 7, 3, pago), j == 0        ? Linea(2, 3, M9, 7)
+                                                         : tipo == "2" ? Linea(2, 3, M7, 7)
+                                                                       : "")
+            << "seed " << semilla << " step " << paso;
+      }
+    }
+  }
 }
 
 TEST_F(MedPagoTest, OtherFilesAndFieldsPass) {
