@@ -25,23 +25,45 @@ class TablasParametro;
 
 // State the second-group validators keep across the calls of one run: the
 // providers of source "029" file 1, which its file 2 looks up.
+//
+// The table reads as an array indexed by line (0 to the last line file 1
+// reached), every element a provider; a line that stored nothing reads as a
+// provider of empty texts. Only the lines that stored something take room.
 struct EstadoGrupo2 {
   struct Proveedor {
     std::string sTipo;     // column 1, trimmed: provider kind
     std::string sTipoDoc;  // column 3, trimmed: document type
     std::string sNroDoc;   // column 4, trimmed: document number
   };
-  std::vector<Proveedor> aProveedores;  // element k: line k of file 1 (0 unused)
-  int32_t lUltProveedor = 0;            // last line whose column 1 was stored
+  int32_t lUltProveedor = 0;  // last line whose column 1 was stored
 
-  // First line (1 to lUltProveedor) whose document type and number are
-  // these, 0 when none.
+  // File 1 is at line nLinea (0 or more): the table ends there, the lines
+  // after it are dropped.
+  void Redimensiona(int32_t nLinea);
+  // The element of line nLinea, for writing; the table ends there, as
+  // after Redimensiona(nLinea).
+  Proveedor& Elemento(int32_t nLinea);
+  // The element of a line (empty texts for a line that stored nothing).
+  const Proveedor& ProveedorEn(int32_t nLinea) const;
+
+  // First line (1 to lUltProveedor, within the table) whose document type
+  // and number are these, 0 when none.
   int32_t BuscaProveedor(const std::string& sTipoDoc, const std::string& sNroDoc);
-  // Call after every change of the providers.
-  void ProveedoresCambiados() { indiceVigente_ = false; }
+
+  // Room taken: the lines stored, and the bytes held by the table and its
+  // index.
+  size_t Entradas() const { return aProveedores.size(); }
+  size_t BytesReservados() const;
 
  private:
-  std::vector<int32_t> orden_;  // lines 1 to lUltProveedor by document type, number and line
+  struct Entrada {
+    int32_t nLinea;
+    Proveedor p;
+  };
+  std::vector<Entrada> aProveedores;  // the lines that stored something, by line
+  int64_t nElementos_ = 0;            // the table reads as lines 0 to nElementos_ - 1
+  std::vector<uint32_t> orden_;       // entries of lines from 1, by type, number and line
+  int64_t lPrimerVacio_ = 1;          // first line from 1 that stored nothing
   bool indiceVigente_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/validators/contexto_prueba.h"
@@ -326,6 +327,61 @@ TEST_F(MedPagoTest, FieldBeyondTheColumnsStillResizesTheProviders) {
   EXPECT_EQ(Pago3("06", "10003", "X"), Linea(2, 3, M9, 4));
 }
 
+TEST_F(MedPagoTest, ALineThatStoredNothingReadsAsAnEmptyProvider) {
+  // Lines 1 and 2 never reached the validator (a record with a wrong field
+  // count); a payment naming no document finds line 1, a provider of no kind.
+  Registro(1, 3, Proveedor("1", "06", "10003"));
+  EXPECT_EQ(ctx_.grupo2.BuscaProveedor("", ""), 1);
+  EXPECT_EQ(Pago3(" ", "", "X"), "");
+  EXPECT_EQ(Pago3("", "", ""), "");
+  EXPECT_EQ(Pago3("06", "10003", ""), Linea(2, 3, M1, 4));
+  // With every line stored, the empty document is unknown.
+  Registro(1, 1, Proveedor("2", "01", "10001"));
+  Registro(1, 2, Proveedor("2", "01", "10002"));
+  Registro(1, 3, Proveedor("1", "06", "10003"));
+  EXPECT_EQ(ctx_.grupo2.BuscaProveedor("", ""), 0);
+  EXPECT_EQ(Pago3("", "", "X"), Linea(2, 3, M9, 4));
+  // A stored provider with empty document fields is found at its own line.
+  std::vector<std::string> r = Proveedor("2", "", "");
+  Registro(1, 4, r);
+  EXPECT_EQ(ctx_.grupo2.BuscaProveedor("", ""), 4);
+  EXPECT_EQ(Pago3("", "", "X"), Linea(2, 3, M7, 4));
+}
+
+TEST_F(MedPagoTest, AProviderFarDownTakesTheRoomOfOne) {
+  const EstadoGrupo2& g = ctx_.grupo2;
+  const std::vector<std::pair<int32_t, std::string>> lejanos = {{100'000'000, "777"}, {INT32_MAX, "778"}};
+  for (size_t k = 0; k < lejanos.size(); ++k) {
+    const auto& [linea, nro] = lejanos[k];
+    SCOPED_TRACE(linea);
+    Registro(1, linea, Proveedor("2", "01", nro));
+    EXPECT_EQ(g.Entradas(), k + 1);
+    EXPECT_EQ(ctx_.grupo2.BuscaProveedor("01", nro), linea);
+    EXPECT_EQ(Pago3("01", nro, "X"), Linea(2, 3, M7, 4));
+    EXPECT_EQ(Pago3("", "", "X"), "");  // line 1 stored nothing
+    EXPECT_LT(g.BytesReservados(), 1024u);
+  }
+  // The next file 1 starts over at line 1.
+  Registro(1, 1, Proveedor("1", "06", "1"));
+  EXPECT_EQ(g.Entradas(), 1u);
+  EXPECT_EQ(Pago3("01", "777", "X"), Linea(2, 3, M9, 4));
+  EXPECT_EQ(Pago3("06", "1", "X"), "");
+}
+
+TEST_F(MedPagoTest, RoomFollowsTheProvidersStored) {
+  const EstadoGrupo2& g = ctx_.grupo2;
+  for (int32_t l = 1; l <= 1000; ++l) Registro(1, l * 1000, Proveedor("1", "06", std::to_string(l)));
+  EXPECT_EQ(g.Entradas(), 1000u);
+  EXPECT_EQ(Pago3("06", "1000", "X"), "");
+  EXPECT_LT(g.BytesReservados(), 1000u * 512);
+  // Fields that store nothing add nothing.
+  std::vector<std::string> r = kProveedor1;
+  r.push_back("x");
+  for (int16_t campo : {2, 5, 17}) Valida_MEDPAGO(ctx_, 1, 2'000'000, campo, r);
+  EXPECT_EQ(g.Entradas(), 1000u);
+  EXPECT_EQ(Pago3("06", "1000", "X"), "");
+}
+
 // The provider table as a plain array indexed by line, every line an element
 // whether or not it stored anything: what the validator's table must answer.
 struct TablaDensa {
@@ -350,7 +406,8 @@ struct TablaDensa {
   }
   int32_t Busca(const std::string& tipoDoc, const std::string& nroDoc) const {
     for (int32_t j = 1; j <= lUlt && static_cast<size_t>(j) < a.size(); ++j)
-      if (a[static_cast<size_t>(j)].sTipoDoc == tipoDoc && a[static_cast<size_t>(j)].sNroDoc == nroDoc) return j;
+      if (a[static_cast<size_t>(j)].sTipoDoc == tipoDoc && a[static_cast<size_t>(j)].sNroDoc == nroDoc)
+        return j;
     return 0;
   }
 };
@@ -373,7 +430,10 @@ TEST_F(MedPagoTest, LookupsAnswerAsAnArrayByLineDoes) {
       const unsigned r = g() % 10;
       if (r < 6) {
         const unsigned salto = g() % 8;
-        linea = salto == 0 ? 1 : salto == 1 ? static_cast<int32_t>(g() % 12) : salto == 2 ? linea + 3 : linea + 1;
+        linea = salto == 0   ? 1
+                : salto == 1 ? static_cast<int32_t>(g() % 12)
+                : salto == 2 ? linea + 3
+                             : linea + 1;
         std::vector<std::string> registro = kProveedor1;
         registro[0] = uno(tipos);
         registro[2] = uno(tiposDoc);
@@ -394,7 +454,8 @@ TEST_F(MedPagoTest, LookupsAnswerAsAnArrayByLineDoes) {
         pago[0] = uno(tiposDoc);
         pago[1] = uno(nros);
         const int32_t j = modelo.Busca(TablaDensa::SinBlancos(pago[0]), TablaDensa::SinBlancos(pago[1]));
-        ASSERT_EQ(c.ctx_.grupo2.BuscaProveedor(TablaDensa::SinBlancos(pago[0]), TablaDensa::SinBlancos(pago[1])), j)
+        ASSERT_EQ(
+            c.ctx_.grupo2.BuscaProveedor(TablaDensa::SinBlancos(pago[0]), TablaDensa::SinBlancos(pago[1])), j)
             << "seed " << semilla << " step " << paso;
         const std::string tipo = j == 0 ? "" : modelo.a[static_cast<size_t>(j)].sTipo;
         pago[2] = "";

@@ -2,6 +2,7 @@
 // payments, whose column 3 is checked against the provider that columns 1
 // and 2 name.
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -13,28 +14,81 @@
 
 namespace zev {
 
+namespace {
+
+const EstadoGrupo2::Proveedor kProveedorVacio{};
+
+// Heap bytes of a text (none while it is short enough to live in the object).
+size_t BytesTexto(const std::string& s) {
+  const auto dato = reinterpret_cast<uintptr_t>(s.data());
+  const auto objeto = reinterpret_cast<uintptr_t>(&s);
+  return dato >= objeto && dato < objeto + sizeof s ? 0 : s.capacity() + 1;
+}
+
+}  // namespace
+
+void EstadoGrupo2::Redimensiona(int32_t nLinea) {
+  while (!aProveedores.empty() && aProveedores.back().nLinea > nLinea) aProveedores.pop_back();
+  nElementos_ = static_cast<int64_t>(nLinea) + 1;
+  indiceVigente_ = false;
+}
+
+EstadoGrupo2::Proveedor& EstadoGrupo2::Elemento(int32_t nLinea) {
+  Redimensiona(nLinea);
+  if (aProveedores.empty() || aProveedores.back().nLinea != nLinea) aProveedores.push_back({nLinea, {}});
+  return aProveedores.back().p;
+}
+
+const EstadoGrupo2::Proveedor& EstadoGrupo2::ProveedorEn(int32_t nLinea) const {
+  const auto it = std::lower_bound(aProveedores.begin(), aProveedores.end(), nLinea,
+                                   [](const Entrada& e, int32_t l) { return e.nLinea < l; });
+  return it != aProveedores.end() && it->nLinea == nLinea ? it->p : kProveedorVacio;
+}
+
+size_t EstadoGrupo2::BytesReservados() const {
+  size_t n = aProveedores.capacity() * sizeof(Entrada) + orden_.capacity() * sizeof(uint32_t);
+  for (const Entrada& e : aProveedores)
+    n += BytesTexto(e.p.sTipo) + BytesTexto(e.p.sTipoDoc) + BytesTexto(e.p.sNroDoc);
+  return n;
+}
+
 int32_t EstadoGrupo2::BuscaProveedor(const std::string& sTipoDoc, const std::string& sNroDoc) {
+  const int64_t ultimo = std::min<int64_t>(lUltProveedor, nElementos_ - 1);  // last line looked at
+  if (ultimo < 1) return 0;
   auto menor = [](const Proveedor& p, const std::string& tipo, const std::string& nro) {
     const int c = p.sTipoDoc.compare(tipo);
     return c < 0 || (c == 0 && p.sNroDoc < nro);
   };
   if (!indiceVigente_) {
-    const size_t ultimo = lUltProveedor <= 0 ? 0 : static_cast<size_t>(lUltProveedor);
+    // Line 0 is never looked at.
+    size_t i = aProveedores.empty() || aProveedores.front().nLinea > 0 ? 0 : 1;
     orden_.clear();
-    for (size_t j = 1; j <= ultimo && j < aProveedores.size(); ++j) orden_.push_back(static_cast<int32_t>(j));
+    orden_.reserve(aProveedores.size() - i);
+    lPrimerVacio_ = 1;
+    for (; i < aProveedores.size(); ++i) {
+      orden_.push_back(static_cast<uint32_t>(i));
+      if (aProveedores[i].nLinea == lPrimerVacio_) ++lPrimerVacio_;
+    }
     // Stable, so that the first line of a document comes first.
-    std::stable_sort(orden_.begin(), orden_.end(), [&](int32_t a, int32_t b) {
-      const Proveedor& q = aProveedores[static_cast<size_t>(b)];
-      return menor(aProveedores[static_cast<size_t>(a)], q.sTipoDoc, q.sNroDoc);
+    std::stable_sort(orden_.begin(), orden_.end(), [&](uint32_t a, uint32_t b) {
+      const Proveedor& q = aProveedores[b].p;
+      return menor(aProveedores[a].p, q.sTipoDoc, q.sNroDoc);
     });
     indiceVigente_ = true;
   }
-  const auto it = std::lower_bound(orden_.begin(), orden_.end(), 0, [&](int32_t j, int) {
-    return menor(aProveedores[static_cast<size_t>(j)], sTipoDoc, sNroDoc);
+  int64_t hallado = 0;
+  const auto it = std::lower_bound(orden_.begin(), orden_.end(), 0, [&](uint32_t i, int) {
+    return menor(aProveedores[i].p, sTipoDoc, sNroDoc);
   });
-  if (it == orden_.end()) return 0;
-  const Proveedor& p = aProveedores[static_cast<size_t>(*it)];
-  return p.sTipoDoc == sTipoDoc && p.sNroDoc == sNroDoc ? *it : 0;
+  if (it != orden_.end()) {
+    const Entrada& e = aProveedores[*it];
+    if (e.p.sTipoDoc == sTipoDoc && e.p.sNroDoc == sNroDoc && e.nLinea <= ultimo) hallado = e.nLinea;
+  }
+  // A line that stored nothing holds empty texts.
+  if (sTipoDoc.empty() && sNroDoc.empty() && lPrimerVacio_ <= ultimo &&
+      (hallado == 0 || lPrimerVacio_ < hallado))
+    hallado = lPrimerVacio_;
+  return static_cast<int32_t>(hallado);
 }
 
 namespace {
@@ -206,7 +260,7 @@ std::string Archivo2(ContextoValidador& ctx, Verificacion& c, int16_t nCampo, co
       EstadoGrupo2& g = ctx.grupo2;
       const int32_t j = g.BuscaProveedor(Trim(ValorCampo(aCampos, 1)), Trim(ValorCampo(aCampos, 2)));
       if (j == 0) return c.Error(M9);
-      PRUEBA(c.Clase(g.aProveedores[static_cast<size_t>(j)].sTipo));
+      PRUEBA(c.Clase(g.ProveedorEn(j).sTipo));
       PRUEBA(c.Len(10));
       return c.Chr();
     }
@@ -258,20 +312,18 @@ std::string Valida_MEDPAGO(ContextoValidador& ctx, int16_t nArchivo, int32_t nLi
   // provider whatever their checks found.
   EstadoGrupo2& g = ctx.grupo2;
   if (nLinea < 0) return Archivo1(ctx, c, nCampo, aCampos);
-  g.aProveedores.resize(static_cast<size_t>(nLinea) + 1);
-  g.ProveedoresCambiados();
+  g.Redimensiona(nLinea);
   std::string error = Archivo1(ctx, c, nCampo, aCampos);
-  EstadoGrupo2::Proveedor& p = g.aProveedores[static_cast<size_t>(nLinea)];
   switch (nCampo) {
     case 1:
-      p.sTipo = c.T();
+      g.Elemento(nLinea).sTipo = c.T();
       g.lUltProveedor = nLinea;
       break;
     case 3:
-      p.sTipoDoc = c.T();
+      g.Elemento(nLinea).sTipoDoc = c.T();
       break;
     case 4:
-      p.sNroDoc = c.T();
+      g.Elemento(nLinea).sNroDoc = c.T();
       break;
     default:
       break;
