@@ -1,0 +1,87 @@
+// evalua <program directory> <data directory>
+//
+// One whole evaluation run of the sample "016" set (RUC 20600000005, period
+// 2024/11) over the "*.txt" files of the data directory, as "&Evaluar" runs
+// it, without a window: every box is answered OK. Prints the verdict and
+// exits 0 for a consistent run, 1 for an inconsistent one, 2 otherwise.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/catalogo.h"
+#include "engine/parametros.h"
+#include "engine/sesion.h"
+#include "platform/entorno.h"
+#include "platform/ui.h"
+#include "run/evaluacion.h"
+#include "run/host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostSinVentana : public zev::HostEvaluacion {
+ public:
+  std::vector<std::string> archivos;
+  std::string origen;
+  std::vector<std::string> Archivos() const override { return archivos; }
+  std::string DirectorioOrigen() const override { return origen; }
+  std::string Anho() const override { return "2024"; }
+  std::string Mes() const override { return "11"; }
+  bool Transporte() const override { return false; }
+  bool ServTransporte() const override { return false; }
+  void Ejecutando(bool) override {}
+  void SeleccionaArchivo(int) override {}
+  void Estado(const std::string&) override {}
+  void EstadoArchivo(const std::string&) override {}
+  void MuestraProgreso(double, const std::string&) override {}
+  void ProcesarEventos() override {}
+  void OcultaProgreso() override {}
+  void EstadoCopia(const std::string&) override {}
+  void MuestraResultados(const std::string&, const std::string&, const std::string&) override {}
+  void TerminaPrograma() override {}
+};
+
+class UiCallada : public zev::UiConsola {
+ public:
+  std::string veredicto;
+  int MsgBox(const std::string& texto, int, const std::string& titulo) override {
+    if (veredicto.empty()) veredicto = titulo + ": " + texto;
+    return zev::vbOK;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "uso: evalua <directorio del programa> <directorio de datos>\n");
+    return 2;
+  }
+  UiCallada ui;
+  zev::Entorno env;
+  env.dirPrograma = fs::absolute(argv[1]).string();
+  env.ui = &ui;
+  const std::string datos = fs::absolute(argv[2]).string();
+  zev::Sesion sesion;
+  sesion.sRucUsuario = "20600000005";
+  sesion.aFuente = {"Operaciones de Comercio Exterior", "016", "1", "5", "1", "1", "0"};
+  sesion.sPeriodo = "202411";
+  sesion.sDirOrigen = datos;
+  zev::CargaNandina(env, sesion.sNandina);
+  zev::Catalogo catalogo;
+  HostSinVentana host;
+  host.origen = datos;
+  for (const auto& e : fs::directory_iterator(datos))
+    if (e.path().extension() == ".txt") host.archivos.push_back(e.path().string());
+  std::sort(host.archivos.begin(), host.archivos.end());
+
+  zev::Evaluacion ev(env, sesion, catalogo, host);
+  ev.cmdsiguiente_Click();
+  std::printf("%s\n", ui.veredicto.c_str());
+  using Fin = zev::EstadoEvaluacion::Fin;
+  const Fin fin = ev.Estado().fin;
+  return fin == Fin::Consistente ? 0 : fin == Fin::Inconsistente ? 1 : 2;
+}
