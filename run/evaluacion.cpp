@@ -22,6 +22,7 @@
 #include "platform/vb.h"
 #include "reports/paquete.h"
 #include "reports/pdf.h"
+#include "run/archivo.h"
 #include "run/reportes.h"
 
 #ifndef ZEV_VERSION_MAJOR
@@ -41,25 +42,10 @@ std::string VersionPrograma() {
 
 namespace {
 
+using namespace ejecucion;
+
 constexpr int kMaxArchivos = 9;  // entries of aArchivos
-constexpr size_t kMaxListados = 1000;
 constexpr const char* kSumario = "RepSum.txt";
-
-bool Es(std::string_view fuente, const char* codigo) { return TextoIgual(fuente, codigo); }
-
-// Sources validated by a four-argument validator and no structure check.
-bool FuenteValidador4(std::string_view f) {
-  if (Es(f, "006")) return true;
-  if (f.size() != 3 || f[0] != '0') return false;
-  const int n = (f[1] - '0') * 10 + (f[2] - '0');
-  return f[1] >= '0' && f[1] <= '9' && f[2] >= '0' && f[2] <= '9' && n >= 20 && n <= 30;
-}
-
-// Element k of a record; a missing one is a subscript error.
-const std::string& Campo(const std::vector<std::string>& v, size_t k) {
-  if (k >= v.size()) Raise(9);
-  return v[k];
-}
 
 // The text after the last "/" of a path.
 std::string NombreDe(const std::string& ruta) {
@@ -162,26 +148,6 @@ void Valida_nombre(const std::string& Nom_archivo, const std::string& sNfuente, 
 
 // ---- the run ----
 
-// Per-file values.
-struct Evaluacion::Archivo {
-  std::string ruta;
-  std::string nombre;
-  std::vector<std::string> aEstructura;
-  int nCampos = 0;
-  std::vector<FormatoCampo> formatos;  // column k at k - 1
-  std::vector<uint8_t> esMonto;        // column name begins "mto"
-  std::vector<uint8_t> esNumDoc;       // column name holds "num_doc"
-  std::vector<double> aSumas;
-  std::vector<std::string> aErrores;
-  bool cortado = false;  // stopped at the error limit
-  std::optional<int16_t> numero;  // name positions 12-14
-
-  int16_t Numero() {
-    if (!numero) numero = CInt(Mid(nombre, 12, 3));
-    return *numero;
-  }
-  int32_t lErroresArchivo = 0;  // entries, plus one for a wrong field count
-};
 
 Evaluacion::Evaluacion(const Entorno& env, Sesion& sesion, const Catalogo& aTipoParametro, HostEvaluacion& host)
     : env_(env), sesion_(sesion), aTipoParametro_(aTipoParametro), host_(host), tablas_(env) {}
@@ -410,168 +376,6 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
   if (a.lErroresArchivo == 0) ArchivoConsistente(a, i);
   e_.listnombre_correctos.clear();
   return true;
-}
-
-void Evaluacion::RecorreLineas(Archivo& a) {
-  ServiciosUI& ui = *env_.ui;
-  const std::string& fuente = sesion_.Fuente(1);
-  const bool es016 = Es(fuente, "016"), es018 = Es(fuente, "018"), es020 = Es(fuente, "020"),
-             es031 = Es(fuente, "031"), es032 = Es(fuente, "032"), es033 = Es(fuente, "033");
-  const bool dedicada4 = FuenteValidador4(fuente);
-  const bool estructura = !dedicada4 && !es032 && !es033;
-  const bool ruc002 = Es(fuente, "002") || Es(fuente, "010");
-  const TablaValidadores& tabla = validadores_ != nullptr ? *validadores_ : ValidadoresPorDefecto();
-  const Validador4 validador4 = dedicada4 ? tabla.Busca(fuente) : nullptr;
-  const int digitoBF = es031 && a.nombre.size() >= 3 && a.nombre[2] >= '0' && a.nombre[2] <= '9' ? a.nombre[2] - '0' : -1;
-
-  ContextoCampo ctx{sesion_, &tablas_};
-  ContextoValidador& cv = *contexto_;  // kept across the files of the run
-  std::optional<IndiceNandina> nandina;
-  if (es016) nandina.emplace(sesion_.sNandina);
-
-  LectorLineas lector(a.ruta);
-  e_.lLinea = 0;
-  int16_t iCodError = 0;
-  int16_t iValorInicialBF = 1, iContadorBF = 1;
-  std::string sRelacionado, sRelacionado2;
-  std::string vLinea, estado;
-  std::vector<std::string> aCampos;
-  const std::string prefijoEstado = "Analizando Linea N°: ";
-
-  auto entradaGenerica = [&](int16_t codigo) {
-    a.aErrores.push_back(std::to_string(e_.lLinea) + "-" + std::to_string(e_.iCampo + 1) + "-" +
-                         std::to_string(codigo));
-    ++a.lErroresArchivo;
-  };
-
-  while (!lector.Fin()) {
-    host_.ProcesarEventos();
-    estado.assign(prefijoEstado);
-    estado += std::to_string(static_cast<long>(e_.lLinea) + 1);
-    host_.Estado(estado);
-    lector.Leer(vLinea);
-    ++e_.lLinea;
-    int iErroresGenericos = 0, iErroresValidador = 0;
-    if (vLinea.empty())
-      aCampos.clear();
-    else
-      SplitEn(vLinea, "|", aCampos);
-
-    if (es031 && !TrimVista(vLinea).empty()) {
-      switch (digitoBF) {
-        case 1:
-        case 3:
-          e_.aRegistrosBF.Agrega(vLinea);
-          break;
-        case 2:
-        case 5:
-          sRelacionado = e_.aRegistrosBF.Busca(Campo(aCampos, 0));
-          break;
-        case 4:
-          sRelacionado = e_.aRegistrosBF.Busca(Campo(aCampos, 0));
-          sRelacionado2 = e_.aRegistrosBF.Busca(Campo(aCampos, 1));
-          break;
-        case 6:
-          sRelacionado = e_.aRegistrosBF.Busca(Campo(aCampos, 3));
-          break;
-        default:
-          break;
-      }
-    }
-    if (es018) e_.sRazonSocial = Campo(aCampos, 1);
-
-    if (e_.Listestructura.size() >= kMaxListados || e_.Listestructura_cant.size() >= kMaxListados ||
-        a.lErroresArchivo > 1000) {
-      ui.MsgBox("Archivos Superaron los 1000 Registros con error\rSe detendrá la validación para \rel archivo : " +
-                    a.nombre,
-                vbInformation, "Información");
-      a.cortado = true;
-      break;
-    }
-
-    const long partes = static_cast<long>(aCampos.size()) - (es020 ? 1 : 0);
-    if (partes != a.nCampos) {
-      e_.Listestructura.clear();
-      if (aCampos.empty())
-        e_.Listestructura_cant.push_back("Registro Vacío   Linea Nro " + std::to_string(e_.lLinea));
-      else
-        e_.Listestructura_cant.push_back("Linea Nro " + std::to_string(e_.lLinea) + ": " + vLinea);
-      e_.sErrorCantidad = "1";
-      continue;
-    }
-
-    std::optional<ReglasRegistro> reglas;
-    const size_t ultimo = aCampos.size() - (es020 ? 1 : 0);
-    for (size_t k = 0; k < ultimo; ++k) {
-      e_.iCampo = static_cast<int16_t>(k);
-      if (k >= a.formatos.size()) Raise(9);
-      const FormatoCampo& formato = a.formatos[k];
-      const std::string_view f = TrimVista(aCampos[k]);
-
-      if (k == 0) ctx.iPrimerCampo = 1;
-      if (estructura) iCodError = ValidaCampo(ctx, formato, f);
-      ctx.iPrimerCampo = 0;
-
-      if (iCodError == 0 && es018 && k == 2 && TextoIgual(aCampos[k], aCampos[0])) iCodError = 39;
-      if (iCodError == 0 && es018 && k == 6 && TextoIgual(aCampos[k], "0.00")) iCodError = 6;
-      if (iCodError == 0 && ruc002 && k == 0) iCodError = ValidaRUCFuente(aCampos[k], sesion_) ? 0 : 20;
-      if (iCodError == 0 && ctx.iTipoDoc06 == 1 && a.esNumDoc[k]) {
-        ctx.iTipoDoc06 = 0;
-        iCodError = ValidaRUCFuente(f, sesion_) ? 0 : 20;
-      }
-
-      if (!dedicada4 && iCodError != 0) {
-        ++iErroresGenericos;
-        entradaGenerica(iCodError);
-      } else if (a.esMonto[k] && IsNumeric(f)) {
-        a.aSumas[k + 1] += CDbl(f);
-      }
-
-      const int16_t nCampo = static_cast<int16_t>(k + 1);
-      std::string sErrorLinea;
-      bool llamado = false;
-      if (dedicada4) {
-        if (validador4 != nullptr) {
-          sErrorLinea = validador4(cv, a.Numero(), e_.lLinea, nCampo, aCampos);
-          llamado = true;
-        }
-        iCodError = 0;
-      } else if (es031) {
-        const int16_t nArchivo = static_cast<int16_t>(digitoBF);
-        if (nArchivo == 4 && k == 1) sRelacionado = sRelacionado2;
-        // Capped as the validator caps order numbers.
-        if (nArchivo == 2 && e_.lLinea == 1 && k == 0) iValorInicialBF = CInt(std::clamp(Val(Mid(f, 2)), 0.0, 32767.0));
-        if (iCodError == 0 && tabla.bf != nullptr) {
-          sErrorLinea = tabla.bf(cv, nArchivo, e_.lLinea, nCampo, aCampos, sRelacionado, iValorInicialBF,
-                                 iContadorBF);
-          llamado = true;
-        }
-      } else if (es016) {
-        if (iCodError != 1) {
-          if (!reglas) reglas.emplace(sesion_, *nandina, a.Numero(), aCampos);
-          iCodError = reglas->Valida(nCampo);
-          if (iCodError != 0) {
-            ++iErroresGenericos;
-            entradaGenerica(iCodError);
-          }
-        }
-      } else if (es032 || es033) {
-        const auto& v = es032 ? tabla.smv : tabla.trust;
-        const int16_t nArchivo = a.Numero();
-        if (nArchivo >= 1 && static_cast<size_t>(nArchivo) <= v.size()) {
-          sErrorLinea = v[static_cast<size_t>(nArchivo) - 1](cv, e_.lLinea, nCampo, aCampos);
-          llamado = true;
-          iCodError = 0;
-        }
-      }
-      if (llamado && !sErrorLinea.empty()) {
-        ++iErroresValidador;
-        a.aErrores.push_back(std::move(sErrorLinea));
-        ++a.lErroresArchivo;
-      }
-    }
-    if (iErroresGenericos >= 1 || iErroresValidador >= 1) e_.Listestructura.push_back(vLinea);
-  }
 }
 
 void Evaluacion::FinArchivo(Archivo& a, int i) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/catalogo.h"
 #include "engine/sesion.h"
@@ -20,6 +21,9 @@
 #include "run/verificaciones.h"
 
 namespace zev {
+
+class IndiceNandina;
+struct BloqueLineas;
 
 // The program's version, "major.minor", as the sign-in window shows it and
 // the "VER|" record carries it.
@@ -39,6 +43,14 @@ inline constexpr const char* kResumenArchivos = "Resumen Archivos";
 inline constexpr const char* kReportesCorrectos = "Resumen Archivos/Reportes_Correctos";
 inline constexpr const char* kReportesErrados = "Resumen Archivos/Reportes_Errados";
 
+// How the record loop reads a file. The defaults suit the program; tests
+// force small blocks and files.
+struct OpcionesRecorrido {
+  int hilos = 0;                 // worker threads; 0: what the machine spares
+  size_t bloque = 512 * 1024;    // bytes of whole lines a worker checks at once
+  int64_t minimo = 4 << 20;      // files smaller than this are read line by line
+};
+
 class Evaluacion {
  public:
   // `aTipoParametro` is the window's catalogue, read by the validators.
@@ -51,6 +63,7 @@ class Evaluacion {
   // null restores the program's own.
   void UsaVerificaciones(VerificacionesClave* v) { verificaciones_ = v; }
   void UsaValidadores(const TablaValidadores* t) { validadores_ = t; }
+  void UsaRecorrido(const OpcionesRecorrido& o) { recorrido_ = o; }
 
   // The click of "&Evaluar". A press while a run is under way does nothing.
   void cmdsiguiente_Click();
@@ -67,9 +80,20 @@ class Evaluacion {
 
  private:
   struct Archivo;
+  struct Resultado;
+  struct Comprobador;
   bool Ejecuta();  // false: the run ended early, before its reports
   bool EvaluaArchivo(int i, const std::string& ruta);
   void RecorreLineas(Archivo& a);
+  bool RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r);
+  bool Paralelizable(Archivo& a, int fd) const;
+  bool RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina);
+  bool RecorreBloque(Archivo& a, const BloqueLineas& b, const IndiceNandina* nandina, int16_t& tipoDoc06);
+  bool AplicaBloque(Archivo& a, const BloqueLineas& b, Resultado& r);
+  void AplicaEvento(Archivo& a, const Resultado& r, size_t k, size_t& entrada);
+  bool LimiteAlcanzado(const Archivo& a) const;
+  void MuestraLinea(int32_t n);
+  void Corta(Archivo& a);
   void FinArchivo(Archivo& a, int i);
   void ReporteArchivo(Archivo& a);
   void ArchivoConsistente(Archivo& a, int i);
@@ -92,6 +116,7 @@ class Evaluacion {
   const TablaValidadores* validadores_ = nullptr;
   std::optional<ContextoValidador> contexto_;  // made anew for every run
   EstadoEvaluacion e_;
+  OpcionesRecorrido recorrido_;
   bool enCurso_ = false;
 };
 

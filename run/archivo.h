@@ -1,0 +1,57 @@
+// The values of one data file while the evaluation run checks it.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/campos.h"
+#include "platform/errors.h"
+#include "platform/vb.h"
+#include "run/evaluacion.h"
+
+namespace zev {
+
+namespace ejecucion {
+
+inline bool Es(std::string_view fuente, const char* codigo) { return TextoIgual(fuente, codigo); }
+
+// Sources validated by a four-argument validator and no structure check.
+inline bool FuenteValidador4(std::string_view f) {
+  if (Es(f, "006")) return true;
+  if (f.size() != 3 || f[0] != '0') return false;
+  const int n = (f[1] - '0') * 10 + (f[2] - '0');
+  return f[1] >= '0' && f[1] <= '9' && f[2] >= '0' && f[2] <= '9' && n >= 20 && n <= 30;
+}
+
+// Element k of a record; a missing one is a subscript error.
+inline const std::string& Campo(const std::vector<std::string>& v, size_t k) {
+  if (k >= v.size()) Raise(9);
+  return v[k];
+}
+
+}  // namespace ejecucion
+
+// Per-file values.
+struct Evaluacion::Archivo {
+  std::string ruta;
+  std::string nombre;
+  std::vector<std::string> aEstructura;
+  int nCampos = 0;
+  std::vector<FormatoCampo> formatos;  // column k at k - 1
+  std::vector<uint8_t> esMonto;        // column name begins "mto"
+  std::vector<uint8_t> esNumDoc;       // column name holds "num_doc"
+  std::vector<double> aSumas;
+  std::vector<std::string> aErrores;
+  bool cortado = false;  // stopped at the error limit
+  std::optional<int16_t> numero;  // name positions 12-14
+
+  int16_t Numero() {
+    if (!numero) numero = CInt(Mid(nombre, 12, 3));
+    return *numero;
+  }
+  int32_t lErroresArchivo = 0;  // entries, plus one for a wrong field count
+};
+
+}  // namespace zev

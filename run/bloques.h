@@ -1,0 +1,194 @@
+// A data file cut into blocks of whole lines that worker threads check while
+// the calling thread takes the results in file order.
+#pragma once
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace zev {
+
+// Whole lines of a file, each with its end as read (LF or CR LF); the file's
+// last line may have none.
+struct BloqueLineas {
+  int32_t primera = 0;  // number of its first line (lines counted from 1)
+  int32_t lineas = 0;
+  std::string texto;
+  int error = 0;  // errno of the read that failed after these lines; no block follows
+
+  // Calls f(line without its end) for every line, in order, while f
+  // returns true.
+  template <class F>
+  void PorLinea(F&& f) const {
+    std::string_view resto(texto);
+    while (!resto.empty()) {
+      const size_t nl = resto.find('\n');
+      std::string_view linea = resto.substr(0, nl);
+      if (nl != std::string_view::npos) {
+        if (!linea.empty() && linea.back() == '\r') linea.remove_suffix(1);
+        resto.remove_prefix(nl + 1);
+      } else {
+        resto = {};  // the last line without an end; a lone CR there stays
+      }
+      if (!f(linea)) return;
+    }
+  }
+};
+
+// Reads an open file descriptor block by block on `hilos` threads, each
+// calling trabajo(block, its result) on the blocks it read; Siguiente hands
+// the blocks and their results to the caller in file order. At most a fixed
+// number of blocks are in memory at once. `trabajo` must not throw.
+template <class R>
+class LineasEnParalelo {
+ public:
+  using Trabajo = std::function<void(const BloqueLineas&, R&)>;
+
+  LineasEnParalelo(int fd, int hilos, Trabajo trabajo, size_t tamanoBloque = kTamanoBloque)
+      : fd_(fd), tamano_(tamanoBloque), trabajo_(std::move(trabajo)) {
+    const int n = hilos < 1 ? 1 : hilos;
+    ranuras_.resize(static_cast<size_t>(2 * n));
+    for (auto& r : ranuras_) r = std::make_unique<Ranura>();
+    hilos_.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) hilos_.emplace_back([this] { Trabaja(); });
+  }
+
+  ~LineasEnParalelo() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      parar_ = true;
+    }
+    cvLectores_.notify_all();
+    for (auto& h : hilos_) h.join();
+  }
+
+  LineasEnParalelo(const LineasEnParalelo&) = delete;
+  LineasEnParalelo& operator=(const LineasEnParalelo&) = delete;
+
+  // The next block in file order and its result (valid until the next call);
+  // false after the last block.
+  bool Siguiente(const BloqueLineas*& bloque, R*& resultado) {
+    std::unique_lock<std::mutex> l(m_);
+    if (entregados_ > liberados_) {
+      // The block handed out before is done with: its slot can be read again.
+      ranuras_[Indice(liberados_)]->lista = false;
+      ++liberados_;
+      cvLectores_.notify_all();
+    }
+    Ranura& r = *ranuras_[Indice(entregados_)];
+    cvListos_.wait(l, [&] { return r.lista || (fin_ && entregados_ >= leidos_ && enLectura_ == 0); });
+    if (!r.lista) return false;
+    ++entregados_;
+    bloque = &r.bloque;
+    resultado = &r.resultado;
+    return true;
+  }
+
+  static constexpr size_t kTamanoBloque = 512 * 1024;
+
+ private:
+  struct Ranura {
+    BloqueLineas bloque;
+    R resultado;
+    bool lista = false;  // checked and not yet given back by the caller
+  };
+
+  size_t Indice(uint64_t n) const { return static_cast<size_t>(n % ranuras_.size()); }
+
+  void Trabaja() {
+    for (;;) {
+      Ranura* r;
+      {
+        std::unique_lock<std::mutex> l(m_);
+        // A slot is free once the caller has given back the block it held.
+        cvLectores_.wait(l, [&] { return parar_ || fin_ || leidos_ < liberados_ + ranuras_.size(); });
+        if (parar_ || fin_) return;
+        r = ranuras_[Indice(leidos_)].get();
+        if (!Lee(r->bloque)) {
+          fin_ = true;
+          cvListos_.notify_all();
+          cvLectores_.notify_all();
+          return;
+        }
+        ++leidos_;
+        ++enLectura_;
+      }
+      trabajo_(r->bloque, r->resultado);
+      {
+        std::lock_guard<std::mutex> l(m_);
+        --enLectura_;
+        r->lista = true;
+      }
+      cvListos_.notify_all();
+    }
+  }
+
+  // The next block, in file order, under the lock: whole lines of at least
+  // `tamano_` bytes where the file has them. False at the end of the file.
+  bool Lee(BloqueLineas& b) {
+    if (eof_ && resto_.empty()) return false;
+    b.texto.swap(resto_);
+    resto_.clear();
+    b.error = 0;
+    b.primera = siguienteLinea_;
+    while (!eof_) {
+      const size_t antes = b.texto.size();
+      b.texto.resize(antes + tamano_);
+      ssize_t n;
+      do {
+        n = ::read(fd_, b.texto.data() + antes, tamano_);
+      } while (n < 0 && errno == EINTR);
+      if (n <= 0) {
+        if (n < 0) b.error = errno;
+        b.texto.resize(antes);
+        eof_ = true;
+        break;
+      }
+      b.texto.resize(antes + static_cast<size_t>(n));
+      if (b.texto.size() >= tamano_ && b.texto.find('\n', antes) != std::string::npos) break;
+    }
+    if (!eof_ || b.error != 0) {
+      // The bytes after the last line end wait for the next block; after a
+      // failed read they are never handed out.
+      const size_t nl = b.texto.rfind('\n');
+      const size_t corte = nl == std::string::npos ? 0 : nl + 1;
+      if (b.error == 0) resto_.assign(b.texto, corte, std::string::npos);
+      b.texto.resize(corte);
+    }
+    int32_t n = 0;
+    for (size_t p = b.texto.find('\n'); p != std::string::npos; p = b.texto.find('\n', p + 1)) ++n;
+    if (!b.texto.empty() && b.texto.back() != '\n') ++n;  // the last line without an end
+    b.lineas = n;
+    siguienteLinea_ += n;
+    if (b.error != 0) fin_ = true;  // nothing is read after a failure
+    return n > 0 || b.error != 0;
+  }
+
+  const int fd_;
+  const size_t tamano_;
+  Trabajo trabajo_;
+  std::vector<std::unique_ptr<Ranura>> ranuras_;
+  std::vector<std::thread> hilos_;
+
+  std::mutex m_;
+  std::condition_variable cvLectores_, cvListos_;
+  uint64_t leidos_ = 0;      // blocks read
+  uint64_t entregados_ = 0;  // blocks handed to the caller
+  uint64_t liberados_ = 0;   // blocks the caller has given back
+  int enLectura_ = 0;        // blocks read and still being checked
+  bool fin_ = false;         // no block follows the ones read
+  bool parar_ = false;
+  bool eof_ = false;
+  std::string resto_;
+  int32_t siguienteLinea_ = 1;
+};
+
+}  // namespace zev

@@ -1,0 +1,491 @@
+// The record and field loop of one data file. A large file of a source
+// checked by its structure alone is cut into blocks of lines that worker
+// threads check while this thread applies their results in line order, so
+// that the run ends exactly as when it reads the file line by line.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/campos.h"
+#include "engine/reglas.h"
+#include "engine/ruc.h"
+#include "platform/archivos.h"
+#include "platform/errors.h"
+#include "platform/textio.h"
+#include "platform/vb.h"
+#include "run/archivo.h"
+#include "run/bloques.h"
+#include "run/evaluacion.h"
+
+namespace zev {
+
+namespace {
+
+using namespace ejecucion;
+
+constexpr size_t kMaxListados = 1000;
+constexpr const char* kPrefijoEstado = "Analizando Linea N°: ";
+
+}  // namespace
+
+// What a stretch of lines yields, in line order: the records with errors or
+// with a wrong field count, the amounts of the amount columns, and where an
+// error stopped the stretch.
+struct Evaluacion::Resultado {
+  static constexpr int16_t kSinCambio = INT16_MIN;  // iCampo untouched in the stretch
+
+  struct Evento {
+    int32_t linea = 0;
+    bool cantidad = false;  // a wrong field count; else field errors
+    std::string texto;      // the line for the listings
+    uint32_t entradas = 0;  // its error entries, next in `entradas`
+    int16_t iCampo = 0;     // the field position after the line
+  };
+  struct Monto {
+    int32_t linea;
+    int16_t columna;
+    double valor;
+  };
+
+  std::vector<Evento> eventos;
+  std::vector<std::string> entradas;
+  std::vector<Monto> montos;
+  // Source 018: the business name (field 2) of the first line, of each line
+  // after a record with errors and of the last line checked.
+  std::vector<std::pair<int32_t, std::string>> razones;
+  int16_t iCampoFinal = kSinCambio;
+  int16_t tipoDoc06 = 0;  // the document-type state the next line starts with
+
+  // An error raised at lineaCorte (before the field-count check when
+  // enPreparacion), or, without an error, a line a worker could not check.
+  int32_t lineaCorte = 0;
+  int16_t iCampoCorte = kSinCambio;
+  bool enPreparacion = false;
+  std::exception_ptr excepcion;
+
+  void Vacia() {
+    eventos.clear();
+    entradas.clear();
+    montos.clear();
+    razones.clear();
+    iCampoFinal = kSinCambio;
+    tipoDoc06 = 0;
+    lineaCorte = 0;
+    iCampoCorte = kSinCambio;
+    enPreparacion = false;
+    excepcion = nullptr;
+  }
+};
+
+// The checks of one record of the file. The run keeps one while it reads a
+// file line by line; each block a worker checks gets its own.
+struct Evaluacion::Comprobador {
+  Comprobador(Evaluacion& ev, Archivo& a, const IndiceNandina* nandina, int16_t& iCampo, bool enHilo)
+      : ev(ev),
+        a(a),
+        fuente(ev.sesion_.Fuente(1)),
+        es016(Es(fuente, "016")),
+        es018(Es(fuente, "018")),
+        es020(Es(fuente, "020")),
+        es031(Es(fuente, "031")),
+        es032(Es(fuente, "032")),
+        es033(Es(fuente, "033")),
+        dedicada4(FuenteValidador4(fuente)),
+        estructura(!dedicada4 && !es032 && !es033),
+        ruc002(Es(fuente, "002") || Es(fuente, "010")),
+        tabla(ev.validadores_ != nullptr ? *ev.validadores_ : ValidadoresPorDefecto()),
+        validador4(dedicada4 ? tabla.Busca(fuente) : nullptr),
+        digitoBF(es031 && a.nombre.size() >= 3 && a.nombre[2] >= '0' && a.nombre[2] <= '9' ? a.nombre[2] - '0' : -1),
+        ctx{ev.sesion_, enHilo ? nullptr : &ev.tablas_},
+        nandina(nandina),
+        iCampo(iCampo) {}
+
+  // The steps before the limit check: the record split, what source 031
+  // relates it to, and source 018's business name into `razon`.
+  void Prepara(std::string_view vLinea, std::string* razon) {
+    if (vLinea.empty())
+      aCampos.clear();
+    else
+      SplitEn(vLinea, "|", aCampos);
+
+    if (es031 && !TrimVista(vLinea).empty()) {
+      switch (digitoBF) {
+        case 1:
+        case 3:
+          ev.e_.aRegistrosBF.Agrega(std::string(vLinea));
+          break;
+        case 2:
+        case 5:
+          sRelacionado = ev.e_.aRegistrosBF.Busca(Campo(aCampos, 0));
+          break;
+        case 4:
+          sRelacionado = ev.e_.aRegistrosBF.Busca(Campo(aCampos, 0));
+          sRelacionado2 = ev.e_.aRegistrosBF.Busca(Campo(aCampos, 1));
+          break;
+        case 6:
+          sRelacionado = ev.e_.aRegistrosBF.Busca(Campo(aCampos, 3));
+          break;
+        default:
+          break;
+      }
+    }
+    if (es018) *razon = Campo(aCampos, 1);
+  }
+
+  // The field count and every field of the record Prepara split.
+  void Comprueba(std::string_view vLinea, int32_t n, Resultado& r) {
+    const long partes = static_cast<long>(aCampos.size()) - (es020 ? 1 : 0);
+    if (partes != a.nCampos) {
+      Resultado::Evento& e = r.eventos.emplace_back();
+      e.linea = n;
+      e.cantidad = true;
+      e.texto.assign(aCampos.empty() ? "Registro Vacío   Linea Nro " : "Linea Nro ");
+      e.texto += std::to_string(n);
+      if (!aCampos.empty()) {
+        e.texto += ": ";
+        e.texto += vLinea;
+      }
+      e.iCampo = iCampo;
+      return;
+    }
+
+    uint32_t entradas = 0;
+    auto entradaGenerica = [&](int16_t codigo) {
+      std::string& t = r.entradas.emplace_back(std::to_string(n));
+      t += '-';
+      t += std::to_string(iCampo + 1);
+      t += '-';
+      t += std::to_string(codigo);
+      ++entradas;
+    };
+    std::optional<ReglasRegistro> reglas;
+    const size_t ultimo = aCampos.size() - (es020 ? 1 : 0);
+    for (size_t k = 0; k < ultimo; ++k) {
+      iCampo = static_cast<int16_t>(k);
+      if (k >= a.formatos.size()) Raise(9);
+      const FormatoCampo& formato = a.formatos[k];
+      const std::string_view f = TrimVista(aCampos[k]);
+
+      if (k == 0) ctx.iPrimerCampo = 1;
+      if (estructura) iCodError = ValidaCampo(ctx, formato, f);
+      ctx.iPrimerCampo = 0;
+
+      if (iCodError == 0 && es018 && k == 2 && TextoIgual(aCampos[k], aCampos[0])) iCodError = 39;
+      if (iCodError == 0 && es018 && k == 6 && TextoIgual(aCampos[k], "0.00")) iCodError = 6;
+      if (iCodError == 0 && ruc002 && k == 0) iCodError = ValidaRUCFuente(aCampos[k], ev.sesion_) ? 0 : 20;
+      if (iCodError == 0 && ctx.iTipoDoc06 == 1 && a.esNumDoc[k]) {
+        ctx.iTipoDoc06 = 0;
+        iCodError = ValidaRUCFuente(f, ev.sesion_) ? 0 : 20;
+      }
+
+      if (!dedicada4 && iCodError != 0) {
+        entradaGenerica(iCodError);
+      } else if (a.esMonto[k] && IsNumeric(f)) {
+        r.montos.push_back({n, static_cast<int16_t>(k + 1), CDbl(f)});
+      }
+
+      const int16_t nCampo = static_cast<int16_t>(k + 1);
+      std::string sErrorLinea;
+      bool llamado = false;
+      if (dedicada4) {
+        if (validador4 != nullptr) {
+          sErrorLinea = validador4(*ev.contexto_, a.Numero(), n, nCampo, aCampos);
+          llamado = true;
+        }
+        iCodError = 0;
+      } else if (es031) {
+        const int16_t nArchivo = static_cast<int16_t>(digitoBF);
+        if (nArchivo == 4 && k == 1) sRelacionado = sRelacionado2;
+        // Capped as the validator caps order numbers.
+        if (nArchivo == 2 && n == 1 && k == 0) iValorInicialBF = CInt(std::clamp(Val(Mid(f, 2)), 0.0, 32767.0));
+        if (iCodError == 0 && tabla.bf != nullptr) {
+          sErrorLinea = tabla.bf(*ev.contexto_, nArchivo, n, nCampo, aCampos, sRelacionado, iValorInicialBF,
+                                 iContadorBF);
+          llamado = true;
+        }
+      } else if (es016) {
+        if (iCodError != 1) {
+          if (!reglas) reglas.emplace(ev.sesion_, *nandina, a.Numero(), aCampos);
+          iCodError = reglas->Valida(nCampo);
+          if (iCodError != 0) entradaGenerica(iCodError);
+        }
+      } else if (es032 || es033) {
+        const auto& v = es032 ? tabla.smv : tabla.trust;
+        const int16_t nArchivo = a.Numero();
+        if (nArchivo >= 1 && static_cast<size_t>(nArchivo) <= v.size()) {
+          sErrorLinea = v[static_cast<size_t>(nArchivo) - 1](*ev.contexto_, n, nCampo, aCampos);
+          llamado = true;
+          iCodError = 0;
+        }
+      }
+      if (llamado && !sErrorLinea.empty()) {
+        r.entradas.push_back(std::move(sErrorLinea));
+        ++entradas;
+      }
+    }
+    if (entradas > 0) {
+      Resultado::Evento& e = r.eventos.emplace_back();
+      e.linea = n;
+      e.texto = vLinea;
+      e.entradas = entradas;
+      e.iCampo = iCampo;
+    }
+  }
+
+  Evaluacion& ev;
+  Archivo& a;
+  const std::string& fuente;
+  const bool es016, es018, es020, es031, es032, es033;
+  const bool dedicada4, estructura, ruc002;
+  const TablaValidadores& tabla;
+  const Validador4 validador4;
+  const int digitoBF;
+  ContextoCampo ctx;
+  const IndiceNandina* nandina;
+  int16_t& iCampo;  // the field being checked
+  int16_t iCodError = 0;
+  int16_t iValorInicialBF = 1, iContadorBF = 1;
+  std::string sRelacionado, sRelacionado2;
+  std::vector<std::string> aCampos;
+};
+
+bool Evaluacion::LimiteAlcanzado(const Archivo& a) const {
+  return e_.Listestructura.size() >= kMaxListados || e_.Listestructura_cant.size() >= kMaxListados ||
+         a.lErroresArchivo > 1000;
+}
+
+void Evaluacion::MuestraLinea(int32_t n) {
+  std::string estado = kPrefijoEstado;
+  estado += std::to_string(static_cast<long>(n));
+  host_.Estado(estado);
+}
+
+void Evaluacion::Corta(Archivo& a) {
+  env_.ui->MsgBox("Archivos Superaron los 1000 Registros con error\rSe detendrá la validación para \rel archivo : " +
+                      a.nombre,
+                  vbInformation, "Información");
+  a.cortado = true;
+}
+
+void Evaluacion::AplicaEvento(Archivo& a, const Resultado& r, size_t k, size_t& entrada) {
+  const Resultado::Evento& ev = r.eventos[k];
+  if (ev.cantidad) {
+    e_.Listestructura.clear();
+    e_.Listestructura_cant.push_back(ev.texto);
+    e_.sErrorCantidad.assign(1, '1');
+    return;
+  }
+  for (uint32_t j = 0; j < ev.entradas; ++j) {
+    a.aErrores.push_back(r.entradas[entrada++]);
+    ++a.lErroresArchivo;
+  }
+  e_.Listestructura.push_back(ev.texto);
+}
+
+void Evaluacion::RecorreLineas(Archivo& a) {
+  const std::string& fuente = sesion_.Fuente(1);
+  std::optional<IndiceNandina> nandina;
+  if (Es(fuente, "016")) nandina.emplace(sesion_.sNandina);
+
+  LectorLineas lector(a.ruta);
+  e_.lLinea = 0;
+  if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr)) return;
+
+  Comprobador c(*this, a, nandina ? &*nandina : nullptr, e_.iCampo, false);
+  Resultado r;
+  std::string vLinea;
+  while (!lector.Fin()) {
+    host_.ProcesarEventos();
+    MuestraLinea(e_.lLinea + 1);
+    lector.Leer(vLinea);
+    ++e_.lLinea;
+    if (!RecorreLinea(a, c, vLinea, r)) break;
+  }
+}
+
+bool Evaluacion::RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r) {
+  c.Prepara(vLinea, &e_.sRazonSocial);
+  if (LimiteAlcanzado(a)) {
+    Corta(a);
+    return false;
+  }
+  r.Vacia();
+  c.Comprueba(vLinea, e_.lLinea, r);
+  size_t entrada = 0;
+  for (size_t k = 0; k < r.eventos.size(); ++k) AplicaEvento(a, r, k, entrada);
+  for (const auto& m : r.montos) a.aSumas[static_cast<size_t>(m.columna)] += m.valor;
+  return true;
+}
+
+// Whether the file's records can be checked by blocks on worker threads: a
+// source checked by its structure and rules alone (no validator keeps state
+// across records, no catalogue is read while checking), and a file big
+// enough to be worth it.
+bool Evaluacion::Paralelizable(Archivo& a, int fd) const {
+  const std::string& fuente = sesion_.Fuente(1);
+  if (!Es(fuente, "016") && !Es(fuente, "018")) return false;
+  if (recorrido_.hilos == 0 && std::thread::hardware_concurrency() < 2) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < recorrido_.minimo) return false;
+  for (const FormatoCampo& f : a.formatos)
+    if (!f.valida || !f.decodificada || f.tipo == FormatoCampo::Tipo::PA) return false;
+  if (a.formatos.size() < static_cast<size_t>(a.nCampos)) return false;
+  try {
+    if (Es(fuente, "016")) a.Numero();  // read once here, not by the workers
+  } catch (...) {
+    return false;  // the line-by-line reading raises it where it belongs
+  }
+  return true;
+}
+
+bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
+  const int fd = ::open(a.ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;  // the reader opened it: read it line by line
+  CierraFd cierra(fd);
+  if (!Paralelizable(a, fd)) return false;
+
+  const bool es018 = Es(sesion_.Fuente(1), "018");
+  const unsigned nucleos = std::thread::hardware_concurrency();
+  const int hilos = recorrido_.hilos > 0 ? recorrido_.hilos
+                                         : static_cast<int>(std::clamp(nucleos > 3 ? nucleos - 3 : 1u, 1u, 6u));
+
+  LineasEnParalelo<Resultado> bloques(fd, hilos, [&](const BloqueLineas& b, Resultado& r) {
+    r.Vacia();
+    int16_t iCampo = Resultado::kSinCambio;
+    Comprobador c(*this, a, nandina, iCampo, true);
+    int32_t n = b.primera;
+    bool anotar = true;  // the business name of this line may be needed
+    std::string razon;
+    b.PorLinea([&](std::string_view vLinea) {
+      bool preparando = true;
+      try {
+        c.Prepara(vLinea, &razon);
+        if (es018 && anotar) r.razones.emplace_back(n, razon);
+        preparando = false;
+        const size_t antes = r.eventos.size();
+        c.Comprueba(vLinea, n, r);
+        anotar = r.eventos.size() != antes;
+      } catch (...) {
+        r.excepcion = std::current_exception();
+        r.lineaCorte = n;
+        r.enPreparacion = preparando;
+        r.iCampoCorte = iCampo;
+        if (es018 && !preparando) r.razones.emplace_back(n, razon);
+        return false;
+      }
+      ++n;
+      return true;
+    });
+    if (es018 && !r.excepcion && b.lineas > 0 && (r.razones.empty() || r.razones.back().first != n - 1))
+      r.razones.emplace_back(n - 1, razon);
+    r.iCampoFinal = iCampo;
+    r.tipoDoc06 = c.ctx.iTipoDoc06;
+  }, recorrido_.bloque);
+
+  int16_t tipoDoc06 = 0;  // the state the next block starts with
+  const BloqueLineas* b;
+  Resultado* r;
+  while (bloques.Siguiente(b, r)) {
+    host_.ProcesarEventos();
+    if (tipoDoc06 != 0) {
+      // The block began in a state its worker could not know: check it here.
+      if (!RecorreBloque(a, *b, nandina, tipoDoc06)) return true;
+      continue;
+    }
+    if (!AplicaBloque(a, *b, *r)) return true;
+    tipoDoc06 = r->tipoDoc06;
+    if (b->error != 0) {
+      MuestraLinea(e_.lLinea);
+      RaiseErrno(b->error);
+    }
+  }
+  return true;
+}
+
+// The block line by line on this thread, from the state the lines before
+// left; false when the file's loop ends in it.
+bool Evaluacion::RecorreBloque(Archivo& a, const BloqueLineas& b, const IndiceNandina* nandina, int16_t& tipoDoc06) {
+  Comprobador c(*this, a, nandina, e_.iCampo, false);
+  c.ctx.iTipoDoc06 = tipoDoc06;
+  Resultado r;
+  bool sigue = true;
+  b.PorLinea([&](std::string_view vLinea) {
+    host_.ProcesarEventos();
+    MuestraLinea(e_.lLinea + 1);
+    ++e_.lLinea;
+    sigue = RecorreLinea(a, c, vLinea, r);
+    return sigue;
+  });
+  if (!sigue) return false;
+  tipoDoc06 = c.ctx.iTipoDoc06;
+  if (b.error != 0) RaiseErrno(b.error);
+  return true;
+}
+
+// A worker's results in line order, as the line-by-line reading would have
+// applied them; false when the file's loop ends in the block (the limit
+// message shown or the error raised).
+bool Evaluacion::AplicaBloque(Archivo& a, const BloqueLineas& b, Resultado& r) {
+  const bool es018 = Es(sesion_.Fuente(1), "018");
+  const int32_t ultima = b.primera + b.lineas - 1;
+  size_t monto = 0;
+  auto sumaHasta = [&](int32_t linea) {  // the amounts of the lines before `linea`
+    for (; monto < r.montos.size() && r.montos[monto].linea < linea; ++monto)
+      a.aSumas[static_cast<size_t>(r.montos[monto].columna)] += r.montos[monto].valor;
+  };
+  auto razonDe = [&](int32_t linea) {
+    for (const auto& [n, razon] : r.razones)
+      if (n == linea) e_.sRazonSocial = razon;
+  };
+  auto falla = [&]() {
+    sumaHasta(r.lineaCorte);
+    e_.lLinea = r.lineaCorte;
+    if (r.iCampoCorte != Resultado::kSinCambio) e_.iCampo = r.iCampoCorte;
+    if (es018 && !r.enPreparacion) razonDe(r.lineaCorte);
+    MuestraLinea(r.lineaCorte);
+    std::rethrow_exception(r.excepcion);
+  };
+  // The limit reached after line L - 1 ends the loop at line L, after that
+  // line's preparation (whose error comes first).
+  auto corta = [&](int32_t linea) {
+    if (r.excepcion && r.lineaCorte == linea && r.enPreparacion) falla();
+    sumaHasta(linea);
+    e_.lLinea = linea;
+    if (es018) razonDe(linea);
+    MuestraLinea(linea);
+    Corta(a);
+    return false;
+  };
+
+  int32_t corteEn = LimiteAlcanzado(a) && b.lineas > 0 ? b.primera : 0;
+  size_t entrada = 0;
+  for (size_t k = 0; k < r.eventos.size(); ++k) {
+    const Resultado::Evento& ev = r.eventos[k];
+    if (corteEn != 0 && corteEn <= ev.linea) return corta(corteEn);
+    sumaHasta(ev.linea + 1);
+    AplicaEvento(a, r, k, entrada);
+    if (ev.iCampo != Resultado::kSinCambio) e_.iCampo = ev.iCampo;
+    if (corteEn == 0 && LimiteAlcanzado(a)) corteEn = ev.linea + 1;
+  }
+  if (r.excepcion) {
+    if (corteEn != 0 && corteEn <= r.lineaCorte) return corta(corteEn);
+    falla();
+  }
+  if (corteEn != 0 && corteEn <= ultima) return corta(corteEn);
+  sumaHasta(INT32_MAX);
+  e_.lLinea = ultima;
+  if (r.iCampoFinal != Resultado::kSinCambio) e_.iCampo = r.iCampoFinal;
+  if (es018) razonDe(ultima);
+  MuestraLinea(ultima);
+  return true;
+}
+
+}  // namespace zev
