@@ -327,6 +327,7 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
   host_.SeleccionaArchivo(i);
   e_.sNombreArchivo = a.nombre;
   e_.aArchivos[static_cast<size_t>(i)] = a.nombre;
+  e_.aCarpetas[static_cast<size_t>(i)] = CarpetaDe(ruta);
 
   // Name gate.
   if (!Es(fuente, "031")) {
@@ -636,6 +637,7 @@ void Evaluacion::Empaqueta(const std::string& digest, const std::string& nombre,
   ctx.sFuente = sesion_.Fuente(1);
   ctx.iInconsistente = sesion_.iInconsistente;
   ctx.aArchivos = e_.aArchivos;
+  ctx.aCarpetas = e_.aCarpetas;
   ctx.iNroArchivos = e_.iNroArchivos;
   EncriptaFiles(ctx, digest, nombre);
   if (!ctx.sRutaZip.empty()) e_.paquetes.push_back(ctx.sRutaZip);

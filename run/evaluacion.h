@@ -79,7 +79,7 @@ class Evaluacion {
   VerificacionesClave& Verificaciones();
   std::string Origen(const std::string& nombre) const;
   // Packs `nombre` of `carpeta` (empty: the origin directory) into the
-  // origin directory.
+  // origin directory; a "031" set takes each file from where it was listed.
   void Empaqueta(const std::string& digest, const std::string& nombre, const std::string& carpeta = {});
 
   const Entorno& env_;
