@@ -37,6 +37,7 @@ struct EstadoEvaluacion {
   std::string sDirArchivos;  // origin directory as typed when the run started
   std::string sArchivoBF;    // "BF_" summary of source 031
   std::string dBF;           // its digest
+  bool resumenEscrito = false;  // the summary (RepSum.txt or BF_) was written in the origin
   std::string sNombreArchivo;
   std::string sRazonSocial;        // source 018: field 2 of the last record
   std::string sFuenteRazonSocial;  // field 4 of the registration

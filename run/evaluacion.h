@@ -74,6 +74,9 @@ class Evaluacion {
   void ReporteArchivo(Archivo& a);
   void ArchivoConsistente(Archivo& a, int i);
   void FinEjecucion();
+  // A run that stops before its end takes back what it left in the origin
+  // directory for submission: its packages and its summary.
+  void DescartaEnvio();
   void Manejador(int numero, const std::string& descripcion, bool hayError);
   void Espera();
   VerificacionesClave& Verificaciones();

@@ -2,7 +2,8 @@
 // the files of one set lie in the origin folder and in its subfolders. Each
 // file is read, checked, hashed and packed from the folder it was listed in,
 // the packages land in the origin folder, and the run gives the same
-// packages as the same files listed from one folder.
+// packages as the same files listed from one folder. A run that stops takes
+// back the packages and the summary it left in the origin folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +157,59 @@ TEST_F(Dispersos, Set031SpreadOverTwoSubfoldersPacksAsFromOneFolder) {
   for (size_t k = 0; k < 8; ++k) esperado.push_back((k < 4 ? "B/" : "A/") + Nombre(c, static_cast<int>(k) + 1));
   std::sort(esperado.begin(), esperado.end());
   EXPECT_EQ(Arbol(datos.Ruta()), esperado);
+}
+
+// A run that stops after some files were packed (a run-time error, or a
+// refused file name) leaves in the origin tree only the data files: the
+// packages of the unfinished set and its summary go. The reports under the
+// program directory stay.
+TEST_F(Dispersos, StoppedRunTakesBackItsPackagesAndSummary) {
+  struct Caso {
+    const char* nombre;
+    std::string texto, titulo;  // of the first message; the title's start
+    bool constancias;           // the text constancias of the files before stay
+  };
+  const Caso casos[] = {
+      {"error", DescripcionErrorVB(53), "ADVERTENCIA!Linea: ", true},
+      {"nombre",
+       "El número que indica el archivo a validar es incorrecto, verificar de la posición 12 a 14 en el nombre del "
+       "archivo ",
+       "Nombre erróneo del archivo a evaluar ", false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove_all(datos.Ruta());
+    fs::create_directories(datos.Ruta());
+    Fuente("016");
+    Datos("examples/016", "2024", "11");
+    ASSERT_NO_FATAL_FAILURE(Reparte({"A", "A", "B", "", ""}, {2, 0, 1, 3, 4}));
+    std::vector<std::string> quedan = Arbol(datos.Ruta());
+    if (c.nombre == std::string("error")) {
+      // The last file goes while the run is under way, after four packages.
+      host.alSeleccionar = [&](int i) {
+        if (i == 4) fs::remove(host.archivos[4]);
+      };
+      std::erase(quedan, "20600000005005202411.01.txt");
+    } else {
+      // A file number past the set's five is refused at the fourth file.
+      const std::string ajeno = datos / "20600000005009202411.01.txt";
+      fs::copy_file(host.archivos[3], ajeno);
+      host.archivos[3] = ajeno;
+      quedan.insert(quedan.begin() + 2, "20600000005009202411.01.txt");
+      host.alSeleccionar = nullptr;
+    }
+    ev.reset();
+    ui.cajas.clear();
+    ui.Espera(vbOK);
+    Ev().cmdsiguiente_Click();
+
+    ASSERT_EQ(ui.cajas.size(), 1u);
+    EXPECT_EQ(ui.cajas[0].texto, c.texto);
+    EXPECT_EQ(ui.cajas[0].titulo.substr(0, c.titulo.size()), c.titulo);
+    EXPECT_EQ(Arbol(datos.Ruta()), quedan);
+    EXPECT_TRUE(Ev().Estado().paquetes.empty());
+    EXPECT_EQ(Listado(prog / kReportesCorrectos).size(), c.constancias ? 4u : 0u);
+    EXPECT_FALSE(host.terminado);
+  }
 }
 
 // The folder of a file of the set as the listing gave it; a name the list
