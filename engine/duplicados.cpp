@@ -286,7 +286,7 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
   return std::string();
 }
 
-std::string ValidaIntegridad(const Entorno& env, const std::string& dirOrigen, const std::string& anho,
+std::string ValidaIntegridad(const Entorno& env, const RutaDeArchivo& rutaDe, const std::string& anho,
                              const std::string& mes, const std::string& Nom_archivo,
                              const std::string& /*nrovalidacion*/, const std::string& /*sfuentVIR*/,
                              const std::string& scodFuente, EstadoDuplicados& estado) {
@@ -315,8 +315,8 @@ std::string ValidaIntegridad(const Entorno& env, const std::string& dirOrigen, c
     const std::string nombreDmsc = "dmsc" + n + ".txt";
     const std::string msd = Listado(env, nombreMsd);
     const std::string dmsc = Listado(env, nombreDmsc);
-    const std::string padre = UneRuta(dirOrigen, A);
-    const std::string hijo = UneRuta(dirOrigen, B);
+    const std::string padre = rutaDe(A);
+    const std::string hijo = rutaDe(B);
     for (const std::string* r : {&padre, &hijo})
       if (!ExisteArchivo(*r))
         throw RuntimeError(

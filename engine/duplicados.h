@@ -4,6 +4,7 @@
 // "librovelink.so", bound by name at first use).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,15 +76,21 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
 std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, const std::string& dirOrigen,
                                   const std::string& Nom_archivo, EstadoDuplicados& estado);
 
+// Full path of the data file of that name (no folder) of the set being
+// evaluated.
+using RutaDeArchivo = std::function<std::string(const std::string& nombre)>;
+
 // Parent/child integrity of the set, once per set after its last file: every
 // integrity relation of "DuplicadoIR.txt" whose field 0 is scodFuente runs
 // RovCheckData on the files field 1 / field 2 & anho & mes & the last 7
-// characters of Nom_archivo in dirOrigen. Reports "msd<i>.txt" and
-// "dmsc<i>.txt" are kept in "Errores Encontrados" when not empty. The
+// characters of Nom_archivo, each read from rutaDe(its name): the parent and
+// the child of a relation may lie in different folders. Reports "msd<i>.txt"
+// and "dmsc<i>.txt" are kept in "Errores Encontrados" when not empty. The
 // outcome is in estado.sIntegridad1 .. 9; the result is always "".
 // nrovalidacion (aFuente(6)) and sfuentVIR (aFuente(5)) are not consulted.
-// A library that cannot be loaded raises RuntimeError.
-std::string ValidaIntegridad(const Entorno& env, const std::string& dirOrigen, const std::string& anho,
+// A missing parent or child raises 53 naming it; a library that cannot be
+// loaded raises RuntimeError.
+std::string ValidaIntegridad(const Entorno& env, const RutaDeArchivo& rutaDe, const std::string& anho,
                              const std::string& mes, const std::string& Nom_archivo,
                              const std::string& nrovalidacion, const std::string& sfuentVIR,
                              const std::string& scodFuente, EstadoDuplicados& estado);

@@ -105,7 +105,8 @@ std::vector<std::string> ListaInclusion(const ContextoPaquete& ctx, const std::s
   std::vector<std::string> lista;
   if (ctx.sFuente == "031") {
     if (ctx.iNroArchivos < 0 || static_cast<size_t>(ctx.iNroArchivos) >= ctx.aArchivos.size()) Raise(9);
-    for (int i = 0; i <= ctx.iNroArchivos; ++i) lista.push_back(UneRuta(rutaori, ctx.aArchivos[static_cast<size_t>(i)]));
+    for (size_t i = 0; i <= static_cast<size_t>(ctx.iNroArchivos); ++i)
+      lista.push_back(UneRuta(ctx.aCarpetas[i].empty() ? rutaori : ctx.aCarpetas[i], ctx.aArchivos[i]));
   } else {
     lista.push_back(UneRuta(rutaori, sArchZip));
   }

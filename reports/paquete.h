@@ -32,6 +32,9 @@ struct ContextoPaquete {
   // File names (no directory) of the set; for source "031" the run's extra
   // file follows the set's files, at index iNroArchivos.
   std::array<std::string, 9> aArchivos;
+  // Folder of each entry of aArchivos when it is not the one the package is
+  // made from (a set listed from several folders); empty: that one.
+  std::array<std::string, 9> aCarpetas;
   int16_t iNroArchivos = 0;
   std::string sRutaZip;        // full path of the package built last
 };
@@ -52,9 +55,10 @@ std::string NombrePaquete(const std::string& sFuente, const std::string& scod_ha
 // Full path of the plain (intermediate) zip: D & "/" & H & ".zip".
 std::string RutaZipPlano(const ContextoPaquete& ctx, const std::string& scod_hash);
 
-// Files the plain zip holds: source "031" rutaori & "/" & aArchivos(i) for i
-// from 0 to iNroArchivos inclusive (an index past 8 or below 0 raises 9);
-// every other source the single file rutaori & "/" & sArchZip.
+// Files the plain zip holds: source "031" aCarpetas(i), or rutaori when that
+// is empty, & "/" & aArchivos(i) for i from 0 to iNroArchivos inclusive (an
+// index past 8 or below 0 raises 9); every other source the single file
+// rutaori & "/" & sArchZip.
 std::vector<std::string> ListaInclusion(const ContextoPaquete& ctx, const std::string& rutaori,
                                         const std::string& sArchZip);
 

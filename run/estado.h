@@ -30,12 +30,14 @@ struct EstadoEvaluacion {
   int16_t iDestino = 0;
   int16_t iNroArchivos = 0;
   std::array<std::string, 9> aArchivos;  // file names of the set; "031": the BF_ name after them
+  std::array<std::string, 9> aCarpetas;  // folder each file was listed in; "" for the BF_ summary
   std::vector<std::string> paquetes;     // packages built, full paths
 
   int32_t lTotalErrores = 0;
   std::string sDirArchivos;  // origin directory as typed when the run started
   std::string sArchivoBF;    // "BF_" summary of source 031
   std::string dBF;           // its digest
+  bool resumenEscrito = false;  // the summary (RepSum.txt or BF_) was written in the origin
   std::string sNombreArchivo;
   std::string sRazonSocial;        // source 018: field 2 of the last record
   std::string sFuenteRazonSocial;  // field 4 of the registration

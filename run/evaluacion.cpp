@@ -211,7 +211,8 @@ void Evaluacion::cmdsiguiente_Click() {
   int numero = 0;
   std::string descripcion;
   try {
-    Ejecuta();  // an early end returns false; the end of the run runs the handler block itself
+    // The end of the run runs the handler block itself.
+    if (!Ejecuta()) DescartaEnvio();
     return;
   } catch (const RuntimeError& ex) {
     numero = ex.Number();
@@ -221,7 +222,18 @@ void Evaluacion::cmdsiguiente_Click() {
     numero = r.Number();
   }
   e_.fin = EstadoEvaluacion::Fin::Error;
+  DescartaEnvio();
   Manejador(numero, descripcion, true);
+}
+
+// The packages of a set that was not evaluated to its end must not be
+// copied with a later set; the reports under the program directory stay.
+void Evaluacion::DescartaEnvio() {
+  for (const std::string& p : e_.paquetes) EliminaArchivo(p);
+  e_.paquetes.clear();
+  if (e_.resumenEscrito)
+    EliminaArchivo(Origen(Es(sesion_.Fuente(1), "031") ? e_.sArchivoBF : sesion_.sRucUsuario + kSumario));
+  e_.resumenEscrito = false;
 }
 
 // The handler block: the error's message, then the check of the three
@@ -293,6 +305,7 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
   host_.SeleccionaArchivo(i);
   e_.sNombreArchivo = a.nombre;
   e_.aArchivos[static_cast<size_t>(i)] = a.nombre;
+  e_.aCarpetas[static_cast<size_t>(i)] = CarpetaDe(ruta);
 
   // Name gate.
   if (!Es(fuente, "031")) {
@@ -440,6 +453,7 @@ void Evaluacion::Empaqueta(const std::string& digest, const std::string& nombre,
   ctx.sFuente = sesion_.Fuente(1);
   ctx.iInconsistente = sesion_.iInconsistente;
   ctx.aArchivos = e_.aArchivos;
+  ctx.aCarpetas = e_.aCarpetas;
   ctx.iNroArchivos = e_.iNroArchivos;
   EncriptaFiles(ctx, digest, nombre);
   if (!ctx.sRutaZip.empty()) e_.paquetes.push_back(ctx.sRutaZip);
@@ -458,6 +472,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
 
   const std::string sumario = sesion_.sRucUsuario + kSumario;
   const std::string lineas = std::to_string(e_.lLinea);
+  e_.resumenEscrito = true;
   if (Es(fuente, "018")) {
     EscritorReporte s(Origen(sumario));
     for (const auto& l : e_.listnombre_correctos) s.Linea(l);

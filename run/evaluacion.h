@@ -98,12 +98,15 @@ class Evaluacion {
   void ReporteArchivo(Archivo& a);
   void ArchivoConsistente(Archivo& a, int i);
   void FinEjecucion();
+  // A run that stops before its end takes back what it left in the origin
+  // directory for submission: its packages and its summary.
+  void DescartaEnvio();
   void Manejador(int numero, const std::string& descripcion, bool hayError);
   void Espera();
   VerificacionesClave& Verificaciones();
   std::string Origen(const std::string& nombre) const;
   // Packs `nombre` of `carpeta` (empty: the origin directory) into the
-  // origin directory.
+  // origin directory; a "031" set takes each file from where it was listed.
   void Empaqueta(const std::string& digest, const std::string& nombre, const std::string& carpeta = {});
 
   const Entorno& env_;

@@ -2,6 +2,7 @@
 
 #include "engine/duplicados.h"
 #include "platform/archivos.h"
+#include "platform/vb.h"
 
 namespace zev {
 
@@ -17,32 +18,29 @@ class VerificacionesMotor : public VerificacionesClave {
 
   std::string VerificaDuplicados(const std::string& Nom_archivo, const std::string& sfuente,
                                  const std::string& sname) override {
-    return zev::VerificaDuplicados(env_, tablas_, sesion_, CarpetaDeListado(Nom_archivo), Nom_archivo, sfuente, sname,
-                                   estado_);
+    return zev::VerificaDuplicados(env_, tablas_, sesion_, CarpetaDe(Ruta(Nom_archivo)), Nom_archivo, sfuente,
+                                   sname, estado_);
   }
 
   std::string VerificaDuplicadosCOA(const std::string& Nom_archivo) override {
-    return zev::VerificaDuplicadosCOA(env_, sesion_, CarpetaDeListado(Nom_archivo), Nom_archivo, estado_);
+    return zev::VerificaDuplicadosCOA(env_, sesion_, CarpetaDe(Ruta(Nom_archivo)), Nom_archivo, estado_);
   }
 
   void ValidaIntegridad(const std::string& Nom_archivo, const std::string& nrovalidacion,
                         const std::string& sfuentVIR, const std::string& scodFuente,
                         std::array<std::string, 9>& sIntegridad) override {
     for (int k = 1; k <= 9; ++k) estado_.Integridad(k) = sIntegridad[static_cast<size_t>(k) - 1];
-    zev::ValidaIntegridad(env_, CarpetaDeListado(Nom_archivo), host_.Anho(), host_.Mes(), Nom_archivo, nrovalidacion,
-                          sfuentVIR, scodFuente, estado_);
+    const std::vector<std::string> listados = host_.Archivos();
+    const std::string origen = host_.DirectorioOrigen();
+    const RutaDeArchivo rutaDe = [&](const std::string& nombre) { return RutaDeListado(listados, origen, nombre); };
+    zev::ValidaIntegridad(env_, rutaDe, host_.Anho(), host_.Mes(), Nom_archivo, nrovalidacion, sfuentVIR,
+                          scodFuente, estado_);
     for (int k = 1; k <= 9; ++k) sIntegridad[static_cast<size_t>(k) - 1] = estado_.Integridad(k);
   }
 
  private:
-  // Folder of the listed file of that name (a listing may walk
-  // subdirectories); the origin directory when none is listed.
-  std::string CarpetaDeListado(const std::string& nombre) const {
-    for (const std::string& ruta : host_.Archivos()) {
-      const size_t p = ruta.rfind('/');
-      if (p != std::string::npos && ruta.compare(p + 1, std::string::npos, nombre) == 0) return CarpetaDe(ruta);
-    }
-    return host_.DirectorioOrigen();
+  std::string Ruta(const std::string& nombre) const {
+    return RutaDeListado(host_.Archivos(), host_.DirectorioOrigen(), nombre);
   }
 
   const Entorno& env_;
@@ -53,6 +51,19 @@ class VerificacionesMotor : public VerificacionesClave {
 };
 
 }  // namespace
+
+std::string RutaDeListado(const std::vector<std::string>& listados, const std::string& dirOrigen,
+                          const std::string& nombre) {
+  auto nombreDe = [](const std::string& ruta) {
+    const size_t p = ruta.rfind('/');
+    return std::string_view(ruta).substr(p == std::string::npos ? 0 : p + 1);
+  };
+  for (const std::string& ruta : listados)
+    if (nombreDe(ruta) == nombre) return ruta;
+  for (const std::string& ruta : listados)
+    if (TextoIgual(nombreDe(ruta), nombre)) return ruta;
+  return UneRuta(dirOrigen, nombre);
+}
 
 std::unique_ptr<VerificacionesClave> VerificacionesPorDefecto(const Entorno& env, const Sesion& sesion,
                                                               TablasParametro& tablas, const HostEvaluacion& host) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/sesion.h"
 #include "platform/entorno.h"
@@ -30,6 +31,14 @@ class VerificacionesClave {
 };
 
 class TablasParametro;
+
+// Full path of the data file `nombre` (no folder) as the listing gave it:
+// the first entry of `listados` (full paths) of that name, else the first
+// whose name differs only in letter case; a name not listed lies in
+// `dirOrigen`. A listing that walked subdirectories spreads a set over
+// several folders.
+std::string RutaDeListado(const std::vector<std::string>& listados, const std::string& dirOrigen,
+                          const std::string& nombre);
 
 // The program's own checks, on the origin directory and period of the main
 // window.

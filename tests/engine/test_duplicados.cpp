@@ -124,7 +124,7 @@ class DuplicadosTest : public ::testing::Test {
     return VerificaDuplicados(env_, *tablas_, sesion_, origen_, nombre, flag, concepto, estado_);
   }
   std::string Integridad(const std::string& nombre, const std::string& concepto = "016") {
-    return ValidaIntegridad(env_, origen_, "2024", "11", nombre, "0", "1", concepto, estado_);
+    return ValidaIntegridad(env_, rutaDe_, "2024", "11", nombre, "0", "1", concepto, estado_);
   }
 
   // Only shipped files remain in the program folder.
@@ -138,6 +138,8 @@ class DuplicadosTest : public ::testing::Test {
 
   DirTemporal raiz_;
   std::string prog_, origen_;
+  // Where the integrity check reads a file of the set: the origin folder.
+  RutaDeArchivo rutaDe_ = [this](const std::string& nombre) { return Origen(nombre); };
   test::UiGuion ui_;
   Entorno env_;
   Sesion sesion_;
@@ -579,6 +581,38 @@ TEST_F(DuplicadosTest, IntegridadArchivoDelJuegoFaltante) {
   const RuntimeError e = ErrorDe([&] { Integridad(Nombre("001")); });
   EXPECT_EQ(e.Number(), 53);
   EXPECT_NE(e.Description().find(Origen("P202411.01.txt")), std::string::npos) << e.what();
+  ProgramaLimpio();
+}
+
+// A set listed from several folders: the parent and the child of a relation
+// are each read from where rutaDe places it, never from the origin folder.
+TEST_F(DuplicadosTest, IntegridadPadreEHijoEnCarpetasDistintas) {
+  RequiereHerramientas();
+  Tabla("004", "016|P|H|IR|x|1|1\r\n");
+  fs::create_directories(Origen("a"));
+  fs::create_directories(Origen("b"));
+  EscribeArchivo(Origen("a/P202411.01.txt"), "a|1\r\nb|1\r\n");
+  EscribeArchivo(Origen("b/H202411.01.txt"), "a|1\r\nc|1\r\n");
+  EscribeArchivo(Origen("P202411.01.txt"), "z|1\r\n");  // not the set's
+  EscribeArchivo(Origen("H202411.01.txt"), "z|1\r\n");
+  std::vector<std::string> pedidos;
+  rutaDe_ = [&](const std::string& nombre) {
+    pedidos.push_back(nombre);
+    return Origen((nombre[0] == 'P' ? "a/" : "b/") + nombre);
+  };
+  EXPECT_EQ(Integridad(Nombre("001")), "");
+  EXPECT_EQ(pedidos, (std::vector<std::string>{"P202411.01.txt", "H202411.01.txt"}));
+  EXPECT_EQ(LeeArchivo(Errores("msd1.txt")), "b|1\r\n");
+  EXPECT_EQ(LeeArchivo(Errores("dmsc1.txt")), "c|1\r\n");
+  // The texts name the files, not their folders.
+  EXPECT_EQ(estado_.sIntegridad3,
+            "Error en P202411.01.txt y H202411.01.txt Ver archivos \rDetalleMercanciaSinCabecera: dmsc1.txt y "
+            "MercanciaSinDetalle: msd1.txt\r");
+
+  fs::remove(Origen("b/H202411.01.txt"));
+  const RuntimeError e = ErrorDe([&] { Integridad(Nombre("001")); });
+  EXPECT_EQ(e.Number(), 53);
+  EXPECT_NE(e.Description().find(Origen("b/H202411.01.txt")), std::string::npos) << e.what();
   ProgramaLimpio();
 }
 

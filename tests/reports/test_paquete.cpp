@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
@@ -14,6 +15,8 @@
 #include "reports/paquete.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/paquetes.h"
+
+namespace fs = std::filesystem;
 
 namespace zev {
 namespace {
@@ -173,6 +176,9 @@ TEST(PaqueteRutas, RaizSinSegundaBarra) {
   ctx.aArchivos = {"a", "b", "BF_c"};
   EXPECT_EQ(ListaInclusion(ctx, "/", "ignorado"), (std::vector<std::string>{"/a", "/b", "/BF_c"}));
   EXPECT_EQ(ListaInclusion(ctx, "/o", "ignorado"), (std::vector<std::string>{"/o/a", "/o/b", "/o/BF_c"}));
+  ctx.aCarpetas = {"/o/x", "/"};
+  EXPECT_EQ(ListaInclusion(ctx, "/o", "ignorado"), (std::vector<std::string>{"/o/x/a", "/b", "/o/BF_c"}));
+  ctx.aCarpetas = {};
   // The arrays hold nine names.
   for (int16_t n : {int16_t{-1}, int16_t{9}}) {
     ctx.iNroArchivos = n;
@@ -247,6 +253,44 @@ TEST_F(Paquete, Conjunto031) {
   EXPECT_EQ(ctx.sRutaZip, dt / (h + "_" + n + ".zip"));
   EXPECT_EQ(AbrePaquete(ctx.sRutaZip), conjunto);
   EXPECT_EQ(AbreZip(dt / (h + ".zip")), conjunto);
+}
+
+// A "031" set listed from subfolders: each file is zipped from its own
+// folder, the summary from the origin, the package written in the origin.
+TEST_F(Paquete, Conjunto031EnVariasCarpetas) {
+  ctx.sFuente = "031";
+  struct Archivo {
+    std::string carpeta, nombre, bytes;
+  };
+  const std::vector<Archivo> archivos = {
+      {"B", "IQ1C_" + kRuc + ".txt", "1|a\r\n"},
+      {"B", "IQ2D_" + kRuc + ".txt", "2|b\r\n"},
+      {"A", "IQ5P_" + kRuc + ".txt", "5|c\r\n"},
+      {"", "BF_" + kRuc + "_resumen.C01", "BF|resumen\r\n"},
+  };
+  std::map<std::string, std::string> conjunto;
+  for (size_t i = 0; i < archivos.size(); ++i) {
+    const Archivo& a = archivos[i];
+    const std::string carpeta = a.carpeta.empty() ? dt.Ruta() : dt / a.carpeta;
+    fs::create_directories(carpeta);
+    EscribeArchivo(carpeta + "/" + a.nombre, a.bytes);
+    if (!a.carpeta.empty()) EscribeArchivo(dt / a.nombre, "no es del conjunto");
+    ctx.aArchivos[i] = a.nombre;
+    if (!a.carpeta.empty()) ctx.aCarpetas[i] = carpeta;
+    conjunto[a.nombre] = a.bytes;
+  }
+  ctx.iNroArchivos = 3;
+  const std::string n = "IQ_" + kRuc + "_1_01022024_101112";
+  const std::string h = HashArchivo(dt / archivos[3].nombre);
+  EncriptaFiles(ctx, h, n);
+  EXPECT_EQ(ctx.sRutaZip, dt / (h + "_" + n + ".zip"));
+  EXPECT_EQ(AbrePaquete(ctx.sRutaZip), conjunto);
+  EXPECT_TRUE(Listado(dt / "A").size() == 1 && Listado(dt / "B").size() == 2);
+
+  // A file missing from its folder is named, although the origin holds one
+  // of that name.
+  fs::remove(dt / ("A/" + archivos[2].nombre));
+  EsperaError([&] { EncriptaFiles(ctx, h, n); }, 53, dt / ("A/" + archivos[2].nombre));
 }
 
 TEST_F(Paquete, InconsistenteNoConstruyeNada) {
