@@ -378,7 +378,8 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
         r.lineaCorte = n;
         r.enPreparacion = preparando;
         r.iCampoCorte = iCampo;
-        if (es018 && !preparando) r.razones.emplace_back(n, razon);
+        // The name the line before left, or this line's when it got that far.
+        if (es018 && (!preparando || n > b.primera)) r.razones.emplace_back(preparando ? n - 1 : n, razon);
         return false;
       }
       ++n;
@@ -449,7 +450,7 @@ bool Evaluacion::AplicaBloque(Archivo& a, const BloqueLineas& b, Resultado& r) {
     sumaHasta(r.lineaCorte);
     e_.lLinea = r.lineaCorte;
     if (r.iCampoCorte != Resultado::kSinCambio) e_.iCampo = r.iCampoCorte;
-    if (es018 && !r.enPreparacion) razonDe(r.lineaCorte);
+    if (es018) razonDe(r.enPreparacion ? r.lineaCorte - 1 : r.lineaCorte);
     MuestraLinea(r.lineaCorte);
     std::rethrow_exception(r.excepcion);
   };

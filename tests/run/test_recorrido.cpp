@@ -1,0 +1,347 @@
+// The record loop by blocks of lines on worker threads ends every run exactly
+// as reading the file line by line does: the same boxes, listings,
+// constancias, sums, packages, and the same line and field in an error's
+// title, wherever the blocks are cut.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/parametros.h"
+#include "platform/cifrado.h"
+#include "platform/codec.h"
+#include "platform/entorno.h"
+#include "platform/errors.h"
+#include "platform/reloj.h"
+#include "platform/textio.h"
+#include "platform/ui.h"
+#include "platform/vb.h"
+#include "platform/zipfile.h"
+#include "run/evaluacion.h"
+#include "tests/run/soporte_run.h"
+#include "tests/support/dir_temporal.h"
+#include "tests/support/paquetes.h"
+
+namespace fs = std::filesystem;
+
+namespace zev::test {
+namespace {
+
+// Records every box and answers OK.
+class UiAnota : public ServiciosUI {
+ public:
+  int MsgBox(const std::string& texto, int, const std::string& titulo) override {
+    cajas.push_back(titulo + " | " + texto);
+    return vbOK;
+  }
+  bool AbrirAsociado(const std::string&) override { return true; }
+  void ProcesarEventos() override {}
+  std::vector<std::string> cajas;
+};
+
+// What a run leaves: boxes, files under the program directory, the packages
+// opened, the listed results and where the loop stood.
+struct Foto {
+  std::vector<std::string> cajas;
+  std::map<std::string, std::string> informes;  // relative path -> bytes
+  std::map<std::string, Entradas> paquetes;
+  std::vector<std::string> listnombre;
+  int fin = 0;
+  int32_t lLinea = 0;
+  int16_t iCampo = 0;
+  std::string estado;
+  std::string razonSocial;
+
+  bool operator==(const Foto&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Foto& f) {
+  os << "fin " << f.fin << " linea " << f.lLinea << " campo " << f.iCampo << " estado '" << f.estado
+     << "' razon '" << f.razonSocial << "' " << f.listnombre.size() << " lineas de resultado\n";
+  for (const auto& c : f.cajas) os << "  caja: " << c << "\n";
+  for (const auto& [n, b] : f.informes) os << "  informe " << n << " (" << b.size() << " bytes)\n";
+  for (const auto& [n, e] : f.paquetes) os << "  paquete " << n << " (" << e.size() << " entradas)\n";
+  return os;
+}
+
+// Replaces a table of the program directory's parameter sets by `texto`
+// (UTF-8, LF), packed as the build packs the sample tables.
+void ReemplazaTabla(const std::string& prog, const std::string& archivoSet, const std::string& tabla,
+                    const std::string& texto, const std::string& trabajo) {
+  std::string cp = Utf8ToCp1252(texto);
+  std::string crlf;
+  for (char c : cp) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  const std::string plano = trabajo + "/" + tabla;
+  EscribeArchivo(plano, crlf);
+  const std::string zip = trabajo + "/tabla.zip";
+  ASSERT_TRUE(ZipCrea(zip, {plano}));
+  ASSERT_EQ(aes_enc_file(zip, prog + "/" + archivoSet, "E", kClave), 0);
+  fs::remove(zip);
+  fs::remove(plano);
+}
+
+// One whole run in directories of its own.
+class Corrida {
+ public:
+  Corrida(const std::string& fuente, const std::map<std::string, std::string>& archivos,
+          const std::function<void(const std::string& prog, const std::string& trabajo)>& prepara) {
+    for (const auto& e : fs::directory_iterator(ZEV_BIN_DIR)) {
+      const std::string n = e.path().filename().string();
+      if (n == "Prmtrs.zip" || n == "NANDINA.zip" || n == "dqvexe" || n == "librovelink.so" ||
+          (n.rfind("Prm", 0) == 0 && e.path().extension() == ".dat"))
+        fs::copy_file(e.path(), prog_ / n);
+    }
+    if (prepara) prepara(prog_.Ruta(), trabajo_.Ruta());
+    env_ = Entorno{prog_.Ruta(), &ui_, &reloj_};
+    LectorLineas lector(std::string(ZEV_SOURCE_DIR) + "/params/Fuentes.txt");
+    std::string l;
+    while (lector.Leer(l)) {
+      const auto campos = Split(Utf8ToCp1252(l));
+      if (campos.size() > 1 && campos[1] == fuente) sesion_.aFuente = campos;
+    }
+    sesion_.sRucUsuario = "20600000005";
+    sesion_.sRucConcepto = "20600000005";
+    sesion_.sDirOrigen = datos_.Ruta();
+    sesion_.sPeriodo = "202411";
+    if (fuente == "016") CargaNandina(env_, sesion_.sNandina);
+    for (const auto& [nombre, bytes] : archivos) {
+      EscribeArchivo(datos_ / nombre, bytes);
+      host_.archivos.push_back(datos_ / nombre);
+    }
+    host_.origen = datos_.Ruta();
+    host_.anho = "2024";
+    host_.mes = "11";
+  }
+
+  Foto Evalua(const OpcionesRecorrido& o) {
+    Evaluacion ev(env_, sesion_, catalogo_, host_);
+    ev.UsaRecorrido(o);
+    ev.cmdsiguiente_Click();
+    Foto f;
+    f.cajas = ui_.cajas;
+    for (const auto& e : fs::recursive_directory_iterator(prog_.Ruta())) {
+      const std::string rel = fs::relative(e.path(), prog_.Ruta()).string();
+      if (e.is_regular_file() && (rel.rfind("Errores", 0) == 0 || rel.rfind("Resumen", 0) == 0))
+        f.informes[rel] = LeeArchivo(e.path().string());
+    }
+    for (const auto& n : Listado(datos_.Ruta()))
+      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".zip") == 0)
+        f.paquetes[n] = AbrePaquete(datos_ / n, trabajo_ / "paquete");
+    f.listnombre = ev.Estado().Listnombre;
+    f.fin = static_cast<int>(ev.Estado().fin);
+    f.lLinea = ev.Estado().lLinea;
+    f.iCampo = ev.Estado().iCampo;
+    f.estado = host_.estado;
+    f.razonSocial = ev.Estado().sRazonSocial;
+    return f;
+  }
+
+ private:
+  DirTemporal prog_, datos_, trabajo_;
+  UiAnota ui_;
+  RelojFijo reloj_{FechaHora{2024, 12, 15, 9, 5, 7, 0}};
+  Entorno env_;
+  Sesion sesion_;
+  Catalogo catalogo_;
+  HostDoble host_;
+};
+
+OpcionesRecorrido LineaALinea() {
+  OpcionesRecorrido o;
+  o.minimo = INT64_MAX;
+  return o;
+}
+
+OpcionesRecorrido EnBloques(int hilos, size_t bloque) {
+  OpcionesRecorrido o;
+  o.hilos = hilos;
+  o.bloque = bloque;
+  o.minimo = 0;
+  return o;
+}
+
+using Archivos = std::map<std::string, std::string>;
+using Prepara = std::function<void(const std::string&, const std::string&)>;
+
+// Runs the set line by line, then by blocks of several sizes on 1 to 4
+// threads, and compares every result with the first.
+void CompruebaIguales(const std::string& fuente, const Archivos& archivos, const Prepara& prepara = nullptr) {
+  const Foto base = Corrida(fuente, archivos, prepara).Evalua(LineaALinea());
+  ASSERT_FALSE(base.cajas.empty());
+  for (const size_t bloque : {7, 97, 1000, 1 << 16})
+    for (const int hilos : {1, 4}) {
+      SCOPED_TRACE("bloque " + std::to_string(bloque) + ", hilos " + std::to_string(hilos));
+      const Foto f = Corrida(fuente, archivos, prepara).Evalua(EnBloques(hilos, bloque));
+      EXPECT_EQ(f, base) << "en bloques:\n" << f << "línea a línea:\n" << base;
+    }
+}
+
+std::string Ejemplo016(int archivo) {
+  return LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/examples/016/" + "20600000005" +
+                    std::string(archivo < 10 ? "00" : "0") + std::to_string(archivo) + "202411.01.txt");
+}
+
+// The example set of source 016 with file 004 replaced by `lineas`.
+Archivos Set016(const std::vector<std::string>& lineas, const std::string& fin = "\r\n", bool ultimaSinFin = false) {
+  Archivos a;
+  for (int k : {1, 2, 3, 5}) a["20600000005" + std::string("00") + std::to_string(k) + "202411.01.txt"] = Ejemplo016(k);
+  std::string t;
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    t += lineas[i];
+    if (i + 1 < lineas.size() || !ultimaSinFin) t += fin;
+  }
+  a["20600000005004202411.01.txt"] = t;
+  return a;
+}
+
+// `n` consistent records of file 004, made from the example's by varying
+// the document number.
+std::vector<std::string> Registros004(size_t n) {
+  std::vector<std::string> plantillas;
+  for (const auto& l : Split(Ejemplo016(4), "\n")) {
+    std::string s = l;
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    if (!s.empty()) plantillas.push_back(s);
+  }
+  std::vector<std::string> v;
+  for (size_t i = 0; i < n; ++i) {
+    std::vector<std::string> c = Split(plantillas[i % plantillas.size()], "|");
+    const std::string num = std::to_string(1000000 + i);
+    c[3] = num;
+    v.push_back(Join(c, "|"));
+  }
+  return v;
+}
+
+TEST(Recorrido, SetConsistente) {
+  CompruebaIguales("016", Set016(Registros004(400)));
+  CompruebaIguales("016", Set016(Registros004(57), "\n", true));
+}
+
+TEST(Recorrido, ErroresDeCampoYDeCantidadSalteados) {
+  std::mt19937 azar(7);
+  for (int vuelta = 0; vuelta < 3; ++vuelta) {
+    std::vector<std::string> v = Registros004(600);
+    for (auto& l : v) {
+      const unsigned r = azar() % 40;
+      std::vector<std::string> c = Split(l, "|");
+      if (r == 0) l.clear();                                   // blank record
+      else if (r == 1) l += "|extra";                          // a field too many
+      else if (r == 2) { c.pop_back(); l = Join(c, "|"); }     // a field short
+      else if (r == 3) { c[11] = "12x.5"; l = Join(c, "|"); }  // a bad amount
+      else if (r == 4) { c[0] = "20600000006"; l = Join(c, "|"); }
+      else if (r == 5) { c[8] = "9999999999"; l = Join(c, "|"); }  // not a tariff code
+      else if (r == 6) l = "\r";
+    }
+    SCOPED_TRACE("vuelta " + std::to_string(vuelta));
+    CompruebaIguales("016", Set016(v, vuelta == 1 ? "\n" : "\r\n", vuelta == 2));
+  }
+}
+
+// Past 1000 records with errors the file's loop stops at the next line:
+// the stop falls on every position relative to the blocks.
+TEST(Recorrido, LimiteDeErrores) {
+  for (size_t antes : {0, 3, 10}) {
+    std::vector<std::string> v = Registros004(1010 + antes);
+    for (size_t i = antes; i < v.size(); ++i) {
+      std::vector<std::string> c = Split(v[i], "|");
+      c[11] = "x";
+      v[i] = Join(c, "|");
+    }
+    SCOPED_TRACE("antes " + std::to_string(antes));
+    CompruebaIguales("016", Set016(v));
+  }
+  // Field-count errors: a thousand of them, and the wrong count clears the
+  // list of records with field errors.
+  std::vector<std::string> v = Registros004(1100);
+  for (size_t i = 0; i < v.size(); ++i)
+    if (i % 3 != 0) v[i] += "|de mas";
+    else {
+      std::vector<std::string> c = Split(v[i], "|");
+      c[11] = "x";
+      v[i] = Join(c, "|");
+    }
+  CompruebaIguales("016", Set016(v));
+  // The thousandth wrong count on the last line: no line follows, so no
+  // stop; one line more and that line stops.
+  for (size_t n : {1000, 1001}) {
+    std::vector<std::string> w = Registros004(n);
+    for (auto& l : w) l += "|de mas";
+    CompruebaIguales("016", Set016(w));
+  }
+}
+
+// A document type "06" makes the next "num_doc" column a RUC, also when that
+// column is on the next line: a block that starts after such a line is
+// checked again from the state the line left.
+TEST(Recorrido, TipoDeDocumentoQueSigueEnLaLineaSiguiente) {
+  const Prepara estructura = [](const std::string& prog, const std::string& trabajo) {
+    std::string t = LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/params/RelacionEstruct.txt");
+    std::string nueva;
+    for (const auto& l : Split(t, "\n"))
+      if (l.find("|ES016004") == std::string::npos && !l.empty()) nueva += l + "\n";
+    // Column 1 is the document number, column 11 its type.
+    nueva +=
+        "12|VA00150num_doc|VN00020tip_comp|VN00200num_serie|VN00200num_comp|VA10200num_decsimp|VA10200num_decsal|"
+        "VA00200num_dist_desde|VA00200num_dist_hasta|VA00100cod_nandina|VA02000des_prod|CN00020tip_doc|"
+        "DE00151mto_valor|ES016004\n";
+    ReemplazaTabla(prog, "Prm003.dat", "RelacionEstruct.txt", nueva, trabajo);
+  };
+  std::mt19937 azar(11);
+  std::vector<std::string> v = Registros004(700);
+  for (auto& l : v) {
+    const char* docs[] = {"06", "06", "01", "07", "99"};
+    const char* nums[] = {"20600000005", "12345678", "20600000006"};
+    std::vector<std::string> c = Split(l, "|");
+    c[0] = nums[azar() % 3];
+    c[10] = docs[azar() % 5];
+    l = Join(c, "|");
+  }
+  CompruebaIguales("016", Set016(v), estructura);
+}
+
+// Source 018 reads the business name of every record before the limit
+// check: a record without it raises a run-time error at its line.
+TEST(Recorrido, Fuente018SinCatalogo) {
+  const Prepara estructura = [](const std::string& prog, const std::string& trabajo) {
+    std::string t = LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/params/RelacionEstruct.txt");
+    std::string nueva;
+    for (const auto& l : Split(t, "\n"))
+      if (l.find("|ES018001") == std::string::npos && !l.empty()) nueva += l + "\n";
+    nueva += "3|CN00110num_ruc|VA01000raz_social|DE00151mto_retenido|ES018001\n";
+    ReemplazaTabla(prog, "Prm003.dat", "RelacionEstruct.txt", nueva, trabajo);
+  };
+  auto set = [](const std::vector<std::string>& lineas) {
+    std::string t;
+    for (const auto& l : lineas) t += l + "\r\n";
+    return Archivos{{"20600000005001202411.01.txt", t}};
+  };
+  std::vector<std::string> v;
+  for (int i = 0; i < 300; ++i) v.push_back("20600000005|Empresa " + std::to_string(i) + "|" + std::to_string(i) + ".50");
+  CompruebaIguales("018", set(v), estructura);
+  // Errors of every kind, then a record with one field, which raises.
+  std::vector<std::string> w = v;
+  w[17] = "20600000005|Empresa|x";
+  w[40] = "20600000005|Empresa|1|2";
+  w[250] = "20600000005";
+  CompruebaIguales("018", set(w), estructura);
+  // The record that raises right after the thousandth record with errors:
+  // the error comes before the limit.
+  std::vector<std::string> x;
+  for (int i = 0; i < 1000; ++i) x.push_back("20600000005|E|x");
+  x.push_back("20600000005");
+  x.push_back("20600000005|E|1.00");
+  CompruebaIguales("018", set(x), estructura);
+}
+
+}  // namespace
+}  // namespace zev::test
