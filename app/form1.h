@@ -86,6 +86,9 @@ class Form1 : public QWidget {
 
   // The evaluation run of this window (created on first use).
   Evaluacion& Evaluador();
+  // Shows "PROCESANDO..." and Picture1 filled to `porcentaje` (0-100) with
+  // `texto` centred.
+  void MuestraProgreso(double porcentaje, const std::string& texto);
   // Picture1's fill (0-100) and text.
   double Progreso() const;
   std::string TextoProgreso() const;
