@@ -152,7 +152,7 @@ class HostForm1 : public HostEvaluacion {
   bool ServTransporte() const override { return f_.Check13->isChecked(); }
 
   void Ejecutando(bool enCurso) override {
-    if (!enCurso && hayPendiente_) Muestra(pendiente_);
+    if (!enCurso) MuestraPendiente();
     QPushButton* botones[] = {f_.cmdsiguiente, f_.cmdAceptar, f_.cmdExaminar};
     for (size_t i = 0; i < 3; ++i) {
       if (enCurso) {
@@ -183,6 +183,10 @@ class HostForm1 : public HostEvaluacion {
   void ProcesarEventos() override {
     if (hayPendiente_ && reloj_.elapsed() >= kRefresco) Muestra(pendiente_);
     app_.env.ui->ProcesarEventos();
+  }
+  // The status held back by the throttle, shown now (before a box).
+  void MuestraPendiente() {
+    if (hayPendiente_) Muestra(pendiente_);
   }
   void OcultaProgreso() override {
     f_.Label5->setVisible(false);
@@ -230,6 +234,12 @@ class HostForm1 : public HostEvaluacion {
 
 Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {
   setObjectName("Form1");
+  if (app_.env.ui != nullptr) {
+    cajas_ = std::make_unique<UiAntesDeCaja>(*app_.env.ui, [this] {
+      if (host_) host_->MuestraPendiente();
+    });
+    app_.env.ui = cajas_.get();
+  }
   setWindowTitle(AQt(kTitulo));
 
   auto crea = [this](auto* control, const char* nombre) {
@@ -333,7 +343,9 @@ Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {
   connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+  if (cajas_ && app_.env.ui == cajas_.get()) app_.env.ui = &cajas_->Interior();
+}
 
 // The window loads when it is first shown (showEvent); Form_Load may also be
 // called directly, after which showing the window does not load it again.
