@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "app/aplicacion.h"
@@ -75,10 +77,20 @@ QLabel* Etiqueta(const char* texto, QWidget* padre) { return new QLabel(AQt(text
 
 }  // namespace
 
-// The progress bar: filled to a percentage, a text centred over it.
+// The progress bar: filled in red up to a percentage, the text centred in
+// 18 points. The text is drawn twice, each copy clipped to one part: red
+// over the empty part, in the background colour over the filled part, so
+// it reads on both sides of the boundary.
 class BarraProgreso : public QWidget {
  public:
-  explicit BarraProgreso(QWidget* padre) : QWidget(padre) {}
+  static constexpr QRgb kRelleno = qRgb(255, 0, 0);
+
+  explicit BarraProgreso(QWidget* padre) : QWidget(padre) {
+    QFont letra = font();
+    letra.setPointSize(18);
+    setFont(letra);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
   void Pon(double porcentaje, const QString& texto) {
     porcentaje_ = std::clamp(porcentaje, 0.0, 100.0);
     texto_ = texto;
@@ -86,19 +98,39 @@ class BarraProgreso : public QWidget {
   }
   double Porcentaje() const { return porcentaje_; }
   const QString& Texto() const { return texto_; }
+  QColor Fondo() const { return palette().color(QPalette::Base); }
+
+  // Room for "100%" inside the frame.
+  QSize sizeHint() const override {
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(QStringLiteral("100%")) + 2 * kMargen, fm.height() + 2 * kMargen};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    p.drawRect(r);
-    QRect lleno = r.adjusted(1, 1, 0, 0);
-    lleno.setWidth(static_cast<int>(lleno.width() * porcentaje_ / 100.0));
-    p.fillRect(lleno, palette().highlight());
-    p.drawText(r, Qt::AlignCenter, texto_);
+    const QColor relleno = QColor::fromRgb(kRelleno);
+    const QRect interior = rect().adjusted(1, 1, -1, -1);
+    const int ancho = static_cast<int>(std::lround(interior.width() * porcentaje_ / 100.0));
+    const QRect lleno(interior.left(), interior.top(), ancho, interior.height());
+    const QRect vacio(interior.left() + ancho, interior.top(), interior.width() - ancho, interior.height());
+    p.fillRect(vacio, Fondo());
+    p.fillRect(lleno, relleno);
+    p.setFont(font());
+    p.setClipRect(vacio);
+    p.setPen(relleno);
+    p.drawText(interior, Qt::AlignCenter, texto_);
+    p.setClipRect(lleno);
+    p.setPen(Fondo());
+    p.drawText(interior, Qt::AlignCenter, texto_);
+    p.setClipping(false);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 
  private:
+  static constexpr int kMargen = 2;
   double porcentaje_ = 0;
   QString texto_;
 };
@@ -120,7 +152,7 @@ class HostForm1 : public HostEvaluacion {
   bool ServTransporte() const override { return f_.Check13->isChecked(); }
 
   void Ejecutando(bool enCurso) override {
-    if (!enCurso && hayPendiente_) Muestra(pendiente_);
+    if (!enCurso) MuestraPendiente();
     QPushButton* botones[] = {f_.cmdsiguiente, f_.cmdAceptar, f_.cmdExaminar};
     for (size_t i = 0; i < 3; ++i) {
       if (enCurso) {
@@ -146,13 +178,15 @@ class HostForm1 : public HostEvaluacion {
   }
   void EstadoArchivo(const std::string& texto) override { f_.Label3->setText(AQt(texto)); }
   void MuestraProgreso(double porcentaje, const std::string& texto) override {
-    f_.Label5->setVisible(true);
-    f_.Picture1->setVisible(true);
-    f_.barra_->Pon(porcentaje, AQt(texto));
+    f_.MuestraProgreso(porcentaje, texto);
   }
   void ProcesarEventos() override {
     if (hayPendiente_ && reloj_.elapsed() >= kRefresco) Muestra(pendiente_);
     app_.env.ui->ProcesarEventos();
+  }
+  // The status held back by the throttle, shown now (before a box).
+  void MuestraPendiente() {
+    if (hayPendiente_) Muestra(pendiente_);
   }
   void OcultaProgreso() override {
     f_.Label5->setVisible(false);
@@ -200,6 +234,12 @@ class HostForm1 : public HostEvaluacion {
 
 Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {
   setObjectName("Form1");
+  if (app_.env.ui != nullptr) {
+    cajas_ = std::make_unique<UiAntesDeCaja>(*app_.env.ui, [this] {
+      if (host_) host_->MuestraPendiente();
+    });
+    app_.env.ui = cajas_.get();
+  }
   setWindowTitle(AQt(kTitulo));
 
   auto crea = [this](auto* control, const char* nombre) {
@@ -237,7 +277,6 @@ Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {
   TxtMes->setMaxLength(2);
   TxtAnho->installEventFilter(this);
   cmdsiguiente->setEnabled(false);
-  Picture1->setMinimumHeight(16);
   Label5->setVisible(false);
   Picture1->setVisible(false);
   Label2->setWordWrap(true);
@@ -304,7 +343,9 @@ Form1::Form1(Aplicacion& app) : QWidget(nullptr), app_(app) {
   connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+  if (cajas_ && app_.env.ui == cajas_.get()) app_.env.ui = &cajas_->Interior();
+}
 
 // The window loads when it is first shown (showEvent); Form_Load may also be
 // called directly, after which showing the window does not load it again.
@@ -603,6 +644,12 @@ Evaluacion& Form1::Evaluador() {
     evaluacion_ = std::make_unique<Evaluacion>(app_.env, app_.sesion, app_.aTipoParametro, *host_);
   }
   return *evaluacion_;
+}
+
+void Form1::MuestraProgreso(double porcentaje, const std::string& texto) {
+  Label5->setVisible(true);
+  Picture1->setVisible(true);
+  barra_->Pon(porcentaje, AQt(texto));
 }
 
 double Form1::Progreso() const { return barra_->Porcentaje(); }

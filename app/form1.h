@@ -21,8 +21,8 @@ namespace zev {
 struct Aplicacion;
 class BarraProgreso;
 class Evaluacion;
-class HostEvaluacion;
 class HostForm1;
+class UiAntesDeCaja;
 
 class Form1 : public QWidget {
   Q_OBJECT
@@ -86,6 +86,9 @@ class Form1 : public QWidget {
 
   // The evaluation run of this window (created on first use).
   Evaluacion& Evaluador();
+  // Shows "PROCESANDO..." and Picture1 filled to `porcentaje` (0-100) with
+  // `texto` centred.
+  void MuestraProgreso(double porcentaje, const std::string& texto);
   // Picture1's fill (0-100) and text.
   double Progreso() const;
   std::string TextoProgreso() const;
@@ -104,7 +107,10 @@ class Form1 : public QWidget {
   // The end of every listing: caption "&Aceptar", default cursor.
   void FinListado();
   Aplicacion& app_;
-  std::unique_ptr<HostEvaluacion> host_;
+  std::unique_ptr<HostForm1> host_;
+  // Stands in front of app.env.ui while the window lives: before any box
+  // (of the run, the pickers, the copy step) the pending status is shown.
+  std::unique_ptr<UiAntesDeCaja> cajas_;
   std::unique_ptr<Evaluacion> evaluacion_;
   BarraProgreso* barra_ = nullptr;  // Picture1
   std::string sOrigenSel;

@@ -43,6 +43,29 @@ std::string Padre(const std::string& ruta) {
   return ruta.substr(0, p);
 }
 
+// Design geometry in twips (1440 to the inch): left, top, width, height.
+struct Diseno {
+  int x, y, w, h;
+};
+constexpr Diseno kLabel1{120, 150, 855, 225};
+constexpr Diseno kText1{1050, 90, 4395, 285};
+constexpr Diseno kDir1{90, 450, 5355, 2280};
+constexpr Diseno kDrive1{90, 2850, 2505, 315};
+constexpr Diseno kBoton{0, 0, 1245, 345};  // cmdAceptar and cmdCancelar
+constexpr Diseno kFile1{3840, 3360, 1545, 285};
+constexpr int kAnchoCliente = 5550;
+constexpr int kAltoCliente = 3255;
+// Gaps kept by the layout: beside a control, and to the right and bottom
+// edges of the window.
+constexpr int kSeparacion = 105;
+constexpr int kBorde = 120;
+// Design gaps between the label and the text box, and between the text box
+// and the directory list.
+constexpr int kSeparacionEtiqueta = kText1.x - (kLabel1.x + kLabel1.w);
+constexpr int kSeparacionFila = kDir1.y - (kText1.y + kText1.h);
+// The load height over the smallest height the window may take.
+constexpr double kFactorAltoMin = 1.8;
+
 QPointer<SelectDir> gSelectDir;
 QPointer<SelectDir2> gSelectDir2;
 
@@ -78,34 +101,25 @@ SelectDirBase::SelectDirBase(Aplicacion& app, QWidget* padre) : QDialog(padre), 
 
   Label1 = new QLabel(AQt("&Directorios:"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(8, 10, 57, 15);
   Text1 = new QLineEdit(this);
   Text1->setObjectName(QStringLiteral("Text1"));
-  Text1->setGeometry(70, 6, 293, 19);
   Dir1 = new QListWidget(this);
   Dir1->setObjectName(QStringLiteral("Dir1"));
-  Dir1->setGeometry(6, 30, 357, 152);
   Label1->setBuddy(Dir1);
   Drive1 = new QComboBox(this);
   Drive1->setObjectName(QStringLiteral("Drive1"));
-  Drive1->setGeometry(6, 190, 167, 21);
   cmdAceptar = new QPushButton(AQt("&Aceptar"), this);
   cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-  cmdAceptar->setGeometry(190, 190, 83, 23);
   cmdCancelar = new QPushButton(AQt("&Cancelar"), this);
   cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-  cmdCancelar->setGeometry(280, 190, 83, 23);
   File1 = new QListWidget(this);
   File1->setObjectName(QStringLiteral("File1"));
-  File1->setGeometry(256, 224, 103, 19);
   File1->hide();
   // Enter in the text box applies the path; it must not press a button.
   for (QPushButton* b : {cmdAceptar, cmdCancelar}) {
     b->setAutoDefault(false);
     b->setDefault(false);
   }
-  resize(370, 217);
-
   try {
     for (const std::string& u : Unidades()) {
       Drive1->addItem(AQt(u), Bytes(u));
@@ -113,6 +127,7 @@ SelectDirBase::SelectDirBase(Aplicacion& app, QWidget* padre) : QDialog(padre), 
   } catch (const RuntimeError&) {
   }
   if (Drive1->count() == 0) Drive1->addItem(AQt("/"), Bytes("/"));
+  Dimensiona();
 
   connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
   connect(cmdCancelar, &QPushButton::clicked, this, [this] { cmdCancelar_Click(); });
@@ -140,7 +155,7 @@ SelectDirBase::~SelectDirBase() = default;
 void SelectDirBase::Form_Load() {
   cancelado_ = false;
   Text1->setText(AQt(rutaLista_));
-  iAltoMin = static_cast<int>(std::lround(height() / 1.8));
+  iAltoMin = static_cast<int>(std::lround(height() / kFactorAltoMin));
   iAnchoMin = width();
   Form_Resize();
 }
@@ -343,6 +358,38 @@ bool SelectDirBase::eventFilter(QObject* objeto, QEvent* evento) {
   return QDialog::eventFilter(objeto, evento);
 }
 
+int SelectDirBase::Px(int twips) const { return static_cast<int>(std::lround(twips * logicalDpiX() / 1440.0)); }
+
+// Sizes from the design at the window's dpi; a control whose caption or
+// text needs more room (Qt's minimum size hint for the font in use) gets
+// it, and the window grows so that the bottom row still fits.
+void SelectDirBase::Dimensiona() {
+  auto cabe = [this](QWidget* w, const Diseno& d) {
+    const QSize minimo = w->minimumSizeHint();
+    return QSize(std::max(Px(d.w), minimo.width()), std::max(Px(d.h), minimo.height()));
+  };
+  tamLabel1_ = cabe(Label1, kLabel1);
+  altoText1_ = std::max(Px(kText1.h), Text1->minimumSizeHint().height());
+  altoDrive1_ = std::max(Px(kDrive1.h), Drive1->minimumSizeHint().height());
+  tamBoton_ = cabe(cmdAceptar, kBoton).expandedTo(cabe(cmdCancelar, kBoton));
+  File1->setGeometry(Px(kFile1.x), Px(kFile1.y), Px(kFile1.w), Px(kFile1.h));
+
+  const int fila = std::max(tamBoton_.height(), altoDrive1_);
+  const int ancho = std::max(Px(kAnchoCliente), Px(kDrive1.x) + Px(kDrive1.w) + Px(kSeparacion) +
+                                                      tamBoton_.width() + Px(kSeparacion) +
+                                                      tamBoton_.width() + Px(kBorde));
+  // At the smallest height the list must still have room.
+  const int alto = std::max(
+      Px(kAltoCliente),
+      static_cast<int>(std::ceil(kFactorAltoMin * (ArribaDir1() + Px(kBorde) + fila + Px(kBorde)))));
+  resize(ancho, alto);
+  Form_Resize();
+}
+
+int SelectDirBase::ArribaDir1() const {
+  return std::max(Px(kDir1.y), Px(kText1.y) + altoText1_ + Px(kSeparacionFila));
+}
+
 void SelectDirBase::Form_Resize() {
   if (isMinimized()) return;
   int w = width();
@@ -352,12 +399,24 @@ void SelectDirBase::Form_Resize() {
     h = std::max(h, iAltoMin);
     resize(w, h);
   }
-  Text1->resize(w - 78, Text1->height());
-  Dir1->resize(w - 14, h - 69);
-  const int arriba = h - 31;
-  cmdCancelar->move(w - 91, arriba);
-  cmdAceptar->move(w - 91 - 90, arriba);
-  Drive1->move(Drive1->x(), arriba);
+  // Path row: the label, then the text box up to the right edge.
+  const int arribaTexto = Px(kText1.y);
+  const int izqTexto = std::max(Px(kText1.x), Px(kLabel1.x) + tamLabel1_.width() + Px(kSeparacionEtiqueta));
+  Label1->setGeometry(Px(kLabel1.x), arribaTexto + (altoText1_ - tamLabel1_.height()) / 2, tamLabel1_.width(),
+                      tamLabel1_.height());
+  Text1->setGeometry(izqTexto, arribaTexto, std::max(0, w - izqTexto - Px(kBorde)), altoText1_);
+  // Bottom row: the drive list, then the two buttons at the right edge.
+  const int fila = std::max(tamBoton_.height(), altoDrive1_);
+  const int arriba = h - Px(kBorde) - fila;
+  cmdCancelar->setGeometry(w - Px(kBorde) - tamBoton_.width(), arriba, tamBoton_.width(), tamBoton_.height());
+  cmdAceptar->setGeometry(cmdCancelar->x() - Px(kSeparacion) - tamBoton_.width(), arriba, tamBoton_.width(),
+                          tamBoton_.height());
+  const int anchoUnidad = std::min(Px(kDrive1.w), cmdAceptar->x() - Px(kSeparacion) - Px(kDrive1.x));
+  Drive1->setGeometry(Px(kDrive1.x), arriba, std::max(0, anchoUnidad), altoDrive1_);
+  // The directory list takes the rest.
+  const int arribaLista = ArribaDir1();
+  Dir1->setGeometry(Px(kDir1.x), arribaLista, std::max(0, w - Px(kDir1.x) - Px(kBorde)),
+                    std::max(0, arriba - Px(kBorde) - arribaLista));
 }
 
 void SelectDirBase::resizeEvent(QResizeEvent* evento) {

@@ -3,6 +3,7 @@
 // directory; kept hidden they list and walk directories for the facades.
 #pragma once
 #include <QDialog>
+#include <QSize>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -91,9 +92,19 @@ class SelectDirBase : public QDialog {
 
  private:
   void Form_Load();
+  // Twips to pixels at the window's logical dpi.
+  int Px(int twips) const;
+  // Fits the controls to their captions and sizes the window (once).
+  void Dimensiona();
+  int ArribaDir1() const;  // top of the directory list
   void ListaArchivos(cNombres& col, const std::string& patron, int16_t& iContFiles);
   void Dir1_Activado(const std::string& ruta);
   bool cancelado_ = false;
+  // Sizes fitted to the font in use (Dimensiona).
+  QSize tamLabel1_;
+  QSize tamBoton_;
+  int altoText1_ = 0;
+  int altoDrive1_ = 0;
   std::string sDirectorio;
   std::string rutaLista_;
   std::vector<std::string> subdirs_;

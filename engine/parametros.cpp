@@ -23,7 +23,10 @@ constexpr const char* kTemporal = "tp.zip";
 class BorraAlSalir {
  public:
   explicit BorraAlSalir(std::string ruta) : ruta_(std::move(ruta)) {}
-  ~BorraAlSalir() { EliminaArchivo(ruta_); }
+  ~BorraAlSalir() {
+    if (!ruta_.empty()) EliminaArchivo(ruta_);
+  }
+  void Olvida() { ruta_.clear(); }
   BorraAlSalir(const BorraAlSalir&) = delete;
   BorraAlSalir& operator=(const BorraAlSalir&) = delete;
 
@@ -46,14 +49,19 @@ bool CamposIndice(std::string_view linea, std::string_view& codigo, std::string_
 }  // namespace
 
 void ExtraeParametro(const Entorno& env, const std::string& codigo) {
-  for (int i = 0; i < 2; ++i) {
-    std::string archivo = kIndiceZip;
-    Descomprime(env, env.dirPrograma, archivo, env.dirPrograma);
+  const std::string indice = env.Ruta(kIndice);
+  {
+    // An extraction that fails part way must not leave the index behind.
+    BorraAlSalir borrarIndice(indice);
+    for (int i = 0; i < 2; ++i) {
+      std::string archivo = kIndiceZip;
+      Descomprime(env, env.dirPrograma, archivo, env.dirPrograma);
+    }
+    borrarIndice.Olvida();
   }
   // Whatever happens below, no older set may be left for the reader.
   EliminaArchivo(env.Ruta(kTemporal));
 
-  const std::string indice = env.Ruta(kIndice);
   if (!ExisteArchivo(indice)) Raise(53);
   BorraAlSalir borrarIndice(indice);
 
@@ -76,14 +84,22 @@ void ExtraeParametro(const Entorno& env, const std::string& codigo) {
 }
 
 int DesencriptaArchivo(const Entorno& env, const std::string& ruta) {
-  if (aes_enc_file(ruta, env.Ruta(kTemporal), "D", kClave) != 0) return 53;
-  return 0;
+  const std::string salida = env.Ruta(kTemporal);
+  int errSalida = 0;
+  if (aes_enc_file(ruta, salida, "D", kClave, &errSalida) == 0) return 0;
+  // The archive is fine but its copy cannot be written: say why, once.
+  if (errSalida != 0) FallaArchivo(errSalida, salida, kNoSeEscribe);
+  return 53;
 }
 
 std::string Descomprime(const Entorno& env, const std::string& dir, std::string& archivo,
                         const std::string& destino) {
   archivo = UneRuta(dir, archivo);
-  if (ZipExtraePlano(archivo, destino) >= 0) return destino;
+  int errSalida = 0;
+  if (ZipExtraePlano(archivo, destino, &errSalida) >= 0) return destino;
+  // Not the archive's fault (a full disk, a read-only folder): say why, once.
+  if (errSalida != 0)
+    FallaArchivo(errSalida, destino, "No se pudo descomprimir el archivo '" + RutaParaMensaje(archivo) + "' en la carpeta");
   if (env.ui != nullptr)
     env.ui->MsgBox("¡Ha ocurrido un error al descomprimir. Reintente la operación!.", vbCritical, "");
   return "False";
@@ -124,11 +140,17 @@ void DesempacaParametro(const Entorno& env, const std::string& codigo) {
   static constexpr const char* kTablas[][2] = {
       {"001", "Fuentes.txt"},     {"002", "RelacionModelos.txt"}, {"003", "RelacionEstruct.txt"},
       {"004", "DuplicadoIR.txt"}, {"005", "TipoParametro.txt"},   {"006", "TipoParametro.txt"}};
+  std::string tabla;
   for (const auto& t : kTablas)
-    if (codigo == t[0]) EliminaArchivo(env.Ruta(t[1]));
+    if (codigo == t[0]) tabla = env.Ruta(t[1]);
+  if (!tabla.empty()) EliminaArchivo(tabla);
+  // A failure leaves neither the deciphered archive nor the table.
+  BorraAlSalir borraTemporal(env.Ruta(kTemporal)), borraTabla(tabla);
   ExtraeParametro(env, codigo);
   std::string archivo = kTemporal;
   Descomprime(env, env.dirPrograma, archivo, env.dirPrograma);
+  borraTemporal.Olvida();
+  borraTabla.Olvida();
 }
 
 }  // namespace zev

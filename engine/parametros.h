@@ -11,17 +11,26 @@ namespace zev {
 
 // Deciphers the set `codigo` into "tp.zip" of the program directory. An
 // older "tp.zip" is always removed first, so a code missing from the index
-// leaves none behind. A missing index raises 53.
+// leaves none behind. A missing index raises 53. A file that cannot be
+// written into the program directory raises as Descomprime and
+// DesencriptaArchivo do, leaving neither the index nor "tp.zip" behind.
 void ExtraeParametro(const Entorno& env, const std::string& codigo);
 
 // Deciphers the archive at `ruta` into "tp.zip". Returns 0, or 53 when the
-// cipher failed (nothing is shown; the caller goes on).
+// cipher failed (nothing is shown; the caller goes on). When "tp.zip" cannot
+// be written (a full disk, no permission) it raises NumeroErrorArchivo's
+// error (61, 75, ...) with the text "No se pudo escribir el archivo
+// '<dir>/tp.zip': <cause>."; no part of "tp.zip" is left.
 int DesencriptaArchivo(const Entorno& env, const std::string& ruta);
 
 // Extracts every entry of dir/archivo flat into `destino`, replacing files;
-// `archivo` receives the full archive path. On failure shows the unzip
-// message and returns "False"; on success (an empty archive included)
-// returns `destino`.
+// `archivo` receives the full archive path. When the archive cannot be
+// opened or read it shows the unzip message and returns "False"; on success
+// (an empty archive included) returns `destino`. When an entry cannot be
+// written (a full disk, a read-only folder) nothing is shown: it raises
+// NumeroErrorArchivo's error (61, 75, ...) with the text "No se pudo
+// descomprimir el archivo '<archivo>' en la carpeta '<destino>': <cause>.",
+// and no part of that entry is left.
 std::string Descomprime(const Entorno& env, const std::string& dir, std::string& archivo,
                         const std::string& destino);
 
@@ -32,12 +41,14 @@ void EliminaArchivo(const std::string& ruta);
 // silently (what was appended stays).
 void LeeArchivoTexto(const Entorno& env, const std::string& ruta, std::string& lista);
 
-// Fills `sNandina` from "NANDINA.zip" (the extracted text is deleted).
+// Fills `sNandina` from "NANDINA.zip" (the extracted text is deleted). A
+// text that cannot be written raises as Descomprime does.
 void CargaNandina(const Entorno& env, std::string& sNandina);
 
 // Unpacks the set: removes a stale copy of the set's table, ExtraeParametro,
 // then Descomprime of "tp.zip" into the program directory, after which the
-// set's table lies there.
+// set's table lies there. When either step raises, "tp.zip" and the table
+// are removed before the error goes on.
 void DesempacaParametro(const Entorno& env, const std::string& codigo);
 
 }  // namespace zev

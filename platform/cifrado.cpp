@@ -38,7 +38,8 @@ struct BorraCtx {
 }  // namespace
 
 int aes_enc_file(const std::string& entrada, const std::string& salida, const std::string& modo,
-                 const std::string& clave) {
+                 const std::string& clave, int* errSalida) {
+  if (errSalida != nullptr) *errSalida = 0;
   int cifra;
   if (modo == "E")
     cifra = 1;
@@ -73,13 +74,23 @@ int aes_enc_file(const std::string& entrada, const std::string& salida, const st
 
   std::string temporal;
   int fdOut = CreaTemporal(CarpetaDe(salida), temporal);
-  if (fdOut < 0) return 6;
+  if (fdOut < 0) {
+    if (errSalida != nullptr) *errSalida = errno;
+    return 6;
+  }
 
+  int errEscritura = 0;  // errno of the first failed write of the output
+  // Writes to the output, keeping the errno of a failure.
+  auto escribe = [&](const unsigned char* datos, size_t n) {
+    if (EscribeTodo(fdOut, datos, n)) return true;
+    errEscritura = errno;
+    return false;
+  };
   bool ok = true;
   {
     CierraFd cierraOut(fdOut);
     std::vector<unsigned char> ent(kBloque), sal(kBloque + kLongIv);
-    if (cifra) ok = EscribeTodo(fdOut, iv, kLongIv);
+    if (cifra) ok = escribe(iv, kLongIv);
     while (ok) {
       ssize_t n = LeeTodo(fdIn, ent.data(), ent.size());
       if (n < 0) {
@@ -89,22 +100,28 @@ int aes_enc_file(const std::string& entrada, const std::string& salida, const st
       if (n == 0) break;
       int m = 0;
       ok = EVP_CipherUpdate(ctx.get(), sal.data(), &m, ent.data(), static_cast<int>(n)) == 1 &&
-           EscribeTodo(fdOut, sal.data(), static_cast<size_t>(m));
+           escribe(sal.data(), static_cast<size_t>(m));
     }
     if (ok) {
       int m = 0;
       // Deciphering checks the padding here: a wrong key or a damaged or
       // truncated file fails.
-      ok = EVP_CipherFinal_ex(ctx.get(), sal.data(), &m) == 1 &&
-           EscribeTodo(fdOut, sal.data(), static_cast<size_t>(m));
+      ok = EVP_CipherFinal_ex(ctx.get(), sal.data(), &m) == 1 && escribe(sal.data(), static_cast<size_t>(m));
     }
-    if (::close(fdOut) != 0) ok = false;
+    if (::close(fdOut) != 0 && ok) {
+      errEscritura = errno;
+      ok = false;
+    }
     cierraOut.fd = -1;
   }
-  if (ok && ::rename(temporal.c_str(), salida.c_str()) != 0) ok = false;
+  if (ok && ::rename(temporal.c_str(), salida.c_str()) != 0) {
+    errEscritura = errno;
+    ok = false;
+  }
   if (!ok) {
     ERR_clear_error();
     ::unlink(temporal.c_str());
+    if (errSalida != nullptr) *errSalida = errEscritura;
     return 7;
   }
   return 0;

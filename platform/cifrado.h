@@ -14,9 +14,11 @@ inline constexpr const char* kClave = "79420975126371165374849316155184";
 // a random 16-byte IV followed by the PKCS#7-padded ciphertext. Result 0 on
 // success (the output written whole); any failure (unreadable input, bad
 // mode or key length, wrong key or damaged input, unwritable output) returns
-// non-zero and leaves no output file behind.
+// non-zero and leaves no output file behind. When the failure was writing the
+// output (a full disk, no permission, ...) `*errSalida` (when given) receives
+// its errno; it is 0 for every other outcome.
 int aes_enc_file(const std::string& entrada, const std::string& salida,
-                 const std::string& modo, const std::string& clave);
+                 const std::string& modo, const std::string& clave, int* errSalida = nullptr);
 
 // SHA-1 of a file. Returns 0 and fills `digest` on success, non-zero when the
 // file cannot be read (digest left as it was).

@@ -1,7 +1,10 @@
 #include "platform/errors.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
+#include "platform/archivos.h"
 #include "platform/codec.h"
 
 namespace zev {
@@ -61,5 +64,29 @@ int ErrorDesdeErrno(int err, bool isPath) {
 }
 
 void RaiseErrno(int err, bool isPath) { Raise(ErrorDesdeErrno(err, isPath)); }
+
+int NumeroErrorArchivo(int err, const std::string& ruta) {
+  if (err == ENOENT) {
+    struct stat st {};
+    const std::string carpeta = CarpetaDe(ruta);
+    return ErrorDesdeErrno(ENOENT, !(::stat(carpeta.c_str(), &st) == 0 && S_ISDIR(st.st_mode)));
+  }
+  const int n = ErrorDesdeErrno(err);
+  return n == 70 ? 75 : n;
+}
+
+std::string CausaErrno(int err) {
+  if (err == EROFS) return DescripcionErrorVB(70) + " (solo lectura)";
+  return DescripcionErrorVB(ErrorDesdeErrno(err));
+}
+
+std::string RutaParaMensaje(const std::string& ruta) { return EsUtf8Valido(ruta) ? Utf8ToCp1252(ruta) : ruta; }
+
+void FallaArchivo(int err, const std::string& ruta, const std::string& accion) {
+  const int numero = NumeroErrorArchivo(err, ruta);
+  // ENOENT names the missing piece: the file (53) or its folder (76).
+  const std::string causa = err == ENOENT ? DescripcionErrorVB(numero) : CausaErrno(err);
+  throw RuntimeError(numero, accion + " '" + RutaParaMensaje(ruta) + "': " + causa + ".");
+}
 
 }  // namespace zev

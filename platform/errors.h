@@ -33,4 +33,32 @@ int ErrorDesdeErrno(int err, bool isPath = false);
 // Raises the error ErrorDesdeErrno(err, isPath).
 [[noreturn]] void RaiseErrno(int err, bool isPath = false);
 
+// ---- Failed operations on a named file or folder ----
+
+// Error number of a failed operation on the file or folder `ruta`: ENOENT is
+// 53, or 76 when the folder that should hold `ruta` is missing; permission
+// problems (EACCES, EPERM, EROFS, EBUSY) are 75, never 70, whose handler
+// text speaks of open PDF files; the rest as ErrorDesdeErrno.
+int NumeroErrorArchivo(int err, const std::string& ruta);
+
+// The cause of a failure as the user reads it (CP1252): "Permiso denegado",
+// "Permiso denegado (solo lectura)" on a read-only file system, "Disco
+// lleno", otherwise the description of ErrorDesdeErrno(err).
+std::string CausaErrno(int err);
+
+// A path as CP1252 text for a message (file-system names are UTF-8; bytes
+// that are not valid UTF-8 are kept as they are).
+std::string RutaParaMensaje(const std::string& ruta);
+
+// Raises NumeroErrorArchivo(err, ruta) with the description
+// accion & " '" & ruta & "': " & cause & ".", e.g. "No se pudo escribir el
+// archivo '/d/x.txt': Disco lleno.".
+[[noreturn]] void FallaArchivo(int err, const std::string& ruta, const std::string& accion);
+
+// The usual actions.
+inline constexpr const char* kNoSeEscribe = "No se pudo escribir el archivo";
+inline constexpr const char* kNoSeLee = "No se pudo leer el archivo";
+inline constexpr const char* kNoSeBorra = "No se pudo borrar el archivo";
+inline constexpr const char* kNoSeCreaCarpeta = "No se pudo crear la carpeta";
+
 }  // namespace zev

@@ -27,13 +27,14 @@ bool EsCarpeta(const std::string& ruta) {
 }
 
 // Opens a file for reading. A missing file is 53, a missing folder 76, a
-// folder given as the file 75 (path/file access error).
+// folder given as the file 75 (path/file access error); any other failure
+// (no permission, ...) raises its error with a text naming the file.
 std::FILE* AbreLectura(const std::string& ruta) {
   std::FILE* f = std::fopen(ruta.c_str(), "rb");
   if (!f) {
     int err = errno;
     if (err == ENOENT) RaiseErrno(err, !EsCarpeta(Carpeta(ruta)));
-    RaiseErrno(err);
+    FallaArchivo(err, ruta, kNoSeLee);
   }
   struct stat st;
   if (::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -159,12 +160,13 @@ bool LectorItems::Fin() { return !hayLinea_ && lineas_.Fin(); }
 // ---- EscritorReporte ----
 
 EscritorReporte::EscritorReporte(const std::string& ruta, Modo modo) : ruta_(ruta) {
-  if (EsCarpeta(ruta)) Raise(75);
+  if (EsCarpeta(ruta)) FallaArchivo(EISDIR, ruta, kNoSeEscribe);
   f_ = std::fopen(ruta.c_str(), modo == Modo::Crear ? "wb" : "ab");
   if (!f_) {
     int err = errno;
     // Creating a file fails with ENOENT only when its folder is missing.
-    RaiseErrno(err, err == ENOENT);
+    if (err == ENOENT) err = ENOTDIR;
+    FallaArchivo(err, ruta, kNoSeEscribe);
   }
   std::setvbuf(f_, nullptr, _IOFBF, 64 * 1024);
 }
@@ -178,7 +180,7 @@ void EscritorReporte::Escribir(std::string_view s) {
   if (s.empty()) return;
   if (std::fwrite(s.data(), 1, s.size(), f_) != s.size()) {
     int err = errno;
-    RaiseErrno(err ? err : EIO);
+    FallaArchivo(err ? err : EIO, ruta_, kNoSeEscribe);
   }
 }
 
@@ -220,9 +222,9 @@ void EscritorReporte::Cerrar() {
   errno = 0;
   int rc = std::fclose(f);
   int errClose = errno ? errno : EIO;
-  if (errFlush) RaiseErrno(errFlush);
-  if (rc != 0) RaiseErrno(errClose);
-  if (malo) RaiseErrno(EIO);
+  if (errFlush) FallaArchivo(errFlush, ruta_, kNoSeEscribe);
+  if (rc != 0) FallaArchivo(errClose, ruta_, kNoSeEscribe);
+  if (malo) FallaArchivo(EIO, ruta_, kNoSeEscribe);
 }
 
 // ---- Helpers ----

@@ -11,7 +11,8 @@ namespace zev {
 // Reads a file line by line. LF or CR LF ends a line; a last line without an
 // end still counts; a lone CR stays in the line. Buffered: suited to files of
 // millions of lines. Opening a missing file raises 53 (76 when the folder is
-// missing), other failures their errno error.
+// missing); other failures raise NumeroErrorArchivo's error with a text
+// naming the file.
 class LectorLineas {
  public:
   explicit LectorLineas(const std::string& ruta);
@@ -52,7 +53,9 @@ class LectorItems {
 // Writes a report text file: CR LF line ends, bytes as given. Items of one
 // line written through Linea({...}) go into 14-column print zones: after each
 // item but the last, blanks up to the start of the next zone (columns 1, 15,
-// 29, ...); a TAB counts as one column. Failures raise the errno error.
+// 29, ...); a TAB counts as one column. Every failure (open, write, close)
+// raises NumeroErrorArchivo's error (permission 75, full disk 61, missing
+// folder 76) with the text "No se pudo escribir el archivo '<ruta>': <cause>."
 class EscritorReporte {
  public:
   enum class Modo { Crear, Anexar };
@@ -65,7 +68,7 @@ class EscritorReporte {
   void Linea(std::initializer_list<std::string_view> zonas);
   // Text without a line end (VB "Print #n, x;").
   void Texto(std::string_view texto);
-  void Cerrar();  // flushes; raises the errno error on failure
+  void Cerrar();  // flushes; raises as above on failure
 
  private:
   void Escribir(std::string_view s);

@@ -22,4 +22,9 @@ int UiConsola::MsgBox(const std::string& texto, int botones, const std::string& 
 
 bool UiConsola::AbrirAsociado(const std::string&) { return false; }
 
+int UiAntesDeCaja::MsgBox(const std::string& texto, int botones, const std::string& titulo) {
+  if (antesDeCaja_) antesDeCaja_();
+  return interior_.MsgBox(texto, botones, titulo);
+}
+
 }  // namespace zev

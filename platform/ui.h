@@ -2,7 +2,9 @@
 // application" and letting pending window events run. The program installs
 // the Qt implementation; tests install a scripted one.
 #pragma once
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace zev {
 
@@ -37,6 +39,23 @@ class UiConsola : public ServiciosUI {
   int MsgBox(const std::string& texto, int botones, const std::string& titulo) override;
   bool AbrirAsociado(const std::string& destino) override;
   void ProcesarEventos() override {}
+};
+
+// Another service with a callback in front of its boxes: the callback runs
+// before every box, so a window can first show what it still has pending
+// (a throttled status line) and the box appears over current contents.
+class UiAntesDeCaja : public ServiciosUI {
+ public:
+  UiAntesDeCaja(ServiciosUI& interior, std::function<void()> antesDeCaja)
+      : interior_(interior), antesDeCaja_(std::move(antesDeCaja)) {}
+  ServiciosUI& Interior() const { return interior_; }
+  int MsgBox(const std::string& texto, int botones, const std::string& titulo) override;
+  bool AbrirAsociado(const std::string& destino) override { return interior_.AbrirAsociado(destino); }
+  void ProcesarEventos() override { interior_.ProcesarEventos(); }
+
+ private:
+  ServiciosUI& interior_;
+  std::function<void()> antesDeCaja_;
 };
 
 }  // namespace zev

@@ -29,14 +29,16 @@ std::string NombreBase(const std::string& nombre) {
 }
 
 // Copies entry `i` into a new file `destino`/`base`. False on any read, CRC
-// or write failure; the temporary is then removed.
+// or write failure; the temporary is then removed. A write failure leaves
+// its errno in `errSalida`.
 bool ExtraeEntrada(zip_t* za, zip_uint64_t i, zip_uint64_t tamano, const std::string& destino,
-                   const std::string& base, std::vector<char>& buf) {
+                   const std::string& base, std::vector<char>& buf, int& errSalida) {
   zip_file_t* zf = zip_fopen_index(za, i, 0);
   if (!zf) return false;
   std::string temporal;
   int fd = CreaTemporal(destino, temporal);
   if (fd < 0) {
+    errSalida = errno;
     zip_fclose(zf);
     return false;
   }
@@ -51,15 +53,22 @@ bool ExtraeEntrada(zip_t* za, zip_uint64_t i, zip_uint64_t tamano, const std::st
     if (n == 0) break;
     total += static_cast<zip_uint64_t>(n);
     if (!EscribeTodo(fd, buf.data(), static_cast<size_t>(n))) {
+      errSalida = errno;
       ok = false;
       break;
     }
   }
   if (zip_fclose(zf) != 0) ok = false;
   if (total != tamano) ok = false;
-  if (::close(fd) != 0) ok = false;
+  if (::close(fd) != 0) {
+    if (ok) errSalida = errno;
+    ok = false;
+  }
   std::string destinoFinal = (!destino.empty() && destino.back() == '/' ? destino : destino + "/") + base;
-  if (ok && ::rename(temporal.c_str(), destinoFinal.c_str()) != 0) ok = false;
+  if (ok && ::rename(temporal.c_str(), destinoFinal.c_str()) != 0) {
+    errSalida = errno;
+    ok = false;
+  }
   if (!ok) ::unlink(temporal.c_str());
   return ok;
 }
@@ -105,7 +114,9 @@ bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, 
   return false;
 }
 
-int ZipExtraePlano(const std::string& archivo, const std::string& destino) {
+int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* errSalida) {
+  int errEscritura = 0;
+  if (errSalida != nullptr) *errSalida = 0;
   struct stat st {};
   if (::stat(destino.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
   int err = 0;
@@ -131,8 +142,9 @@ int ZipExtraePlano(const std::string& archivo, const std::string& destino) {
     if (!nombre.empty() && (nombre.back() == '/' || nombre.back() == '\\')) continue;  // a folder
     std::string base = NombreBase(nombre);
     if (base.empty() || base == "." || base == "..") continue;
-    if (!ExtraeEntrada(za, i, zs.size, destino, base, buf)) {
+    if (!ExtraeEntrada(za, i, zs.size, destino, base, buf, errEscritura)) {
       zip_discard(za);
+      if (errSalida != nullptr) *errSalida = errEscritura;
       return -1;
     }
     ++escritos;

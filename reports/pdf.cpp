@@ -107,7 +107,7 @@ std::string Escapa(std::string_view s) {
 // without an end still counts. A lone LF stays in the line.
 class LectorCR {
  public:
-  explicit LectorCR(int fd) : fd_(fd), buf_(kBloqueEntrada) {}
+  LectorCR(int fd, const std::string& ruta) : fd_(fd), ruta_(ruta), buf_(kBloqueEntrada) {}
 
   bool Leer(std::string& linea) {
     linea.clear();
@@ -139,13 +139,14 @@ class LectorCR {
  private:
   bool Llenar() {
     ssize_t n = LeeTodo(fd_, buf_.data(), buf_.size());
-    if (n < 0) RaiseErrno(errno);
+    if (n < 0) FallaArchivo(errno, ruta_, kNoSeLee);
     pos_ = 0;
     len_ = static_cast<size_t>(n);
     return n > 0;
   }
 
   int fd_;
+  const std::string& ruta_;
   std::vector<char> buf_;
   size_t pos_ = 0, len_ = 0;
   bool saltaLF_ = false;
@@ -217,7 +218,7 @@ void Module2::ConfiguraPagina(const std::string& sFuente, int16_t iTamanoFuente,
 
 void Module2::Vacia() {
   if (buffer_.empty()) return;
-  if (!EscribeTodo(fd_, buffer_.data(), buffer_.size())) RaiseErrno(errno);
+  if (!EscribeTodo(fd_, buffer_.data(), buffer_.size())) FallaArchivo(errno, salida_, kNoSeEscribe);
   buffer_.clear();
 }
 
@@ -354,7 +355,7 @@ void Module2::TerminaPagina(int64_t inicioStream) {
 }
 
 void Module2::EscribePaginas(int fdEntrada) {
-  LectorCR lector(fdEntrada);
+  LectorCR lector(fdEntrada, entrada_);
   const int64_t porPagina = lineasPorPagina_;
   const size_t porLinea = static_cast<size_t>(caracteresPorLinea_);
   const size_t minimo = porLinea / 2 < 1 ? 1 : porLinea / 2;
@@ -470,10 +471,10 @@ void Module2::GeneraPDF(const std::string& sArchivoTexto, const std::string& sAr
   // A target that may not be written (a read-only file) is not replaced.
   struct stat st {};
   if (::stat(salida_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(salida_.c_str(), W_OK) != 0)
-    RaiseErrno(errno);
+    FallaArchivo(errno, salida_, kNoSeEscribe);
 
   int fdEntrada = ::open(entrada_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fdEntrada < 0) RaiseErrno(errno);
+  if (fdEntrada < 0) FallaArchivo(errno, entrada_, kNoSeLee);
   CierraFd cierraEntrada(fdEntrada);
 
   BorraTemporal temporal;
@@ -481,7 +482,7 @@ void Module2::GeneraPDF(const std::string& sArchivoTexto, const std::string& sAr
   if (fd_ < 0) {
     int e = errno;
     temporal.ruta.clear();
-    RaiseErrno(e, e == ENOENT);
+    FallaArchivo(e, salida_, kNoSeEscribe);
   }
   CierraFd cierraSalida(fd_);
   try {
@@ -497,8 +498,8 @@ void Module2::GeneraPDF(const std::string& sArchivoTexto, const std::string& sAr
   cierraSalida.fd = -1;
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) RaiseErrno(errno);
-  if (::rename(temporal.ruta.c_str(), salida_.c_str()) != 0) RaiseErrno(errno);
+  if (::close(fd) != 0) FallaArchivo(errno, salida_, kNoSeEscribe);
+  if (::rename(temporal.ruta.c_str(), salida_.c_str()) != 0) FallaArchivo(errno, salida_, kNoSeEscribe);
   temporal.ruta.clear();
 }
 

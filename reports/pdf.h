@@ -26,9 +26,12 @@ class Module2 {
   // and `sAsunto` are not used (the information dictionary carries fixed
   // values). The document is written to a temporary file in the PDF's
   // folder and renamed over the target, so an old file is replaced whole and
-  // a failure leaves it untouched. Failures raise RuntimeError: 70 when the
-  // target or its folder cannot be written, 76 when the folder is missing,
-  // 5 for a geometry that leaves no room for a line, other errno errors.
+  // a failure leaves it untouched. Failures raise RuntimeError: 5 for a
+  // geometry that leaves no room for a line; a file that cannot be read or
+  // written raises NumeroErrorArchivo's error (75 when the target or its
+  // folder may not be written, 61 on a full disk, 76 when the folder is
+  // missing, ...) with a text naming the file and the cause, e.g. "No se
+  // pudo escribir el archivo '<pdf>': Permiso denegado."
   void GeneraPDF(const std::string& sArchivoTexto, const std::string& sArchivoPDF,
                  const std::string& sCreador, const std::string& sProductor,
                  const std::string& sClaves, const std::string& sAsunto,

@@ -53,9 +53,10 @@ std::string NombreDe(const std::string& ruta) {
   return p == std::string::npos ? ruta : ruta.substr(p + 1);
 }
 
-// Deletes a file that must exist (a missing one is error 53).
+// Deletes a file that must exist (a missing one is error 53); a failure
+// names the file and its cause.
 void Kill(const std::string& ruta) {
-  if (::unlink(ruta.c_str()) != 0) RaiseErrno(errno);
+  if (::unlink(ruta.c_str()) != 0) FallaArchivo(errno, ruta, kNoSeBorra);
 }
 
 // Names of the files (not folders) of a folder matching `patron`, sorted
@@ -75,7 +76,7 @@ std::vector<std::string> Archivos(const std::string& carpeta, std::string_view p
 
 void CreaCarpeta(const std::string& ruta) {
   if (ExisteDirectorio(ruta)) return;
-  if (::mkdir(ruta.c_str(), 0777) != 0) RaiseErrno(errno, errno == ENOENT);
+  if (::mkdir(ruta.c_str(), 0777) != 0) FallaArchivo(errno, ruta, kNoSeCreaCarpeta);
 }
 
 void VaciaCarpeta(const std::string& carpeta) {
@@ -240,9 +241,15 @@ void Evaluacion::DescartaEnvio() {
 // report folders.
 void Evaluacion::Manejador(int numero, const std::string& descripcion, bool hayError) {
   ServiciosUI& ui = *env_.ui;
+  // A file or device that failed (no permission, a full disk) says so itself;
+  // the folders' check would blame the data files for it.
+  const bool deDispositivo = hayError && (numero == 57 || numero == 61 || numero == 68 || numero == 70 ||
+                                          numero == 71 || numero == 75);
   if (hayError) {
     if (numero == 70) {
-      ui.MsgBox("Cerrar todos los Archivos de ACROBAT ( *.PDF ) ", vbExclamation, "ADVERTENCIA!!");
+      // No file here is ever locked by a program that has it open, so the
+      // cause is the permission itself.
+      ui.MsgBox(descripcion.empty() ? DescripcionErrorVB(70) : descripcion, vbExclamation, "ADVERTENCIA!!");
     } else if (numero == 9) {
       ui.MsgBox(descripcion.empty() ? "El contenido del archivo no debe presentar lineas en blanco" : descripcion,
                 vbExclamation, "ADVERTENCIA!!");
@@ -253,6 +260,7 @@ void Evaluacion::Manejador(int numero, const std::string& descripcion, bool hayE
     }
     host_.OcultaProgreso();
   }
+  if (deDispositivo) return;
   bool hayArchivo = false;
   for (const auto& carpeta : {CarpetaCorrectos(), CarpetaErrores(), CarpetaErrados()})
     if (!Archivos(carpeta).empty()) hayArchivo = true;

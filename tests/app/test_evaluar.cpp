@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,9 +32,14 @@ namespace {
 class UiMirando : public test::UiGuion {
  public:
   std::function<void()> alProcesar;
+  std::function<void()> alMostrar;  // runs as each box is recorded
   void ProcesarEventos() override {
     UiGuion::ProcesarEventos();
     if (alProcesar) alProcesar();
+  }
+  int MsgBox(const std::string& texto, int botones, const std::string& titulo) override {
+    if (alMostrar) alMostrar();
+    return UiGuion::MsgBox(texto, botones, titulo);
   }
 };
 
@@ -156,6 +162,49 @@ TEST_F(EvaluarTest, Source031SetWithTransportIsConsistentInOnePackage) {
   for (const auto& e : fs::directory_iterator(datos.Ruta()))
     if (e.path().extension() == ".zip") zips.push_back(e.path().filename().string());
   EXPECT_EQ(zips.size(), 1u);
+}
+
+// A run error at line N: while its boxes are up the status line already
+// names line N (the per-line status is throttled), and it stays so after.
+TEST_F(EvaluarTest, RunErrorBoxesShowTheStatusOfTheirLine) {
+  app.sesion.aFuente = {"Retenciones de Terceros", "018", "1", "2", "0", "0", "0"};
+  const std::string nombre = "20600000005001200904.01.txt";
+  std::string registro = test::LeeArchivo((fs::path(ZEV_SOURCE_DIR) / "examples" / "018" / nombre).string());
+  registro = registro.substr(0, registro.find_first_of("\r\n"));
+  std::string contenido;
+  for (int i = 0; i < 1500; ++i) contenido += registro + "\r\n";
+  contenido += "\r\n" + registro + "\r\n";  // line 1501 is blank
+  test::EscribeArchivo(datos / nombre, contenido);
+
+  Form1& f = app.form1();
+  f.Form_Load();  // source 018: period 2009 04
+  f.Text1_1->setText(AQt(datos.Ruta()));
+  f.cmdAceptar_Click();
+  ASSERT_EQ(f.List1->count(), 1);
+
+  std::vector<std::string> estados;
+  ui.alMostrar = [&] { estados.push_back(DeQt(f.Label2->text())); };
+  ui.Espera(vbOK);  // the blank line
+  ui.Espera(vbOK);  // nothing was written: "no cumplen con el formato"
+  f.cmdsiguiente->click();
+  ui.alMostrar = nullptr;
+  ASSERT_EQ(ui.cajas.size(), 2u);
+  EXPECT_EQ(ui.cajas[0].texto, "El contenido del archivo no debe presentar lineas en blanco");
+  const std::string linea = "Analizando Linea N°: 1501";
+  EXPECT_EQ(estados, (std::vector<std::string>{linea, linea}));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(DeQt(f.Label2->text()), linea);
+  EXPECT_EQ(terminado, 1);
+}
+
+TEST_F(EvaluarTest, TheWindowStandsInFrontOfTheBoxServiceWhileItLives) {
+  app.form1();
+  EXPECT_NE(app.env.ui, &ui);
+  ui.Espera(vbOK);
+  app.env.ui->MsgBox("x", vbOKOnly, "");
+  EXPECT_EQ(ui.cajas.size(), 1u);
+  app.DescargaForm1();
+  EXPECT_EQ(app.env.ui, &ui);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,6 +13,8 @@
 #include <QShowEvent>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -126,6 +130,73 @@ TEST_F(Form1Test, ControlsCarryTheirNamesAndCaptions) {
   EXPECT_EQ(f.TxtAnho->maxLength(), 4);
   EXPECT_EQ(f.TxtMes->maxLength(), 2);
   EXPECT_FALSE(f.cmdsiguiente->isEnabled());
+}
+
+// ---------------------------------------------------------------- progress
+
+// Picture1 as drawn: the filled part red, the empty part the background,
+// the text centred and readable on both parts.
+TEST_F(Form1Test, ProgressBarIsRedWithItsTextReadableOnBothParts) {
+  Form1& f = F();
+  const QRgb rojo = qRgb(255, 0, 0);
+  const QRgb fondo = f.Picture1->palette().color(QPalette::Base).rgb();
+  ASSERT_NE(fondo, rojo);
+  struct Caso {
+    double porcentaje;
+    const char* texto;
+  };
+  for (const Caso c : {Caso{0, "%"}, Caso{25, "25%"}, Caso{50, "50%"}, Caso{100, "100%"}}) {
+    SCOPED_TRACE(c.texto);
+    f.MuestraProgreso(c.porcentaje, c.texto);
+    EXPECT_TRUE(f.Label5->isVisibleTo(&f));
+    EXPECT_TRUE(f.Picture1->isVisibleTo(&f));
+    EXPECT_EQ(f.TextoProgreso(), c.texto);
+    const QImage img = f.Picture1->grab().toImage();
+    ASSERT_GT(img.width(), 100);
+    // Inside the one-pixel frame.
+    const int izq = 1, der = img.width() - 2, arriba = 1, abajo = img.height() - 2;
+    const int borde = izq + static_cast<int>(std::lround((der - izq + 1) * c.porcentaje / 100.0));
+    int textoLleno = 0, textoVacio = 0, nitidoLleno = 0, nitidoVacio = 0;
+    int minX = img.width(), maxX = -1;
+    for (int y = arriba; y <= abajo; ++y) {
+      for (int x = izq; x <= der; ++x) {
+        const QRgb p = img.pixel(x, y) & 0xFFFFFF;
+        const bool lleno = x < borde;
+        if (p == ((lleno ? rojo : fondo) & 0xFFFFFF)) continue;
+        // A text pixel: the other part's colour, or a blend at its edge.
+        (lleno ? textoLleno : textoVacio) += 1;
+        if (p == ((lleno ? fondo : rojo) & 0xFFFFFF)) (lleno ? nitidoLleno : nitidoVacio) += 1;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+      }
+    }
+    // Far from the text each part has its plain colour.
+    for (int y = arriba; y <= abajo; ++y) {
+      if (borde > izq + 4) {
+        EXPECT_EQ(img.pixel(izq + 2, y) & 0xFFFFFF, rojo & 0xFFFFFF) << y;
+      }
+      if (borde < der - 4) {
+        EXPECT_EQ(img.pixel(der - 2, y) & 0xFFFFFF, fondo & 0xFFFFFF) << y;
+      }
+    }
+    ASSERT_GE(maxX, 0) << "no text drawn";
+    EXPECT_NEAR((minX + maxX) / 2.0, (izq + der) / 2.0, 2.0);  // centred
+    const bool cruza = minX < borde && maxX >= borde;
+    if (c.porcentaje == 50) {
+      EXPECT_TRUE(cruza);
+    }
+    if (minX < borde) {
+      EXPECT_GT(nitidoLleno, 0) << "text over the fill in the background colour";
+    }
+    if (maxX >= borde) {
+      EXPECT_GT(nitidoVacio, 0) << "text over the empty part in red";
+    }
+    EXPECT_EQ(textoLleno > 0, minX < borde);
+    EXPECT_EQ(textoVacio > 0, maxX >= borde);
+  }
+  // Tall enough for its 18-point text.
+  EXPECT_EQ(f.Picture1->font().pointSize(), 18);
+  EXPECT_GE(f.Picture1->sizeHint().height(), QFontMetrics(f.Picture1->font()).height());
 }
 
 // ---------------------------------------------------------------- loading

@@ -24,6 +24,7 @@
 #include "platform/reloj.h"
 #include "platform/zipfile.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/montaje.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -451,6 +452,25 @@ TEST_F(LoginTest, MainEndsWithoutTheWindowWhenTheTablesCannotBeRead) {
   EXPECT_EQ(ui_.cajas[2].botones, vbCritical);
   EXPECT_EQ(ui_.cajas[2].texto, DescripcionErrorVB(53));
   SinTemporales();
+}
+
+// A full program folder: one message with the cause, not the unzip message
+// twice and then "file not found".
+TEST_F(LoginTest, MainEndsWithOneMessageWhenTheProgramFolderIsFull) {
+  CopiaMuestras();
+  uintmax_t ocupado = 0;
+  for (const auto& e : fs::directory_iterator(Prog())) ocupado += e.file_size() + 4096;
+  auto m = test::Montaje::Pequeno(Prog(), static_cast<size_t>(ocupado) + 64 * 1024);
+  ZEV_EXIGE_MONTAJE(m);
+  ASSERT_TRUE(m.Llena(Prog("relleno")));
+  ui_.Espera();
+  EXPECT_FALSE(Main(app_));
+  ASSERT_EQ(ui_.cajas.size(), 1u);
+  EXPECT_EQ(ui_.cajas[0].botones, vbCritical);
+  EXPECT_EQ(ui_.cajas[0].texto, "No se pudo descomprimir el archivo '" + Prog("Prmtrs.zip") + "' en la carpeta '" +
+                                    Prog() + "': Disco lleno.");
+  SinTemporales();
+  EXPECT_FALSE(Existe("ParametrosZEV.txt"));
 }
 
 // ---- Successful sign-ins (they show the main window) ----

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -181,9 +182,14 @@ TEST_F(SelectDirTest, ResizeSnapsBackToTheLoadSize) {
     v.Form_Resize();
     EXPECT_EQ(v.size(), c.esperado) << c.pedido.width() << "x" << c.pedido.height();
   }
+  // 500 x 300 at 96 dpi: the edges keep their distances; the text box and
+  // the list start where the label and the text box (fitted to the font)
+  // leave room.
   EXPECT_EQ(v.Dir1->width(), 486);
-  EXPECT_EQ(v.Dir1->height(), 231);
-  EXPECT_EQ(v.Text1->width(), 422);
+  EXPECT_EQ(v.Dir1->y() + v.Dir1->height(), 261);
+  EXPECT_EQ(v.Dir1->y(), std::max(30, v.Text1->y() + v.Text1->height() + 5));
+  EXPECT_EQ(v.Text1->x() + v.Text1->width(), 492);
+  EXPECT_EQ(v.Text1->x(), std::max(70, v.Label1->x() + v.Label1->width() + 5));
   EXPECT_EQ(v.cmdCancelar->geometry().topLeft(), QPoint(409, 269));
   EXPECT_EQ(v.cmdAceptar->geometry().topLeft(), QPoint(319, 269));
   EXPECT_EQ(v.Drive1->y(), 269);

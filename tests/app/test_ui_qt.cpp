@@ -13,9 +13,42 @@
 #include <vector>
 
 #include "platform/qt/ui_qt.h"
+#include "platform/ui.h"
+#include "tests/support/ui_guion.h"
 
 namespace zev {
 namespace {
+
+// The callback runs before each box, and only before boxes; the rest is
+// passed through unchanged.
+TEST(UiAntesDeCaja, CallbackRunsBeforeEveryBoxOnly) {
+  struct Registro : test::UiGuion {
+    std::vector<std::string>* orden = nullptr;
+    int MsgBox(const std::string& texto, int botones, const std::string& titulo) override {
+      orden->push_back("caja " + texto);
+      return UiGuion::MsgBox(texto, botones, titulo);
+    }
+  } interior;
+  std::vector<std::string> orden;
+  interior.orden = &orden;
+  UiAntesDeCaja ui(interior, [&] { orden.push_back("antes"); });
+  EXPECT_EQ(&ui.Interior(), &interior);
+
+  interior.Espera(vbNo);
+  interior.Espera(vbOK);
+  EXPECT_EQ(ui.MsgBox("uno", vbYesNo | vbQuestion, "T"), vbNo);
+  EXPECT_EQ(ui.MsgBox("dos", vbOKOnly, ""), vbOK);
+  ui.ProcesarEventos();
+  interior.abrirResultado = false;
+  EXPECT_FALSE(ui.AbrirAsociado("/tmp"));
+
+  EXPECT_EQ(orden, (std::vector<std::string>{"antes", "caja uno", "antes", "caja dos"}));
+  ASSERT_EQ(interior.cajas.size(), 2u);
+  EXPECT_EQ(interior.cajas[0].botones, vbYesNo | vbQuestion);
+  EXPECT_EQ(interior.cajas[0].titulo, "T");
+  EXPECT_EQ(interior.eventos, 1);
+  EXPECT_EQ(interior.abiertos, (std::vector<std::string>{"/tmp"}));
+}
 
 TEST(UiQt, AQtYDeQtIdaYVueltaDeLos256Bytes) {
   std::string todos;

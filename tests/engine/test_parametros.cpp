@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/zipfile.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/montaje.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,8 @@ namespace {
 using test::DirTemporal;
 using test::EscribeArchivo;
 using test::LeeArchivo;
+using test::Listado;
+using test::Montaje;
 using test::UiGuion;
 
 const char* const kMsgUnzip = "¡Ha ocurrido un error al descomprimir. Reintente la operación!.";
@@ -180,6 +183,93 @@ TEST_F(ParametrosTest, ArchiveWithAnotherKeyDeciphersToNothing) {
   EsperaUnzip(1);
   EXPECT_FALSE(Existe("tp.zip"));
   EXPECT_FALSE(Existe("Fuentes.txt"));
+}
+
+// Bytes that do not compress, so an archive is as large as its table.
+std::string Aleatorio(size_t n) {
+  std::string s(n, '\0');
+  unsigned v = 12345;
+  for (char& c : s) {
+    v = v * 1103515245u + 12345u;
+    c = static_cast<char>(v >> 24);
+  }
+  return s;
+}
+
+// A program directory on a tiny file system: whatever step fills it, the
+// user gets one error naming the cause and the folder, no message box, and
+// neither the index nor "tp.zip" nor the table (nor a piece of one) stays.
+TEST_F(ParametrosTest, FullProgramFolderRaisesDiskFullOnceAndLeavesNothing) {
+  struct Caso {
+    const char* paso;
+    size_t libres;  // pages left free
+    std::string texto;
+  };
+  const std::string prog = env_.dirPrograma;
+  const Caso casos[] = {
+      {"index", 0, "No se pudo descomprimir el archivo '" + prog + "/Prmtrs.zip' en la carpeta '" + prog + "': Disco lleno."},
+      {"decipher", 2, "No se pudo escribir el archivo '" + prog + "/tp.zip': Disco lleno."},
+      {"table", 14, "No se pudo descomprimir el archivo '" + prog + "/tp.zip' en la carpeta '" + prog + "': Disco lleno."},
+  };
+  Conjunto("A.dat", "RelacionModelos.txt", Aleatorio(40000));  // 10 pages, as its deciphered copy and the table
+  Indice("002|RelacionModelos.txt|A.dat\r\n");
+  const std::vector<std::string> antes = Listado(prog);
+  auto m = Montaje::Pequeno(prog, 256 * 1024);
+  ZEV_EXIGE_MONTAJE(m);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.paso);
+    ASSERT_TRUE(m.Llena(Prog("relleno"), c.libres));
+    try {
+      DesempacaParametro(env_, "002");
+      ADD_FAILURE() << "no error raised";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), 61);
+      EXPECT_EQ(e.Description(), c.texto);
+    }
+    EXPECT_TRUE(ui_.cajas.empty());
+    fs::remove(Prog("relleno"));
+    EXPECT_EQ(Listado(prog), antes);
+  }
+  // With room again the same set unpacks.
+  DesempacaParametro(env_, "002");
+  EXPECT_EQ(LeeArchivo(Prog("RelacionModelos.txt")), Aleatorio(40000));
+}
+
+TEST_F(ParametrosTest, ReadOnlyProgramFolderRaisesPermissionDeniedOnce) {
+  Conjunto("A.dat", "Fuentes.txt", "de A");
+  Indice("001|Fuentes.txt|A.dat\r\n");
+  const std::vector<std::string> antes = Listado(env_.dirPrograma);
+  auto m = Montaje::SoloLectura(env_.dirPrograma);
+  ZEV_EXIGE_MONTAJE(m);
+  try {
+    DesempacaParametro(env_, "001");
+    ADD_FAILURE() << "no error raised";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), 75);
+    EXPECT_EQ(e.Description(), "No se pudo descomprimir el archivo '" + Prog("Prmtrs.zip") + "' en la carpeta '" +
+                                   env_.dirPrograma + "': Permiso denegado (solo lectura).");
+  }
+  EXPECT_TRUE(ui_.cajas.empty());
+  EXPECT_EQ(Listado(env_.dirPrograma), antes);
+}
+
+TEST_F(ParametrosTest, CargaNandinaOnAFullDiskRaisesDiskFull) {
+  const std::string dir = raiz_ / "arma_nandina";
+  fs::create_directories(dir);
+  EscribeArchivo(dir + "/NANDINA.txt", "0101100000\r\n");
+  ASSERT_TRUE(ZipCrea(Prog("NANDINA.zip"), {dir + "/NANDINA.txt"}, 3));
+  auto m = Montaje::Pequeno(env_.dirPrograma, 64 * 1024);
+  ZEV_EXIGE_MONTAJE(m);
+  ASSERT_TRUE(m.Llena(Prog("relleno")));
+  std::string sNandina;
+  try {
+    CargaNandina(env_, sNandina);
+    ADD_FAILURE() << "no error raised";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), 61);
+  }
+  EXPECT_TRUE(ui_.cajas.empty());
+  EXPECT_EQ(Listado(env_.dirPrograma), (std::vector<std::string>{"NANDINA.zip", "relleno"}));
 }
 
 TEST_F(ParametrosTest, MissingSetArchiveDeciphersToNothing) {

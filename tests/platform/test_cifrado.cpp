@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "platform/cifrado.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/montaje.h"
 
 namespace zev {
 namespace {
@@ -17,6 +21,7 @@ using test::Ejecuta;
 using test::EscribeArchivo;
 using test::LeeArchivo;
 using test::Listado;
+using test::Montaje;
 
 std::string Hex(const std::string& s) {
   return BytesAHex(reinterpret_cast<const uint8_t*>(s.data()), s.size());
@@ -144,7 +149,9 @@ TEST_F(Cifrado, FallosNoDejanSalida) {
   const auto antes = Listado(dt.Ruta());
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    EXPECT_NE(aes_enc_file(dt / c.entrada, dt / "salida", c.modo, c.clave), 0);
+    int errSalida = -1;
+    EXPECT_NE(aes_enc_file(dt / c.entrada, dt / "salida", c.modo, c.clave, &errSalida), 0);
+    EXPECT_EQ(errSalida, 0);  // not a failure to write
     EXPECT_EQ(Listado(dt.Ruta()), antes);
   }
 }
@@ -159,6 +166,34 @@ TEST_F(Cifrado, FalloConservaSalidaAnterior) {
 TEST_F(Cifrado, CarpetaDeSalidaInexistente) {
   EscribeArchivo(dt / "p", "x");
   EXPECT_NE(aes_enc_file(dt / "p", dt / "no/existe/c", "E", kClave), 0);
+}
+
+// An output that cannot be written reports the write's errno and leaves
+// nothing behind, an older output included.
+TEST_F(Cifrado, SalidaEnDiscoLlenoODeSoloLectura) {
+  EscribeArchivo(dt / "p", Aleatorio(40000, 4));  // 10 pages
+  ASSERT_EQ(::mkdir((dt / "d").c_str(), 0777), 0);
+  EscribeArchivo(dt / "d/c", "anterior");
+  {
+    auto m = Montaje::Pequeno(dt / "d", 128 * 1024);
+    ZEV_EXIGE_MONTAJE(m);
+    for (size_t libres : {size_t{0}, size_t{4}}) {  // no room for a page / for the whole output
+      SCOPED_TRACE(libres);
+      ASSERT_TRUE(m.Llena(dt / "d/relleno", libres));
+      int errSalida = 0;
+      EXPECT_NE(aes_enc_file(dt / "p", dt / "d/c", "E", kClave, &errSalida), 0);
+      EXPECT_EQ(errSalida, ENOSPC);
+      EXPECT_EQ(LeeArchivo(dt / "d/c"), "anterior");
+      EXPECT_EQ(Listado(dt / "d"), (std::vector<std::string>{"c", "relleno"}));
+      ::unlink((dt / "d/relleno").c_str());
+    }
+  }
+  auto m = Montaje::SoloLectura(dt / "d");
+  ZEV_EXIGE_MONTAJE(m);
+  int errSalida = 0;
+  EXPECT_NE(aes_enc_file(dt / "p", dt / "d/c", "E", kClave, &errSalida), 0);
+  EXPECT_EQ(errSalida, EROFS);
+  EXPECT_EQ(LeeArchivo(dt / "d/c"), "anterior");
 }
 
 TEST_F(Cifrado, ShaIgualASha1sum) {

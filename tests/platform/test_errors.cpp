@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "tests/support/dir_temporal.h"
 
 namespace zev {
 namespace {
@@ -85,6 +86,49 @@ TEST(ErrorsRaise, LanzaConNumero) {
     EXPECT_EQ(e.Number(), 76);
   }
   EXPECT_THROW(RaiseErrno(EACCES), std::runtime_error);
+}
+
+// A failed operation on a named file: permission problems are 75, never 70,
+// a missing file 53 and a missing folder 76; the text names the path and
+// the cause.
+TEST(ErrorsArchivo, NumeroYTexto) {
+  test::DirTemporal dir;
+  struct Caso {
+    int err;
+    std::string ruta;
+    int numero;
+    std::string texto;
+  };
+  const std::string r = dir / "r.txt";
+  const Caso casos[] = {
+      {EACCES, r, 75, "No se pudo escribir el archivo '" + r + "': Permiso denegado."},
+      {EPERM, r, 75, "No se pudo escribir el archivo '" + r + "': Permiso denegado."},
+      {EBUSY, r, 75, "No se pudo escribir el archivo '" + r + "': Permiso denegado."},
+      {EROFS, r, 75, "No se pudo escribir el archivo '" + r + "': Permiso denegado (solo lectura)."},
+      {ENOSPC, r, 61, "No se pudo escribir el archivo '" + r + "': Disco lleno."},
+      {EDQUOT, r, 61, "No se pudo escribir el archivo '" + r + "': Disco lleno."},
+      {EIO, r, 57, "No se pudo escribir el archivo '" + r + "': Error de E/S de dispositivo."},
+      {ENOENT, r, 53, "No se pudo escribir el archivo '" + r + "': No se encontró el archivo."},
+      {ENOENT, dir / "no/r.txt", 76,
+       "No se pudo escribir el archivo '" + dir / "no/r.txt" + "': No se encontró la ruta de acceso."},
+      {EISDIR, r, 75, "No se pudo escribir el archivo '" + r + "': Error de acceso a la ruta o el archivo."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.err);
+    EXPECT_EQ(NumeroErrorArchivo(c.err, c.ruta), c.numero);
+    try {
+      FallaArchivo(c.err, c.ruta, kNoSeEscribe);
+      ADD_FAILURE() << "no error raised";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), c.numero);
+      EXPECT_EQ(e.Description(), c.texto);
+    }
+  }
+}
+
+TEST(ErrorsArchivo, RutaUtf8SeMuestraEnCp1252) {
+  EXPECT_EQ(RutaParaMensaje("/d/a\xC3\xB1o.txt"), "/d/a\xF1o.txt");
+  EXPECT_EQ(RutaParaMensaje("/d/a\xF1o.txt"), "/d/a\xF1o.txt");  // not UTF-8: kept as it is
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/textio.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/montaje.h"
 
 namespace zev {
 namespace {
@@ -16,6 +17,7 @@ namespace {
 using test::DirTemporal;
 using test::EscribeArchivo;
 using test::LeeArchivo;
+using test::Montaje;
 using Lineas = std::vector<std::string>;
 
 std::string B(const char* s, size_t n) { return std::string(s, n); }
@@ -317,12 +319,49 @@ TEST(TextioEscritor, ErroresAlAbrir) {
   }
 }
 
+// The error names the file and the cause; 75, not 70.
 TEST(TextioEscritor, CarpetaDeSoloLectura) {
   DirTemporal dir;
   const std::string ro = dir / "ro";
-  ASSERT_EQ(::mkdir(ro.c_str(), 0555), 0);
-  if (::access(ro.c_str(), W_OK) == 0) GTEST_SKIP() << "permissions not enforced for this user";
-  EXPECT_EQ(NumeroError([&] { EscritorReporte w(ro + "/r.txt"); }), 70);
+  ASSERT_EQ(::mkdir(ro.c_str(), 0755), 0);
+  EscribeArchivo(ro + "/viejo.txt", "viejo");
+  auto m = Montaje::SoloLectura(ro);
+  ZEV_EXIGE_MONTAJE(m);
+  for (auto modo : {EscritorReporte::Modo::Crear, EscritorReporte::Modo::Anexar})
+    for (const std::string nombre : {"r.txt", "viejo.txt"}) {
+      SCOPED_TRACE(nombre);
+      try {
+        EscritorReporte w(ro + "/" + nombre, modo);
+        ADD_FAILURE() << "no error raised";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.Number(), 75);
+        EXPECT_EQ(e.Description(), "No se pudo escribir el archivo '" + ro + "/" + nombre +
+                                       "': Permiso denegado (solo lectura).");
+      }
+    }
+  EXPECT_EQ(LeeArchivo(ro + "/viejo.txt"), "viejo");
+}
+
+// A full file system: the write or the close fails with 61, naming the file.
+TEST(TextioEscritor, DiscoLlenoNombraElArchivo) {
+  DirTemporal dir;
+  const std::string d = dir / "d";
+  ASSERT_EQ(::mkdir(d.c_str(), 0755), 0);
+  auto m = Montaje::Pequeno(d, 64 * 1024);
+  ZEV_EXIGE_MONTAJE(m);
+  ASSERT_TRUE(m.Llena(d + "/relleno"));
+  for (size_t largo : {size_t{10}, size_t{1} << 20}) {  // fails on the close / on a write
+    SCOPED_TRACE(largo);
+    try {
+      EscritorReporte w(d + "/RepSum.txt");
+      w.Linea(std::string(largo, 'x'));
+      w.Cerrar();
+      ADD_FAILURE() << "no error raised";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), 61);
+      EXPECT_EQ(e.Description(), "No se pudo escribir el archivo '" + d + "/RepSum.txt': Disco lleno.");
+    }
+  }
 }
 
 // A full disk must reach the caller, whether on a write or on the close.

@@ -2,12 +2,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/zipfile.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/montaje.h"
 
 namespace zev {
 namespace {
@@ -17,6 +19,7 @@ using test::Ejecuta;
 using test::EscribeArchivo;
 using test::LeeArchivo;
 using test::Listado;
+using test::Montaje;
 using V = std::vector<std::string>;
 
 std::string Aleatorio(size_t n, unsigned semilla) {
@@ -230,7 +233,9 @@ TEST_F(Zip, ArchivosDanados) {
 
   for (const char* nombre : {"basura.zip", "vacio.zip", "crc.zip", "defl.zip", "cortado.zip", "no_existe.zip"}) {
     SCOPED_TRACE(nombre);
-    EXPECT_EQ(ZipExtraePlano(dt / nombre, dt / "destino"), -1);
+    int err = -1;
+    EXPECT_EQ(ZipExtraePlano(dt / nombre, dt / "destino", &err), -1);
+    EXPECT_EQ(err, 0);  // not a failure to write
     EXPECT_EQ(Listado(dt / "destino"), V{});  // no partial file, no temporary
   }
 }
@@ -241,6 +246,35 @@ TEST_F(Zip, DestinoQueNoEsCarpeta) {
   EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "no_existe"), -1);
   EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "a/f.txt"), -1);
   EXPECT_EQ(LeeArchivo(dt / "a/f.txt"), "x");
+}
+
+// A destination that cannot take an entry reports the write's errno; the
+// entry is never left half-made, the ones before it stay.
+TEST_F(Zip, DestinoLlenoODeSoloLectura) {
+  EscribeArchivo(dt / "a/uno", "pequeño");
+  EscribeArchivo(dt / "a/dos", Aleatorio(40000, 3));  // 10 pages
+  ASSERT_TRUE(ZipCrea(dt / "p.zip", {dt / "a/uno", dt / "a/dos"}));
+  {
+    auto m = Montaje::Pequeno(dt / "destino", 128 * 1024);
+    ZEV_EXIGE_MONTAJE(m);
+    for (size_t libres : {size_t{0}, size_t{2}}) {
+      SCOPED_TRACE(libres);
+      ASSERT_TRUE(m.Llena(dt / "destino/relleno", libres));
+      int err = 0;
+      EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "destino", &err), -1);
+      EXPECT_EQ(err, ENOSPC);
+      EXPECT_EQ(Listado(dt / "destino"), (libres == 0 ? V{"relleno"} : V{"relleno", "uno"}));
+      unlink((dt / "destino/relleno").c_str());
+      unlink((dt / "destino/uno").c_str());
+    }
+    EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "destino"), 2);
+  }
+  auto m = Montaje::SoloLectura(dt / "b");
+  ZEV_EXIGE_MONTAJE(m);
+  int err = 0;
+  EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "b", &err), -1);
+  EXPECT_EQ(err, EROFS);
+  EXPECT_EQ(Listado(dt / "b"), V{});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/errors.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/montaje.h"
 #include "tests/support/ui_guion.h"
 
 namespace zev {
@@ -556,14 +557,48 @@ TEST_F(PdfTest, DestinoInescribible) {
   EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{"c.txt", "carpeta.pdf"}));
 }
 
+// A folder that may not be written: the error names the PDF and the cause
+// (75, not 70), and an older PDF stays as it was.
 TEST_F(PdfTest, DestinoDeSoloLecturaNoSeReemplaza) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes any file";
   EscribeArchivo(dir / "c.txt", "x\r\n");
-  EscribeArchivo(dir / "c.txt.pdf", "viejo");
-  ::chmod((dir / "c.txt.pdf").c_str(), 0444);
-  EsperaError([&] { Genera(m, dir / "c.txt", dir / "c.txt.pdf"); }, 70);
-  EXPECT_EQ(LeeArchivo(dir / "c.txt.pdf"), "viejo");
-  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{"c.txt", "c.txt.pdf"}));
+  ASSERT_EQ(::mkdir((dir / "ro").c_str(), 0755), 0);
+  EscribeArchivo(dir / "ro/c.txt.pdf", "viejo");
+  auto montaje = test::Montaje::SoloLectura(dir / "ro");
+  ZEV_EXIGE_MONTAJE(montaje);
+  for (const char* nombre : {"c.txt.pdf", "nuevo.pdf"}) {
+    SCOPED_TRACE(nombre);
+    const std::string pdf = dir / "ro/" + nombre;
+    try {
+      Genera(m, dir / "c.txt", pdf);
+      ADD_FAILURE() << "no error raised";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), 75);
+      EXPECT_EQ(e.Description(), "No se pudo escribir el archivo '" + pdf + "': Permiso denegado (solo lectura).");
+    }
+  }
+  EXPECT_EQ(LeeArchivo(dir / "ro/c.txt.pdf"), "viejo");
+  EXPECT_EQ(Listado(dir / "ro"), (std::vector<std::string>{"c.txt.pdf"}));
+  EXPECT_TRUE(ui.cajas.empty());
+}
+
+TEST_F(PdfTest, DiscoLlenoNombraElPdfYDejaElViejo) {
+  std::string entrada;
+  for (int i = 1; i <= 500; ++i) entrada += Linea(i) + "\r\n";
+  EscribeArchivo(dir / "c.txt", entrada);
+  ASSERT_EQ(::mkdir((dir / "d").c_str(), 0755), 0);
+  EscribeArchivo(dir / "d/c.txt.pdf", "viejo");
+  auto montaje = test::Montaje::Pequeno(dir / "d", 64 * 1024);
+  ZEV_EXIGE_MONTAJE(montaje);
+  ASSERT_TRUE(montaje.Llena(dir / "d/relleno", 2));
+  try {
+    Genera(m, dir / "c.txt", dir / "d/c.txt.pdf");
+    ADD_FAILURE() << "no error raised";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), 61);
+    EXPECT_EQ(e.Description(), "No se pudo escribir el archivo '" + dir / "d/c.txt.pdf" + "': Disco lleno.");
+  }
+  EXPECT_EQ(LeeArchivo(dir / "d/c.txt.pdf"), "viejo");
+  EXPECT_EQ(Listado(dir / "d"), (std::vector<std::string>{"c.txt.pdf", "relleno"}));
 }
 
 }  // namespace

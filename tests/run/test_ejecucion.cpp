@@ -431,15 +431,19 @@ TEST_F(Ejecucion, HandlerMessageByErrorNumber) {
   struct Caso {
     RuntimeError error;
     std::string texto, titulo;
+    bool revisaCarpetas;  // a file or device failure skips the folders' check
   };
   const std::string enLinea = "ADVERTENCIA!Linea: 9Campo: 12";  // end of file 1: 8 lines of 12 fields
   const Caso casos[] = {
-      {RuntimeError(70), "Cerrar todos los Archivos de ACROBAT ( *.PDF ) ", "ADVERTENCIA!!"},
-      {RuntimeError(70, "No se puede escribir el PDF"), "Cerrar todos los Archivos de ACROBAT ( *.PDF ) ",
-       "ADVERTENCIA!!"},
-      {RuntimeError(9), "El contenido del archivo no debe presentar lineas en blanco", "ADVERTENCIA!!"},
-      {RuntimeError(13), DescripcionErrorVB(13), enLinea},
-      {RuntimeError(61, "Disco lleno al escribir X"), "Disco lleno al escribir X", enLinea},
+      {RuntimeError(70), DescripcionErrorVB(70), "ADVERTENCIA!!", false},
+      {RuntimeError(70, "No se puede escribir el PDF"), "No se puede escribir el PDF", "ADVERTENCIA!!", false},
+      {RuntimeError(9), "El contenido del archivo no debe presentar lineas en blanco", "ADVERTENCIA!!", true},
+      {RuntimeError(13), DescripcionErrorVB(13), enLinea, true},
+      {RuntimeError(61, "Disco lleno al escribir X"), "Disco lleno al escribir X", enLinea, false},
+      {RuntimeError(75, "No se pudo escribir X: Permiso denegado."), "No se pudo escribir X: Permiso denegado.",
+       enLinea, false},
+      {RuntimeError(57), DescripcionErrorVB(57), enLinea, false},
+      {RuntimeError(53), DescripcionErrorVB(53), enLinea, true},
   };
   Fuente("016");
   Datos("examples/016", "2024", "11");
@@ -453,18 +457,19 @@ TEST_F(Ejecucion, HandlerMessageByErrorNumber) {
     host.llamadas.clear();
     host.terminado = false;
     ui.Espera(vbOK);
-    ui.Espera(vbOK);
+    if (c.revisaCarpetas) ui.Espera(vbOK);
     Evalua();
-    ASSERT_EQ(ui.cajas.size(), 2u);
+    ASSERT_EQ(ui.cajas.size(), c.revisaCarpetas ? 2u : 1u);
     EXPECT_EQ(ui.cajas[0].texto, c.texto);
     EXPECT_EQ(ui.cajas[0].titulo, c.titulo);
     EXPECT_EQ(ui.cajas[0].botones, vbExclamation);
     EXPECT_NE(std::find(host.llamadas.begin(), host.llamadas.end(), "OcultaProgreso"), host.llamadas.end());
+    EXPECT_EQ(host.terminado, c.revisaCarpetas);
+    if (!c.revisaCarpetas) continue;
     // Nothing was written yet, so the final check ends the program.
     EXPECT_EQ(ui.cajas[1].texto, "Los archivos evaluados no cumplen \rcon el formato ");
     EXPECT_EQ(ui.cajas[1].titulo, "Error de Definición");
     EXPECT_EQ(ui.cajas[1].botones, vbExclamation);
-    EXPECT_TRUE(host.terminado);
   }
 }
 

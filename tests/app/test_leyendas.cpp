@@ -1,0 +1,159 @@
+// Every caption of the pickers and of the main window fits its text with
+// the font in use, at 96 dpi and, in a child run of these tests, at 120.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <cstdlib>
+#include <string>
+
+#include "app/aplicacion.h"
+#include "app/form1.h"
+#include "app/selectdir.h"
+#include "platform/qt/ui_qt.h"
+#include "tests/support/dir_temporal.h"
+#include "tests/support/ui_guion.h"
+
+namespace zev {
+namespace {
+
+std::string Describe(const QWidget* w) {
+  return w->objectName().toStdString() + " " + std::to_string(w->width()) + "x" + std::to_string(w->height()) +
+         ", needs " + std::to_string(w->minimumSizeHint().width()) + "x" +
+         std::to_string(w->minimumSizeHint().height());
+}
+
+// Each visible caption (labels, buttons, check boxes, frame titles) is at
+// least as large as Qt's minimum for its text and font; text and drive
+// boxes at least as tall. A word-wrapped label only needs the height its
+// text takes at its width.
+void CadaLeyendaCabe(const QWidget& ventana, const char* caso) {
+  int vistas = 0;
+  for (const QWidget* w : ventana.findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(&ventana)) continue;
+    const QSize minimo = w->minimumSizeHint();
+    const auto* etiqueta = qobject_cast<const QLabel*>(w);
+    if (etiqueta != nullptr && etiqueta->wordWrap()) {
+      if (!etiqueta->text().isEmpty()) {
+        EXPECT_GE(w->height(), etiqueta->heightForWidth(w->width())) << caso << ": " << Describe(w);
+      }
+      continue;
+    }
+    if (etiqueta != nullptr || qobject_cast<const QAbstractButton*>(w) != nullptr ||
+        qobject_cast<const QGroupBox*>(w) != nullptr) {
+      ++vistas;
+      EXPECT_GE(w->width(), minimo.width()) << caso << ": " << Describe(w);
+      EXPECT_GE(w->height(), minimo.height()) << caso << ": " << Describe(w);
+    } else if (qobject_cast<const QLineEdit*>(w) != nullptr || qobject_cast<const QComboBox*>(w) != nullptr) {
+      EXPECT_GE(w->height(), minimo.height()) << caso << ": " << Describe(w);
+    }
+  }
+  EXPECT_GT(vistas, 0) << caso;
+}
+
+// a lies wholly left of b, or wholly above it.
+bool AntesQue(const QWidget* a, const QWidget* b, Qt::Orientation o) {
+  const QRect ra = a->geometry(), rb = b->geometry();
+  return o == Qt::Horizontal ? ra.right() < rb.left() : ra.bottom() < rb.top();
+}
+
+class LeyendasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // In the 120 dpi child run the screen must really be at 120 dpi.
+    if (const char* dpi = std::getenv("ZEV_DPI_ESPERADO")) {
+      ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInch(), std::atof(dpi));
+    }
+    app.env.ui = &ui;
+    app.env.dirPrograma = prog.Ruta();
+    app.terminar = [] {};
+    app.sesion.sRucUsuario = "20600000005";
+    app.sesion.aFuente = {"Retenciones de Terceros", "018", "1", "2", "0", "0", "0"};
+  }
+  void TearDown() override {
+    app.DescargaForm1();
+    SelectDir::Descarga();
+    SelectDir2::Descarga();
+  }
+  test::DirTemporal prog;
+  test::UiGuion ui;
+  Aplicacion app;
+};
+
+template <class Ventana>
+void PickerCabe(Aplicacion& app, const char* nombre) {
+  Ventana& v = Ventana::Instancia(app);
+  v.show();
+  struct Caso {
+    const char* nombre;
+    QSize pedido;
+  };
+  // Load size, the smallest the window allows, and a larger one.
+  const Caso casos[] = {{"load", v.size()}, {"smallest", {1, 1}}, {"large", v.size() * 2}};
+  for (const Caso& c : casos) {
+    v.resize(c.pedido);
+    v.Form_Resize();
+    const std::string caso = std::string(nombre) + " " + c.nombre;
+    CadaLeyendaCabe(v, caso.c_str());
+    EXPECT_TRUE(AntesQue(v.Label1, v.Text1, Qt::Horizontal)) << caso;
+    EXPECT_TRUE(AntesQue(v.Text1, v.Dir1, Qt::Vertical)) << caso;
+    EXPECT_TRUE(AntesQue(v.Dir1, v.cmdAceptar, Qt::Vertical)) << caso;
+    EXPECT_TRUE(AntesQue(v.Drive1, v.cmdAceptar, Qt::Horizontal)) << caso;
+    EXPECT_TRUE(AntesQue(v.cmdAceptar, v.cmdCancelar, Qt::Horizontal)) << caso;
+    EXPECT_GT(v.Dir1->height(), 0) << caso;
+    for (QWidget* w : {static_cast<QWidget*>(v.Text1), static_cast<QWidget*>(v.cmdCancelar)})
+      EXPECT_TRUE(v.rect().contains(w->geometry())) << caso << ": " << Describe(w);
+  }
+}
+
+TEST_F(LeyendasTest, PickersFitTheirCaptions) {
+  PickerCabe<SelectDir>(app, "SelectDir");
+  PickerCabe<SelectDir2>(app, "SelectDir2");
+}
+
+TEST_F(LeyendasTest, MainWindowFitsItsCaptionsAtEverySize) {
+  Form1& f = app.form1();
+  f.show();
+  // Everything a run or the copy step can show.
+  for (QWidget* w : {static_cast<QWidget*>(f.Frame3), static_cast<QWidget*>(f.Frame4),
+                     static_cast<QWidget*>(f.Frame8), static_cast<QWidget*>(f.Label5), f.Picture1})
+    w->setVisible(true);
+  f.Label2->setText(AQt("Procesando los directorios de " + prog.Ruta() + "\r\ncon la extensión: .txt"));
+  f.Label3->setText(AQt("Generando reportes ....."));
+  for (const QSize pedido : {f.size(), QSize(1, 1)}) {
+    f.resize(pedido);
+    f.layout()->activate();
+    CadaLeyendaCabe(f, pedido == QSize(1, 1) ? "Form1 smallest" : "Form1 default");
+  }
+}
+
+TEST(Leyendas120Dpi, CaptionsFitAt120Dpi) {
+  // A real 120 dpi screen: fonts 25% larger in pixels, geometry unscaled.
+  QProcess hijo;
+  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+  entorno.insert("QT_QPA_PLATFORM", "offscreen");
+  entorno.insert("QT_ENABLE_HIGHDPI_SCALING", "0");
+  entorno.insert("QT_FONT_DPI", "120");
+  entorno.insert("ZEV_DPI_ESPERADO", "120");
+  hijo.setProcessEnvironment(entorno);
+  hijo.setProcessChannelMode(QProcess::MergedChannels);
+  hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LeyendasTest.*"});
+  ASSERT_TRUE(hijo.waitForFinished(120000));
+  const std::string salida = hijo.readAll().toStdString();
+  EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << salida;
+  EXPECT_EQ(hijo.exitCode(), 0) << salida;
+  EXPECT_NE(salida.find("[  PASSED  ] 2 tests."), std::string::npos) << salida;
+}
+
+}  // namespace
+}  // namespace zev
