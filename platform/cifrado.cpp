@@ -127,7 +127,7 @@ int aes_enc_file(const std::string& entrada, const std::string& salida, const st
   return 0;
 }
 
-int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest) {
+int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest, const std::atomic<bool>* cancelar) {
   int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 1;
   CierraFd cierra(fd);
@@ -138,6 +138,7 @@ int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest) {
   }
   std::vector<unsigned char> buf(kBloque);
   for (;;) {
+    if (cancelar != nullptr && cancelar->load(std::memory_order_relaxed)) return 3;
     ssize_t n = LeeTodo(fd, buf.data(), buf.size());
     if (n < 0) return 1;  // unreadable (a directory, an I/O error)
     if (n == 0) break;

@@ -1,5 +1,6 @@
 // Stand-ins for the outside file cipher and file hash.
 #pragma once
+#include <atomic>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -21,8 +22,10 @@ int aes_enc_file(const std::string& entrada, const std::string& salida,
                  const std::string& modo, const std::string& clave, int* errSalida = nullptr);
 
 // SHA-1 of a file. Returns 0 and fills `digest` on success, non-zero when the
-// file cannot be read (digest left as it was).
-int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest);
+// file cannot be read or `*cancelar` turned true while reading (digest left
+// as it was).
+int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest,
+              const std::atomic<bool>* cancelar = nullptr);
 
 // 40 lowercase hexadecimal characters, high nibble first.
 std::string BytesAHex(const uint8_t* bytes, size_t n);

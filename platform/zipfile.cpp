@@ -75,12 +75,17 @@ bool ExtraeEntrada(zip_t* za, zip_uint64_t i, zip_uint64_t tamano, const std::st
 
 }  // namespace
 
-bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel) {
+bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel,
+             const std::atomic<bool>* cancelar) {
   // An archive without entries is not written (libzip would remove it).
   if (rutas.empty() || archivo.empty()) return false;
   int err = 0;
   zip_t* za = zip_open(archivo.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (!za) return false;
+  if (cancelar != nullptr)
+    zip_register_cancel_callback_with_state(
+        za, [](zip_t*, void* c) { return static_cast<const std::atomic<bool>*>(c)->load() ? 1 : 0; }, nullptr,
+        const_cast<std::atomic<bool>*>(cancelar));
   bool ok = true;
   for (const auto& ruta : rutas) {
     struct stat st {};

@@ -1,5 +1,6 @@
 // Stand-in for the outside zip libraries.
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -7,8 +8,10 @@ namespace zev {
 
 // Creates `archivo` (replacing an existing file) holding the given files,
 // each entry named by its file name alone, deflated at `nivel`. True when the
-// archive was written whole; on failure no archive is left behind.
-bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel = 3);
+// archive was written whole; on failure (or when `*cancelar` turns true while
+// writing) no archive is left behind.
+bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel = 3,
+             const std::atomic<bool>* cancelar = nullptr);
 
 // Extracts every file entry of `archivo` into `destino` under its base name
 // alone (never a folder, never "..", never an absolute path), replacing

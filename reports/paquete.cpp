@@ -122,6 +122,7 @@ std::string Comprime(const ContextoPaquete& ctx, const std::string& rutaori, con
       Falla(n, "No se pudo leer el archivo '" + TextoRuta(ruta) + "' para comprimirlo");
 
   std::string zip = RutaZipPlano(ctx, scod_hash);
+  if (ctx.zipHecho && ctx.zipHecho(lista, zip)) return zip;
   if (!ZipCrea(zip, lista, kNivelZip) && !ZipCrea(zip, lista, kNivelZip))
     Falla(ErrorEscritura(ctx.sDirOrigen),
           "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo '" + TextoRuta(zip) + "'");

@@ -9,6 +9,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct ContextoPaquete {
   std::array<std::string, 9> aCarpetas;
   int16_t iNroArchivos = 0;
   std::string sRutaZip;        // full path of the package built last
+  // Puts a plain zip of exactly `lista` (the files ListaInclusion names),
+  // made beforehand as Comprime makes it, at `destino`; false when it has
+  // none. Unset: every zip is made here.
+  std::function<bool(const std::vector<std::string>& lista, const std::string& destino)> zipHecho;
 };
 
 // SHA-1 of a file as 40 lowercase hexadecimal characters. The path is used

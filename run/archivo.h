@@ -1,6 +1,7 @@
 // The values of one data file while the evaluation run checks it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "engine/campos.h"
 #include "platform/errors.h"
 #include "platform/vb.h"
+#include "run/anticipo.h"
 #include "run/evaluacion.h"
 
 namespace zev {
@@ -52,6 +54,8 @@ struct Evaluacion::Archivo {
     return *numero;
   }
   int32_t lErroresArchivo = 0;  // entries, plus one for a wrong field count
+  // Digest and plain zip made beside the record loop (large files only).
+  std::unique_ptr<Anticipo> anticipo;
 };
 
 }  // namespace zev

@@ -83,6 +83,12 @@ void VaciaCarpeta(const std::string& carpeta) {
   for (const auto& n : Archivos(carpeta)) Kill(UneRuta(carpeta, n));
 }
 
+// Size of a regular file; -1 when it is none or cannot be read.
+int64_t TamanoArchivo(const std::string& ruta) {
+  struct stat st {};
+  return ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+}
+
 // Error of an exception that is not a run-time error of the system.
 RuntimeError ComoError(const std::exception& ex) {
   if (dynamic_cast<const std::bad_alloc*>(&ex) != nullptr) return RuntimeError(7);
@@ -167,13 +173,8 @@ VerificacionesClave& Evaluacion::Verificaciones() {
   return *verificacionesPropias_;
 }
 
-void Evaluacion::Espera() {
-  const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
-  do {
-    host_.ProcesarEventos();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  } while (std::chrono::steady_clock::now() < fin);
-}
+// The window shows the progress just set; the run does not wait otherwise.
+void Evaluacion::Espera() { host_.ProcesarEventos(); }
 
 void Evaluacion::cmdsiguiente_Click() {
   if (enCurso_) return;
@@ -391,6 +392,14 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
   }
   host_.EstadoArchivo("");
 
+  // A large file's digest and, while the run may still pack it, its plain
+  // zip are made beside the record loop.
+  const int64_t tamano = TamanoArchivo(a.ruta);
+  if (tamano >= recorrido_.minimo && tamano > 0) {
+    const bool zip = !Es(fuente, "031") && sesion_.iInconsistente == 0 && e_.lTotalErrores == 0;
+    a.anticipo = std::make_unique<Anticipo>(a.ruta, true, zip, e_.sDirArchivos);
+  }
+
   RecorreLineas(a);
   if (!a.cortado) FinArchivo(a, i);
   ReporteArchivo(a);
@@ -454,8 +463,13 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
   e_.lTotalErrores += a.lErroresArchivo;
 }
 
-void Evaluacion::Empaqueta(const std::string& digest, const std::string& nombre, const std::string& carpeta) {
+void Evaluacion::Empaqueta(const std::string& digest, const std::string& nombre, const std::string& carpeta,
+                           Anticipo* anticipo) {
   ContextoPaquete ctx;
+  if (anticipo != nullptr)
+    ctx.zipHecho = [anticipo](const std::vector<std::string>& lista, const std::string& destino) {
+      return anticipo->TomaZip(lista, destino);
+    };
   ctx.sDirOrigen = e_.sDirArchivos;
   ctx.sDirArchivos = carpeta;
   ctx.sFuente = sesion_.Fuente(1);
@@ -472,7 +486,8 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   const std::string& fuente = sesion_.Fuente(1);
   const bool es031 = Es(fuente, "031");
   const Reloj& reloj = env_.RelojActivo();
-  const std::string digest = HashArchivo(a.ruta);  // where it was listed, perhaps a subdirectory
+  std::string digest = a.anticipo ? a.anticipo->Digest() : std::string();
+  if (digest.empty()) digest = HashArchivo(a.ruta);  // where it was listed, perhaps a subdirectory
 
   EscritorReporte constancia(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre));
   const DatosConstancia datos{sesion_, e_, reloj, host_.Anho(), host_.Mes()};
@@ -518,7 +533,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   }
   constancia.Cerrar();
 
-  if (!es031 && e_.lTotalErrores == 0) Empaqueta(digest, a.nombre, CarpetaDe(a.ruta));
+  if (!es031 && e_.lTotalErrores == 0) Empaqueta(digest, a.nombre, CarpetaDe(a.ruta), a.anticipo.get());
 }
 
 void Evaluacion::FinEjecucion() {

@@ -22,6 +22,7 @@
 
 namespace zev {
 
+class Anticipo;
 class IndiceNandina;
 struct BloqueLineas;
 
@@ -107,7 +108,8 @@ class Evaluacion {
   std::string Origen(const std::string& nombre) const;
   // Packs `nombre` of `carpeta` (empty: the origin directory) into the
   // origin directory; a "031" set takes each file from where it was listed.
-  void Empaqueta(const std::string& digest, const std::string& nombre, const std::string& carpeta = {});
+  void Empaqueta(const std::string& digest, const std::string& nombre, const std::string& carpeta = {},
+                 Anticipo* anticipo = nullptr);
 
   const Entorno& env_;
   Sesion& sesion_;

@@ -1,0 +1,57 @@
+// Work on a large data file that the run needs once its records are
+// checked, started beside the record loop on threads of its own: the file's
+// digest and its plain zip. What the run then takes is exactly what it would
+// have made at that point; what it does not take is thrown away, leaving no
+// file behind.
+#pragma once
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zev {
+
+class Anticipo {
+ public:
+  // The digest is computed when `digest`; the plain zip of the file alone
+  // (made as the packaging makes it) goes to a hidden file of `carpetaZip`
+  // when `zip`.
+  Anticipo(const std::string& ruta, bool digest, bool zip, const std::string& carpetaZip);
+  // Stops what is still running and removes the zip not taken.
+  ~Anticipo();
+  Anticipo(const Anticipo&) = delete;
+  Anticipo& operator=(const Anticipo&) = delete;
+
+  // The file's digest (40 lowercase hexadecimal characters) when it was
+  // computed and the file is still the one read; else "".
+  std::string Digest();
+  // Moves the plain zip of exactly `lista` into `destino` (replacing it);
+  // false, with nothing moved, when there is none for that list or the file
+  // changed since.
+  bool TomaZip(const std::vector<std::string>& lista, const std::string& destino);
+
+ private:
+  // What identifies the file's contents as read.
+  struct Huella {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t tamano = -1;
+    int64_t mtime = 0;
+    bool operator==(const Huella&) const = default;
+  };
+  static Huella HuellaDe(const std::string& ruta);
+  bool SinCambios() const;
+
+  const std::string ruta_;
+  const Huella huella_;
+  std::atomic<bool> cancelar_{false};
+  std::thread hiloDigest_, hiloZip_;
+  std::string digest_;  // "" when not computed
+  std::string zip_;     // the hidden zip, "" when none was made
+  bool zipHecho_ = false;
+};
+
+}  // namespace zev
