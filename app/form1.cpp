@@ -94,7 +94,7 @@ class BarraProgreso : public QWidget {
   void Pon(double porcentaje, const QString& texto) {
     porcentaje_ = std::clamp(porcentaje, 0.0, 100.0);
     texto_ = texto;
-    update();
+    repaint();  // set once per file: shown at once, the run does not wait for it
   }
   double Porcentaje() const { return porcentaje_; }
   const QString& Texto() const { return texto_; }
