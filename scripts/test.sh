@@ -8,3 +8,6 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEV_SANITIZE=ON -DZ
 cmake --build build-test -j"$(nproc)"
 cd build-test
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+cd ..
+# The run's worker threads, under ThreadSanitizer.
+bash scripts/test-tsan.sh
