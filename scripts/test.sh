@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test through CTest.
+# and runs every test through CTest, then the ThreadSanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
