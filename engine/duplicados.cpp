@@ -107,19 +107,14 @@ std::string Listado(const Entorno& env, const std::string& nombre) {
 // Size of a file that must exist; a missing one raises 53 naming it.
 uintmax_t Tamano(const std::string& ruta) {
   struct stat st {};
-  if (::stat(ruta.c_str(), &st) != 0) {
-    const int err = errno;
-    throw RuntimeError(ErrorDesdeErrno(err), DescripcionErrorVB(ErrorDesdeErrno(err)) + ": " + ruta);
-  }
+  if (::stat(ruta.c_str(), &st) != 0) FallaArchivo(errno, ruta, kNoSeLee);
   return static_cast<uintmax_t>(st.st_size);
 }
 
 void Copia(const std::string& origen, const std::string& destino) {
   std::error_code ec;
   std::filesystem::copy_file(origen, destino, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec)
-    throw RuntimeError(ErrorDesdeErrno(ec.value()),
-                       DescripcionErrorVB(ErrorDesdeErrno(ec.value())) + ": " + destino);
+  if (ec) FallaArchivo(ec.value(), destino, kNoSeEscribe);
 }
 
 // The items of "DuplicadoIR.txt" (set "004"), split on "|"; blank items

@@ -26,39 +26,21 @@ namespace {
 constexpr size_t kLongDigest = 40;
 constexpr size_t kCorteNombre = 7;  // ".01.txt", "Sum.txt"
 
-// Path as CP1252 text for a message (the file system's names are UTF-8).
-std::string TextoRuta(const std::string& ruta) {
-  return EsUtf8Valido(ruta) ? Utf8ToCp1252(ruta) : ruta;
-}
-
-// Run-time error number for a failed file operation. Permission problems get
-// 75, not 70: the run's handler answers 70 with a text about open PDFs.
-int NumeroError(int err, const std::string& ruta) {
-  if (err == ENOENT) {
-    struct stat st {};
-    std::string carpeta = CarpetaDe(ruta);
-    bool hayCarpeta = ::stat(carpeta.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    return ErrorDesdeErrno(ENOENT, !hayCarpeta);
-  }
-  int n = ErrorDesdeErrno(err);
-  return n == 70 ? 75 : n;
-}
-
 // 0 when `ruta` is a regular file that can be opened for reading, else the
 // error number.
 int ErrorLectura(const std::string& ruta) {
   int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return NumeroError(errno, ruta);
+  if (fd < 0) return NumeroErrorArchivo(errno, ruta);
   CierraFd cierra(fd);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return NumeroError(errno, ruta);
+  if (::fstat(fd, &st) != 0) return NumeroErrorArchivo(errno, ruta);
   return S_ISREG(st.st_mode) ? 0 : 75;
 }
 
 // Error number for a file that could not be written into `dir`.
 int ErrorEscritura(const std::string& dir) {
   struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) return errno == ENOENT ? 76 : NumeroError(errno, dir);
+  if (::stat(dir.c_str(), &st) != 0) return errno == ENOENT ? 76 : NumeroErrorArchivo(errno, dir);
   if (!S_ISDIR(st.st_mode)) return 76;
   return 75;
 }
@@ -80,19 +62,19 @@ std::string HashArchivo(const std::string& ruta) {
   std::array<uint8_t, 20> digest{};
   if (FileToSha(ruta, digest) != 0) {
     int n = ErrorLectura(ruta);
-    Falla(n != 0 ? n : 57, "No se pudo leer el archivo '" + TextoRuta(ruta) + "' para calcular su resumen");
+    Falla(n != 0 ? n : 57, "No se pudo leer el archivo '" + RutaParaMensaje(ruta) + "' para calcular su resumen");
   }
   return BytesAHex(digest.data(), digest.size());
 }
 
 std::string NombrePaquete(const std::string& sFuente, const std::string& scod_hash, const std::string& Nom_archivo) {
   if (!EsDigest(scod_hash))
-    Falla(5, "El resumen '" + scod_hash + "' del archivo '" + TextoRuta(Nom_archivo) + "' no es válido");
+    Falla(5, "El resumen '" + scod_hash + "' del archivo '" + RutaParaMensaje(Nom_archivo) + "' no es válido");
   if (Nom_archivo.find('/') != std::string::npos)
-    Falla(52, "El nombre '" + TextoRuta(Nom_archivo) + "' no es un nombre de archivo");
+    Falla(52, "El nombre '" + RutaParaMensaje(Nom_archivo) + "' no es un nombre de archivo");
   if (sFuente == "031") return scod_hash + "_" + Nom_archivo + ".zip";
   if (Nom_archivo.size() <= kCorteNombre)
-    Falla(5, "El nombre del archivo '" + TextoRuta(Nom_archivo) + "' es demasiado corto para nombrar su paquete");
+    Falla(5, "El nombre del archivo '" + RutaParaMensaje(Nom_archivo) + "' es demasiado corto para nombrar su paquete");
   return scod_hash + Nom_archivo.substr(0, Nom_archivo.size() - kCorteNombre) + ".zip";
 }
 
@@ -119,13 +101,13 @@ std::string Comprime(const ContextoPaquete& ctx, const std::string& rutaori, con
   // An unreadable file fails both attempts alike: name it before trying.
   for (const auto& ruta : lista)
     if (int n = ErrorLectura(ruta); n != 0)
-      Falla(n, "No se pudo leer el archivo '" + TextoRuta(ruta) + "' para comprimirlo");
+      Falla(n, "No se pudo leer el archivo '" + RutaParaMensaje(ruta) + "' para comprimirlo");
 
   std::string zip = RutaZipPlano(ctx, scod_hash);
   if (ctx.zipHecho && ctx.zipHecho(lista, zip)) return zip;
   if (!ZipCrea(zip, lista, kNivelZip) && !ZipCrea(zip, lista, kNivelZip))
     Falla(ErrorEscritura(ctx.sDirOrigen),
-          "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo '" + TextoRuta(zip) + "'");
+          "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo '" + RutaParaMensaje(zip) + "'");
   return zip;
 }
 
@@ -137,13 +119,14 @@ void EncriptaFiles(ContextoPaquete& ctx, const std::string& scod_hash, const std
   const std::string& rutaori = ctx.sDirArchivos.empty() ? D : ctx.sDirArchivos;
   std::string zip = Comprime(ctx, rutaori, Nom_archivo, D, scod_hash);
 
-  int rc = aes_enc_file(zip, paquete, "E", kClave);
+  int errEscritura = 0;
+  int rc = aes_enc_file(zip, paquete, "E", kClave, &errEscritura);
   if (rc != 0) {
     // The cipher leaves no output; the plain zip made above goes too.
-    int n = ErrorLectura(zip);
+    int n = errEscritura != 0 ? NumeroErrorArchivo(errEscritura, paquete) : ErrorLectura(zip);
     if (n == 0) n = ErrorEscritura(D);
     ::unlink(zip.c_str());
-    Falla(n, "No se pudo cifrar el archivo '" + TextoRuta(zip) + "' en el paquete '" + TextoRuta(paquete) + "'");
+    Falla(n, "No se pudo cifrar el archivo '" + RutaParaMensaje(zip) + "' en el paquete '" + RutaParaMensaje(paquete) + "'");
   }
   ctx.sRutaZip = paquete;
 }

@@ -4,8 +4,8 @@
 // Every failure (a file that cannot be read, a zip or a cipher that cannot be
 // written) raises a RuntimeError whose description names the file; nothing
 // half-made is left behind and `sRutaZip` never names a package that was not
-// written. File failures never raise 9 or 70, which the evaluation run's
-// handler answers with fixed texts of their own.
+// written. Permission problems raise 75, as every file failure of the run
+// does.
 #pragma once
 #include <array>
 #include <cstdint>
