@@ -26,11 +26,12 @@ void Genera016(const std::string& dirEjemplos, int archivo, long registros, cons
   std::vector<std::string> campos;
   for (long i = 0; i < registros; ++i) {
     SplitEn(plantillas[static_cast<size_t>(i) % plantillas.size()], "|", campos);
-    // The document number (field 4) carries the record's sequence, keeping
-    // its width, so every line differs and stays valid.
+    // The document number (field 4) carries the record's sequence in its
+    // last eight digits, so every line of up to 99,999,999 differs and stays
+    // valid.
     if (campos.size() > 3 && !campos[3].empty() && campos[3].find_first_not_of("0123456789") == std::string::npos &&
         campos[3].size() >= 7) {
-      std::string n = Cero(1 + i % 9999999, 7);
+      std::string n = Cero(1 + i % 99999999, 8);
       campos[3].replace(campos[3].size() - 7, 7, n);
     }
     salida.Linea(Join(campos, "|"));

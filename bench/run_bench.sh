@@ -1,18 +1,100 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release) and reports records per second of the
-# structure check next to the read-and-split baseline.
+# Builds the benchmarks (Release) and prints the figures of the system next
+# to their references, in one run:
+#   - the structure check against reading and splitting alone;
+#   - a whole evaluation run of the sample "016" set whose file 004 holds
+#     250,000, 1,000,000, 4,000,000 and 10,000,000 records, against
+#     `zip -3` plus `sha1sum` of that file, with the run's peak memory;
+#   - the fixed cost of a run of one record;
+#   - the two key tools (dqvexe and RovCheckData) at 1M and 4M lines against
+#     `cut | sort | uniq -d` (bench/figuras_llaves.sh).
+# Times are medians of several runs. ZEV_BENCH_TAMANOS lists other sizes
+# (records of file 004); ZEV_BENCH_BUILD names another build directory
+# (default build-bench); ZEV_BENCH_REPETICIONES the runs per figure (3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# ZEV_BENCH_BUILD names another build directory (default build-bench).
+raiz=$(pwd)
 build="${ZEV_BENCH_BUILD:-build-bench}"
+tamanos=(${ZEV_BENCH_TAMANOS:-250000 1000000 4000000 10000000})
+veces="${ZEV_BENCH_REPETICIONES:-3}"
 bash scripts/deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_BENCH=ON -DZEV_TESTS=OFF -DZEV_APP=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target bench_campos >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench_campos evalua genera016 mide >/dev/null
+
+trabajo=$(mktemp -d "${TMPDIR:-/tmp}/zev-bench.XXXXXX")
+trap 'rm -rf "$trabajo"' EXIT
+mide="$build/bench/mide"
+
+# "segundos KiB" of one run of a command (its output discarded); fails when
+# the command does.
+una_vez() {
+  local linea
+  linea=$("$mide" "$@" 2>&1 >/dev/null | grep '^mide:' | tail -1)
+  [[ "$linea" =~ ^mide:\ ([0-9.]+)\ s\ ([0-9]+)\ KiB\ exit\ ([0-9]+)$ ]] || { echo "sin medida: $*" >&2; return 1; }
+  if [ "${BASH_REMATCH[3]}" != 0 ]; then echo "falló ($?): $*" >&2; return 1; fi
+  echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
+
+# Median time and highest peak memory of $veces runs; `antes` (a function
+# name) runs before each.
+mediana() {
+  local antes=$1
+  shift
+  local tiempos=() memoria=0 t m
+  for ((k = 0; k < veces; k++)); do
+    "$antes"
+    read -r t m < <(una_vez "$@")
+    tiempos+=("$t")
+    ((m > memoria)) && memoria=$m
+  done
+  t=$(printf '%s\n' "${tiempos[@]}" | sort -g | sed -n "$(((veces + 1) / 2))p")
+  echo "$t $memoria"
+}
+
+echo "== Structure check (bench_campos, 1,000,000 records)"
 "$build"/bench/bench_campos --benchmark_format=csv 2>/dev/null | awk -F, '
   /^"BM_LeeYDivide/ { base = $7 }
   /^"BM_VerificaEstructura/ { chk = $7 }
   END {
-    printf "read and split only : %12.0f records/s\n", base
-    printf "structure check     : %12.0f records/s\n", chk
-    printf "check / baseline    : %6.1f %%  (target: at least 40 %%)\n", 100 * chk / base
+    printf "  read and split only : %12.0f records/s\n", base
+    printf "  structure check     : %12.0f records/s\n", chk
+    printf "  check / baseline    : %6.1f %%\n", 100 * chk / base
   }'
+
+# A program directory and the example set with file 004 of $1 records.
+prepara() {
+  rm -rf "$trabajo/prog" "$trabajo/datos"
+  mkdir -p "$trabajo/prog" "$trabajo/datos"
+  cp "$build"/bin/* "$trabajo/prog/"
+  cp examples/016/* "$trabajo/datos/"
+  "$build"/bench/genera016 examples/016 4 "$1" "$trabajo/datos/20600000005004202411.01.txt"
+}
+limpia_paquetes() { rm -f "$trabajo/datos/"*.zip "$trabajo/referencia.zip"; }
+
+echo
+echo "== Whole evaluation run of the \"016\" set (file 004 of N records) against zip -3 + sha1sum of that file"
+printf "  %10s %9s %10s %10s %7s %11s\n" records MB "run s" "ref s" ratio "peak MiB"
+for n in "${tamanos[@]}"; do
+  prepara "$n"
+  grande="$trabajo/datos/20600000005004202411.01.txt"
+  mb=$(($(stat -c %s "$grande") / 1048576))
+  read -r t m < <(mediana limpia_paquetes "$build/bench/evalua" "$trabajo/prog" "$trabajo/datos")
+  read -r r _ < <(mediana limpia_paquetes sh -c 'zip -q -3 "$1" "$2" && sha1sum "$2"' ref "$trabajo/referencia.zip" "$grande")
+  limpia_paquetes
+  awk -v n="$n" -v mb="$mb" -v t="$t" -v r="$r" -v m="$m" \
+    'BEGIN { printf "  %10d %9d %10.3f %10.3f %7.2f %11.1f\n", n, mb, t, r, t / r, m / 1024 }'
+done
+
+echo
+echo "== Fixed cost: a whole run whose file 004 holds one record"
+prepara 1
+read -r t m < <(veces=7 mediana limpia_paquetes "$build/bench/evalua" "$trabajo/prog" "$trabajo/datos")
+limpia_paquetes
+awk -v t="$t" -v m="$m" 'BEGIN { printf "  %.1f ms, peak %.1f MiB\n", t * 1000, m / 1024 }'
+rm -rf "$trabajo/prog" "$trabajo/datos"
+
+if [ -f bench/figuras_llaves.sh ]; then
+  echo
+  echo "== Key tools"
+  ZEV_BENCH_BUILD="$build" bash bench/figuras_llaves.sh
+fi
