@@ -39,12 +39,11 @@ int Genera(long registros, const char* ruta) {
     // A repeated record takes the key of one about 2,500 records earlier.
     const long clave = (i % 5000 == 4999) ? i - 2500 : i;
     const uint64_t doc = Esparce(static_cast<uint64_t>(clave));
-    const int n = std::snprintf(
-        linea, sizeof linea,
-        "20600000005|%02ld|F%03ld|%013llu|20241115|PEN|%09ld.%02ld|000%05ld|"
-        "DECLARACION DE MERCANCIA NRO %07ld|KG|%06ld|0|1|%08ld\r\n",
-        1 + clave % 12, clave % 997, static_cast<unsigned long long>(doc), (i * 7919) % 1000000000, i % 100,
-        i % 99991, i % 9999991, i % 100000, i);
+    const int n = std::snprintf(linea, sizeof linea,
+                                "20600000005|%02ld|F%03ld|%013llu|20241115|PEN|%09ld.%02ld|000%05ld|"
+                                "DECLARACION DE MERCANCIA NRO %07ld|KG|%06ld|0|1|%08ld\r\n",
+                                1 + clave % 12, clave % 997, static_cast<unsigned long long>(doc),
+                                (i * 7919) % 1000000000, i % 100, i % 99991, i % 9999991, i % 100000, i);
     if (std::fwrite(linea, 1, static_cast<size_t>(n), f) != static_cast<size_t>(n)) {
       std::perror(ruta);
       std::fclose(f);
@@ -56,8 +55,7 @@ int Genera(long registros, const char* ruta) {
 
 int Valida(const std::string& archivo, const std::string& scratch) {
   const auto inicio = std::chrono::steady_clock::now();
-  const int32_t n = zev::ValidaDuplicado(archivo, archivo + "db", 6, archivo + "err");
-  (void)scratch;
+  const int32_t n = zev::ValidaDuplicado(archivo, archivo + "db", 6, archivo + "err", scratch);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   std::printf("duplicados %d en %.3f s\n", n, s);
   return 0;
@@ -74,7 +72,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_duplicado: %s\n", e.what());
     return 1;
   }
-  std::fprintf(stderr, "uso: bench_duplicado genera <registros> <archivo>\n"
-                       "     bench_duplicado valida <archivo> <carpeta temporal>\n");
+  std::fprintf(stderr,
+               "uso: bench_duplicado genera <registros> <archivo>\n"
+               "     bench_duplicado valida <archivo> <carpeta temporal>\n");
   return 2;
 }
