@@ -233,7 +233,7 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
     const std::string listado = Listado(env, nombreListado);
     int32_t duplicados;
     try {
-      duplicados = ValidaDuplicado(p, p + "db", columnas, listado);
+      duplicados = ValidaDuplicado(p, p + "db", columnas, listado, env.dirPrograma);
     } catch (...) {
       EliminaArchivo(listado);
       throw;

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/archivos.h"
 #include "platform/errors.h"
@@ -74,82 +78,253 @@ class Clave {
   bool porNombre_ = false;
 };
 
-// Keys seen so far, kept as (hash, offset of the first line with the key):
-// 16 bytes a line whatever the key's length. Equal hashes are confirmed by
-// reading the earlier line again.
-class ClavesVistas {
- public:
-  ClavesVistas() : tabla_(1u << 12) {}
-
-  // True when f(offset) holds for an entry with hash h.
-  template <class F>
-  bool AlgunoCumple(uint64_t h, F&& f) const {
-    const size_t mascara = tabla_.size() - 1;
-    for (size_t i = h & mascara;; i = (i + 1) & mascara) {
-      const Entrada& e = tabla_[i];
-      if (e.h == 0) return false;
-      if (e.h == h && f(e.off)) return true;
-    }
-  }
-
-  void Agrega(uint64_t h, uint64_t off) {
-    if ((n_ + 1) * 10 > tabla_.size() * 7) Crece();
-    Pon(tabla_, h, off);
-    ++n_;
-  }
-
-  static uint64_t Hash(std::string_view clave) {
-    const uint64_t h = std::hash<std::string_view>{}(clave);
-    return h == 0 ? 1 : h;  // 0 marks a free slot
-  }
-
- private:
-  struct Entrada {
-    uint64_t h = 0;
-    uint64_t off = 0;
-  };
-
-  static void Pon(std::vector<Entrada>& t, uint64_t h, uint64_t off) {
-    const size_t mascara = t.size() - 1;
-    size_t i = h & mascara;
-    while (t[i].h != 0) i = (i + 1) & mascara;
-    t[i] = Entrada{h, off};
-  }
-
-  void Crece() {
-    std::vector<Entrada> nueva(tabla_.size() * 2);
-    for (const Entrada& e : tabla_)
-      if (e.h != 0) Pon(nueva, e.h, e.off);
-    tabla_.swap(nueva);
-  }
-
-  std::vector<Entrada> tabla_;
-  size_t n_ = 0;
-};
-
-// The line starting at `off` of the file, without its line end.
-std::string LineaEn(int fd, uint64_t off) {
-  std::string linea;
-  char buf[4096];
-  for (;;) {
-    const ssize_t r = ::pread(fd, buf, sizeof buf, static_cast<off_t>(off));
+// Bytes read at `off` into buf, up to n; fewer only at the end of the file.
+size_t LeeEn(int fd, char* buf, size_t n, uint64_t off) {
+  size_t total = 0;
+  while (total < n) {
+    const ssize_t r = ::pread(fd, buf + total, n - total, static_cast<off_t>(off + total));
     if (r < 0) {
       if (errno == EINTR) continue;
       RaiseErrno(errno);
     }
     if (r == 0) break;
-    const std::string_view trozo(buf, static_cast<size_t>(r));
-    const size_t nl = trozo.find('\n');
-    if (nl != std::string_view::npos) {
-      linea.append(trozo.substr(0, nl));
-      break;
-    }
-    linea.append(trozo);
-    off += static_cast<uint64_t>(r);
+    total += static_cast<size_t>(r);
   }
-  if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+  return total;
+}
+
+// The text of a line without its end (LF, CR LF).
+std::string_view SinFin(std::string_view linea) {
+  if (!linea.empty() && linea.back() == '\n') linea.remove_suffix(1);
+  if (!linea.empty() && linea.back() == '\r') linea.remove_suffix(1);
   return linea;
 }
+
+// Lines of the input read again by offset, through a window of the file.
+class LectorLineas {
+ public:
+  LectorLineas(int fd, size_t ventana) : fd_(fd), buf_(ventana) {}
+
+  // The line starting at `off` with its end as read; valid until the next call.
+  std::string_view Linea(uint64_t off) {
+    std::string_view linea;
+    if (off >= ini_ && off - ini_ < len_ && EnVentana(off, linea)) return linea;
+    ini_ = off;
+    len_ = LeeEn(fd_, buf_.data(), buf_.size(), off);
+    if (EnVentana(off, linea)) return linea;
+    // Longer than the window: read on in growing pieces.
+    largo_.assign(buf_.data(), len_);
+    for (uint64_t pos = off + len_;;) {
+      const size_t antes = largo_.size();
+      largo_.resize(2 * antes);
+      const size_t r = LeeEn(fd_, largo_.data() + antes, antes, pos);
+      const void* nl = std::memchr(largo_.data() + antes, '\n', r);
+      largo_.resize(
+          antes + (nl ? static_cast<size_t>(static_cast<const char*>(nl) - (largo_.data() + antes)) + 1 : r));
+      if (nl || r < antes) break;
+      pos += r;
+    }
+    return largo_;
+  }
+
+ private:
+  // The line at `off` when the window holds it up to its end or the file's.
+  bool EnVentana(uint64_t off, std::string_view& linea) const {
+    const char* p = buf_.data() + (off - ini_);
+    const size_t resto = len_ - static_cast<size_t>(off - ini_);
+    if (const void* nl = std::memchr(p, '\n', resto)) {
+      linea = std::string_view(p, static_cast<size_t>(static_cast<const char*>(nl) - p) + 1);
+      return true;
+    }
+    if (len_ == buf_.size()) return false;
+    linea = std::string_view(p, resto);
+    return true;
+  }
+
+  int fd_;
+  std::vector<char> buf_;
+  uint64_t ini_ = 0;
+  size_t len_ = 0;
+  std::string largo_;
+};
+
+// An unnamed file in `dir`, gone when closed.
+class Temporal {
+ public:
+  explicit Temporal(const std::string& dir) : fd_(Crea(dir)) {}
+  ~Temporal() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Temporal(Temporal&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  Temporal& operator=(Temporal&& o) noexcept {
+    std::swap(fd_, o.fd_);
+    return *this;
+  }
+  int fd() const { return fd_; }
+
+ private:
+  static int Crea(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      // No unnamed files on this file system: a named one, unlinked at once.
+      std::string ruta = (!dir.empty() && dir.back() == '/' ? dir : dir + "/") + ".zev-dup-XXXXXX";
+      fd = ::mkostemp(ruta.data(), O_CLOEXEC);
+      if (fd >= 0) ::unlink(ruta.c_str());
+    }
+    if (fd < 0) {
+      int numero = ErrorDesdeErrno(errno, true);
+      if (numero == 70) numero = 75;  // 70 is answered as a locked PDF
+      throw RuntimeError(
+          numero, "No se pudo crear un archivo temporal en " + dir + ": " + DescripcionErrorVB(numero));
+    }
+    return fd;
+  }
+
+  int fd_;
+};
+
+// A line's key by its hash, and where the line starts.
+struct Par {
+  uint64_t h;
+  uint64_t off;
+  bool operator<(const Par& o) const { return h != o.h ? h < o.h : off < o.off; }
+};
+
+// A line whose key's hash an earlier line has, and the first such line.
+struct Candidato {
+  uint64_t off;
+  uint64_t ref;
+  bool operator<(const Candidato& o) const { return off != o.off ? off < o.off : ref < o.ref; }
+};
+
+// Sorts any number of values (trivially copyable, ordered by <) within a
+// memory bound: a full buffer is sorted and written as a run to a temporary
+// file, and the runs are merged, in several passes when there are more than
+// the bound can read at once.
+template <class T>
+class OrdenExterno {
+ public:
+  OrdenExterno(const std::string& dir, size_t memoria)
+      : dir_(dir), memoria_(memoria), cap_(std::max<size_t>(memoria / sizeof(T), 2)) {}
+
+  void Agrega(const T& v) {
+    if (buf_.size() == cap_) Vuelca();
+    if (buf_.capacity() == 0) buf_.reserve(cap_);  // untouched pages take no memory
+    buf_.push_back(v);
+  }
+
+  // Calls f(v) for every value added, in ascending order; once.
+  template <class F>
+  void Recorre(F&& f) {
+    if (tramos_.empty()) {
+      std::sort(buf_.begin(), buf_.end());
+      for (const T& v : buf_) f(v);
+      return;
+    }
+    if (!buf_.empty()) Vuelca();
+    std::vector<T>().swap(buf_);
+    const size_t maximo = std::max<size_t>(memoria_ / kBloque, 3) - 1;
+    while (tramos_.size() > maximo) {
+      Temporal nuevo(dir_);
+      std::vector<Tramo> nuevos;
+      std::vector<T> salida;
+      uint64_t escritos = 0;
+      auto vacia = [&] {
+        if (!EscribeTodo(nuevo.fd(), salida.data(), salida.size() * sizeof(T))) RaiseErrno(errno);
+        escritos += salida.size();
+        salida.clear();
+      };
+      for (size_t i = 0; i < tramos_.size(); i += maximo) {
+        const size_t fin = std::min(tramos_.size(), i + maximo);
+        const size_t porTramo = PorTramo(fin - i + 1);
+        salida.reserve(porTramo);
+        const uint64_t ini = escritos;
+        Mezcla(tramos_.data() + i, tramos_.data() + fin, porTramo, [&](const T& v) {
+          if (salida.size() == porTramo) vacia();
+          salida.push_back(v);
+        });
+        vacia();
+        nuevos.push_back(Tramo{ini, escritos - ini});
+      }
+      archivo_ = std::move(nuevo);
+      tramos_ = std::move(nuevos);
+    }
+    Mezcla(tramos_.data(), tramos_.data() + tramos_.size(), PorTramo(tramos_.size()), f);
+  }
+
+ private:
+  static constexpr size_t kBloque = size_t{64} << 10;  // least read of a run per merge step
+
+  struct Tramo {
+    uint64_t ini;  // first value's place in the file
+    uint64_t n;
+  };
+
+  size_t PorTramo(size_t lectores) const { return std::max<size_t>(memoria_ / (lectores * sizeof(T)), 1); }
+
+  void Vuelca() {
+    if (!archivo_) archivo_.emplace(dir_);
+    std::sort(buf_.begin(), buf_.end());
+    if (!EscribeTodo(archivo_->fd(), buf_.data(), buf_.size() * sizeof(T))) RaiseErrno(errno);
+    tramos_.push_back(Tramo{escritos_, buf_.size()});
+    escritos_ += buf_.size();
+    buf_.clear();
+  }
+
+  // Merges runs [a, b) of the file, reading `porTramo` values of each at a time.
+  template <class F>
+  void Mezcla(const Tramo* a, const Tramo* b, size_t porTramo, F&& f) {
+    struct Lector {
+      uint64_t sig, quedan;
+      std::vector<T> buf;
+      size_t i = 0;
+    };
+    std::vector<Lector> lectores;
+    for (const Tramo* t = a; t != b; ++t) lectores.push_back(Lector{t->ini, t->n, {}, 0});
+    auto carga = [&](Lector& l) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(l.quedan, porTramo));
+      l.buf.resize(n);
+      const size_t bytes = n * sizeof(T);
+      if (LeeEn(archivo_->fd(), reinterpret_cast<char*>(l.buf.data()), bytes, l.sig * sizeof(T)) != bytes)
+        Raise(62);
+      l.sig += n;
+      l.quedan -= n;
+      l.i = 0;
+    };
+    // Min-heap of the readers by their current value.
+    std::vector<Lector*> monton;
+    for (Lector& l : lectores) {
+      if (l.quedan == 0) continue;
+      carga(l);
+      monton.push_back(&l);
+    }
+    auto mayor = [](const Lector* x, const Lector* y) { return y->buf[y->i] < x->buf[x->i]; };
+    std::make_heap(monton.begin(), monton.end(), mayor);
+    while (!monton.empty()) {
+      std::pop_heap(monton.begin(), monton.end(), mayor);
+      Lector& l = *monton.back();
+      f(l.buf[l.i]);
+      if (++l.i == l.buf.size()) {
+        if (l.quedan == 0) {
+          monton.pop_back();
+          continue;
+        }
+        carga(l);
+      }
+      std::push_heap(monton.begin(), monton.end(), mayor);
+    }
+  }
+
+  std::string dir_;
+  size_t memoria_;
+  size_t cap_;
+  std::vector<T> buf_;
+  std::optional<Temporal> archivo_;
+  std::vector<Tramo> tramos_;
+  uint64_t escritos_ = 0;
+};
+
+uint64_t HashEstandar(std::string_view clave) { return std::hash<std::string_view>{}(clave); }
 
 // Report file written in large blocks.
 class Salida {
@@ -169,7 +344,42 @@ class Salida {
   std::string buf_;
 };
 
-int32_t Comprueba(const std::string& archivo, const std::string& reporte, const Clave& clave) {
+// Calls f(line with its end as read, offset) for every line of the file.
+template <class F>
+void RecorreLineas(int fd, F&& f) {
+  std::vector<char> bloque(1u << 20);
+  std::string pendiente;  // start of a line that continues in the next block
+  uint64_t offPendiente = 0;
+  uint64_t offBloque = 0;
+  for (;;) {
+    const ssize_t r = LeeTodo(fd, bloque.data(), bloque.size());
+    if (r < 0) RaiseErrno(errno);
+    if (r == 0) break;
+    const std::string_view datos(bloque.data(), static_cast<size_t>(r));
+    size_t ini = 0;
+    for (;;) {
+      const size_t nl = datos.find('\n', ini);
+      if (nl == std::string_view::npos) break;
+      if (!pendiente.empty()) {
+        pendiente.append(datos.substr(ini, nl + 1 - ini));
+        f(std::string_view(pendiente), offPendiente);
+        pendiente.clear();
+      } else {
+        f(datos.substr(ini, nl + 1 - ini), offBloque + ini);
+      }
+      ini = nl + 1;
+    }
+    if (ini < datos.size()) {
+      if (pendiente.empty()) offPendiente = offBloque + ini;
+      pendiente.append(datos.substr(ini));
+    }
+    offBloque += static_cast<uint64_t>(r);
+  }
+  if (!pendiente.empty()) f(std::string_view(pendiente), offPendiente);
+}
+
+int32_t Comprueba(const std::string& archivo, const std::string& reporte, const std::string& dirTemporal,
+                  const Clave& clave, const OpcionesDuplicado& opciones) {
   // Replacing the report must never empty the file under check.
   struct stat si {
   }, so{};
@@ -182,80 +392,88 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
   if (out.fd < 0) RaiseErrno(errno);
   CierraFd in(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) RaiseErrno(errno);
+  // Made now, so that a folder that cannot hold temporaries fails every call
+  // alike, not only those that need them.
+  { const Temporal prueba(dirTemporal); }
 
-  ClavesVistas vistas;
-  Salida salida(out.fd);
-  std::string pendiente;  // start of a line that continues in the next block
-  uint64_t offPendiente = 0;
-  uint64_t offBloque = 0;
-  std::string bufClave, bufOtra;
+  uint64_t (*const hash)(std::string_view) = opciones.hash ? opciones.hash : HashEstandar;
+  const size_t memoria = opciones.memoria;
+  OrdenExterno<uint64_t> reportadas(dirTemporal, memoria / 8);
   int32_t duplicados = 0;
-  std::vector<char> bloque(1u << 20);
-
-  // One whole line (`completa` with its end, as read) starting at `off`.
-  auto procesa = [&](std::string_view completa, uint64_t off) {
-    std::string_view texto = completa;
-    if (!texto.empty() && texto.back() == '\n') texto.remove_suffix(1);
-    if (!texto.empty() && texto.back() == '\r') texto.remove_suffix(1);
-    if (texto.empty()) return;
-    const std::string_view k = clave.De(texto, bufClave);
-    const uint64_t h = ClavesVistas::Hash(k);
-    const bool repetida = vistas.AlgunoCumple(h, [&](uint64_t offPrevia) {
-      const std::string previa = LineaEn(in.fd, offPrevia);
-      return clave.De(previa, bufOtra) == k;
+  {
+    // Every key as (hash, offset of its line); sorted, the lines of one
+    // hash come together in file order.
+    std::optional<OrdenExterno<Par>> pares(std::in_place, dirTemporal, memoria / 2);
+    std::string bufClave, bufRef;
+    RecorreLineas(in.fd, [&](std::string_view linea, uint64_t off) {
+      const std::string_view texto = SinFin(linea);
+      if (!texto.empty()) pares->Agrega(Par{hash(clave.De(texto, bufClave)), off});
     });
-    if (repetida) {
-      salida.Escribe(completa);
-      if (duplicados < INT32_MAX) ++duplicados;
-    } else {
-      vistas.Agrega(h, off);
-    }
-  };
 
-  for (;;) {
-    const ssize_t r = LeeTodo(in.fd, bloque.data(), bloque.size());
-    if (r < 0) RaiseErrno(errno);
-    if (r == 0) break;
-    const std::string_view datos(bloque.data(), static_cast<size_t>(r));
-    size_t ini = 0;
-    for (;;) {
-      const size_t nl = datos.find('\n', ini);
-      if (nl == std::string_view::npos) break;
-      if (!pendiente.empty()) {
-        pendiente.append(datos.substr(ini, nl + 1 - ini));
-        procesa(pendiente, offPendiente);
-        pendiente.clear();
-      } else {
-        procesa(datos.substr(ini, nl + 1 - ini), offBloque + ini);
-      }
-      ini = nl + 1;
+    LectorLineas lineas(in.fd, size_t{64} << 10);
+    LectorLineas refs(in.fd, 4096);
+    while (pares) {
+      OrdenExterno<Candidato> candidatos(dirTemporal, memoria / 4);
+      bool hay = false;
+      Par primero{};
+      pares->Recorre([&](const Par& p) {
+        if (hay && p.h == primero.h) {
+          candidatos.Agrega(Candidato{p.off, primero.off});
+        } else {
+          hay = true;
+          primero = p;
+        }
+      });
+      pares.reset();
+
+      // In file order, a candidate whose key is that of the first line of
+      // its hash repeats it. One whose key differs (another key with the
+      // same hash) is checked again among such lines alone: an earlier line
+      // with its key is among them too.
+      OrdenExterno<Par> otras(dirTemporal, memoria / 8);
+      bool hayOtras = false;
+      uint64_t refLeida = UINT64_MAX;
+      std::string claveRef;
+      candidatos.Recorre([&](const Candidato& c) {
+        if (c.ref != refLeida) {
+          claveRef.assign(clave.De(SinFin(refs.Linea(c.ref)), bufRef));
+          refLeida = c.ref;
+        }
+        const std::string_view k = clave.De(SinFin(lineas.Linea(c.off)), bufClave);
+        if (k == claveRef) {
+          reportadas.Agrega(c.off);
+          if (duplicados < INT32_MAX) ++duplicados;
+        } else {
+          otras.Agrega(Par{hash(k), c.off});
+          hayOtras = true;
+        }
+      });
+      if (hayOtras) pares.emplace(std::move(otras));
     }
-    if (ini < datos.size()) {
-      if (pendiente.empty()) offPendiente = offBloque + ini;
-      pendiente.append(datos.substr(ini));
-    }
-    offBloque += static_cast<uint64_t>(r);
   }
-  if (!pendiente.empty()) procesa(pendiente, offPendiente);
+
+  // The repeated lines in file order, read again.
+  LectorLineas lector(in.fd, size_t{64} << 10);
+  Salida salida(out.fd);
+  reportadas.Recorre([&](uint64_t off) { salida.Escribe(lector.Linea(off)); });
   salida.Vacia();
-  if (::close(out.fd) != 0) {
-    out.fd = -1;
-    RaiseErrno(errno);
-  }
-  out.fd = -1;
+  const int fd = std::exchange(out.fd, -1);
+  if (::close(fd) != 0) RaiseErrno(errno);
   return duplicados;
 }
 
 }  // namespace
 
 int32_t ValidaDuplicado(const std::string& archivo, const std::string& /*base*/, int32_t columnas,
-                        const std::string& reporte) {
-  return Comprueba(archivo, reporte, Clave(columnas));
+                        const std::string& reporte, const std::string& dirTemporal,
+                        const OpcionesDuplicado& opciones) {
+  return Comprueba(archivo, reporte, dirTemporal, Clave(columnas), opciones);
 }
 
 int32_t ValidaDuplicado(const std::string& archivo, const std::string& /*base*/,
-                        const std::vector<int>& columnas, const std::string& reporte) {
-  return Comprueba(archivo, reporte, Clave(columnas));
+                        const std::vector<int>& columnas, const std::string& reporte,
+                        const std::string& dirTemporal, const OpcionesDuplicado& opciones) {
+  return Comprueba(archivo, reporte, dirTemporal, Clave(columnas), opciones);
 }
 
 }  // namespace zev

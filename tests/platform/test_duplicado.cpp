@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/duplicado.h"
@@ -15,17 +20,66 @@ namespace {
 using test::DirTemporal;
 using test::EscribeArchivo;
 using test::LeeArchivo;
+using test::Listado;
+
+// Descriptors open in this process.
+size_t Descriptores() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+// Weak hashes: every key collides, or keys of one length do.
+uint64_t HashConstante(std::string_view) { return 7; }
+uint64_t HashPorLongitud(std::string_view k) { return k.size() % 3; }
+
+struct Modo {
+  const char* nombre;
+  OpcionesDuplicado opciones;
+};
+
+// The in-memory path, the path through temporary files (a few values per
+// run, runs merged two at a time in several passes) and forced collisions.
+const Modo kModos[] = {
+    {"EnMemoria", {}},
+    {"EnDisco", {64, nullptr}},
+    {"HashConstante", {size_t{12} << 20, HashConstante}},
+    {"HashConstanteEnDisco", {64, HashConstante}},
+    {"HashPorLongitudEnDisco", {200, HashPorLongitud}},
+};
 
 class ValidaDuplicadoTest : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_EQ(::mkdir(Temporales().c_str(), 0755), 0); }
+
   std::string Entrada(const std::string& contenido) {
     EscribeArchivo(dir_ / "datos.txt", contenido);
     return dir_ / "datos.txt";
   }
   std::string Reporte() const { return dir_ / "datos.txterr"; }
+  std::string Temporales() const { return dir_ / "prog"; }
+
+  // The check; afterwards, whichever way it ended, no temporary file is
+  // left and no descriptor stays open.
+  template <class Columnas>
+  int32_t Valida(const std::string& p, const Columnas& columnas, const std::string& reporte,
+                 const OpcionesDuplicado& opciones = {}) {
+    const size_t antes = Descriptores();
+    struct Comprueba {
+      const ValidaDuplicadoTest& t;
+      size_t antes;
+      ~Comprueba() {
+        EXPECT_TRUE(Listado(t.Temporales()).empty());
+        EXPECT_EQ(Descriptores(), antes);
+      }
+    } comprueba{*this, antes};
+    return ValidaDuplicado(p, p + "db", columnas, reporte, Temporales(), opciones);
+  }
 
   DirTemporal dir_;
 };
+
+std::string NombreCaso(const char* caso, const Modo& modo) { return std::string(caso) + "_" + modo.nombre; }
 
 struct CasoColumnas {
   const char* nombre;
@@ -41,6 +95,7 @@ const CasoColumnas kCasosColumnas[] = {
     {"ClaveDeUnaColumna", "1|a|x\r\n2|b|y\r\n1|c|z\r\n", 1, 1, "1|c|z\r\n"},
     {"CamposDespuesDeLaClaveNoCuentan", "1|a|x\r\n1|a|y\r\n1|b|x\r\n", 2, 1, "1|a|y\r\n"},
     {"TresIgualesDanDos", "k|1\r\nk|2\r\nk|3\r\n", 1, 2, "k|2\r\nk|3\r\n"},
+    {"RepetidasTrasOtraClave", "a|1\r\nb|1\r\nc|1\r\nb|2\r\nc|2\r\nb|3\r\n", 1, 3, "b|2\r\nc|2\r\nb|3\r\n"},
     {"FinesDeLineaMezcladosSeEscribenComoSeLeyeron", "k|1\nk|2\r\nk|3\n", 1, 2, "k|2\r\nk|3\n"},
     {"UltimaLineaSinFin", "k|1\r\nk|2", 1, 1, "k|2"},
     {"LineasEnBlancoNoSonClaves", "\r\n\r\nk|1\r\n\n", 1, 0, ""},
@@ -60,19 +115,23 @@ const CasoColumnas kCasosColumnas[] = {
      "|2\r\n"},
 };
 
-class PorColumnas : public ValidaDuplicadoTest, public ::testing::WithParamInterface<CasoColumnas> {};
+class PorColumnas : public ValidaDuplicadoTest,
+                    public ::testing::WithParamInterface<std::tuple<CasoColumnas, Modo>> {};
 
 TEST_P(PorColumnas, ReportaLasLineasRepetidas) {
-  const CasoColumnas& c = GetParam();
+  const auto& [c, modo] = GetParam();
   const std::string p = Entrada(c.contenido);
-  EXPECT_EQ(ValidaDuplicado(p, p + "db", c.columnas, Reporte()), c.esperado);
+  EXPECT_EQ(Valida(p, c.columnas, Reporte(), modo.opciones), c.esperado);
   EXPECT_EQ(LeeArchivo(Reporte()), c.reporte);
   EXPECT_EQ(LeeArchivo(p), c.contenido);  // the input is never changed
   EXPECT_FALSE(ExisteArchivo(p + "db"));  // nothing is made at the scratch path
 }
 
-INSTANTIATE_TEST_SUITE_P(Columnas, PorColumnas, ::testing::ValuesIn(kCasosColumnas),
-                         [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Columnas, PorColumnas,
+                         ::testing::Combine(::testing::ValuesIn(kCasosColumnas), ::testing::ValuesIn(kModos)),
+                         [](const auto& info) {
+                           return NombreCaso(std::get<0>(info.param).nombre, std::get<1>(info.param));
+                         });
 
 struct CasoNombradas {
   const char* nombre;
@@ -90,46 +149,81 @@ const CasoNombradas kCasosNombradas[] = {
     {"ListaVaciaTomaLaLinea", "a|1\r\na|1\r\n", {}, 1, "a|1\r\n"},
 };
 
-class PorNombre : public ValidaDuplicadoTest, public ::testing::WithParamInterface<CasoNombradas> {};
+class PorNombre : public ValidaDuplicadoTest,
+                  public ::testing::WithParamInterface<std::tuple<CasoNombradas, Modo>> {};
 
 TEST_P(PorNombre, ReportaLasLineasRepetidas) {
-  const CasoNombradas& c = GetParam();
+  const auto& [c, modo] = GetParam();
   const std::string p = Entrada(c.contenido);
-  EXPECT_EQ(ValidaDuplicado(p, p + "db", c.columnas, Reporte()), c.esperado);
+  EXPECT_EQ(Valida(p, c.columnas, Reporte(), modo.opciones), c.esperado);
   EXPECT_EQ(LeeArchivo(Reporte()), c.reporte);
 }
 
-INSTANTIATE_TEST_SUITE_P(Nombradas, PorNombre, ::testing::ValuesIn(kCasosNombradas),
-                         [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Nombradas, PorNombre,
+                         ::testing::Combine(::testing::ValuesIn(kCasosNombradas),
+                                            ::testing::ValuesIn(kModos)),
+                         [](const auto& info) {
+                           return NombreCaso(std::get<0>(info.param).nombre, std::get<1>(info.param));
+                         });
 
 TEST_F(ValidaDuplicadoTest, ElReporteSiempreSeCreaYReemplazaAlAnterior) {
   EscribeArchivo(Reporte(), "viejo\r\n");
   const std::string p = Entrada("a|1\r\nb|2\r\n");
-  EXPECT_EQ(ValidaDuplicado(p, p + "db", 1, Reporte()), 0);
+  EXPECT_EQ(Valida(p, 1, Reporte()), 0);
   EXPECT_EQ(LeeArchivo(Reporte()), "");
 
   const std::string vacio = Entrada("");
-  EXPECT_EQ(ValidaDuplicado(vacio, vacio + "db", 1, Reporte()), 0);
+  EXPECT_EQ(Valida(vacio, 1, Reporte()), 0);
   EXPECT_TRUE(ExisteArchivo(Reporte()));
 }
 
-TEST_F(ValidaDuplicadoTest, EntradaFaltanteEsErrorDeArchivoYElReporteExiste) {
+// The error number and text of a call that must fail.
+RuntimeError Falla(const std::function<void()>& llamada) {
   try {
-    ValidaDuplicado(dir_ / "no.txt", dir_ / "no.txtdb", 1, Reporte());
-    FAIL() << "sin error";
+    llamada();
   } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.Number(), 53);
+    return e;
   }
+  ADD_FAILURE() << "sin error";
+  return RuntimeError(0);
+}
+
+TEST_F(ValidaDuplicadoTest, EntradaFaltanteEsErrorDeArchivoYElReporteExiste) {
+  EXPECT_EQ(Falla([&] { Valida(dir_ / "no.txt", 1, Reporte()); }).Number(), 53);
   EXPECT_EQ(LeeArchivo(Reporte()), "");
 }
 
 TEST_F(ValidaDuplicadoTest, CarpetaDelReporteFaltanteEsError) {
   const std::string p = Entrada("a|1\r\n");
-  try {
-    ValidaDuplicado(p, p + "db", 1, dir_ / "no/rep.err");
-    FAIL() << "sin error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.Number(), 53);
+  EXPECT_EQ(Falla([&] { Valida(p, 1, dir_ / "no/rep.err"); }).Number(), 53);
+}
+
+// Checked before any line is read, whatever the file's size: the report is
+// there (empty) and the error names the folder.
+TEST_F(ValidaDuplicadoTest, CarpetaTemporalFaltanteEsErrorDeRuta) {
+  const std::string p = Entrada("a|1\r\na|2\r\n");
+  for (const std::string& carpeta : {dir_ / "no", p}) {
+    SCOPED_TRACE(carpeta);
+    const size_t antes = Descriptores();
+    const RuntimeError e = Falla([&] { ValidaDuplicado(p, p + "db", 1, Reporte(), carpeta); });
+    EXPECT_EQ(e.Number(), 76);
+    EXPECT_NE(e.Description().find(carpeta), std::string::npos) << e.Description();
+    EXPECT_EQ(LeeArchivo(Reporte()), "");
+    EXPECT_EQ(Descriptores(), antes);
+  }
+  EXPECT_EQ(LeeArchivo(p), "a|1\r\na|2\r\n");
+}
+
+// A report that cannot be written fails after the keys went through
+// temporary files; none is left.
+TEST_F(ValidaDuplicadoTest, ReporteQueNoSePuedeEscribirNoDejaTemporales) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "sin /dev/full";
+  std::string contenido;
+  for (int k = 0; k < 200; ++k) contenido += "k" + std::to_string(k % 50) + "|" + std::to_string(k) + "\r\n";
+  const std::string p = Entrada(contenido);
+  for (const Modo& modo : kModos) {
+    SCOPED_TRACE(modo.nombre);
+    EXPECT_EQ(Falla([&] { Valida(p, 1, "/dev/full", modo.opciones); }).Number(), 61);
   }
 }
 
@@ -137,13 +231,15 @@ TEST_F(ValidaDuplicadoTest, ElReporteNuncaPisaLaEntrada) {
   const std::string p = Entrada("a|1\r\na|2\r\n");
   const std::string enlace = dir_ / "enlace.txt";
   ASSERT_EQ(::symlink(p.c_str(), enlace.c_str()), 0);
-  EXPECT_THROW(ValidaDuplicado(p, p + "db", 1, enlace), RuntimeError);
-  EXPECT_THROW(ValidaDuplicado(p, p + "db", 1, p), RuntimeError);
+  EXPECT_THROW(Valida(p, 1, enlace), RuntimeError);
+  EXPECT_THROW(Valida(p, 1, p), RuntimeError);
   EXPECT_EQ(LeeArchivo(p), "a|1\r\na|2\r\n");
 }
 
-// Many lines across the 1 MiB read blocks and several table growths: every
-// key k appears at lines k, k + n and (for even k) k + 2n.
+// Many lines across the 1 MiB read blocks: every key k appears at lines k,
+// k + n and (for even k) k + 2n. With 64 KiB, the keys go through about
+// seventy runs, merged in several passes, and the reported lines through
+// runs of their own.
 TEST_F(ValidaDuplicadoTest, ArchivoGrandeCuentaCadaRepeticion) {
   const int n = 60000;
   std::string contenido, esperado;
@@ -162,16 +258,76 @@ TEST_F(ValidaDuplicadoTest, ArchivoGrandeCuentaCadaRepeticion) {
   }
   ASSERT_GT(contenido.size(), 3u << 20);
   const std::string p = Entrada(contenido);
-  EXPECT_EQ(ValidaDuplicado(p, p + "db", 3, Reporte()), n + n / 2);
-  EXPECT_EQ(LeeArchivo(Reporte()), esperado);
+  for (const size_t memoria : {size_t{12} << 20, size_t{64} << 10}) {
+    SCOPED_TRACE(memoria);
+    EXPECT_EQ(Valida(p, 3, Reporte(), {memoria, nullptr}), n + n / 2);
+    EXPECT_TRUE(LeeArchivo(Reporte()) == esperado);  // a line diff of megabytes would not fit in memory
+  }
 }
 
-// A line longer than a read block is one line.
+// One key thousands of times among other keys (and, with the constant
+// hash, among lines whose keys differ but collide).
+TEST_F(ValidaDuplicadoTest, MilesDeCopiasDeUnaClave) {
+  std::string contenido, esperado;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string copia = "20600000005|001|" + std::to_string(i) + "\r\n";
+    contenido += copia;
+    if (i > 0) esperado += copia;
+    if (i % 100 == 0) contenido += "20600000005|" + std::to_string(1000 + i) + "|x\r\n";
+  }
+  const std::string p = Entrada(contenido);
+  for (const Modo& modo : kModos) {
+    SCOPED_TRACE(modo.nombre);
+    EXPECT_EQ(Valida(p, 2, Reporte(), modo.opciones), 3999);
+    EXPECT_TRUE(LeeArchivo(Reporte()) == esperado);
+  }
+}
+
+// A line longer than a read block, and than the windows lines are read
+// again through, is one line.
 TEST_F(ValidaDuplicadoTest, LineaMasLargaQueUnBloque) {
   const std::string larga = "k|" + std::string(3u << 20, 'z');
-  const std::string p = Entrada(larga + "\r\nk|" + std::string(3u << 20, 'z') + "\r\nk|\r\n");
-  EXPECT_EQ(ValidaDuplicado(p, p + "db", 2, Reporte()), 1);
-  EXPECT_EQ(LeeArchivo(Reporte()), larga + "\r\n");
+  const std::string p = Entrada(larga + "\r\nk|" + std::string(3u << 20, 'z') + "\r\nk|\r\n" + larga);
+  for (const Modo& modo : kModos) {
+    SCOPED_TRACE(modo.nombre);
+    EXPECT_EQ(Valida(p, 2, Reporte(), modo.opciones), 2);
+    EXPECT_TRUE(LeeArchivo(Reporte()) == larga + "\r\n" + larga);
+  }
+}
+
+// Calls on several threads at once, each spilling to the same folder.
+TEST_F(ValidaDuplicadoTest, VariasLlamadasALaVez) {
+  constexpr int kHilos = 4;
+  std::string esperado;
+  std::string contenido;
+  for (int k = 0; k < 3000; ++k) {
+    const std::string linea = "c" + std::to_string(k % 1000) + "|" + std::to_string(k) + "\r\n";
+    contenido += linea;
+    if (k >= 1000) esperado += linea;
+  }
+  std::vector<std::string> entradas;
+  for (int h = 0; h < kHilos; ++h) {
+    entradas.push_back(dir_ / ("d" + std::to_string(h) + ".txt"));
+    EscribeArchivo(entradas.back(), contenido);
+  }
+  std::vector<int32_t> cuentas(kHilos, -1);
+  std::vector<std::thread> hilos;
+  for (int h = 0; h < kHilos; ++h)
+    hilos.emplace_back([&, h] {
+      const std::string& p = entradas[static_cast<size_t>(h)];
+      try {
+        cuentas[static_cast<size_t>(h)] =
+            ValidaDuplicado(p, p + "db", 1, p + "err", Temporales(), {256, nullptr});
+      } catch (const RuntimeError&) {
+        cuentas[static_cast<size_t>(h)] = -2;
+      }
+    });
+  for (std::thread& t : hilos) t.join();
+  for (int h = 0; h < kHilos; ++h) {
+    EXPECT_EQ(cuentas[static_cast<size_t>(h)], 2000);
+    EXPECT_EQ(LeeArchivo(entradas[static_cast<size_t>(h)] + "err"), esperado);
+  }
+  EXPECT_TRUE(Listado(Temporales()).empty());
 }
 
 }  // namespace
