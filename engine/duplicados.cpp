@@ -196,6 +196,15 @@ std::string cadenapksIR(int16_t sparametro) {
   return s;
 }
 
+int32_t ColumnasDuplicados(const std::string& sname, const std::string& Nom_archivo) {
+  if (!TextoIgual(sname, "016")) return 6;
+  const std::string archivoNro = Mid(Nom_archivo, 12, 3);
+  if (archivoNro == "002" || archivoNro == "004") return 10;
+  if (archivoNro == "003") return 4;
+  if (archivoNro == "005") return 5;
+  return 6;
+}
+
 std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, const Sesion& sesion,
                                const std::string& dirOrigen, const std::string& Nom_archivo,
                                const std::string& sfuente, const std::string& sname,
@@ -217,23 +226,14 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
     CDbl(campos[1]);  // must be numeric (13)
 
     const std::string p = Trim(UneRuta(dirOrigen, Nom_archivo));
-    const std::string archivoNro = Mid(Nom_archivo, 12, 3);
-    int32_t columnas = 6;
-    if (TextoIgual(sname, "016")) {
-      if (archivoNro == "002" || archivoNro == "004") {
-        columnas = 10;
-      } else if (archivoNro == "003") {
-        columnas = 4;
-      } else if (archivoNro == "005") {
-        columnas = 5;
-      }
-    }
+    const int32_t columnas = ColumnasDuplicados(sname, Nom_archivo);
     // The report is written straight as the listing and removed when empty.
     const std::string nombreListado = "duplic_" + base + "err";
     const std::string listado = Listado(env, nombreListado);
     int32_t duplicados;
     try {
-      duplicados = ValidaDuplicado(p, p + "db", columnas, listado, env.dirPrograma);
+      if (!estado.anticipado || !estado.anticipado(p, columnas, listado, duplicados))
+        duplicados = ValidaDuplicado(p, p + "db", columnas, listado, env.dirPrograma);
     } catch (...) {
       EliminaArchivo(listado);
       throw;

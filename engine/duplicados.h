@@ -35,6 +35,12 @@ struct EstadoDuplicados {
   // Library binding, made at the first integrity check and kept (Limpia
   // keeps it too).
   std::shared_ptr<EnlaceRovelink> rovelink;
+  // A duplicate check made beforehand: given the file path, key-column
+  // count and listing path VerificaDuplicados would check with, it either
+  // puts that check's report at the listing path and gives its count
+  // (true), or does nothing (false) and the check is made here.
+  std::function<bool(const std::string& archivo, int32_t columnas, const std::string& listado, int32_t& duplicados)>
+      anticipado;
 
   // Start of a run: every text and the listing names cleared.
   void Limpia();
@@ -50,6 +56,10 @@ inline constexpr const char* kCarpetaErrores = "Errores Encontrados";
 // deleted); only s2 > 0 -> 1 (the first deleted); both 0 -> 4 (both
 // deleted). A missing file raises 53.
 int32_t LeeBytes(const std::string& sarchivo1, const std::string& sarchivo2);
+
+// Key-column count VerificaDuplicados passes for the file `Nom_archivo` of
+// source `sname`: "016" files 002 and 004 10, 003 4, 005 5; any other 6.
+int32_t ColumnasDuplicados(const std::string& sname, const std::string& Nom_archivo);
 
 // Key column list "1,2,...,n,0"; n = 0 gives "0".
 std::string cadenapksIR(int16_t sparametro);

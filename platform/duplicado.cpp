@@ -344,14 +344,17 @@ class Salida {
   std::string buf_;
 };
 
-// Calls f(line with its end as read, offset) for every line of the file.
+// Calls f(line with its end as read, offset) for every line of the file;
+// raises 5 when `*cancelar` turns true.
 template <class F>
-void RecorreLineas(int fd, F&& f) {
+void RecorreLineas(int fd, const std::atomic<bool>* cancelar, F&& f) {
   std::vector<char> bloque(1u << 20);
   std::string pendiente;  // start of a line that continues in the next block
   uint64_t offPendiente = 0;
   uint64_t offBloque = 0;
   for (;;) {
+    if (cancelar != nullptr && cancelar->load(std::memory_order_relaxed))
+      throw RuntimeError(5, "La verificación de duplicados se detuvo");
     const ssize_t r = LeeTodo(fd, bloque.data(), bloque.size());
     if (r < 0) RaiseErrno(errno);
     if (r == 0) break;
@@ -405,7 +408,7 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
     // hash come together in file order.
     std::optional<OrdenExterno<Par>> pares(std::in_place, dirTemporal, memoria / 2);
     std::string bufClave, bufRef;
-    RecorreLineas(in.fd, [&](std::string_view linea, uint64_t off) {
+    RecorreLineas(in.fd, opciones.cancelar, [&](std::string_view linea, uint64_t off) {
       const std::string_view texto = SinFin(linea);
       if (!texto.empty()) pares->Agrega(Par{hash(clave.De(texto, bufClave)), off});
     });

@@ -1,5 +1,6 @@
 // Duplicate keys within one "|"-separated data file, checked in process.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,9 @@ struct OpcionesDuplicado {
   size_t memoria = size_t{12} << 20;
   // Hash of a key; null takes the standard one.
   uint64_t (*hash)(std::string_view clave) = nullptr;
+  // When it turns true while the file is read, the check stops with
+  // run-time error 5 (the report left empty).
+  const std::atomic<bool>* cancelar = nullptr;
 };
 
 // Reads `archivo` line by line (LF or CR LF ends a line; a last line without

@@ -9,6 +9,7 @@
 #include "platform/archivos.h"
 #include "platform/entorno.h"
 #include "platform/cifrado.h"
+#include "platform/duplicado.h"
 #include "platform/zipfile.h"
 #include "reports/paquete.h"
 
@@ -17,9 +18,9 @@ namespace zev {
 namespace {
 
 // A name no other run of this process uses at the same time.
-std::string NombreOculto() {
+std::string NombreOculto(const char* extension) {
   static std::atomic<unsigned> contador{0};
-  return ".zev-" + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(contador++) + ".zip";
+  return ".zev-" + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(contador++) + extension;
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ Anticipo::Huella Anticipo::HuellaDe(const std::string& ruta) {
   return h;
 }
 
-Anticipo::Anticipo(const std::string& ruta, bool digest, bool zip, const std::string& carpetaZip)
+Anticipo::Anticipo(const std::string& ruta, bool digest, bool zip, const std::string& carpetaZip, int32_t columnas,
+                   const std::string& dirPrograma)
     : ruta_(ruta), huella_(HuellaDe(ruta)) {
   if (huella_.tamano < 0) return;  // the run reports a missing or odd file itself
   if (digest)
@@ -44,8 +46,22 @@ Anticipo::Anticipo(const std::string& ruta, bool digest, bool zip, const std::st
       if (FileToSha(ruta_, d, &cancelar_) == 0 && SinCambios()) digest_ = BytesAHex(d.data(), d.size());
     });
   if (zip) {
-    zip_ = UneRuta(carpetaZip, NombreOculto());
+    zip_ = UneRuta(carpetaZip, NombreOculto(".zip"));
     hiloZip_ = std::thread([this] { zipHecho_ = ZipCrea(zip_, {ruta_}, kNivelZip, &cancelar_) && SinCambios(); });
+  }
+  if (columnas > 0) {
+    columnas_ = columnas;
+    reporte_ = UneRuta(dirPrograma, NombreOculto(".err"));
+    hiloDuplicados_ = std::thread([this, dirPrograma] {
+      try {
+        OpcionesDuplicado o;
+        o.cancelar = &cancelar_;
+        duplicados_ = ValidaDuplicado(ruta_, ruta_ + "db", columnas_, reporte_, dirPrograma, o);
+        duplicadosHechos_ = SinCambios();
+      } catch (...) {
+        // Not taken: the run makes the check itself and meets the error there.
+      }
+    });
   }
 }
 
@@ -53,7 +69,9 @@ Anticipo::~Anticipo() {
   cancelar_ = true;
   if (hiloDigest_.joinable()) hiloDigest_.join();
   if (hiloZip_.joinable()) hiloZip_.join();
+  if (hiloDuplicados_.joinable()) hiloDuplicados_.join();
   if (!zip_.empty()) ::unlink(zip_.c_str());
+  if (!reporte_.empty()) ::unlink(reporte_.c_str());
 }
 
 bool Anticipo::SinCambios() const { return HuellaDe(ruta_) == huella_; }
@@ -69,6 +87,17 @@ bool Anticipo::TomaZip(const std::vector<std::string>& lista, const std::string&
   if (!zipHecho_ || !SinCambios()) return false;
   if (::rename(zip_.c_str(), destino.c_str()) != 0) return false;
   zip_.clear();
+  return true;
+}
+
+bool Anticipo::TomaDuplicados(const std::string& archivo, int32_t columnas, const std::string& listado,
+                              int32_t& duplicados) {
+  if (reporte_.empty() || archivo != ruta_ || columnas != columnas_) return false;
+  if (hiloDuplicados_.joinable()) hiloDuplicados_.join();
+  if (!duplicadosHechos_ || !SinCambios()) return false;
+  if (::rename(reporte_.c_str(), listado.c_str()) != 0) return false;
+  reporte_.clear();
+  duplicados = duplicados_;
   return true;
 }
 

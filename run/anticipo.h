@@ -1,6 +1,6 @@
 // Work on a large data file that the run needs once its records are
 // checked, started beside the record loop on threads of its own: the file's
-// digest and its plain zip. What the run then takes is exactly what it would
+// digest, its plain zip and its duplicate-key check. What the run then takes is exactly what it would
 // have made at that point; what it does not take is thrown away, leaving no
 // file behind.
 #pragma once
@@ -18,8 +18,11 @@ class Anticipo {
  public:
   // The digest is computed when `digest`; the plain zip of the file alone
   // (made as the packaging makes it) goes to a hidden file of `carpetaZip`
-  // when `zip`.
-  Anticipo(const std::string& ruta, bool digest, bool zip, const std::string& carpetaZip);
+  // when `zip`; with `columnas` > 0 the duplicate check on that many key
+  // columns writes its report to a hidden file of `dirPrograma` (which also
+  // takes the check's temporary files).
+  Anticipo(const std::string& ruta, bool digest, bool zip, const std::string& carpetaZip, int32_t columnas = 0,
+           const std::string& dirPrograma = {});
   // Stops what is still running and removes the zip not taken.
   ~Anticipo();
   Anticipo(const Anticipo&) = delete;
@@ -32,6 +35,11 @@ class Anticipo {
   // false, with nothing moved, when there is none for that list or the file
   // changed since.
   bool TomaZip(const std::vector<std::string>& lista, const std::string& destino);
+  // Moves the report of the duplicate check of `archivo` on `columnas` key
+  // columns to `listado` and gives its count; false, with nothing moved,
+  // when there is none for those arguments (or it failed, or the file
+  // changed since).
+  bool TomaDuplicados(const std::string& archivo, int32_t columnas, const std::string& listado, int32_t& duplicados);
 
  private:
   // What identifies the file's contents as read.
@@ -48,10 +56,14 @@ class Anticipo {
   const std::string ruta_;
   const Huella huella_;
   std::atomic<bool> cancelar_{false};
-  std::thread hiloDigest_, hiloZip_;
+  std::thread hiloDigest_, hiloZip_, hiloDuplicados_;
   std::string digest_;  // "" when not computed
   std::string zip_;     // the hidden zip, "" when none was made
   bool zipHecho_ = false;
+  int32_t columnas_ = 0;
+  std::string reporte_;  // the hidden duplicate report, "" when none was made
+  bool duplicadosHechos_ = false;
+  int32_t duplicados_ = 0;
 };
 
 }  // namespace zev

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/campos.h"
+#include "engine/duplicados.h"
 #include "engine/parametros.h"
 #include "engine/reglas.h"
 #include "engine/ruc.h"
@@ -397,7 +398,8 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
   const int64_t tamano = TamanoArchivo(a.ruta);
   if (tamano >= recorrido_.minimo && tamano > 0) {
     const bool zip = !Es(fuente, "031") && sesion_.iInconsistente == 0 && e_.lTotalErrores == 0;
-    a.anticipo = std::make_unique<Anticipo>(a.ruta, true, zip, e_.sDirArchivos);
+    const int32_t columnas = TextoIgual(sesion_.Fuente(4), "1") ? ColumnasDuplicados(fuente, a.nombre) : 0;
+    a.anticipo = std::make_unique<Anticipo>(a.ruta, true, zip, e_.sDirArchivos, columnas, env_.dirPrograma);
   }
 
   RecorreLineas(a);
@@ -411,6 +413,11 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
 void Evaluacion::FinArchivo(Archivo& a, int i) {
   const std::string& fuente = sesion_.Fuente(1);
   VerificacionesClave* v = &Verificaciones();
+  struct Anticipado {
+    VerificacionesClave* v;
+    ~Anticipado() { v->UsaAnticipo(nullptr); }
+  } anticipado{v};
+  v->UsaAnticipo(a.anticipo.get());
   e_.sMsgDuplicados = v->VerificaDuplicados(a.nombre, sesion_.Fuente(4), fuente);
   if (Es(fuente, "030")) e_.sMsgDuplicados = v->VerificaDuplicadosCOA(a.nombre);
   if (Val(sesion_.Fuente(5)) == 1 && i == Val(sesion_.Fuente(3)) - 1)

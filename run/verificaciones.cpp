@@ -1,6 +1,7 @@
 #include "run/verificaciones.h"
 
 #include "engine/duplicados.h"
+#include "run/anticipo.h"
 #include "platform/archivos.h"
 #include "platform/vb.h"
 
@@ -15,6 +16,15 @@ class VerificacionesMotor : public VerificacionesClave {
       : env_(env), sesion_(sesion), tablas_(tablas), host_(host) {}
 
   void NuevaEjecucion() override { estado_.Limpia(); }
+
+  void UsaAnticipo(Anticipo* anticipo) override {
+    estado_.anticipado = nullptr;
+    if (anticipo != nullptr)
+      estado_.anticipado = [anticipo](const std::string& archivo, int32_t columnas, const std::string& listado,
+                                      int32_t& duplicados) {
+        return anticipo->TomaDuplicados(archivo, columnas, listado, duplicados);
+      };
+  }
 
   std::string VerificaDuplicados(const std::string& Nom_archivo, const std::string& sfuente,
                                  const std::string& sname) override {

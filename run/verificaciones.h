@@ -12,11 +12,15 @@
 
 namespace zev {
 
+class Anticipo;
+
 class VerificacionesClave {
  public:
   virtual ~VerificacionesClave() = default;
   // The start of a run.
   virtual void NuevaEjecucion() {}
+  // Work made beforehand on the file the next checks are about (null: none).
+  virtual void UsaAnticipo(Anticipo* /*anticipo*/) {}
   // Message of the duplicate check of one data file (name without folder),
   // "" when it has none or the source does not ask for it.
   virtual std::string VerificaDuplicados(const std::string& Nom_archivo, const std::string& sfuente,

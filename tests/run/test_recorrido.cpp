@@ -136,6 +136,9 @@ class Corrida {
     for (const auto& n : Listado(datos_.Ruta()))
       if (n.size() > 4 && n.compare(n.size() - 4, 4, ".zip") == 0)
         f.paquetes[n] = AbrePaquete(datos_ / n, trabajo_ / "paquete");
+    // Work made beside the record loop leaves nothing behind.
+    for (const std::string& dir : {prog_.Ruta(), datos_.Ruta()})
+      for (const auto& n : Listado(dir)) EXPECT_NE(n.rfind(".zev-", 0), 0u) << n << " left in " << dir;
     f.listnombre = ev.Estado().Listnombre;
     f.fin = static_cast<int>(ev.Estado().fin);
     f.lLinea = ev.Estado().lLinea;
@@ -245,6 +248,18 @@ TEST(Recorrido, ErroresDeCampoYDeCantidadSalteados) {
     SCOPED_TRACE("vuelta " + std::to_string(vuelta));
     CompruebaIguales("016", Set016(v, vuelta == 1 ? "\n" : "\r\n", vuelta == 2));
   }
+}
+
+// Repeated keys: the listing of the check made beside the record loop is the
+// one the run makes after it.
+TEST(Recorrido, ClavesRepetidas) {
+  std::vector<std::string> v = Registros004(500);
+  for (size_t i = 37; i < v.size(); i += 61) v[i] = v[i - 30];
+  CompruebaIguales("016", Set016(v));
+  // With a record error too, the set is not packed.
+  std::vector<std::string> w = v;
+  w[400] += "|de mas";
+  CompruebaIguales("016", Set016(w));
 }
 
 // Past 1000 records with errors the file's loop stops at the next line:
