@@ -329,18 +329,19 @@ uint64_t HashEstandar(std::string_view clave) { return std::hash<std::string_vie
 // Report file written in large blocks.
 class Salida {
  public:
-  explicit Salida(int fd) : fd_(fd) {}
+  Salida(int fd, const std::string& ruta) : fd_(fd), ruta_(ruta) {}
   void Escribe(std::string_view s) {
     buf_.append(s);
     if (buf_.size() >= (1u << 20)) Vacia();
   }
   void Vacia() {
-    if (!buf_.empty() && !EscribeTodo(fd_, buf_.data(), buf_.size())) RaiseErrno(errno);
+    if (!buf_.empty() && !EscribeTodo(fd_, buf_.data(), buf_.size())) FallaArchivo(errno, ruta_, kNoSeEscribe);
     buf_.clear();
   }
 
  private:
   int fd_;
+  const std::string& ruta_;
   std::string buf_;
 };
 
@@ -392,9 +393,9 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
                        "El reporte de duplicados no puede escribirse sobre el archivo evaluado " + archivo);
   // The report exists after every call, even when the input is missing.
   CierraFd out(::open(reporte.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (out.fd < 0) RaiseErrno(errno);
+  if (out.fd < 0) FallaArchivo(errno, reporte, kNoSeEscribe);
   CierraFd in(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) RaiseErrno(errno);
+  if (in.fd < 0) FallaArchivo(errno, archivo, kNoSeLee);
   // Made now, so that a folder that cannot hold temporaries fails every call
   // alike, not only those that need them.
   { const Temporal prueba(dirTemporal); }
@@ -457,11 +458,11 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
 
   // The repeated lines in file order, read again.
   LectorLineas lector(in.fd, size_t{64} << 10);
-  Salida salida(out.fd);
+  Salida salida(out.fd, reporte);
   reportadas.Recorre([&](uint64_t off) { salida.Escribe(lector.Linea(off)); });
   salida.Vacia();
   const int fd = std::exchange(out.fd, -1);
-  if (::close(fd) != 0) RaiseErrno(errno);
+  if (::close(fd) != 0) FallaArchivo(errno, reporte, kNoSeEscribe);
   return duplicados;
 }
 

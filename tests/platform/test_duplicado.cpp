@@ -195,7 +195,7 @@ TEST_F(ValidaDuplicadoTest, EntradaFaltanteEsErrorDeArchivoYElReporteExiste) {
 
 TEST_F(ValidaDuplicadoTest, CarpetaDelReporteFaltanteEsError) {
   const std::string p = Entrada("a|1\r\n");
-  EXPECT_EQ(Falla([&] { Valida(p, 1, dir_ / "no/rep.err"); }).Number(), 53);
+  EXPECT_EQ(Falla([&] { Valida(p, 1, dir_ / "no/rep.err"); }).Number(), 76);  // the folder is missing
 }
 
 // Checked before any line is read, whatever the file's size: the report is
