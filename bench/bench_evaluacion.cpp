@@ -16,36 +16,13 @@
 #include "platform/entorno.h"
 #include "platform/ui.h"
 #include "run/evaluacion.h"
-#include "run/host.h"
+#include "bench/sin_ventana.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr long kRegistros = 1'000'000;
-
-// The main window as the run sees it, without a display.
-class HostSinVentana : public zev::HostEvaluacion {
- public:
-  std::vector<std::string> archivos;
-  std::string origen;
-  std::vector<std::string> Archivos() const override { return archivos; }
-  std::string DirectorioOrigen() const override { return origen; }
-  std::string Anho() const override { return "2024"; }
-  std::string Mes() const override { return "11"; }
-  bool Transporte() const override { return false; }
-  bool ServTransporte() const override { return false; }
-  void Ejecutando(bool) override {}
-  void SeleccionaArchivo(int) override {}
-  void Estado(const std::string&) override {}
-  void EstadoArchivo(const std::string&) override {}
-  void MuestraProgreso(double, const std::string&) override {}
-  void ProcesarEventos() override {}
-  void OcultaProgreso() override {}
-  void EstadoCopia(const std::string&) override {}
-  void MuestraResultados(const std::string&, const std::string&, const std::string&) override {}
-  void TerminaPrograma() override {}
-};
 
 // Answers every box with OK and counts the verdicts.
 class UiCallada : public zev::UiConsola {
@@ -85,7 +62,7 @@ void BM_EvaluacionCompleta(benchmark::State& state) {
   sesion.sDirOrigen = datos.string();
   zev::CargaNandina(env, sesion.sNandina);
   zev::Catalogo catalogo;
-  HostSinVentana host;
+  zev::bench::HostSinVentana host;
   host.origen = datos.string();
   for (const auto& e : fs::directory_iterator(datos))
     if (e.path().extension() == ".txt") host.archivos.push_back(e.path().string());

@@ -16,33 +16,11 @@
 #include "platform/entorno.h"
 #include "platform/ui.h"
 #include "run/evaluacion.h"
-#include "run/host.h"
+#include "bench/sin_ventana.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class HostSinVentana : public zev::HostEvaluacion {
- public:
-  std::vector<std::string> archivos;
-  std::string origen;
-  std::vector<std::string> Archivos() const override { return archivos; }
-  std::string DirectorioOrigen() const override { return origen; }
-  std::string Anho() const override { return "2024"; }
-  std::string Mes() const override { return "11"; }
-  bool Transporte() const override { return false; }
-  bool ServTransporte() const override { return false; }
-  void Ejecutando(bool) override {}
-  void SeleccionaArchivo(int) override {}
-  void Estado(const std::string&) override {}
-  void EstadoArchivo(const std::string&) override {}
-  void MuestraProgreso(double, const std::string&) override {}
-  void ProcesarEventos() override {}
-  void OcultaProgreso() override {}
-  void EstadoCopia(const std::string&) override {}
-  void MuestraResultados(const std::string&, const std::string&, const std::string&) override {}
-  void TerminaPrograma() override {}
-};
 
 class UiCallada : public zev::UiConsola {
  public:
@@ -72,7 +50,7 @@ int main(int argc, char** argv) {
   sesion.sDirOrigen = datos;
   zev::CargaNandina(env, sesion.sNandina);
   zev::Catalogo catalogo;
-  HostSinVentana host;
+  zev::bench::HostSinVentana host;
   host.origen = datos;
   for (const auto& e : fs::directory_iterator(datos))
     if (e.path().extension() == ".txt") host.archivos.push_back(e.path().string());
