@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Answers every box with OK and keeps the first: the verdict, or the error.
 class UiCallada : public zev::UiConsola {
  public:
   std::string veredicto;
