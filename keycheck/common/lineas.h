@@ -12,11 +12,11 @@ namespace zev::keycheck {
 inline constexpr char kSeparadorClave = '|';
 
 // Reads a file line by line, each line with its own end ("\n", "\r\n", or
-// none for a last line without one), however long it is.
+// none for a last line without one), however long it is. The file is read
+// in large blocks; lines are handed out as views into the block.
 class LectorCrudo {
  public:
-  explicit LectorCrudo(std::FILE* f) : f_(f) {}
-  ~LectorCrudo();
+  explicit LectorCrudo(std::FILE* f) : f_(f), buf_(size_t{1} << 20) {}
   LectorCrudo(const LectorCrudo&) = delete;
   LectorCrudo& operator=(const LectorCrudo&) = delete;
 
@@ -27,8 +27,11 @@ class LectorCrudo {
 
  private:
   std::FILE* f_;
-  char* buf_ = nullptr;
-  size_t cap_ = 0;
+  std::vector<char> buf_;
+  size_t ini_ = 0;    // start of the next line
+  size_t fin_ = 0;    // end of the bytes read
+  size_t visto_ = 0;  // bytes after ini_ known to hold no line feed
+  bool final_ = false;
 };
 
 // The line without its end ("\n" or "\r\n").

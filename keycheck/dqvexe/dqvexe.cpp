@@ -1,29 +1,38 @@
 // dqvexe entrada base "columnas" salida
 //
-// Finds duplicate keys in a "|"-separated data file: every line is stored in
-// a btree file under the key built from the chosen columns; a line whose key
-// is already stored is copied, as read, to the output. Prints "Dup=n" and
+// Finds duplicate keys in a "|"-separated data file. The lines are sorted by
+// the key built from the chosen columns (in memory, past a budget through
+// temporary runs beside the database); the first line of each key in input
+// order is stored in a btree file, in key order, and every later line with
+// that key is copied, as read, to the output, in input order. Prints "Dup=n" and
 // ends with n (capped at 254), or with -1 when the run cannot be done, and
 // then leaves no output file, so that a failed run never reads as "no
 // duplicates".
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "keycheck/common/basedatos.h"
 #include "keycheck/common/lineas.h"
-#include "keycheck/common/lote.h"
+#include "keycheck/common/ordenador.h"
 
 namespace {
 
 using zev::keycheck::BaseDatos;
 using zev::keycheck::BorraArchivo;
+using zev::keycheck::Cargador;
 using zev::keycheck::ConstructorClave;
 using zev::keycheck::LectorCrudo;
-using zev::keycheck::Lote;
 using zev::keycheck::MismoArchivo;
+using zev::keycheck::Ordenador;
+using zev::keycheck::PresupuestoOrden;
+using zev::keycheck::Registro;
 using zev::keycheck::SinFinDeLinea;
 
 // Highest exit code for a count: 255 is how -1 reaches the caller.
@@ -119,47 +128,59 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base,
   }
   if (db.Abrir(base) != 0) return falla();
 
-  LectorCrudo lector(in.get());
-  ConstructorClave constructor(columnas);
-  Lote lote;
-  std::vector<char> repetida;
-  std::string clave;
-  std::string_view linea;
-  long long duplicados = 0;
-  // Puts the batch in key order, then writes its duplicates in file order.
-  auto procesa = [&]() {
-    repetida.assign(lote.Tamano(), 0);
-    int r = lote.EnOrden([&](size_t i) {
-      int p = db.Poner(lote.Clave(i), lote.Linea(i));
-      if (p == DB_KEYEXIST) {
-        repetida[i] = 1;
-        return 0;
-      }
-      if (p != 0) db.Informa(p, "DB->put");
-      return p;
-    });
-    if (r != 0) return false;
-    for (size_t i = 0; i < lote.Tamano(); ++i) {
-      if (!repetida[i]) continue;
-      std::string_view l = lote.Linea(i);
-      if (std::fwrite(l.data(), 1, l.size(), out.get()) != l.size()) return false;
-      ++duplicados;
-    }
-    lote.Vacia();
-    return true;
-  };
-  bool ok = true;
-  while (ok && lector.Leer(linea)) {
-    if (!constructor.Armar(SinFinDeLinea(linea), clave)) continue;  // no key: not a record
-    lote.Agrega(clave, linea, 0);
-    if (lote.Lleno()) ok = procesa();
-  }
-  if (ok) ok = procesa();
-  if (!ok && !std::ferror(out.get())) return falla();  // put failure, already reported
-  if (lector.Error()) {
-    std::fputs("El fichero no puede leerse \n", stdout);
+  // Keys with their lines, sorted; the first line of a key (in input order)
+  // goes to the database, in key order; later ones are duplicates.
+  const std::string dir = std::filesystem::path(base).parent_path().string();
+  const size_t presupuesto = PresupuestoOrden();
+  Ordenador orden(dir, presupuesto);
+  auto fallaTemporal = [&](const Ordenador& o) {
+    std::fprintf(stderr, "dqvexe: fichero temporal en %s: %s\n", o.Directorio().empty() ? "." : o.Directorio().c_str(),
+                 std::strerror(o.Error()));
     return falla();
+  };
+  {
+    LectorCrudo lector(in.get());
+    ConstructorClave constructor(columnas);
+    std::string clave;
+    std::string_view linea;
+    uint64_t numero = 0;
+    bool ok = true;
+    while (ok && lector.Leer(linea)) {
+      if (!constructor.Armar(SinFinDeLinea(linea), clave)) continue;  // no key: not a record
+      ok = orden.Agrega(clave, linea, {}, numero++);
+    }
+    if (ok && lector.Error()) {
+      std::fputs("El fichero no puede leerse \n", stdout);
+      return falla();
+    }
+    if (!ok || !orden.Termina()) return fallaTemporal(orden);
   }
+
+  // Duplicates sorted back into input order: keyed by their number.
+  Ordenador repetidas(dir, presupuesto / 4);
+  Cargador carga(db);
+  std::string anterior;
+  bool primera = true;
+  Registro reg;
+  long long duplicados = 0;
+  while (orden.Siguiente(reg)) {
+    if (!primera && reg.clave == anterior) {
+      char numero[8];
+      for (int i = 0; i < 8; ++i) numero[i] = static_cast<char>(reg.numero >> (56 - 8 * i));
+      if (!repetidas.Agrega(std::string_view(numero, 8), reg.dato, {}, reg.numero)) return fallaTemporal(repetidas);
+      ++duplicados;
+      continue;
+    }
+    primera = false;
+    anterior.assign(reg.clave);
+    if (carga.Pon(reg.clave, reg.dato) != 0) return falla();  // reported
+  }
+  if (orden.Error() != 0) return fallaTemporal(orden);
+  if (carga.Vacia() != 0) return falla();
+  while (repetidas.Siguiente(reg)) {
+    if (std::fwrite(reg.dato.data(), 1, reg.dato.size(), out.get()) != reg.dato.size()) break;
+  }
+  if (repetidas.Error() != 0) return fallaTemporal(repetidas);
   if (std::ferror(out.get()) || !out.Cerrar()) {
     std::fputs("El fichero de salida no puede escribirse \n", stdout);
     return falla();
@@ -182,6 +203,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Lista de columnas no válida: \"%s\"\n", argv[3]);
     return -1;
   }
-  long long n = CheckDuplicates(argv[1], argv[2], argv[4], columnas);
+  long long n;
+  try {
+    n = CheckDuplicates(argv[1], argv[2], argv[4], columnas);
+  } catch (const std::bad_alloc&) {
+    std::fputs("dqvexe: memoria insuficiente\n", stderr);
+    if (!MismoArchivo(argv[1], argv[4])) BorraArchivo(argv[4]);
+    return -1;
+  }
   return n < 0 ? -1 : static_cast<int>(std::min(n, kSalidaMaxima));
 }

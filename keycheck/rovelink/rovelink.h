@@ -10,8 +10,8 @@
 // records; of parent lines with one key only the first counts.
 // The three database files "kmxpadre.db", "kmxhijo.db" and "kmxhijo2.db"
 // are made anew in the current directory and left there.
-// Reports hold the offending lines as read, in key order ("\r\n" added to a
-// last line without an end).
+// Reports hold the offending lines as read, in key order ("\n" added to a
+// last line without an end, as to the line stored in a database).
 // Result: the number of failed checks, 0 to 2. Both reports are written
 // (empty when their check passed). When the check cannot be made at all (an
 // input that cannot be read, a key list naming no column or holding another

@@ -59,8 +59,11 @@ const Caso kCasos[] = {
     {"CamposVaciosEnOtroLugar", "A||p\n", "|A|h\n", "12", "12", 2, "A||p\n", "|A|h\n"},
     // The text after the last "|" is a field; a column past the end is empty.
     {"UltimoCampo", "p|A\np|B\n", "A\nB|x\n", "2", "1", 0, "", ""},
-    // A last line without an end gets one in the report.
-    {"UltimaLineaSinFin", "A|p1", "B|h1", "1", "1", 2, "A|p1\r\n", "B|h1\r\n"},
+    // A last line without an end gets a line feed in the report; other
+    // lines keep the end they were read with.
+    {"UltimaLineaSinFin", "A|p1", "B|h1", "1", "1", 2, "A|p1\n", "B|h1\n"},
+    {"UltimaLineaSinFinTrasCrLf", "B|p0\r\nA|p1\r\nC|p2", "A|h1\r\nD|h2\r\nE|h3", "1", "1", 2,
+     "B|p0\r\nC|p2\n", "D|h2\r\nE|h3\n"},
     {"LineasEnBlancoNoSonRegistros", "A|p\n\r\n\n", "\nA|h\n\r\n", "1", "1", 0, "", ""},
     {"ArchivosVacios", "", "", "1", "1", 0, "", ""},
 };
@@ -106,11 +109,12 @@ TEST_F(RovCheck, LineasLargas) {
   EXPECT_EQ(LeeArchivo(reporteHijos), clave + "2|h2|" + cola + "\n");
 }
 
+// The stored line is the line as read, a line feed added to a last line without an end.
 TEST_F(RovCheck, BasesQueQuedan) {
-  ASSERT_EQ(Verifica("A|p1\nA|p2\nB|p3\n", "B|h1\r\nC|h2\r\nB|h3\r\n", "1", "1"), 2);
+  ASSERT_EQ(Verifica("A|p1\nA|p2\nB|p3", "B|h1\r\nC|h2\r\nB|h3", "1", "1"), 2);
   Registros padre = {{"A", "A|p1\n"}, {"B", "B|p3\n"}};
   Registros hijo2 = {{"B", "B|h1\r\n"}, {"C", "C|h2\r\n"}};
-  Registros hijo = {{"B|00000000", "B|h1\r\n"}, {"B|00000002", "B|h3\r\n"}, {"C|00000001", "C|h2\r\n"}};
+  Registros hijo = {{"B|00000000", "B|h1\r\n"}, {"B|00000002", "B|h3\n"}, {"C|00000001", "C|h2\r\n"}};
   EXPECT_EQ(VuelcaBase(dir / "kmxpadre.db"), padre);
   EXPECT_EQ(VuelcaBase(dir / "kmxhijo2.db"), hijo2);
   EXPECT_EQ(VuelcaBase(dir / "kmxhijo.db"), hijo);
