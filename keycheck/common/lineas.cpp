@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -88,7 +89,7 @@ bool MismoArchivo(const std::string& a, const std::string& b) {
 }
 
 bool BorraArchivo(const std::string& ruta) {
-  return std::remove(ruta.c_str()) == 0 || errno == ENOENT;
+  return ::unlink(ruta.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace zev::keycheck

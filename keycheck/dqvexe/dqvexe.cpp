@@ -198,6 +198,9 @@ int main(int argc, char** argv) {
     std::fputs("Uso: dqvexe entrada base \"columnas\" salida\n", stderr);
     return -1;
   }
+  // No output from an earlier run may outlive a run that fails, however
+  // early; a path naming the input is never removed.
+  if (!MismoArchivo(argv[1], argv[4])) BorraArchivo(argv[4]);
   std::vector<int> columnas;
   if (!ParseColumns(argv[3], columnas)) {
     std::fprintf(stderr, "Lista de columnas no válida: \"%s\"\n", argv[3]);
