@@ -41,9 +41,10 @@ int main(int argc, char** argv) {
   for (long long i = 0; i < n; ++i) {
     // dqvexe: type, year, series, number and counterpart make the key.
     long long k = i % 1000 == 999 ? Revuelto(i - 37, n) : Revuelto(i, n);
-    std::fprintf(d, "20600000005|%02lld|2024|%s %lld|F%03lld|%08lld|20%09lld|%02lld/11/2024|%lld.%02lld|PEN|%s\r\n",
-                 k % 7 + 1, kGlosa[i % 5], i % 9973, k % 1000, k / 1000, (k * 7919) % 1'000'000'000,
-                 i % 28 + 1, (i * 37) % 99991, i % 100, kGlosa[(i + 2) % 5]);
+    std::fprintf(
+        d, "20600000005|%02lld|2024|%s %lld|F%03lld|%08lld|20%09lld|%02lld/11/2024|%lld.%02lld|PEN|%s\r\n",
+        k % 7 + 1, kGlosa[i % 5], i % 9973, k % 1000, k / 1000, (k * 7919) % 1'000'000'000, i % 28 + 1,
+        (i * 37) % 99991, i % 100, kGlosa[(i + 2) % 5]);
 
     // Parents: key (RUC, series, document); keys k with k % 500 == 7 get no child.
     long long q = Revuelto(i, n);

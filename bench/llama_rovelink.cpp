@@ -11,7 +11,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 8) {
-    std::fprintf(stderr, "uso: llama_rovelink biblioteca padres hijos colPadre colHijo reportePadres reporteHijos\n");
+    std::fprintf(stderr,
+                 "uso: llama_rovelink biblioteca padres hijos colPadre colHijo reportePadres reporteHijos\n");
     return 100;
   }
   void* h = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);

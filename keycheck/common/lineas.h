@@ -1,5 +1,6 @@
 // Lines and keys of "|"-separated data files, as both key tools read them.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -54,6 +55,23 @@ class ConstructorClave {
   size_t necesarios_ = 0;  // fields to split: highest column + 1
   std::vector<std::string_view> campos_;
 };
+
+// Reads `f` line by line and calls cada(linea, clave, lleno, n) for every
+// line: the line as read, its key from `columnas`, whether a key field has
+// text, its 0-based number. Stops when cada returns false. False on a read
+// error.
+template <class F>
+bool RecorreLineas(std::FILE* f, const std::vector<int>& columnas, F&& cada) {
+  LectorCrudo lector(f);
+  ConstructorClave constructor(columnas);
+  std::string clave;
+  std::string_view linea;
+  for (uint64_t n = 0; lector.Leer(linea); ++n) {
+    const bool lleno = constructor.Armar(SinFinDeLinea(linea), clave);
+    if (!cada(linea, std::string_view(clave), lleno, n)) break;
+  }
+  return !lector.Error();
+}
 
 // True when both paths name one existing file.
 bool MismoArchivo(const std::string& a, const std::string& b);

@@ -106,7 +106,8 @@ class Ordenador::Lote {
     if (k + kAdelanto < orden_.size()) {
       const Entrada& e = entradas_[orden_[k + kAdelanto]];
       __builtin_prefetch(claves_.data() + e.clave);
-      for (uint32_t b = 0; b < e.largoDato && b < 256; b += 64) __builtin_prefetch(datos_.data() + e.dato + b);
+      for (uint32_t b = 0; b < e.largoDato && b < 256; b += 64)
+        __builtin_prefetch(datos_.data() + e.dato + b);
     }
   }
   // Empties the batch, keeping its memory for the next one.
@@ -224,8 +225,10 @@ void Ordenador::Lote::Ordena() {
       for (Item* p = a; p != z; ++p) {
         const size_t quedan = static_cast<size_t>(z - p);
         if (quedan > kAdelanto)
-          __builtin_prefetch(claves_.data() + entradas_[p[kAdelanto].restoEntrada & 0xFFFFFFFFu].clave + t.prof);
-        if (quedan > 2 * kAdelanto) __builtin_prefetch(&entradas_[p[2 * kAdelanto].restoEntrada & 0xFFFFFFFFu]);
+          __builtin_prefetch(claves_.data() + entradas_[p[kAdelanto].restoEntrada & 0xFFFFFFFFu].clave +
+                             t.prof);
+        if (quedan > 2 * kAdelanto)
+          __builtin_prefetch(&entradas_[p[2 * kAdelanto].restoEntrada & 0xFFFFFFFFu]);
         Carga(*p, t.prof);
       }
     }
@@ -241,7 +244,8 @@ void Ordenador::Lote::Ordena() {
       Item* h = g + 1;
       while (h != z && MismoGrupo(*h, *g)) ++h;
       if (h - g > 1 && (g->restoEntrada >> 32) > 8)
-        pila.push_back({static_cast<size_t>(g - items_.data()), static_cast<size_t>(h - items_.data()), t.prof + 8});
+        pila.push_back(
+            {static_cast<size_t>(g - items_.data()), static_cast<size_t>(h - items_.data()), t.prof + 8});
       g = h;
     }
   }
@@ -475,7 +479,8 @@ bool Ordenador::Falla(int error) {
   return false;
 }
 
-bool Ordenador::Agrega(std::string_view clave, std::string_view dato, std::string_view sufijo, uint64_t numero) {
+bool Ordenador::Agrega(std::string_view clave, std::string_view dato, std::string_view sufijo,
+                       uint64_t numero) {
   if (error_ != 0) return false;
   if (clave.size() > UINT32_MAX || dato.size() + sufijo.size() > UINT32_MAX) return Falla(EOVERFLOW);
   activo_->Agrega(clave, dato, sufijo, numero);

@@ -27,11 +27,10 @@ namespace {
 using zev::keycheck::BaseDatos;
 using zev::keycheck::BorraArchivo;
 using zev::keycheck::Cargador;
-using zev::keycheck::ConstructorClave;
-using zev::keycheck::LectorCrudo;
 using zev::keycheck::MismoArchivo;
 using zev::keycheck::Ordenador;
 using zev::keycheck::PresupuestoOrden;
+using zev::keycheck::RecorreLineas;
 using zev::keycheck::Registro;
 using zev::keycheck::SinFinDeLinea;
 
@@ -59,8 +58,10 @@ bool LeeColumna(std::string_view item, int& columna) {
 // ascending order, each once, whatever the order of the list.
 bool ParseColumns(std::string_view texto, std::vector<int>& columnas) {
   columnas.clear();
-  if (!texto.empty() && texto.back() == ',') texto.remove_suffix(1);
-  else if (texto.empty()) return false;
+  if (!texto.empty() && texto.back() == ',')
+    texto.remove_suffix(1);
+  else if (texto.empty())
+    return false;
   for (;;) {
     size_t coma = texto.find(',');
     int columna;
@@ -92,8 +93,8 @@ class Archivo {
 };
 
 // Returns the number of duplicate lines, or -1 (the output file removed).
-long long CheckDuplicates(const std::string& entrada, const std::string& base,
-                          const std::string& salida, const std::vector<int>& columnas) {
+long long CheckDuplicates(const std::string& entrada, const std::string& base, const std::string& salida,
+                          const std::vector<int>& columnas) {
   Archivo in(std::fopen(entrada.c_str(), "rb"));
   if (in.get() == nullptr) {
     std::fputs("El fichero no puede abrirse \n", stdout);
@@ -134,22 +135,19 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base,
   const size_t presupuesto = PresupuestoOrden();
   Ordenador orden(dir, presupuesto);
   auto fallaTemporal = [&](const Ordenador& o) {
-    std::fprintf(stderr, "dqvexe: fichero temporal en %s: %s\n", o.Directorio().empty() ? "." : o.Directorio().c_str(),
-                 std::strerror(o.Error()));
+    std::fprintf(stderr, "dqvexe: fichero temporal en %s: %s\n",
+                 o.Directorio().empty() ? "." : o.Directorio().c_str(), std::strerror(o.Error()));
     return falla();
   };
   {
-    LectorCrudo lector(in.get());
-    ConstructorClave constructor(columnas);
-    std::string clave;
-    std::string_view linea;
-    uint64_t numero = 0;
+    uint64_t registros = 0;
     bool ok = true;
-    while (ok && lector.Leer(linea)) {
-      if (!constructor.Armar(SinFinDeLinea(linea), clave)) continue;  // no key: not a record
-      ok = orden.Agrega(clave, linea, {}, numero++);
-    }
-    if (ok && lector.Error()) {
+    bool leido = RecorreLineas(in.get(), columnas,
+                               [&](std::string_view linea, std::string_view clave, bool lleno, uint64_t) {
+                                 if (!lleno) return true;  // no key: not a record
+                                 return ok = orden.Agrega(clave, linea, {}, registros++);
+                               });
+    if (ok && !leido) {
       std::fputs("El fichero no puede leerse \n", stdout);
       return falla();
     }
@@ -167,7 +165,8 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base,
     if (!primera && reg.clave == anterior) {
       char numero[8];
       for (int i = 0; i < 8; ++i) numero[i] = static_cast<char>(reg.numero >> (56 - 8 * i));
-      if (!repetidas.Agrega(std::string_view(numero, 8), reg.dato, {}, reg.numero)) return fallaTemporal(repetidas);
+      if (!repetidas.Agrega(std::string_view(numero, 8), reg.dato, {}, reg.numero))
+        return fallaTemporal(repetidas);
       ++duplicados;
       continue;
     }

@@ -19,12 +19,11 @@ namespace {
 using zev::keycheck::BaseDatos;
 using zev::keycheck::BorraArchivo;
 using zev::keycheck::Cargador;
-using zev::keycheck::ConstructorClave;
 using zev::keycheck::kSeparadorClave;
-using zev::keycheck::LectorCrudo;
 using zev::keycheck::MismoArchivo;
 using zev::keycheck::Ordenador;
 using zev::keycheck::PresupuestoOrden;
+using zev::keycheck::RecorreLineas;
 using zev::keycheck::Registro;
 using zev::keycheck::SinFinDeLinea;
 
@@ -49,7 +48,9 @@ bool ParseKeyList(const char* texto, std::vector<int>& columnas) {
   return !columnas.empty();
 }
 
-void InformaTemporal(int error) { std::fprintf(stderr, "rovelink: fichero temporal: %s\n", std::strerror(error)); }
+void InformaTemporal(int error) {
+  std::fprintf(stderr, "rovelink: fichero temporal: %s\n", std::strerror(error));
+}
 
 // Sorts the lines of a data file that are not blank by key, numbered by
 // their 0-based line counter (blank lines count too); the stored line ends
@@ -61,24 +62,17 @@ int OrdenaArchivo(const char* ruta, const std::vector<int>& columnas, Ordenador&
     std::fprintf(stderr, "El fichero no puede abrirse: %s\n", ruta);
     return e != 0 ? e : EIO;
   }
-  LectorCrudo lector(f);
-  ConstructorClave constructor(columnas);
-  std::string clave;
-  std::string_view linea;
-  uint64_t contador = 0;
   bool ok = true;
-  while (ok && lector.Leer(linea)) {
-    std::string_view contenido = SinFinDeLinea(linea);
-    uint64_t n = contador++;
-    if (contenido.empty()) continue;
-    constructor.Armar(contenido, clave);
-    ok = orden.Agrega(clave, linea, linea.back() == '\n' ? "" : "\n", n);
-  }
+  bool leido =
+      RecorreLineas(f, columnas, [&](std::string_view linea, std::string_view clave, bool, uint64_t n) {
+        if (SinFinDeLinea(linea).empty()) return true;  // blank: not a record, but counted
+        return ok = orden.Agrega(clave, linea, linea.back() == '\n' ? "" : "\n", n);
+      });
   int r = 0;
   if (!ok) {
     r = orden.Error();
     InformaTemporal(r);
-  } else if (lector.Error()) {
+  } else if (!leido) {
     std::fprintf(stderr, "El fichero no puede leerse: %s\n", ruta);
     r = EIO;
   }
@@ -115,8 +109,8 @@ class Reporte {
   bool MismoQue(const Reporte& otro) const {
     struct stat a;
     struct stat b;
-    return f_ != nullptr && otro.f_ != nullptr && fstat(fileno(f_), &a) == 0 && fstat(fileno(otro.f_), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return f_ != nullptr && otro.f_ != nullptr && fstat(fileno(f_), &a) == 0 &&
+           fstat(fileno(otro.f_), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   }
   // From now on lines are counted but not written.
   void Calla() {
@@ -243,7 +237,8 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
     if (PisaEntrada(archivoPadre, archivoHijo, reportePadres, reporteHijos)) return 2;
     std::vector<int> columnasP;
     std::vector<int> columnasH;
-    if (!ParseKeyList(columnasPadre, columnasP) || !ParseKeyList(columnasHijo, columnasH)) return sinVerificar();
+    if (!ParseKeyList(columnasPadre, columnasP) || !ParseKeyList(columnasHijo, columnasH))
+      return sinVerificar();
 
     // Both files sorted by key (file order within a key), the temporary runs
     // beside the databases; the parents' memory goes to the children's sort.
@@ -253,7 +248,8 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
     BaseDatos padre;
     BaseDatos hijo;
     BaseDatos hijo2;
-    if (AbreNueva(padre, kPadre) != 0 || OrdenaArchivo(archivoPadre, columnasP, padres) != 0) return sinVerificar();
+    if (AbreNueva(padre, kPadre) != 0 || OrdenaArchivo(archivoPadre, columnasP, padres) != 0)
+      return sinVerificar();
     if (!padres.Termina(true)) {
       InformaTemporal(padres.Error());
       return sinVerificar();

@@ -81,7 +81,8 @@ std::string Clave(const std::string& contenido, const std::vector<int>& columnas
 std::string Datos(unsigned semilla, int lineas) {
   std::mt19937 r(semilla);
   auto uno = [&](int n) { return static_cast<int>(r() % static_cast<unsigned>(n)); };
-  const std::vector<std::string> piezas = {"", "A", "A0", "A00", "A1", "A~", "A\xE9", "B", "0", "\xFF", "A A"};
+  const std::vector<std::string> piezas = {"",      "A", "A0", "A00",  "A1", "A~",
+                                           "A\xE9", "B", "0",  "\xFF", "A A"};
   auto campo = [&]() -> std::string {
     int k = uno(10);
     if (k < 4) return piezas[static_cast<size_t>(uno(static_cast<int>(piezas.size())))];
@@ -251,9 +252,12 @@ TEST_P(Orden, RovCheckDataComoElModelo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Presupuestos, Orden, ::testing::Values(nullptr, "60000", "700"), [](const auto& info) {
-  return std::string(info.param == nullptr ? "Normal" : info.param[0] == '6' ? "PocasCorridas" : "MuchasCorridas");
-});
+INSTANTIATE_TEST_SUITE_P(Presupuestos, Orden, ::testing::Values(nullptr, "60000", "700"),
+                         [](const auto& info) {
+                           return std::string(info.param == nullptr  ? "Normal"
+                                              : info.param[0] == '6' ? "PocasCorridas"
+                                                                     : "MuchasCorridas");
+                         });
 
 // Lines larger than the buffers that carry records to the database.
 TEST_P(Orden, LineasDeMasDeUnMegabyte) {
@@ -271,8 +275,8 @@ TEST_P(Orden, LineasDeMasDeUnMegabyte) {
   const std::string padres = "c|p|" + grande + "\nb|p\n";
   EscribeArchivo(dir / "padres.txt", padres);
   const ResultadoRov r = ModeloRov(padres, datos, {0}, {0});
-  EXPECT_EQ(CargaRovCheckData()((dir / "padres.txt").c_str(), entrada.c_str(), "1", "1", (dir / "msd1.txt").c_str(),
-                                (dir / "dmsc1.txt").c_str()),
+  EXPECT_EQ(CargaRovCheckData()((dir / "padres.txt").c_str(), entrada.c_str(), "1", "1",
+                                (dir / "msd1.txt").c_str(), (dir / "dmsc1.txt").c_str()),
             r.resultado);
   EXPECT_EQ(LeeArchivo(dir / "dmsc1.txt"), r.sinPadre);
   EXPECT_EQ(VuelcaBase(dir / "kmxhijo.db"), r.hijo);
@@ -298,12 +302,14 @@ TEST(OrdenFallido, RovCheckDataSinHijosNoDejaTemporales) {
 TEST(OrdenFallido, DqvexeSinEspacioNoDejaNada) {
   DirTemporal dir;
   std::string datos;
-  for (int i = 0; i < 20000; ++i) datos += std::to_string(i * 7919 % 20000) + "|" + std::string(40, 'r') + "\n";
+  for (int i = 0; i < 20000; ++i)
+    datos += std::to_string(i * 7919 % 20000) + "|" + std::string(40, 'r') + "\n";
   EscribeArchivo(dir / "entrada.txt", datos);
   std::string texto;
-  int codigo = Ejecuta("cd '" + dir.Ruta() + "' && trap '' XFSZ && ulimit -f 256 && ZEV_KEYCHECK_MEMORIA=20000 '" +
-                           std::string(ZEV_BIN_DIR) + "/dqvexe' entrada.txt testdb.db 0 testdb.out",
-                       &texto);
+  int codigo =
+      Ejecuta("cd '" + dir.Ruta() + "' && trap '' XFSZ && ulimit -f 256 && ZEV_KEYCHECK_MEMORIA=20000 '" +
+                  std::string(ZEV_BIN_DIR) + "/dqvexe' entrada.txt testdb.db 0 testdb.out",
+              &texto);
   EXPECT_EQ(codigo, 255) << texto;
   EXPECT_EQ(texto.find("Dup="), std::string::npos) << texto;
   EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{"entrada.txt", "testdb.db"})) << texto;
