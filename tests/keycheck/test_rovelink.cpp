@@ -175,6 +175,14 @@ TEST_F(RovCheck, ReporteNoPuedeSerUnaEntrada) {
   }
 }
 
+// Both reports naming one file: it holds the one written last, parents
+// without child; both checks count.
+TEST_F(RovCheck, UnMismoArchivoParaLosDosReportes) {
+  reporteHijos = reportePadres;
+  EXPECT_EQ(Verifica("A|p\nB|p\n", "A|h\nC|h\n", "1", "1"), 2);
+  EXPECT_EQ(LeeArchivo(reportePadres), "B|p\n");
+}
+
 // A report that cannot be written fails its own check only.
 TEST_F(RovCheck, ReporteNoSePuedeCrear) {
   reporteHijos = dir / "falta/dmsc1.txt";
