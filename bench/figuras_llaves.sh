@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Figures of the two key tools at 1M and 4M lines (Release build): wall time,
-# keys per second and peak memory of dqvexe and of one RovCheckData call (as
-# a process), the time of `cut | sort | uniq -d` finding the same duplicate
-# keys, and the 4M/1M time ratios. Data live in a temporary directory that
-# is removed at the end.
+# Figures of the two key tools at 1M and 4M lines (Release build): wall time
+# (median of three runs), keys per second and peak memory of dqvexe and of
+# one RovCheckData call (as a process), the time of `cut | sort | uniq -d`
+# finding the same duplicate keys, and the 4M/1M time ratios. Data live in a
+# temporary directory that is removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # ZEV_BENCH_BUILD names another build directory (default build-bench).
@@ -16,20 +16,26 @@ bench="$(cd "$build" && pwd)/bench"
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/zev-figuras-llaves.XXXXXX")"
 trap 'rm -rf "$tmp"' EXIT
 
-# mide <highest good exit code> <command...>: runs it in $tmp/n, sets
-# $segundos and $kib; stops the script when the command failed.
+# mide <highest good exit code> <command...>: runs it three times in $tmp/n
+# and sets $segundos (the median wall time) and $kib (the largest peak);
+# stops the script when the command failed.
 mide() {
-  local maximo=$1 err="$tmp/mide.err"
+  local maximo=$1 err="$tmp/mide.err" veces=() linea codigo s k
   shift
-  (cd "$tmp/n" && "$bench/mide" "$@" >"$tmp/mide.out" 2>"$err") || true
-  local linea
-  linea="$(grep '^mide: ' "$err" | tail -n 1)"
-  read -r _ segundos _ kib _ _ codigo <<<"$linea"
-  if [ -z "$linea" ] || [ "$codigo" -gt "$maximo" ]; then
-    echo "failed: $* (exit ${codigo:-?})" >&2
-    cat "$err" "$tmp/mide.out" >&2
-    exit 1
-  fi
+  kib=0
+  for _ in 1 2 3; do
+    (cd "$tmp/n" && "$bench/mide" "$@" >"$tmp/mide.out" 2>"$err") || true
+    linea="$(grep '^mide: ' "$err" | tail -n 1)"
+    read -r _ s _ k _ _ codigo <<<"$linea"
+    if [ -z "$linea" ] || [ "$codigo" -gt "$maximo" ]; then
+      echo "failed: $* (exit ${codigo:-?})" >&2
+      cat "$err" "$tmp/mide.out" >&2
+      exit 1
+    fi
+    veces+=("$s")
+    if ((k > kib)); then kib=$k; fi
+  done
+  segundos="$(printf '%s\n' "${veces[@]}" | sort -g | sed -n 2p)"
 }
 
 # por a b: a / b
