@@ -31,6 +31,16 @@ struct Cabecera {
   uint64_t numero;
 };
 
+// Up to 8 bytes as a big-endian number, zeros after the last: numbers
+// compare as the bytes do.
+uint64_t Palabra(std::string_view bytes) {
+  unsigned char b[8] = {};
+  std::memcpy(b, bytes.data(), std::min<size_t>(bytes.size(), 8));
+  uint64_t w;
+  std::memcpy(&w, b, 8);
+  return __builtin_bswap64(w);
+}
+
 size_t Comun(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   size_t i = 0;
@@ -143,11 +153,7 @@ class Ordenador::Lote {
   void Carga(Item& it, size_t prof) const {
     const Entrada& e = entradas_[it.restoEntrada & 0xFFFFFFFFu];
     const size_t resto = e.largoClave - prof;
-    unsigned char b[8] = {};
-    std::memcpy(b, claves_.data() + e.clave + prof, std::min<size_t>(resto, 8));
-    uint64_t w;
-    std::memcpy(&w, b, 8);
-    it.palabra = __builtin_bswap64(w);
+    it.palabra = Palabra(std::string_view(claves_.data() + e.clave + prof, resto));
     it.restoEntrada = (uint64_t{std::min<size_t>(resto, 9)} << 32) | (it.restoEntrada & 0xFFFFFFFFu);
   }
   static bool MismoGrupo(const Item& a, const Item& b) {
@@ -429,12 +435,7 @@ class Ordenador::Mezclador {
       if (f->error != 0) error = f->error;
       return f->error == 0;
     }
-    std::string_view resto = f->actual.clave.substr(comun_);
-    unsigned char b[8] = {};
-    std::memcpy(b, resto.data(), std::min<size_t>(resto.size(), 8));
-    uint64_t w;
-    std::memcpy(&w, b, 8);
-    cabezas_[i] = __builtin_bswap64(w);
+    cabezas_[i] = Palabra(f->actual.clave.substr(comun_));
     return true;
   }
   // Winner of the subtree under `nodo` (leaves are nodes k .. 2k-1); the
@@ -451,7 +452,8 @@ class Ordenador::Mezclador {
   // Whether source a's record goes before source b's; a source that ended
   // goes after every other.
   bool Menor(size_t a, size_t b) const {
-    if (!vivas_[a] || !vivas_[b]) return vivas_[a] && !vivas_[b] ? true : !vivas_[a] && !vivas_[b] && a < b;
+    if (vivas_[a] != vivas_[b]) return vivas_[a];
+    if (!vivas_[a]) return a < b;
     if (cabezas_[a] != cabezas_[b]) return cabezas_[a] < cabezas_[b];
     int c = fuentes_[a]->actual.clave.substr(comun_).compare(fuentes_[b]->actual.clave.substr(comun_));
     return c < 0 || (c == 0 && a < b);
