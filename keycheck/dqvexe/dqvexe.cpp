@@ -4,9 +4,9 @@
 // the key built from the chosen columns (in memory, past a budget through
 // temporary runs beside the database); the first line of each key in input
 // order is stored in a btree file, in key order, and every later line with
-// that key is copied, as read, to the output, in input order. Prints "Dup=n" and
-// ends with n (capped at 254), or with -1 when the run cannot be done, and
-// then leaves no output file, so that a failed run never reads as "no
+// that key is copied, as read, to the output, in input order. Prints "Dup=n"
+// and ends with n (capped at 254), or with -1 when the run cannot be done,
+// and then leaves no output file, so that a failed run never reads as "no
 // duplicates".
 #include <algorithm>
 #include <cstdint>
@@ -32,7 +32,6 @@ using zev::keycheck::Ordenador;
 using zev::keycheck::PresupuestoOrden;
 using zev::keycheck::RecorreLineas;
 using zev::keycheck::Registro;
-using zev::keycheck::SinFinDeLinea;
 
 // Highest exit code for a count: 255 is how -1 reaches the caller.
 constexpr long long kSalidaMaxima = 254;
