@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace zev::keycheck {
 
 namespace {
-// The library's default cache (256 KB) thrashes on files of millions of keys.
-constexpr u_int32_t kCache = 128u * 1024u * 1024u;
+// Pages being filled and the path down to them; the tools insert in key order.
+constexpr u_int32_t kCache = 4u * 1024u * 1024u;
+constexpr u_int32_t kPagina = 64u * 1024u;
+constexpr size_t kLote = size_t{1} << 20;
 // A database item's size is 32-bit.
 constexpr size_t kMaxItem = 0xFFFFFFFFu;
 // The library's own order (bytes, shorter first), compared with memcmp
@@ -18,11 +21,17 @@ int ComparaBytes(DB*, const DBT* a, const DBT* b) {
   if (c != 0) return c;
   return a->size < b->size ? -1 : a->size > b->size ? 1 : 0;
 }
+// The databases are scratch files their caller deletes: closing writes
+// every page to the file, but forcing the pages to the disk buys nothing.
+// The library calls this instead of fsync (for the whole process).
+int SinSincronizar(int) { return 0; }
 }  // namespace
 
 BaseDatos::~BaseDatos() { Cerrar(); }
 
 int BaseDatos::Crear() {
+  static std::once_flag una;
+  std::call_once(una, [] { db_env_set_func_fsync(SinSincronizar); });
   Cerrar();
   int r = db_create(&db_, nullptr, 0);
   if (r != 0) {
@@ -30,6 +39,7 @@ int BaseDatos::Crear() {
     return r;
   }
   db_->set_cachesize(db_, 0, kCache, 1);
+  db_->set_pagesize(db_, kPagina);
   db_->set_bt_compare(db_, ComparaBytes);
   return 0;
 }
@@ -40,26 +50,15 @@ int BaseDatos::Abrir(const std::string& archivo) {
   return r;
 }
 
-DBT BaseDatos::Dbt(std::string_view s) {
-  DBT d{};
-  d.data = const_cast<char*>(s.data());
-  d.size = static_cast<u_int32_t>(s.size());
-  return d;
-}
-
 int BaseDatos::Poner(std::string_view clave, std::string_view dato) {
   if (clave.size() > kMaxItem || dato.size() > kMaxItem) return EINVAL;
-  DBT k = Dbt(clave);
-  DBT d = Dbt(dato);
-  return db_->put(db_, nullptr, &k, &d, DB_NOOVERWRITE);
-}
-
-int BaseDatos::Busca(std::string_view clave) {
-  if (clave.size() > kMaxItem) return EINVAL;
-  DBT k = Dbt(clave);
+  DBT k{};
+  k.data = const_cast<char*>(clave.data());
+  k.size = static_cast<u_int32_t>(clave.size());
   DBT d{};
-  d.flags = DB_DBT_PARTIAL;  // only whether it is there: no data copied
-  return db_->get(db_, nullptr, &k, &d, 0);
+  d.data = const_cast<char*>(dato.data());
+  d.size = static_cast<u_int32_t>(dato.size());
+  return db_->put(db_, nullptr, &k, &d, DB_NOOVERWRITE);
 }
 
 int BaseDatos::Cerrar() {
@@ -70,5 +69,69 @@ int BaseDatos::Cerrar() {
 }
 
 void BaseDatos::Informa(int codigo, const char* texto) { db_->err(db_, codigo, "%s", texto); }
+
+Cargador::Cargador(BaseDatos& db) : db_(db) {
+  for (Lote& l : lotes_) {
+    l.buf.resize(kLote);
+    Inicia(l);
+  }
+}
+
+Cargador::~Cargador() { poniendo_.Espera(); }
+
+void Cargador::Inicia(Lote& l) {
+  l.dbt = DBT{};
+  l.dbt.data = l.buf.data();
+  l.dbt.ulen = static_cast<u_int32_t>(l.buf.size());
+  l.dbt.flags = DB_DBT_USERMEM;
+  DB_MULTIPLE_WRITE_INIT(l.pos, &l.dbt);
+  l.cuenta = 0;
+}
+
+// Hands the filling buffer to the loading thread and starts the other one.
+int Cargador::Entrega() {
+  Lote& l = lotes_[activo_];
+  if (l.cuenta == 0) return 0;
+  DB* db = db_.db_;
+  int e = poniendo_.Lanza([this, db, &l] {
+    int r = db->put(db, nullptr, &l.dbt, nullptr, DB_MULTIPLE_KEY);
+    if (r != 0) db_.Informa(r, "DB->put");
+    return r;
+  });
+  if (e != 0) return e;
+  activo_ ^= 1;
+  // Lanza waited for the job that used this one.
+  Inicia(lotes_[activo_]);
+  return 0;
+}
+
+int Cargador::Pon(std::string_view clave, std::string_view dato) {
+  if (clave.size() + dato.size() < kLote) {
+    for (int intento = 0; intento < 2; ++intento) {
+      Lote& l = lotes_[activo_];
+      void* antes = l.pos;
+      DB_MULTIPLE_KEY_WRITE_NEXT(l.pos, &l.dbt, const_cast<char*>(clave.data()), clave.size(),
+                                 const_cast<char*>(dato.data()), dato.size());
+      if (l.pos != nullptr) {
+        ++l.cuenta;
+        return 0;
+      }
+      l.pos = antes;  // no room: the buffer is as it was
+      if (l.cuenta == 0) break;
+      if (int r = Entrega(); r != 0) return r;
+    }
+  }
+  // Larger than a buffer: on its own, once the handle is free.
+  if (int r = Entrega(); r != 0) return r;
+  if (int r = poniendo_.Espera(); r != 0) return r;
+  int r = db_.Poner(clave, dato);
+  if (r != 0) db_.Informa(r, "DB->put");
+  return r;
+}
+
+int Cargador::Vacia() {
+  if (int r = Entrega(); r != 0) return r;
+  return poniendo_.Espera();
+}
 
 }  // namespace zev::keycheck

@@ -1,10 +1,14 @@
 // One Berkeley DB btree file, as both key tools use it: created if missing,
-// no environment, keys and data as raw bytes.
+// no environment, keys and data as raw bytes. The tools fill it in key
+// order, so a small cache holds the pages being written.
 #pragma once
 #include <db.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "keycheck/common/segundo_plano.h"
 
 namespace zev::keycheck {
 
@@ -22,39 +26,47 @@ class BaseDatos {
   int Abrir(const std::string& archivo);
   // Stores (clave, dato) unless the key exists: 0, DB_KEYEXIST or an error.
   int Poner(std::string_view clave, std::string_view dato);
-  // 0 when the key is stored, DB_NOTFOUND when not, otherwise an error.
-  int Busca(std::string_view clave);
-  // Calls f(clave, dato) for every record in key order; f returns false to
-  // stop. 0 at the end of the walk, -1 when f stopped it, or a cursor error.
-  template <class F>
-  int Recorre(F&& f);
-  // Closes the handle; 0 or the close error. A closed handle closes as 0.
+  // Writes what the cache holds and closes the handle; 0 or the close
+  // error. A closed handle closes as 0.
   int Cerrar();
   // Reports through the handle's error method ("DB->put", a file name ...).
   void Informa(int codigo, const char* texto);
 
  private:
-  static DBT Dbt(std::string_view s);
+  friend class Cargador;
   DB* db_ = nullptr;
 };
 
-template <class F>
-int BaseDatos::Recorre(F&& f) {
-  DBC* cursor = nullptr;
-  int r = db_->cursor(db_, nullptr, &cursor, 0);
-  if (r != 0) return r;
-  DBT clave{};
-  DBT dato{};
-  while ((r = cursor->get(cursor, &clave, &dato, DB_NEXT)) == 0) {
-    if (!f(std::string_view(static_cast<const char*>(clave.data), clave.size),
-           std::string_view(static_cast<const char*>(dato.data), dato.size))) {
-      r = -1;
-      break;
-    }
-  }
-  if (r == DB_NOTFOUND) r = 0;
-  int rc = cursor->close(cursor);
-  return r != 0 ? r : rc;
-}
+// Puts records into a database thousands at a time (one bulk put per
+// buffer), on another thread while the next buffer fills. Keys must be new:
+// the tools put each key once, in key order. The database handle is the
+// loader's until Vacia returns.
+class Cargador {
+ public:
+  explicit Cargador(BaseDatos& db);
+  ~Cargador();
+  Cargador(const Cargador&) = delete;
+  Cargador& operator=(const Cargador&) = delete;
+
+  // 0, or a put error (already reported through the handle).
+  int Pon(std::string_view clave, std::string_view dato);
+  // Puts what is buffered and waits for it; 0 or the first error.
+  int Vacia();
+
+ private:
+  struct Lote {
+    std::vector<char> buf;
+    DBT dbt{};
+    void* pos = nullptr;
+    size_t cuenta = 0;
+  };
+  void Inicia(Lote& l);
+  int Entrega();
+
+  BaseDatos& db_;
+  Lote lotes_[2];
+  int activo_ = 0;
+  SegundoPlano poniendo_;
+};
 
 }  // namespace zev::keycheck

@@ -2,20 +2,45 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace zev::keycheck {
 
-LectorCrudo::~LectorCrudo() { std::free(buf_); }
-
 bool LectorCrudo::Leer(std::string_view& linea) {
-  ssize_t n = getline(&buf_, &cap_, f_);
-  if (n < 0) return false;
-  linea = std::string_view(buf_, static_cast<size_t>(n));
-  return true;
+  for (;;) {
+    const char* inicio = buf_.data() + ini_;
+    if (const void* lf = std::memchr(inicio + visto_, '\n', fin_ - ini_ - visto_)) {
+      const size_t n = static_cast<size_t>(static_cast<const char*>(lf) - inicio) + 1;
+      linea = std::string_view(inicio, n);
+      ini_ += n;
+      visto_ = 0;
+      return true;
+    }
+    visto_ = fin_ - ini_;
+    if (final_) {
+      if (fin_ == ini_) return false;
+      linea = std::string_view(inicio, fin_ - ini_);  // a last line without an end
+      ini_ = fin_;
+      visto_ = 0;
+      return true;
+    }
+    // The line goes on past the block: keep its start, read more behind it.
+    std::memmove(buf_.data(), inicio, fin_ - ini_);
+    fin_ -= ini_;
+    ini_ = 0;
+    if (fin_ == buf_.size()) buf_.resize(2 * buf_.size());
+    const size_t leidos = std::fread(buf_.data() + fin_, 1, buf_.size() - fin_, f_);
+    if (leidos == 0) {
+      if (std::ferror(f_)) return false;
+      final_ = true;
+    }
+    fin_ += leidos;
+  }
 }
 
 std::string_view SinFinDeLinea(std::string_view linea) {
@@ -64,7 +89,7 @@ bool MismoArchivo(const std::string& a, const std::string& b) {
 }
 
 bool BorraArchivo(const std::string& ruta) {
-  return std::remove(ruta.c_str()) == 0 || errno == ENOENT;
+  return ::unlink(ruta.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace zev::keycheck

@@ -1,5 +1,6 @@
 // Lines and keys of "|"-separated data files, as both key tools read them.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -12,11 +13,11 @@ namespace zev::keycheck {
 inline constexpr char kSeparadorClave = '|';
 
 // Reads a file line by line, each line with its own end ("\n", "\r\n", or
-// none for a last line without one), however long it is.
+// none for a last line without one), however long it is. The file is read
+// in large blocks; lines are handed out as views into the block.
 class LectorCrudo {
  public:
-  explicit LectorCrudo(std::FILE* f) : f_(f) {}
-  ~LectorCrudo();
+  explicit LectorCrudo(std::FILE* f) : f_(f), buf_(size_t{1} << 20) {}
   LectorCrudo(const LectorCrudo&) = delete;
   LectorCrudo& operator=(const LectorCrudo&) = delete;
 
@@ -27,8 +28,11 @@ class LectorCrudo {
 
  private:
   std::FILE* f_;
-  char* buf_ = nullptr;
-  size_t cap_ = 0;
+  std::vector<char> buf_;
+  size_t ini_ = 0;    // start of the next line
+  size_t fin_ = 0;    // end of the bytes read
+  size_t visto_ = 0;  // bytes after ini_ known to hold no line feed
+  bool final_ = false;
 };
 
 // The line without its end ("\n" or "\r\n").
@@ -52,10 +56,27 @@ class ConstructorClave {
   std::vector<std::string_view> campos_;
 };
 
+// Reads `f` line by line and calls cada(linea, clave, lleno, n) for every
+// line: the line as read, its key from `columnas`, whether a key field has
+// text, its 0-based number. Stops when cada returns false. False on a read
+// error.
+template <class F>
+bool RecorreLineas(std::FILE* f, const std::vector<int>& columnas, F&& cada) {
+  LectorCrudo lector(f);
+  ConstructorClave constructor(columnas);
+  std::string clave;
+  std::string_view linea;
+  for (uint64_t n = 0; lector.Leer(linea); ++n) {
+    const bool lleno = constructor.Armar(SinFinDeLinea(linea), clave);
+    if (!cada(linea, std::string_view(clave), lleno, n)) break;
+  }
+  return !lector.Error();
+}
+
 // True when both paths name one existing file.
 bool MismoArchivo(const std::string& a, const std::string& b);
 
-// Removes a file; true when it is gone (or was never there).
+// Removes a file (never a directory); true when it is gone (or was never there).
 bool BorraArchivo(const std::string& ruta);
 
 }  // namespace zev::keycheck

@@ -1,30 +1,37 @@
 // dqvexe entrada base "columnas" salida
 //
-// Finds duplicate keys in a "|"-separated data file: every line is stored in
-// a btree file under the key built from the chosen columns; a line whose key
-// is already stored is copied, as read, to the output. Prints "Dup=n" and
-// ends with n (capped at 254), or with -1 when the run cannot be done, and
-// then leaves no output file, so that a failed run never reads as "no
+// Finds duplicate keys in a "|"-separated data file. The lines are sorted by
+// the key built from the chosen columns (in memory, past a budget through
+// temporary runs beside the database); the first line of each key in input
+// order is stored in a btree file, in key order, and every later line with
+// that key is copied, as read, to the output, in input order. Prints "Dup=n"
+// and ends with n (capped at 254), or with -1 when the run cannot be done,
+// and then leaves no output file, so that a failed run never reads as "no
 // duplicates".
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "keycheck/common/basedatos.h"
 #include "keycheck/common/lineas.h"
-#include "keycheck/common/lote.h"
+#include "keycheck/common/ordenador.h"
 
 namespace {
 
 using zev::keycheck::BaseDatos;
 using zev::keycheck::BorraArchivo;
-using zev::keycheck::ConstructorClave;
-using zev::keycheck::LectorCrudo;
-using zev::keycheck::Lote;
+using zev::keycheck::Cargador;
 using zev::keycheck::MismoArchivo;
-using zev::keycheck::SinFinDeLinea;
+using zev::keycheck::Ordenador;
+using zev::keycheck::PresupuestoOrden;
+using zev::keycheck::RecorreLineas;
+using zev::keycheck::Registro;
 
 // Highest exit code for a count: 255 is how -1 reaches the caller.
 constexpr long long kSalidaMaxima = 254;
@@ -50,8 +57,10 @@ bool LeeColumna(std::string_view item, int& columna) {
 // ascending order, each once, whatever the order of the list.
 bool ParseColumns(std::string_view texto, std::vector<int>& columnas) {
   columnas.clear();
-  if (!texto.empty() && texto.back() == ',') texto.remove_suffix(1);
-  else if (texto.empty()) return false;
+  if (!texto.empty() && texto.back() == ',')
+    texto.remove_suffix(1);
+  else if (texto.empty())
+    return false;
   for (;;) {
     size_t coma = texto.find(',');
     int columna;
@@ -83,8 +92,8 @@ class Archivo {
 };
 
 // Returns the number of duplicate lines, or -1 (the output file removed).
-long long CheckDuplicates(const std::string& entrada, const std::string& base,
-                          const std::string& salida, const std::vector<int>& columnas) {
+long long CheckDuplicates(const std::string& entrada, const std::string& base, const std::string& salida,
+                          const std::vector<int>& columnas) {
   Archivo in(std::fopen(entrada.c_str(), "rb"));
   if (in.get() == nullptr) {
     std::fputs("El fichero no puede abrirse \n", stdout);
@@ -119,47 +128,57 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base,
   }
   if (db.Abrir(base) != 0) return falla();
 
-  LectorCrudo lector(in.get());
-  ConstructorClave constructor(columnas);
-  Lote lote;
-  std::vector<char> repetida;
-  std::string clave;
-  std::string_view linea;
-  long long duplicados = 0;
-  // Puts the batch in key order, then writes its duplicates in file order.
-  auto procesa = [&]() {
-    repetida.assign(lote.Tamano(), 0);
-    int r = lote.EnOrden([&](size_t i) {
-      int p = db.Poner(lote.Clave(i), lote.Linea(i));
-      if (p == DB_KEYEXIST) {
-        repetida[i] = 1;
-        return 0;
-      }
-      if (p != 0) db.Informa(p, "DB->put");
-      return p;
-    });
-    if (r != 0) return false;
-    for (size_t i = 0; i < lote.Tamano(); ++i) {
-      if (!repetida[i]) continue;
-      std::string_view l = lote.Linea(i);
-      if (std::fwrite(l.data(), 1, l.size(), out.get()) != l.size()) return false;
-      ++duplicados;
-    }
-    lote.Vacia();
-    return true;
-  };
-  bool ok = true;
-  while (ok && lector.Leer(linea)) {
-    if (!constructor.Armar(SinFinDeLinea(linea), clave)) continue;  // no key: not a record
-    lote.Agrega(clave, linea, 0);
-    if (lote.Lleno()) ok = procesa();
-  }
-  if (ok) ok = procesa();
-  if (!ok && !std::ferror(out.get())) return falla();  // put failure, already reported
-  if (lector.Error()) {
-    std::fputs("El fichero no puede leerse \n", stdout);
+  // Keys with their lines, sorted; the first line of a key (in input order)
+  // goes to the database, in key order; later ones are duplicates.
+  const std::string dir = std::filesystem::path(base).parent_path().string();
+  const size_t presupuesto = PresupuestoOrden();
+  Ordenador orden(dir, presupuesto);
+  auto fallaTemporal = [&](const Ordenador& o) {
+    std::fprintf(stderr, "dqvexe: fichero temporal en %s: %s\n",
+                 o.Directorio().empty() ? "." : o.Directorio().c_str(), std::strerror(o.Error()));
     return falla();
+  };
+  {
+    uint64_t registros = 0;
+    bool ok = true;
+    bool leido = RecorreLineas(in.get(), columnas,
+                               [&](std::string_view linea, std::string_view clave, bool lleno, uint64_t) {
+                                 if (!lleno) return true;  // no key: not a record
+                                 return ok = orden.Agrega(clave, linea, {}, registros++);
+                               });
+    if (ok && !leido) {
+      std::fputs("El fichero no puede leerse \n", stdout);
+      return falla();
+    }
+    if (!ok || !orden.Termina()) return fallaTemporal(orden);
   }
+
+  // Duplicates sorted back into input order: keyed by their number.
+  Ordenador repetidas(dir, presupuesto / 4);
+  Cargador carga(db);
+  std::string anterior;
+  bool primera = true;
+  Registro reg;
+  long long duplicados = 0;
+  while (orden.Siguiente(reg)) {
+    if (!primera && reg.clave == anterior) {
+      char numero[8];
+      for (int i = 0; i < 8; ++i) numero[i] = static_cast<char>(reg.numero >> (56 - 8 * i));
+      if (!repetidas.Agrega(std::string_view(numero, 8), reg.dato, {}, reg.numero))
+        return fallaTemporal(repetidas);
+      ++duplicados;
+      continue;
+    }
+    primera = false;
+    anterior.assign(reg.clave);
+    if (carga.Pon(reg.clave, reg.dato) != 0) return falla();  // reported
+  }
+  if (orden.Error() != 0) return fallaTemporal(orden);
+  if (carga.Vacia() != 0) return falla();
+  while (repetidas.Siguiente(reg)) {
+    if (std::fwrite(reg.dato.data(), 1, reg.dato.size(), out.get()) != reg.dato.size()) break;
+  }
+  if (repetidas.Error() != 0) return fallaTemporal(repetidas);
   if (std::ferror(out.get()) || !out.Cerrar()) {
     std::fputs("El fichero de salida no puede escribirse \n", stdout);
     return falla();
@@ -177,11 +196,21 @@ int main(int argc, char** argv) {
     std::fputs("Uso: dqvexe entrada base \"columnas\" salida\n", stderr);
     return -1;
   }
+  // No output from an earlier run may outlive a run that fails, however
+  // early; a path naming the input is never removed.
+  if (!MismoArchivo(argv[1], argv[4])) BorraArchivo(argv[4]);
   std::vector<int> columnas;
   if (!ParseColumns(argv[3], columnas)) {
     std::fprintf(stderr, "Lista de columnas no válida: \"%s\"\n", argv[3]);
     return -1;
   }
-  long long n = CheckDuplicates(argv[1], argv[2], argv[4], columnas);
+  long long n;
+  try {
+    n = CheckDuplicates(argv[1], argv[2], argv[4], columnas);
+  } catch (const std::bad_alloc&) {
+    std::fputs("dqvexe: memoria insuficiente\n", stderr);
+    if (!MismoArchivo(argv[1], argv[4])) BorraArchivo(argv[4]);
+    return -1;
+  }
   return n < 0 ? -1 : static_cast<int>(std::min(n, kSalidaMaxima));
 }

@@ -1,6 +1,9 @@
 #include "keycheck/rovelink/rovelink.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,17 +12,19 @@
 
 #include "keycheck/common/basedatos.h"
 #include "keycheck/common/lineas.h"
-#include "keycheck/common/lote.h"
+#include "keycheck/common/ordenador.h"
 
 namespace {
 
 using zev::keycheck::BaseDatos;
 using zev::keycheck::BorraArchivo;
-using zev::keycheck::ConstructorClave;
+using zev::keycheck::Cargador;
 using zev::keycheck::kSeparadorClave;
-using zev::keycheck::LectorCrudo;
-using zev::keycheck::Lote;
 using zev::keycheck::MismoArchivo;
+using zev::keycheck::Ordenador;
+using zev::keycheck::PresupuestoOrden;
+using zev::keycheck::RecorreLineas;
+using zev::keycheck::Registro;
 using zev::keycheck::SinFinDeLinea;
 
 const char* const kPadre = "kmxpadre.db";  // parent key -> first parent line
@@ -43,53 +48,35 @@ bool ParseKeyList(const char* texto, std::vector<int>& columnas) {
   return !columnas.empty();
 }
 
-// Calls poner(key, stored line, line counter) for every line of the file that
-// is not blank, batch by batch in key order (file order within a key); the
-// stored line ends in a line end ("\r\n" added to a last line without one).
-// Stops at the first non-zero result of poner and returns it; 0 at the end
-// of the file; an errno code when the file cannot be read.
-template <class F>
-int CargaArchivo(const char* ruta, const std::vector<int>& columnas, F&& poner) {
+void InformaTemporal(int error) {
+  std::fprintf(stderr, "rovelink: fichero temporal: %s\n", std::strerror(error));
+}
+
+// Sorts the lines of a data file that are not blank by key, numbered by
+// their 0-based line counter (blank lines count too); the stored line ends
+// in a line end ("\n" added to a last line without one). 0, or an errno code.
+int OrdenaArchivo(const char* ruta, const std::vector<int>& columnas, Ordenador& orden) {
   std::FILE* f = std::fopen(ruta, "rb");
   if (f == nullptr) {
     int e = errno;
     std::fprintf(stderr, "El fichero no puede abrirse: %s\n", ruta);
     return e != 0 ? e : EIO;
   }
-  LectorCrudo lector(f);
-  ConstructorClave constructor(columnas);
-  Lote lote;
-  auto procesa = [&]() {
-    int r = lote.EnOrden([&](size_t i) { return poner(lote.Clave(i), lote.Linea(i), lote.Numero(i)); });
-    lote.Vacia();
-    return r;
-  };
-  std::string clave;
-  std::string_view linea;
-  long long contador = 0;
+  bool ok = true;
+  bool leido =
+      RecorreLineas(f, columnas, [&](std::string_view linea, std::string_view clave, bool, uint64_t n) {
+        if (SinFinDeLinea(linea).empty()) return true;  // blank: not a record, but counted
+        return ok = orden.Agrega(clave, linea, linea.back() == '\n' ? "" : "\n", n);
+      });
   int r = 0;
-  while (r == 0 && lector.Leer(linea)) {
-    std::string_view contenido = SinFinDeLinea(linea);
-    long long n = contador++;
-    if (contenido.empty()) continue;
-    constructor.Armar(contenido, clave);
-    lote.Agrega(clave, linea, n, linea.back() == '\n' ? "" : "\r\n");
-    if (lote.Lleno()) r = procesa();
-  }
-  if (r == 0) r = procesa();
-  if (r == 0 && lector.Error()) {
+  if (!ok) {
+    r = orden.Error();
+    InformaTemporal(r);
+  } else if (!leido) {
     std::fprintf(stderr, "El fichero no puede leerse: %s\n", ruta);
     r = EIO;
   }
   std::fclose(f);
-  return r;
-}
-
-// Stores unless the key exists; a key already there is not an error.
-int PonPrimero(BaseDatos& db, std::string_view clave, std::string_view linea) {
-  int r = db.Poner(clave, linea);
-  if (r == DB_KEYEXIST) return 0;
-  if (r != 0) db.Informa(r, "DB->put");
   return r;
 }
 
@@ -106,91 +93,118 @@ int AbreNueva(BaseDatos& db, const char* archivo) {
   return db.Abrir(archivo);
 }
 
-// Each loader returns 0, or the first failure.
-int LoadParent(const char* archivo, const std::vector<int>& columnas) {
-  BaseDatos padre;
-  int r = AbreNueva(padre, kPadre);
-  if (r == 0) {
-    r = CargaArchivo(archivo, columnas, [&](std::string_view clave, std::string_view linea, long long) {
-      return PonPrimero(padre, clave, linea);
-    });
+// One of the two reports: the stored lines of a failed check.
+class Reporte {
+ public:
+  explicit Reporte(const char* ruta) : ruta_(ruta), f_(std::fopen(ruta, "wb")) {
+    if (f_ == nullptr) std::fprintf(stderr, "El fichero de salida no puede abrirse: %s\n", ruta);
   }
-  int rc = padre.Cerrar();
-  return r != 0 ? r : rc;
+  ~Reporte() {
+    if (f_ != nullptr) std::fclose(f_);
+  }
+  Reporte(const Reporte&) = delete;
+  Reporte& operator=(const Reporte&) = delete;
+
+  // True when both name one file.
+  bool MismoQue(const Reporte& otro) const {
+    struct stat a;
+    struct stat b;
+    return f_ != nullptr && otro.f_ != nullptr && fstat(fileno(f_), &a) == 0 &&
+           fstat(fileno(otro.f_), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  }
+  // From now on lines are counted but not written.
+  void Calla() {
+    std::fclose(f_);
+    f_ = nullptr;
+    callado_ = true;
+  }
+  void Escribe(std::string_view linea) {
+    ++lineas_;
+    if (f_ != nullptr && escrito_) escrito_ = std::fwrite(linea.data(), 1, linea.size(), f_) == linea.size();
+  }
+  // Whether the check failed: it has lines, or its report could not be
+  // written (then the report is removed).
+  bool Cierra() {
+    if (callado_) return lineas_ != 0;
+    if (f_ == nullptr) return true;
+    bool cerrado = std::fclose(f_) == 0;
+    f_ = nullptr;
+    if (!escrito_ || !cerrado) {
+      std::fprintf(stderr, "El fichero de salida no puede escribirse: %s\n", ruta_);
+      BorraArchivo(ruta_);
+      return true;
+    }
+    return lineas_ != 0;
+  }
+
+ private:
+  const char* ruta_;
+  std::FILE* f_;
+  bool escrito_ = true;
+  bool callado_ = false;
+  long long lineas_ = 0;
+};
+
+// Key of a child line in "kmxhijo.db": the key, "|" and the line counter.
+// "|" cannot occur in a key field, so the key is everything before the last "|".
+void ClaveConContador(std::string_view clave, uint64_t contador, std::string& destino) {
+  char numero[20];
+  char* p = numero + sizeof numero;
+  do {  // "%08llu"
+    *--p = static_cast<char>('0' + contador % 10);
+    contador /= 10;
+  } while (contador != 0 || numero + sizeof numero - p < 8);
+  destino.assign(clave);
+  destino += kSeparadorClave;
+  destino.append(p, static_cast<size_t>(numero + sizeof numero - p));
 }
 
-int LoadChild(const char* archivo, const std::vector<int>& columnas) {
-  BaseDatos hijo;
-  BaseDatos hijo2;
-  int r = AbreNueva(hijo, kHijo);
-  if (r == 0) r = AbreNueva(hijo2, kHijo2);
-  if (r == 0) {
-    std::string conContador;
-    char numero[24];
-    r = CargaArchivo(archivo, columnas, [&](std::string_view clave, std::string_view linea, long long n) {
-      if (int p = PonPrimero(hijo2, clave, linea); p != 0) return p;
-      // The counter keeps every child line; "|" cannot occur in a key field,
-      // so the key is everything before the last "|".
-      int largo = std::snprintf(numero, sizeof numero, "%08lld", n);
-      conContador.assign(clave);
-      conContador += kSeparadorClave;
-      conContador.append(numero, static_cast<size_t>(largo));
-      int p = hijo.Poner(conContador, linea);
-      if (p != 0) hijo.Informa(p, "DB->put");
-      return p;
-    });
-  }
-  int rc = hijo.Cerrar();
-  int rc2 = hijo2.Cerrar();
-  return r != 0 ? r : rc != 0 ? rc : rc2;
-}
-
-// Writes to `reporte` every line of `recorrida` (in key order) whose key is
-// not in `consultada`; with `conContador` the stored key ends in "|" and a
-// line counter, which the lookup leaves out. Returns the number of lines
-// written, or -1 when the check could not be made (the report then removed).
-long long ReportaSinPareja(const char* reporte, const char* recorrida, const char* consultada,
-                           bool conContador) {
-  BaseDatos origen;
-  BaseDatos destino;
-  int r = origen.Crear();
-  if (r == 0) r = destino.Crear();
-  if (r != 0) {
-    std::printf("db_create: %s\n", db_strerror(r));
-    BorraArchivo(reporte);
-    return -1;
-  }
-  std::FILE* out = std::fopen(reporte, "wb");
-  if (out == nullptr) {
-    std::fprintf(stderr, "El fichero de salida no puede abrirse: %s\n", reporte);
-    return -1;
-  }
-  r = origen.Abrir(recorrida);
-  if (r == 0) r = destino.Abrir(consultada);
-  long long lineas = 0;
-  bool escrito = true;
-  if (r == 0) {
-    r = origen.Recorre([&](std::string_view clave, std::string_view linea) {
-      if (conContador) clave = clave.substr(0, clave.rfind(kSeparadorClave));
-      int b = destino.Busca(clave);
-      if (b == 0) return true;
-      if (b != DB_NOTFOUND) {
-        destino.Informa(b, "DB->get");
-        return false;
+// Walks the sorted parents and children side by side in key order. Fills
+// the three databases, each in its key order; writes the first line of each
+// parent key that no child has to `sinHijo`, in key order; hands every
+// child line whose key no parent has to `huerfanos` under its "kmxhijo.db"
+// key, so that sorted they come out in that database's order. 0 or the
+// first failure (reported).
+int Cruza(Ordenador& padres, Ordenador& hijos, BaseDatos& padre, BaseDatos& hijo, BaseDatos& hijo2,
+          Reporte& sinHijo, Ordenador& huerfanos) {
+  Cargador cargaPadre(padre);
+  Cargador cargaHijo(hijo);
+  Cargador cargaHijo2(hijo2);
+  Registro p;
+  Registro h;
+  bool hayP = padres.Siguiente(p);
+  bool hayH = hijos.Siguiente(h);
+  std::string clave;
+  std::string conContador;
+  bool ok = true;
+  while (ok && (hayP || hayH)) {
+    const int c = !hayP ? 1 : !hayH ? -1 : p.clave.compare(h.clave);
+    if (c <= 0) {  // a parent key: its first line
+      if (int r = cargaPadre.Pon(p.clave, p.dato); r != 0) return r;
+      if (c < 0) sinHijo.Escribe(p.dato);
+      clave.assign(p.clave);
+      while ((hayP = padres.Siguiente(p)) && p.clave == clave) {
       }
-      ++lineas;
-      escrito = std::fwrite(linea.data(), 1, linea.size(), out) == linea.size();
-      return escrito;
-    });
-    if (r != 0 && r != -1) origen.Informa(r, "DBcursor->get");
+    }
+    if (c >= 0) {  // a child key: its first line, then every line
+      if (int r = cargaHijo2.Pon(h.clave, h.dato); r != 0) return r;
+      clave.assign(h.clave);
+      do {
+        ClaveConContador(clave, h.numero, conContador);
+        if (int r = cargaHijo.Pon(conContador, h.dato); r != 0) return r;
+        if (c > 0) ok = huerfanos.Agrega(conContador, h.dato, {}, h.numero);
+      } while (ok && (hayH = hijos.Siguiente(h)) && h.clave == clave);
+    }
   }
-  bool cerrado = std::fclose(out) == 0;
-  if (r != 0 || !escrito || !cerrado) {
-    if (!escrito || !cerrado) std::fprintf(stderr, "El fichero de salida no puede escribirse: %s\n", reporte);
-    BorraArchivo(reporte);
-    return -1;
+  for (const Ordenador* o : {&padres, &hijos, &huerfanos}) {
+    if (o->Error() != 0) {
+      InformaTemporal(o->Error());
+      return o->Error();
+    }
   }
-  return lineas;
+  for (Cargador* carga : {&cargaPadre, &cargaHijo, &cargaHijo2})
+    if (int r = carga->Vacia(); r != 0) return r;
+  return 0;
 }
 
 // True when a report or a database would replace one of the inputs.
@@ -204,14 +218,6 @@ bool PisaEntrada(const char* padre, const char* hijo, const char* reporte1, cons
     }
   }
   return false;
-}
-
-// Children without parent.
-long long CheckOrphans(const char* reporte) { return ReportaSinPareja(reporte, kHijo, kPadre, true); }
-
-// Parents without child.
-long long CheckChildless(const char* reporte) {
-  return ReportaSinPareja(reporte, kPadre, kHijo2, false);
 }
 
 }  // namespace
@@ -229,14 +235,53 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
   };
   try {
     if (PisaEntrada(archivoPadre, archivoHijo, reportePadres, reporteHijos)) return 2;
-    std::vector<int> padres;
-    std::vector<int> hijos;
-    if (!ParseKeyList(columnasPadre, padres) || !ParseKeyList(columnasHijo, hijos)) return sinVerificar();
-    if (LoadParent(archivoPadre, padres) != 0) return sinVerificar();
-    if (LoadChild(archivoHijo, hijos) != 0) return sinVerificar();
+    std::vector<int> columnasP;
+    std::vector<int> columnasH;
+    if (!ParseKeyList(columnasPadre, columnasP) || !ParseKeyList(columnasHijo, columnasH))
+      return sinVerificar();
+
+    // Both files sorted by key (file order within a key), the temporary runs
+    // beside the databases; the parents' memory goes to the children's sort.
+    const size_t presupuesto = PresupuestoOrden();
+    Ordenador padres("", presupuesto);
+    Ordenador hijos("", presupuesto);
+    BaseDatos padre;
+    BaseDatos hijo;
+    BaseDatos hijo2;
+    if (AbreNueva(padre, kPadre) != 0 || OrdenaArchivo(archivoPadre, columnasP, padres) != 0)
+      return sinVerificar();
+    if (!padres.Termina(true)) {
+      InformaTemporal(padres.Error());
+      return sinVerificar();
+    }
+    if (AbreNueva(hijo, kHijo) != 0 || AbreNueva(hijo2, kHijo2) != 0 ||
+        OrdenaArchivo(archivoHijo, columnasH, hijos) != 0)
+      return sinVerificar();
+
     int32_t fallidas = 0;
-    if (CheckOrphans(reporteHijos) != 0) ++fallidas;
-    if (CheckChildless(reportePadres) != 0) ++fallidas;
+    {
+      // Children without parent, then parents without child: when both
+      // reports name one file, it holds the second.
+      Reporte sinPadre(reporteHijos);
+      Reporte sinHijo(reportePadres);
+      if (sinPadre.MismoQue(sinHijo)) sinPadre.Calla();
+      Ordenador huerfanos("", presupuesto / 4);
+      if (Cruza(padres, hijos, padre, hijo, hijo2, sinHijo, huerfanos) != 0) return sinVerificar();
+      for (BaseDatos* db : {&padre, &hijo, &hijo2}) {
+        if (int r = db->Cerrar(); r != 0) {
+          std::fprintf(stderr, "DB->close: %s\n", db_strerror(r));
+          return sinVerificar();
+        }
+      }
+      Registro r;
+      while (huerfanos.Siguiente(r)) sinPadre.Escribe(r.dato);
+      if (huerfanos.Error() != 0) {
+        InformaTemporal(huerfanos.Error());
+        return sinVerificar();
+      }
+      if (sinPadre.Cierra()) ++fallidas;
+      if (sinHijo.Cierra()) ++fallidas;
+    }
     return fallidas;
   } catch (...) {  // out of memory: nothing may cross into the caller
     return sinVerificar();

@@ -9,16 +9,17 @@
 // field too, and a column past the end reads as empty. Blank lines are not
 // records; of parent lines with one key only the first counts.
 // The three database files "kmxpadre.db", "kmxhijo.db" and "kmxhijo2.db"
-// are made anew in the current directory and left there.
-// Reports hold the offending lines as read, in key order ("\r\n" added to a
-// last line without an end).
+// are made anew in the current directory and left there, complete; large
+// files are sorted through a temporary file there, unlinked as it is made.
+// Reports hold the offending lines as read, in key order ("\n" added to a
+// last line without an end, as to the line stored in a database).
 // Result: the number of failed checks, 0 to 2. Both reports are written
 // (empty when their check passed). When the check cannot be made at all (an
 // input that cannot be read, a key list naming no column or holding another
-// character, a database failure while loading) the result is 2 and neither
-// report exists afterwards; a report that cannot be written counts its check
-// as failed and is not left behind. A report path naming an input gives 2
-// and touches nothing.
+// character, a database or temporary file failure) the result is 2 and
+// neither report exists afterwards; a report that cannot be written counts
+// its check as failed and is not left behind. A report path naming an input
+// gives 2 and touches nothing.
 #pragma once
 #include <stdint.h>
 

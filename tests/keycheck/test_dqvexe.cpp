@@ -56,6 +56,7 @@ const Caso kCasos[] = {
     {"UltimaLineaSinFin", "k|1\nk|1", "0", 1, "k|1"},
     {"ItemVacioEsColumnaCero", "a|1\na|2\n", ",", 1, "a|2\n"},
     {"ComaFinalNoSuma", "a|1\na|2\n", "0,", 1, "a|2\n"},
+    {"BlancosYSignoMas", "a|1|x\nb|1|x\n", " +1 ,2", 1, "b|1|x\n"},
 };
 
 class DqvexeCasos : public Dqvexe, public ::testing::WithParamInterface<Caso> {};
@@ -153,10 +154,17 @@ TEST_F(Dqvexe, EntradaNoPuedeSerLaSalidaNiLaBase) {
   const std::string datos = "k|1\nk|1\n";
   EscribeArchivo(entrada, datos);
   EXPECT_EQ(EjecutaDqvexe({entrada, base, "0", entrada}, dir.Ruta()).codigo, -1);
+  EXPECT_EQ(LeeArchivo(entrada), datos);
+  EXPECT_EQ(EjecutaDqvexe({entrada, base, "x", entrada}, dir.Ruta()).codigo, -1);
+  EXPECT_EQ(LeeArchivo(entrada), datos);
+  EscribeArchivo(salida, "de una corrida anterior\n");
   EXPECT_EQ(EjecutaDqvexe({entrada, entrada, "0", salida}, dir.Ruta()).codigo, -1);
   EXPECT_EQ(LeeArchivo(entrada), datos);
+  EXPECT_FALSE(fs::exists(salida));
 }
 
+// A refused command line leaves no output either, not even one of an
+// earlier run; only with four arguments is there an output path.
 TEST_F(Dqvexe, ArgumentosNoValidos) {
   EscribeArchivo(entrada, "k|1\n");
   const std::vector<std::vector<std::string>> casos = {
@@ -166,13 +174,25 @@ TEST_F(Dqvexe, ArgumentosNoValidos) {
       {entrada, base, "", salida},
       {entrada, base, "-1", salida},
       {entrada, base, "1,a", salida},
+      {entrada, base, "0x1", salida},
       {entrada, base, "1234567890", salida},
   };
   for (const auto& args : casos) {
+    const std::string lista = args.size() > 2 ? args[2] : "";
+    EscribeArchivo(salida, "de una corrida anterior\n");
     Corrida r = EjecutaDqvexe(args, dir.Ruta());
-    EXPECT_EQ(r.codigo, -1) << (args.size() > 2 ? args[2] : "");
-    EXPECT_FALSE(r.errores.empty());
+    EXPECT_EQ(r.codigo, -1) << lista;
+    EXPECT_FALSE(r.errores.empty()) << lista;
+    EXPECT_EQ(fs::exists(salida), args.size() != 4) << lista;
   }
+}
+
+// Removing an earlier output never removes a directory of that name.
+TEST_F(Dqvexe, SalidaQueEsUnDirectorio) {
+  EscribeArchivo(entrada, "k|1\n");
+  fs::create_directory(salida);
+  EXPECT_EQ(EjecutaDqvexe({entrada, base, "x", salida}, dir.Ruta()).codigo, -1);
+  EXPECT_TRUE(fs::is_directory(salida));
 }
 
 // A file larger than one batch of lines: the first line of a key is kept

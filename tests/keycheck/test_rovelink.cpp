@@ -53,14 +53,21 @@ const Caso kCasos[] = {
     // Only the first parent line of a key is kept.
     {"PadreRepetido", "A|p1\nA|p2\n", "B|h1\n", "1", "1", 2, "A|p1\n", "B|h1\n"},
     // "0" and "," are skipped; columns may differ between the files.
+    // Children come in the order of their stored keys (key, "|", line
+    // counter): a key that a longer key extends comes after it.
+    {"HuerfanosEnOrdenDeSuBase", "Z|p\n", "A|h1\nA0|h2\nA~|h3\nA1|h4\nA|h5\nA00|h6\n", "1", "1", 2, "Z|p\n",
+     "A00|h6\nA0|h2\nA1|h4\nA|h1\nA|h5\nA~|h3\n"},
     {"ListasDeColumnas", "A|1|x\n", "A|1|h\n", "1,0,2", "12", 0, "", ""},
     {"ColumnasEnOrdenDeLista", "1|A|\n", "A|1|\n", "2,1", "12", 0, "", ""},
     // The field boundary is part of the key.
     {"CamposVaciosEnOtroLugar", "A||p\n", "|A|h\n", "12", "12", 2, "A||p\n", "|A|h\n"},
     // The text after the last "|" is a field; a column past the end is empty.
     {"UltimoCampo", "p|A\np|B\n", "A\nB|x\n", "2", "1", 0, "", ""},
-    // A last line without an end gets one in the report.
-    {"UltimaLineaSinFin", "A|p1", "B|h1", "1", "1", 2, "A|p1\r\n", "B|h1\r\n"},
+    // A last line without an end gets a line feed in the report; other
+    // lines keep the end they were read with.
+    {"UltimaLineaSinFin", "A|p1", "B|h1", "1", "1", 2, "A|p1\n", "B|h1\n"},
+    {"UltimaLineaSinFinTrasCrLf", "B|p0\r\nA|p1\r\nC|p2", "A|h1\r\nD|h2\r\nE|h3", "1", "1", 2,
+     "B|p0\r\nC|p2\n", "D|h2\r\nE|h3\n"},
     {"LineasEnBlancoNoSonRegistros", "A|p\n\r\n\n", "\nA|h\n\r\n", "1", "1", 0, "", ""},
     {"ArchivosVacios", "", "", "1", "1", 0, "", ""},
 };
@@ -106,11 +113,12 @@ TEST_F(RovCheck, LineasLargas) {
   EXPECT_EQ(LeeArchivo(reporteHijos), clave + "2|h2|" + cola + "\n");
 }
 
+// The stored line is the line as read, a line feed added to a last line without an end.
 TEST_F(RovCheck, BasesQueQuedan) {
-  ASSERT_EQ(Verifica("A|p1\nA|p2\nB|p3\n", "B|h1\r\nC|h2\r\nB|h3\r\n", "1", "1"), 2);
+  ASSERT_EQ(Verifica("A|p1\nA|p2\nB|p3", "B|h1\r\nC|h2\r\nB|h3", "1", "1"), 2);
   Registros padre = {{"A", "A|p1\n"}, {"B", "B|p3\n"}};
   Registros hijo2 = {{"B", "B|h1\r\n"}, {"C", "C|h2\r\n"}};
-  Registros hijo = {{"B|00000000", "B|h1\r\n"}, {"B|00000002", "B|h3\r\n"}, {"C|00000001", "C|h2\r\n"}};
+  Registros hijo = {{"B|00000000", "B|h1\r\n"}, {"B|00000002", "B|h3\n"}, {"C|00000001", "C|h2\r\n"}};
   EXPECT_EQ(VuelcaBase(dir / "kmxpadre.db"), padre);
   EXPECT_EQ(VuelcaBase(dir / "kmxhijo2.db"), hijo2);
   EXPECT_EQ(VuelcaBase(dir / "kmxhijo.db"), hijo);
@@ -169,6 +177,14 @@ TEST_F(RovCheck, ReporteNoPuedeSerUnaEntrada) {
     EXPECT_EQ(LeeArchivo(archivoPadre), "A|p\n");
     EXPECT_EQ(LeeArchivo(archivoHijo), "B|h\n");
   }
+}
+
+// Both reports naming one file: it holds the one written last, parents
+// without child; both checks count.
+TEST_F(RovCheck, UnMismoArchivoParaLosDosReportes) {
+  reporteHijos = reportePadres;
+  EXPECT_EQ(Verifica("A|p\nB|p\n", "A|h\nC|h\n", "1", "1"), 2);
+  EXPECT_EQ(LeeArchivo(reportePadres), "B|p\n");
 }
 
 // A report that cannot be written fails its own check only.

@@ -1,0 +1,95 @@
+// Records (key, data, number) handed back in key order, the btree's order
+// (bytes, a shorter key first), and within one key in the order they were
+// added. They are sorted in memory within a budget; past it, sorted runs go
+// to a temporary file beside the databases and are merged. The temporary
+// file is unlinked as soon as it is made, so no way out of the program can
+// leave it behind.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keycheck/common/segundo_plano.h"
+
+namespace zev::keycheck {
+
+struct Registro {
+  std::string_view clave;
+  std::string_view dato;
+  uint64_t numero = 0;
+};
+
+// Memory one sort may hold, in bytes: 64 MB, or the value of the environment
+// variable ZEV_KEYCHECK_MEMORIA. Only the tests set it, to a few kilobytes,
+// so that small files go through the temporary runs and the merge.
+size_t PresupuestoOrden();
+
+class Ordenador {
+ public:
+  // Temporary files are made in `directorio` ("" for the current one).
+  Ordenador(std::string directorio, size_t presupuesto);
+  ~Ordenador();
+  Ordenador(const Ordenador&) = delete;
+  Ordenador& operator=(const Ordenador&) = delete;
+
+  // Adds a record whose data is `dato` followed by `sufijo`. False on a
+  // failure (Error()).
+  bool Agrega(std::string_view clave, std::string_view dato, std::string_view sufijo, uint64_t numero);
+  // Ends the adding; then Siguiente hands the records out. With `liberar`,
+  // records still in memory join the temporary file when it holds runs
+  // already, so that another sort can use the memory.
+  bool Termina(bool liberar = false);
+  // The next record in order; false at the end or on a failure (Error()).
+  // The views stay valid until the next call.
+  bool Siguiente(Registro& r);
+  // 0, or the errno of the first failure (the temporary file, memory, an
+  // item larger than 4 GB).
+  int Error() const { return error_; }
+  // Directory of the temporary file, for messages.
+  const std::string& Directorio() const { return directorio_; }
+
+  class Lote;
+  class Temporal;
+  class Fuente;
+  class Mezclador;
+
+ private:
+  // A sorted run: where it lies in the temporary file, and bytes every key
+  // of it starts with.
+  struct Corrida {
+    uint64_t inicio;
+    uint64_t fin;
+    std::string comun;
+  };
+  class EnMemoria;
+  class DeArchivo;
+
+  int Vuelca(Lote& lote);
+  bool Reduce(size_t vias);
+  size_t TamanoLectura(size_t vias) const;
+  bool Falla(int error);
+
+  std::string directorio_;
+  size_t presupuesto_;
+  int error_ = 0;
+  bool terminado_ = false;
+
+  // Records come into `activo_`; a full batch is sorted and written as a
+  // run by `volcador_` while the next one fills.
+  std::unique_ptr<Lote> activo_;
+  std::unique_ptr<Lote> enVolcado_;
+  SegundoPlano volcador_;
+
+  // Sorted runs in the temporary file, in the order they were written.
+  std::unique_ptr<Temporal> temporal_;
+  std::vector<Corrida> corridas_;
+
+  // The final merge.
+  std::vector<std::unique_ptr<Fuente>> fuentes_;
+  std::unique_ptr<Mezclador> mezclador_;
+};
+
+}  // namespace zev::keycheck
