@@ -40,6 +40,7 @@ void EstadoDuplicados::Limpia() {
   for (int k = 1; k <= 9; ++k) Integridad(k).clear();
   sMsgDuplicados.clear();
   listados.clear();
+  duplicadoIR.reset();
 }
 
 std::string& EstadoDuplicados::Integridad(int k) {
@@ -117,20 +118,23 @@ void Copia(const std::string& origen, const std::string& destino) {
   if (ec) FallaArchivo(ec.value(), destino, kNoSeEscribe);
 }
 
-// The items of "DuplicadoIR.txt" (set "004"), split on "|"; blank items
-// are left out. The unpacked files are deleted afterwards.
+// The items of "DuplicadoIR.txt" (set "004"), split on "|", until f returns
+// false; blank items are left out. The set is read once per run (the
+// unpacked files deleted right after) and kept in `estado`.
 template <class F>
-void RecorreDuplicadoIR(const Entorno& env, F&& f) {
-  BorraAlSalir borra({env.Ruta("tp.zip"), env.Ruta(kTablaDuplicados), env.Ruta("RelacionModelos.txt")});
-  DesempacaParametro(env, "004");
-  LectorItems lector(env.Ruta(kTablaDuplicados));
-  std::string item;
-  std::vector<std::string> campos;
-  while (lector.Leer(item)) {
-    if (item.empty()) continue;
-    SplitEn(item, "|", campos);
-    if (!f(campos)) break;
+void RecorreDuplicadoIR(const Entorno& env, EstadoDuplicados& estado, F&& f) {
+  if (!estado.duplicadoIR) {
+    BorraAlSalir borra({env.Ruta("tp.zip"), env.Ruta(kTablaDuplicados), env.Ruta("RelacionModelos.txt")});
+    DesempacaParametro(env, "004");
+    LectorItems lector(env.Ruta(kTablaDuplicados));
+    std::vector<std::vector<std::string>> items;
+    std::string item;
+    while (lector.Leer(item))
+      if (!item.empty()) SplitEn(item, "|", items.emplace_back());
+    estado.duplicadoIR = std::make_shared<const std::vector<std::vector<std::string>>>(std::move(items));
   }
+  for (const std::vector<std::string>& campos : *estado.duplicadoIR)
+    if (!f(campos)) break;
 }
 
 std::string MensajeDuplicados(const Sesion& sesion, const std::string& Nom_archivo) {
@@ -218,7 +222,7 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
   const std::string base = Left(Nom_archivo, static_cast<long>(Nom_archivo.size()) - 4);
 
   std::string mensaje;
-  RecorreDuplicadoIR(env, [&](const std::vector<std::string>& campos) {
+  RecorreDuplicadoIR(env, estado, [&](const std::vector<std::string>& campos) {
     if (estructura.empty() || !TextoIgual(campos[0], estructura)) return true;
     if (campos.size() < 2)
       throw RuntimeError(9, "DuplicadoIR.txt: la relación de duplicados de " + estructura +
@@ -290,7 +294,7 @@ std::string ValidaIntegridad(const Entorno& env, const RutaDeArchivo& rutaDe, co
   const std::string cola = Right(Trim(Nom_archivo), 7);  // ".01.txt"
   const char CR = '\r';
 
-  RecorreDuplicadoIR(env, [&](const std::vector<std::string>& campos) {
+  RecorreDuplicadoIR(env, estado, [&](const std::vector<std::string>& campos) {
     if (env.ui) env.ui->ProcesarEventos();
     if (campos.size() < 4 || !TextoIgual(campos[0], scodFuente) || !TextoIgual(Left(campos[3], 2), "IR"))
       return true;

@@ -32,6 +32,9 @@ struct EstadoDuplicados {
   // Encontrados" during the run, in the order they were written:
   // "duplic_..." listings and the non-empty "msd<n>.txt" / "dmsc<n>.txt".
   std::vector<std::string> listados;
+  // The items of "DuplicadoIR.txt" split on "|", read at the first check of
+  // a run.
+  std::shared_ptr<const std::vector<std::vector<std::string>>> duplicadoIR;
   // Library binding, made at the first integrity check and kept (Limpia
   // keeps it too).
   std::shared_ptr<EnlaceRovelink> rovelink;
@@ -42,7 +45,7 @@ struct EstadoDuplicados {
   std::function<bool(const std::string& archivo, int32_t columnas, const std::string& listado, int32_t& duplicados)>
       anticipado;
 
-  // Start of a run: every text and the listing names cleared.
+  // Start of a run: every text, the listing names and the set read cleared.
   void Limpia();
   // sIntegridad1 .. sIntegridad9 by number (1-9); any other number raises 9.
   std::string& Integridad(int k);

@@ -53,9 +53,11 @@ void ExtraeParametro(const Entorno& env, const std::string& codigo) {
   {
     // An extraction that fails part way must not leave the index behind.
     BorraAlSalir borrarIndice(indice);
+    // Two attempts; a second extraction after one that worked would only
+    // write the same index again.
     for (int i = 0; i < 2; ++i) {
       std::string archivo = kIndiceZip;
-      Descomprime(env, env.dirPrograma, archivo, env.dirPrograma);
+      if (Descomprime(env, env.dirPrograma, archivo, env.dirPrograma) != "False") break;
     }
     borrarIndice.Olvida();
   }

@@ -89,24 +89,25 @@ int aes_enc_file(const std::string& entrada, const std::string& salida, const st
   bool ok = true;
   {
     CierraFd cierraOut(fdOut);
-    std::vector<unsigned char> ent(kBloque), sal(kBloque + kLongIv);
+    // Not zeroed: a small file touches only the pages it fills.
+    std::unique_ptr<unsigned char[]> ent(new unsigned char[kBloque]), sal(new unsigned char[kBloque + kLongIv]);
     if (cifra) ok = escribe(iv, kLongIv);
     while (ok) {
-      ssize_t n = LeeTodo(fdIn, ent.data(), ent.size());
+      ssize_t n = LeeTodo(fdIn, ent.get(), kBloque);
       if (n < 0) {
         ok = false;
         break;
       }
       if (n == 0) break;
       int m = 0;
-      ok = EVP_CipherUpdate(ctx.get(), sal.data(), &m, ent.data(), static_cast<int>(n)) == 1 &&
-           escribe(sal.data(), static_cast<size_t>(m));
+      ok = EVP_CipherUpdate(ctx.get(), sal.get(), &m, ent.get(), static_cast<int>(n)) == 1 &&
+           escribe(sal.get(), static_cast<size_t>(m));
     }
     if (ok) {
       int m = 0;
       // Deciphering checks the padding here: a wrong key or a damaged or
       // truncated file fails.
-      ok = EVP_CipherFinal_ex(ctx.get(), sal.data(), &m) == 1 && escribe(sal.data(), static_cast<size_t>(m));
+      ok = EVP_CipherFinal_ex(ctx.get(), sal.get(), &m) == 1 && escribe(sal.get(), static_cast<size_t>(m));
     }
     if (::close(fdOut) != 0 && ok) {
       errEscritura = errno;
@@ -136,13 +137,13 @@ int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest, const st
     ERR_clear_error();
     return 2;
   }
-  std::vector<unsigned char> buf(kBloque);
+  std::unique_ptr<unsigned char[]> buf(new unsigned char[kBloque]);  // not zeroed
   for (;;) {
     if (cancelar != nullptr && cancelar->load(std::memory_order_relaxed)) return 3;
-    ssize_t n = LeeTodo(fd, buf.data(), buf.size());
+    ssize_t n = LeeTodo(fd, buf.get(), kBloque);
     if (n < 0) return 1;  // unreadable (a directory, an I/O error)
     if (n == 0) break;
-    if (EVP_DigestUpdate(ctx.get(), buf.data(), static_cast<size_t>(n)) != 1) {
+    if (EVP_DigestUpdate(ctx.get(), buf.get(), static_cast<size_t>(n)) != 1) {
       ERR_clear_error();
       return 2;
     }

@@ -34,6 +34,12 @@ using namespace ejecucion;
 constexpr size_t kMaxListados = 1000;
 constexpr const char* kPrefijoEstado = "Analizando Linea N°: ";
 
+// Cores of the machine, read once.
+unsigned Nucleos() {
+  static const unsigned n = std::thread::hardware_concurrency();
+  return n;
+}
+
 }  // namespace
 
 // What a stretch of lines yields, in line order: the records with errors or
@@ -332,7 +338,7 @@ bool Evaluacion::RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLine
 bool Evaluacion::Paralelizable(Archivo& a, int fd) const {
   const std::string& fuente = sesion_.Fuente(1);
   if (!Es(fuente, "016") && !Es(fuente, "018")) return false;
-  if (recorrido_.hilos == 0 && std::thread::hardware_concurrency() < 2) return false;
+  if (recorrido_.hilos == 0 && Nucleos() < 2) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < recorrido_.minimo) return false;
   for (const FormatoCampo& f : a.formatos)
@@ -353,7 +359,7 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
   if (!Paralelizable(a, fd)) return false;
 
   const bool es018 = Es(sesion_.Fuente(1), "018");
-  const unsigned nucleos = std::thread::hardware_concurrency();
+  const unsigned nucleos = Nucleos();
   const int hilos = recorrido_.hilos > 0 ? recorrido_.hilos
                                          : static_cast<int>(std::clamp(nucleos > 3 ? nucleos - 3 : 1u, 1u, 6u));
 

@@ -72,7 +72,7 @@ void BaseDatos::Informa(int codigo, const char* texto) { db_->err(db_, codigo, "
 
 Cargador::Cargador(BaseDatos& db) : db_(db) {
   for (Lote& l : lotes_) {
-    l.buf.resize(kLote);
+    l.buf.reset(new char[kLote]);
     Inicia(l);
   }
 }
@@ -81,8 +81,8 @@ Cargador::~Cargador() { poniendo_.Espera(); }
 
 void Cargador::Inicia(Lote& l) {
   l.dbt = DBT{};
-  l.dbt.data = l.buf.data();
-  l.dbt.ulen = static_cast<u_int32_t>(l.buf.size());
+  l.dbt.data = l.buf.get();
+  l.dbt.ulen = static_cast<u_int32_t>(kLote);
   l.dbt.flags = DB_DBT_USERMEM;
   DB_MULTIPLE_WRITE_INIT(l.pos, &l.dbt);
   l.cuenta = 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include <db.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +56,7 @@ class Cargador {
 
  private:
   struct Lote {
-    std::vector<char> buf;
+    std::unique_ptr<char[]> buf;  // kLote bytes, touched only as they fill
     DBT dbt{};
     void* pos = nullptr;
     size_t cuenta = 0;

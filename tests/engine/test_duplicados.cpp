@@ -103,7 +103,9 @@ class DuplicadosTest : public ::testing::Test {
   void Tabla(const std::string& codigo, const std::string& texto) {
     contenido_[codigo] = texto;
     Empaqueta();
+    // New tables are read as a new run reads them.
     tablas_ = std::make_unique<TablasParametro>(env_);
+    estado_.duplicadoIR.reset();
   }
 
   void RequiereHerramientas() {
@@ -293,6 +295,21 @@ TEST_F(DuplicadosTest, Fuente021UsaElRucDelConcepto) {
   EscribeArchivo(Origen(Nombre("003")), "a|b|c|d|e|f|1\r\na|b|c|d|e|f|2\r\n");
   EXPECT_EQ(Duplicados(Nombre("003"), "1", "021"), kRuc + "003" + kBlancos34 + "Presenta duplicados \r");
   EXPECT_EQ(LeeArchivo(Errores("duplic_20600000005003202411.01err")), "a|b|c|d|e|f|2\r\n");
+}
+
+// Set "004" is read at the first check of a run and kept until the next
+// run starts: a later check of the run reads no archive.
+TEST_F(DuplicadosTest, ConjuntoDuplicadoIRUnaVezPorEjecucion) {
+  EscribeArchivo(Origen(Nombre("001")), "a|b|c|d|e|f|1\r\na|b|c|d|e|f|1\r\n");
+  EXPECT_NE(Duplicados(Nombre("001")), "");
+  // The archive now holds no relation for the file: the run still answers
+  // from the set it read, a new run from the new one.
+  contenido_["004"] = "ES016999|6\r\n";
+  Empaqueta();
+  EXPECT_NE(Duplicados(Nombre("001")), "");
+  estado_.Limpia();
+  EXPECT_EQ(Duplicados(Nombre("001")), "");
+  ProgramaLimpio();
 }
 
 TEST_F(DuplicadosTest, ErroresDeLaTablaYDelArchivo) {
