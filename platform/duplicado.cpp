@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -349,17 +350,18 @@ class Salida {
 // raises 5 when `*cancelar` turns true.
 template <class F>
 void RecorreLineas(int fd, const std::atomic<bool>* cancelar, F&& f) {
-  std::vector<char> bloque(1u << 20);
+  constexpr size_t kBloqueLectura = size_t{1} << 20;
+  std::unique_ptr<char[]> bloque(new char[kBloqueLectura]);  // not zeroed: a small file touches little
   std::string pendiente;  // start of a line that continues in the next block
   uint64_t offPendiente = 0;
   uint64_t offBloque = 0;
   for (;;) {
     if (cancelar != nullptr && cancelar->load(std::memory_order_relaxed))
       throw RuntimeError(5, "La verificación de duplicados se detuvo");
-    const ssize_t r = LeeTodo(fd, bloque.data(), bloque.size());
+    const ssize_t r = LeeTodo(fd, bloque.get(), kBloqueLectura);
     if (r < 0) RaiseErrno(errno);
     if (r == 0) break;
-    const std::string_view datos(bloque.data(), static_cast<size_t>(r));
+    const std::string_view datos(bloque.get(), static_cast<size_t>(r));
     size_t ini = 0;
     for (;;) {
       const size_t nl = datos.find('\n', ini);

@@ -13,7 +13,7 @@ namespace zev::keycheck {
 
 bool LectorCrudo::Leer(std::string_view& linea) {
   for (;;) {
-    const char* inicio = buf_.data() + ini_;
+    const char* inicio = buf_.get() + ini_;
     if (const void* lf = std::memchr(inicio + visto_, '\n', fin_ - ini_ - visto_)) {
       const size_t n = static_cast<size_t>(static_cast<const char*>(lf) - inicio) + 1;
       linea = std::string_view(inicio, n);
@@ -30,11 +30,16 @@ bool LectorCrudo::Leer(std::string_view& linea) {
       return true;
     }
     // The line goes on past the block: keep its start, read more behind it.
-    std::memmove(buf_.data(), inicio, fin_ - ini_);
+    std::memmove(buf_.get(), inicio, fin_ - ini_);
     fin_ -= ini_;
     ini_ = 0;
-    if (fin_ == buf_.size()) buf_.resize(2 * buf_.size());
-    const size_t leidos = std::fread(buf_.data() + fin_, 1, buf_.size() - fin_, f_);
+    if (fin_ == tamano_) {
+      std::unique_ptr<char[]> mayor(new char[2 * tamano_]);
+      std::memcpy(mayor.get(), buf_.get(), fin_);
+      buf_ = std::move(mayor);
+      tamano_ *= 2;
+    }
+    const size_t leidos = std::fread(buf_.get() + fin_, 1, tamano_ - fin_, f_);
     if (leidos == 0) {
       if (std::ferror(f_)) return false;
       final_ = true;

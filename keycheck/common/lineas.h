@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,7 @@ inline constexpr char kSeparadorClave = '|';
 // in large blocks; lines are handed out as views into the block.
 class LectorCrudo {
  public:
-  explicit LectorCrudo(std::FILE* f) : f_(f), buf_(size_t{1} << 20) {}
+  explicit LectorCrudo(std::FILE* f) : f_(f), buf_(new char[size_t{1} << 20]), tamano_(size_t{1} << 20) {}
   LectorCrudo(const LectorCrudo&) = delete;
   LectorCrudo& operator=(const LectorCrudo&) = delete;
 
@@ -28,7 +29,8 @@ class LectorCrudo {
 
  private:
   std::FILE* f_;
-  std::vector<char> buf_;
+  std::unique_ptr<char[]> buf_;  // not zeroed: a small file touches only what it fills
+  size_t tamano_;
   size_t ini_ = 0;    // start of the next line
   size_t fin_ = 0;    // end of the bytes read
   size_t visto_ = 0;  // bytes after ini_ known to hold no line feed
