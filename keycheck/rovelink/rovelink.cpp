@@ -242,7 +242,8 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
 
     // Both files sorted by key (file order within a key), the temporary runs
     // beside the databases; the parents' memory goes to the children's sort.
-    const size_t presupuesto = PresupuestoOrden();
+    // The library runs inside the main program: half the tools' budget.
+    const size_t presupuesto = PresupuestoOrden() / 2;
     Ordenador padres("", presupuesto);
     Ordenador hijos("", presupuesto);
     BaseDatos padre;
