@@ -175,6 +175,18 @@ OpcionesRecorrido EnBloques(int hilos, size_t bloque) {
 using Archivos = std::map<std::string, std::string>;
 using Prepara = std::function<void(const std::string&, const std::string&)>;
 
+// The sample structures with the one of `clave` replaced by `linea`.
+Prepara EstructuraPropia(const std::string& clave, const std::string& linea) {
+  return [clave, linea](const std::string& prog, const std::string& trabajo) {
+    const std::string t = LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/params/RelacionEstruct.txt");
+    std::string nueva;
+    for (const auto& l : Split(t, "\n"))
+      if (l.find("|" + clave) == std::string::npos && !l.empty()) nueva += l + "\n";
+    nueva += linea + "\n";
+    ReemplazaTabla(prog, "Prm003.dat", "RelacionEstruct.txt", nueva, trabajo);
+  };
+}
+
 // Runs the set line by line, then by blocks of several sizes on 1 to 4
 // threads, and compares every result with the first.
 void CompruebaIguales(const std::string& fuente, const Archivos& archivos, const Prepara& prepara = nullptr) {
@@ -299,18 +311,12 @@ TEST(Recorrido, LimiteDeErrores) {
 // column is on the next line: a block that starts after such a line is
 // checked again from the state the line left.
 TEST(Recorrido, TipoDeDocumentoQueSigueEnLaLineaSiguiente) {
-  const Prepara estructura = [](const std::string& prog, const std::string& trabajo) {
-    std::string t = LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/params/RelacionEstruct.txt");
-    std::string nueva;
-    for (const auto& l : Split(t, "\n"))
-      if (l.find("|ES016004") == std::string::npos && !l.empty()) nueva += l + "\n";
-    // Column 1 is the document number, column 11 its type.
-    nueva +=
-        "12|VA00150num_doc|VN00020tip_comp|VN00200num_serie|VN00200num_comp|VA10200num_decsimp|VA10200num_decsal|"
-        "VA00200num_dist_desde|VA00200num_dist_hasta|VA00100cod_nandina|VA02000des_prod|CN00020tip_doc|"
-        "DE00151mto_valor|ES016004\n";
-    ReemplazaTabla(prog, "Prm003.dat", "RelacionEstruct.txt", nueva, trabajo);
-  };
+  // Column 1 is the document number, column 11 its type.
+  const Prepara estructura = EstructuraPropia(
+      "ES016004",
+      "12|VA00150num_doc|VN00020tip_comp|VN00200num_serie|VN00200num_comp|VA10200num_decsimp|VA10200num_decsal|"
+      "VA00200num_dist_desde|VA00200num_dist_hasta|VA00100cod_nandina|VA02000des_prod|CN00020tip_doc|"
+      "DE00151mto_valor|ES016004");
   std::mt19937 azar(11);
   std::vector<std::string> v = Registros004(700);
   for (auto& l : v) {
@@ -327,14 +333,8 @@ TEST(Recorrido, TipoDeDocumentoQueSigueEnLaLineaSiguiente) {
 // Source 018 reads the business name of every record before the limit
 // check: a record without it raises a run-time error at its line.
 TEST(Recorrido, Fuente018SinCatalogo) {
-  const Prepara estructura = [](const std::string& prog, const std::string& trabajo) {
-    std::string t = LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/params/RelacionEstruct.txt");
-    std::string nueva;
-    for (const auto& l : Split(t, "\n"))
-      if (l.find("|ES018001") == std::string::npos && !l.empty()) nueva += l + "\n";
-    nueva += "3|CN00110num_ruc|VA01000raz_social|DE00151mto_retenido|ES018001\n";
-    ReemplazaTabla(prog, "Prm003.dat", "RelacionEstruct.txt", nueva, trabajo);
-  };
+  const Prepara estructura =
+      EstructuraPropia("ES018001", "3|CN00110num_ruc|VA01000raz_social|DE00151mto_retenido|ES018001");
   auto set = [](const std::vector<std::string>& lineas) {
     std::string t;
     for (const auto& l : lineas) t += l + "\r\n";
