@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 
 #include "platform/archivos.h"
@@ -36,15 +37,14 @@ Anticipo::Huella Anticipo::HuellaDe(const std::string& ruta) {
   return h;
 }
 
-Anticipo::Anticipo(const std::string& ruta, bool digest, bool zip, const std::string& carpetaZip, int32_t columnas,
+Anticipo::Anticipo(const std::string& ruta, bool zip, const std::string& carpetaZip, int32_t columnas,
                    const std::string& dirPrograma)
     : ruta_(ruta), huella_(HuellaDe(ruta)) {
   if (huella_.tamano < 0) return;  // the run reports a missing or odd file itself
-  if (digest)
-    hiloDigest_ = std::thread([this] {
-      std::array<uint8_t, 20> d{};
-      if (FileToSha(ruta_, d, &cancelar_) == 0 && SinCambios()) digest_ = BytesAHex(d.data(), d.size());
-    });
+  hiloDigest_ = std::thread([this] {
+    std::array<uint8_t, 20> d{};
+    if (FileToSha(ruta_, d, &cancelar_) == 0 && SinCambios()) digest_ = BytesAHex(d.data(), d.size());
+  });
   if (zip) {
     zip_ = UneRuta(carpetaZip, NombreOculto(".zip"));
     hiloZip_ = std::thread([this] { zipHecho_ = ZipCrea(zip_, {ruta_}, kNivelZip, &cancelar_) && SinCambios(); });

@@ -16,12 +16,12 @@ namespace zev {
 
 class Anticipo {
  public:
-  // The digest is computed when `digest`; the plain zip of the file alone
-  // (made as the packaging makes it) goes to a hidden file of `carpetaZip`
-  // when `zip`; with `columnas` > 0 the duplicate check on that many key
-  // columns writes its report to a hidden file of `dirPrograma` (which also
-  // takes the check's temporary files).
-  Anticipo(const std::string& ruta, bool digest, bool zip, const std::string& carpetaZip, int32_t columnas = 0,
+  // The digest is always computed; the plain zip of the file alone (made as
+  // the packaging makes it) goes to a hidden file of `carpetaZip` when
+  // `zip`; with `columnas` > 0 the duplicate check on that many key columns
+  // writes its report to a hidden file of `dirPrograma` (which also takes
+  // the check's temporary files).
+  Anticipo(const std::string& ruta, bool zip, const std::string& carpetaZip, int32_t columnas = 0,
            const std::string& dirPrograma = {});
   // Stops what is still running and removes the zip not taken.
   ~Anticipo();

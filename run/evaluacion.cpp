@@ -5,17 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
-#include <optional>
-#include <thread>
 #include <vector>
 
 #include "engine/campos.h"
 #include "engine/duplicados.h"
 #include "engine/parametros.h"
-#include "engine/reglas.h"
-#include "engine/ruc.h"
 #include "platform/comodin.h"
 #include "platform/errors.h"
 #include "platform/archivos.h"
@@ -155,7 +150,6 @@ void Valida_nombre(const std::string& Nom_archivo, const std::string& sNfuente, 
 }
 
 // ---- the run ----
-
 
 Evaluacion::Evaluacion(const Entorno& env, Sesion& sesion, const Catalogo& aTipoParametro, HostEvaluacion& host)
     : env_(env), sesion_(sesion), aTipoParametro_(aTipoParametro), host_(host), tablas_(env) {}
@@ -393,13 +387,13 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
   }
   host_.EstadoArchivo("");
 
-  // A large file's digest and, while the run may still pack it, its plain
-  // zip are made beside the record loop.
+  // A large file's digest, its duplicate check and, while the run may still
+  // pack it, its plain zip are made beside the record loop.
   const int64_t tamano = TamanoArchivo(a.ruta);
   if (tamano >= recorrido_.minimo && tamano > 0) {
     const bool zip = !Es(fuente, "031") && sesion_.iInconsistente == 0 && e_.lTotalErrores == 0;
     const int32_t columnas = TextoIgual(sesion_.Fuente(4), "1") ? ColumnasDuplicados(fuente, a.nombre) : 0;
-    a.anticipo = std::make_unique<Anticipo>(a.ruta, true, zip, e_.sDirArchivos, columnas, env_.dirPrograma);
+    a.anticipo = std::make_unique<Anticipo>(a.ruta, zip, e_.sDirArchivos, columnas, env_.dirPrograma);
   }
 
   RecorreLineas(a);

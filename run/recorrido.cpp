@@ -71,7 +71,7 @@ struct Evaluacion::Resultado {
   int16_t tipoDoc06 = 0;  // the document-type state the next line starts with
 
   // An error raised at lineaCorte (before the field-count check when
-  // enPreparacion), or, without an error, a line a worker could not check.
+  // enPreparacion).
   int32_t lineaCorte = 0;
   int16_t iCampoCorte = kSinCambio;
   bool enPreparacion = false;
@@ -409,10 +409,7 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
     }
     if (!AplicaBloque(a, *b, *r)) return true;
     tipoDoc06 = r->tipoDoc06;
-    if (b->error != 0) {
-      MuestraLinea(e_.lLinea);
-      RaiseErrno(b->error);
-    }
+    if (b->error != 0) RaiseErrno(b->error);  // after the lines read before it
   }
   return true;
 }
