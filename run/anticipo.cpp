@@ -5,7 +5,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/archivos.h"
 #include "platform/entorno.h"
@@ -24,22 +26,52 @@ std::string NombreOculto(const char* extension) {
   return ".zev-" + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(contador++) + extension;
 }
 
+int64_t Nanosegundos(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
 }  // namespace
 
 Anticipo::Huella Anticipo::HuellaDe(const std::string& ruta) {
   struct stat st {};
+  return ::stat(ruta.c_str(), &st) == 0 ? HuellaDe(st) : Huella{};
+}
+
+Anticipo::Huella Anticipo::HuellaDe(const struct stat& st) {
   Huella h;
-  if (::stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return h;
+  if (!S_ISREG(st.st_mode)) return h;
   h.dev = st.st_dev;
   h.ino = st.st_ino;
   h.tamano = st.st_size;
-  h.mtime = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  h.mtime = Nanosegundos(st.st_mtim);
+  h.ctime = Nanosegundos(st.st_ctim);
   return h;
+}
+
+bool Anticipo::CambioPosterior(const timespec& ctime, const timespec& reloj) {
+  const int64_t paso = ctime.tv_nsec == 0 ? 2'000'000'000 : 1;
+  const int64_t sello = Nanosegundos(reloj) - Nanosegundos(reloj) % paso;
+  return Nanosegundos(ctime) < sello;
+}
+
+Anticipo::Huella Anticipo::HuellaFirme(const std::string& ruta) {
+  // A change made within the tick (or the file system's step) of the file's
+  // last one may leave ctime as it was. The clock is read before the stat, so
+  // that every change after the stat is stamped at least with that reading.
+  timespec tick{};
+  ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
+  for (int intento = 0; intento < 3; ++intento) {
+    if (intento > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(Nanosegundos(tick)));
+    timespec reloj{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &reloj);
+    struct stat st {};
+    if (::stat(ruta.c_str(), &st) != 0) return {};
+    if (CambioPosterior(st.st_ctim, reloj)) return HuellaDe(st);
+  }
+  return {};  // the run does the work itself, at its own point
 }
 
 Anticipo::Anticipo(const std::string& ruta, bool zip, const std::string& carpetaZip, int32_t columnas,
                    const std::string& dirPrograma)
-    : ruta_(ruta), huella_(HuellaDe(ruta)) {
+    : ruta_(ruta), huella_(HuellaFirme(ruta)) {
   if (huella_.tamano < 0) return;  // the run reports a missing or odd file itself
   hiloDigest_ = std::thread([this] {
     std::array<uint8_t, 20> d{};

@@ -4,10 +4,12 @@
 // have made at that point; what it does not take is thrown away, leaving no
 // file behind.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,16 +43,28 @@ class Anticipo {
   // changed since).
   bool TomaDuplicados(const std::string& archivo, int32_t columnas, const std::string& listado, int32_t& duplicados);
 
+  // Whether a change of the file made when the coarse clock reads `reloj`
+  // gets a later ctime than `ctime`: the file system stamps the clock
+  // truncated to its step, taken as 2 s where ctime has no nanoseconds
+  // (FAT-like times), as one nanosecond otherwise.
+  static bool CambioPosterior(const timespec& ctime, const timespec& reloj);
+
  private:
-  // What identifies the file's contents as read.
+  // What identifies the file's contents as read. The change time, which no
+  // program can set back, shows a rewrite whose size and mtime were restored.
   struct Huella {
     dev_t dev = 0;
     ino_t ino = 0;
     off_t tamano = -1;
     int64_t mtime = 0;
+    int64_t ctime = 0;
     bool operator==(const Huella&) const = default;
   };
   static Huella HuellaDe(const std::string& ruta);
+  static Huella HuellaDe(const struct stat& st);
+  // The fingerprint to compare with, taken only once any later change would
+  // show in ctime; none (tamano -1) when that takes more than a tick or two.
+  static Huella HuellaFirme(const std::string& ruta);
   bool SinCambios() const;
 
   const std::string ruta_;

@@ -38,6 +38,10 @@ std::string VersionPrograma() {
 
 namespace {
 
+// Raised, before anything is written, when the packaging of a file whose
+// digest came from the side work cannot take that work's zip.
+struct ZipNoTomado {};
+
 using namespace ejecucion;
 
 constexpr int kMaxArchivos = 9;  // entries of aArchivos
@@ -469,7 +473,9 @@ void Evaluacion::Empaqueta(const std::string& digest, const std::string& nombre,
   ContextoPaquete ctx;
   if (anticipo != nullptr)
     ctx.zipHecho = [anticipo](const std::vector<std::string>& lista, const std::string& destino) {
-      return anticipo->TomaZip(lista, destino);
+      // The digest is the side work's too: a zip made here could hold other contents.
+      if (!anticipo->TomaZip(lista, destino)) throw ZipNoTomado{};
+      return true;
     };
   ctx.sDirOrigen = e_.sDirArchivos;
   ctx.sDirArchivos = carpeta;
@@ -488,6 +494,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   const bool es031 = Es(fuente, "031");
   const Reloj& reloj = env_.RelojActivo();
   std::string digest = a.anticipo ? a.anticipo->Digest() : std::string();
+  Anticipo* anticipo = digest.empty() ? nullptr : a.anticipo.get();  // its zip goes with its digest alone
   if (digest.empty()) digest = HashArchivo(a.ruta);  // where it was listed, perhaps a subdirectory
 
   EscritorReporte constancia(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre));
@@ -534,7 +541,16 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   }
   constancia.Cerrar();
 
-  if (!es031 && e_.lTotalErrores == 0) Empaqueta(digest, a.nombre, CarpetaDe(a.ruta), a.anticipo.get());
+  if (!es031 && e_.lTotalErrores == 0) {
+    try {
+      Empaqueta(digest, a.nombre, CarpetaDe(a.ruta), anticipo);
+    } catch (const ZipNoTomado&) {
+      // The side work's zip is not to be had (the file changed since it
+      // was read): hashed and zipped now, in that order, as when nothing is
+      // made beside the loop.
+      Empaqueta(HashArchivo(a.ruta), a.nombre, CarpetaDe(a.ruta));
+    }
+  }
 }
 
 void Evaluacion::FinEjecucion() {

@@ -108,6 +108,8 @@ class Evaluacion {
   std::string Origen(const std::string& nombre) const;
   // Packs `nombre` of `carpeta` (empty: the origin directory) into the
   // origin directory; a "031" set takes each file from where it was listed.
+  // With `anticipo`, whose digest `digest` is, the zip is that work's or
+  // nothing is written and ZipNoTomado is raised.
   void Empaqueta(const std::string& digest, const std::string& nombre, const std::string& carpeta = {},
                  Anticipo* anticipo = nullptr);
 
