@@ -1,28 +1,90 @@
-// mide <command> [args...]
+// mide [--disco DIR] <command> [args...]
 //
 // Runs a command (no shell), waits for it and prints on standard error one
 // line "mide: <seconds> s <peak resident KiB> KiB exit <code>", the wall
 // time and the peak resident memory of the command and its waited-for
 // children. The exit code is the command's.
+// With --disco DIR a second thread polls the used space of DIR's file system
+// every 150 microseconds while the command runs, and the line ends with
+// " disco <KiB> KiB": the highest used space minus the used space just before
+// the command started.
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <time.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <thread>
 
 extern char** environ;
 
+namespace {
+
+// Used bytes of the file system holding `dir`, or -1 when it cannot be read.
+long long Ocupado(const char* dir) {
+  struct statvfs sv {};
+  if (statvfs(dir, &sv) != 0) return -1;
+  return static_cast<long long>(sv.f_blocks - sv.f_bfree) * static_cast<long long>(sv.f_frsize);
+}
+
+// The highest used space of a file system while it runs, on its own thread.
+class Muestreo {
+ public:
+  explicit Muestreo(const char* dir) : dir_(dir), maximo_(Ocupado(dir)), hilo_([this] { Recorre(); }) {}
+  ~Muestreo() { Termina(); }
+  // Stops the polling; the highest used space seen, a last sample included.
+  long long Termina() {
+    seguir_.store(false, std::memory_order_relaxed);
+    if (hilo_.joinable()) hilo_.join();
+    return std::max(maximo_, Ocupado(dir_));
+  }
+
+ private:
+  void Recorre() {
+    const struct timespec pausa { 0, 150'000 };
+    while (seguir_.load(std::memory_order_relaxed)) {
+      maximo_ = std::max(maximo_, Ocupado(dir_));
+      clock_nanosleep(CLOCK_MONOTONIC, 0, &pausa, nullptr);
+    }
+  }
+
+  const char* dir_;
+  long long maximo_;  // written by the thread until it is joined
+  std::atomic<bool> seguir_{true};
+  std::thread hilo_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "uso: mide orden [argumentos...]\n");
+  const char* disco = nullptr;
+  int primero = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--disco") == 0) {
+    disco = argv[2];
+    primero = 3;
+  }
+  if (argc <= primero) {
+    std::fprintf(stderr, "uso: mide [--disco directorio] orden [argumentos...]\n");
     return 2;
   }
+  long long antes = 0;
+  if (disco != nullptr && (antes = Ocupado(disco)) < 0) {
+    std::fprintf(stderr, "mide: no se pudo leer el espacio de %s\n", disco);
+    return 2;
+  }
+  std::optional<Muestreo> muestreo;
+  if (disco != nullptr) muestreo.emplace(disco);
   const auto inicio = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  if (int r = posix_spawnp(&pid, argv[1], nullptr, nullptr, argv + 1, environ); r != 0) {
-    std::fprintf(stderr, "mide: no se pudo iniciar %s\n", argv[1]);
+  if (int r = posix_spawnp(&pid, argv[primero], nullptr, nullptr, argv + primero, environ); r != 0) {
+    std::fprintf(stderr, "mide: no se pudo iniciar %s\n", argv[primero]);
     return 127;
   }
   int estado = 0;
@@ -30,6 +92,12 @@ int main(int argc, char** argv) {
   if (wait4(pid, &estado, 0, &uso) < 0) return 127;
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   const int codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
-  std::fprintf(stderr, "mide: %.3f s %ld KiB exit %d\n", s, uso.ru_maxrss, codigo);
+  if (!muestreo) {
+    std::fprintf(stderr, "mide: %.3f s %ld KiB exit %d\n", s, uso.ru_maxrss, codigo);
+    return codigo;
+  }
+  const long long pico = std::max(0LL, muestreo->Termina() - antes);
+  std::fprintf(stderr, "mide: %.3f s %ld KiB exit %d disco %lld KiB\n", s, uso.ru_maxrss, codigo,
+               pico / 1024);
   return codigo;
 }

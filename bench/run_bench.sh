@@ -7,7 +7,8 @@
 #     `zip -3` plus `sha1sum` of that file, with the run's peak memory;
 #   - the fixed cost of a run of one record;
 #   - the two key tools (dqvexe and RovCheckData) at 1M and 4M lines against
-#     `cut | sort | uniq -d` (bench/figuras_llaves.sh).
+#     `cut | sort | uniq -d`, with their peak disk use beside their btree
+#     version's (bench/figuras_llaves.sh).
 # Times are medians of several runs. ZEV_BENCH_TAMANOS lists other sizes
 # (records of file 004); ZEV_BENCH_BUILD names another build directory
 # (default build-bench); ZEV_BENCH_REPETICIONES the runs per figure (3).
