@@ -24,12 +24,42 @@ constexpr size_t kAdelanto = 16;
 // Groups smaller than this are sorted by comparison.
 constexpr size_t kRadixMinimo = 256;
 
-// Head of a record in a run; the key and the data follow it.
-struct Cabecera {
-  uint32_t largoClave;
-  uint32_t largoDato;
-  uint64_t numero;
-};
+// A record in a run: four numbers, each in 7-bit groups (low first, the high
+// bit set on all but the last), then the bytes. The key is stored as the
+// bytes after those it shares with the key before it in the run: keys of a
+// sorted run share long prefixes.
+//   bytes shared with the previous key, key bytes that follow, data bytes,
+//   record number; key bytes; data bytes
+constexpr size_t kMaxVarint = 10;
+constexpr size_t kMaxCabecera = 4 * kMaxVarint;
+
+char* PonVarint(char* p, uint64_t v) {
+  if (v < 0x80) {
+    *p = static_cast<char>(v);
+    return p + 1;
+  }
+  while (v >= 0x80) {
+    *p++ = static_cast<char>(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<char>(v);
+  return p;
+}
+
+// Reads a number from [p, fin); null when it does not end there.
+const char* LeeVarint(const char* p, const char* fin, uint64_t& v) {
+  if (p != fin && static_cast<unsigned char>(*p) < 0x80) {
+    v = static_cast<unsigned char>(*p);
+    return p + 1;
+  }
+  v = 0;
+  for (int desplazamiento = 0; p != fin && desplazamiento < 64; desplazamiento += 7) {
+    const auto b = static_cast<unsigned char>(*p++);
+    v |= uint64_t{b & 0x7Fu} << desplazamiento;
+    if (b < 0x80) return p;
+  }
+  return nullptr;
+}
 
 // Up to 8 bytes as a big-endian number, zeros after the last: numbers
 // compare as the bytes do.
@@ -42,8 +72,15 @@ uint64_t Palabra(std::string_view bytes) {
 }
 
 size_t Comun(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
+  const size_t n = std::min(a.size(), b.size());
   size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return i + static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;
+  }
   while (i < n && a[i] == b[i]) ++i;
   return i;
 }
@@ -259,6 +296,22 @@ void Ordenador::Lote::Ordena() {
   for (size_t i = 0; i < n; ++i) orden_[i] = static_cast<uint32_t>(items_[i].restoEntrada & 0xFFFFFFFFu);
 }
 
+// A key rebuilt record by record: the first bytes kept, the rest replaced.
+class ClaveVariable {
+ public:
+  void Pon(size_t comun, std::string_view resto) {
+    if (comun + resto.size() > bytes_.size())
+      bytes_.resize(std::max(comun + resto.size(), 2 * bytes_.size()));
+    if (!resto.empty()) std::memcpy(bytes_.data() + comun, resto.data(), resto.size());
+    largo_ = comun + resto.size();
+  }
+  std::string_view Vista() const { return {bytes_.data(), largo_}; }
+
+ private:
+  std::vector<char> bytes_ = std::vector<char>(256);
+  size_t largo_ = 0;
+};
+
 // A temporary file unlinked as soon as it is made, written through a buffer.
 class Ordenador::Temporal {
  public:
@@ -272,18 +325,27 @@ class Ordenador::Temporal {
     if (::unlink(plantilla.c_str()) != 0) return errno;
     return 0;
   }
+  // The records that follow make a new run.
+  void IniciaCorrida() { anterior_.Pon(0, {}); }
   int Escribe(const Registro& r) {
-    Cabecera c{static_cast<uint32_t>(r.clave.size()), static_cast<uint32_t>(r.dato.size()), r.numero};
-    const size_t total = sizeof c + r.clave.size() + r.dato.size();
+    const size_t comun = Comun(anterior_.Vista(), r.clave);
+    const std::string_view resto = r.clave.substr(comun);
+    const size_t total = kMaxCabecera + resto.size() + r.dato.size();
     if (usado_ + total > buf_.size()) {
       if (int e = Vacia(); e != 0) return e;
       if (total > buf_.size()) buf_.resize(total);
     }
     char* p = buf_.data() + usado_;
-    std::memcpy(p, &c, sizeof c);
-    std::memcpy(p + sizeof c, r.clave.data(), r.clave.size());
-    std::memcpy(p + sizeof c + r.clave.size(), r.dato.data(), r.dato.size());
-    usado_ += total;
+    p = PonVarint(p, comun);
+    p = PonVarint(p, resto.size());
+    p = PonVarint(p, r.dato.size());
+    p = PonVarint(p, r.numero);
+    if (!resto.empty()) std::memcpy(p, resto.data(), resto.size());
+    p += resto.size();
+    if (!r.dato.empty()) std::memcpy(p, r.dato.data(), r.dato.size());
+    p += r.dato.size();
+    usado_ = static_cast<size_t>(p - buf_.data());
+    anterior_.Pon(comun, resto);
     return 0;
   }
   int Vacia() {
@@ -313,6 +375,7 @@ class Ordenador::Temporal {
   uint64_t escrito_ = 0;
   std::vector<char> buf_ = std::vector<char>(kEscritura);
   size_t usado_ = 0;
+  ClaveVariable anterior_;  // the last key written in the current run
 };
 
 // Where merged records come from: the sorted records in memory or a run.
@@ -340,28 +403,70 @@ class Ordenador::EnMemoria : public Ordenador::Fuente {
   size_t k_ = 0;
 };
 
+// A run read in order. What has been read of it goes back to the file
+// system as the reading goes on (where the file system can give it back),
+// so that a merge needs hardly more disk than what it writes.
 class Ordenador::DeArchivo : public Ordenador::Fuente {
  public:
-  DeArchivo(int fd, Corrida c, size_t tamano) : fd_(fd), pos_(c.inicio), fin_(c.fin), buf_(tamano) {}
+  DeArchivo(int fd, Corrida c, size_t tamano)
+      : fd_(fd), pos_(c.inicio), fin_(c.fin), liberado_(Bloque(c.inicio + kBloque - 1)), buf_(tamano) {}
   bool Avanza() override {
-    if (ini_ == lleno_ && pos_ == fin_) return false;
-    if (!Asegura(sizeof(Cabecera))) return false;
-    Cabecera c;
-    std::memcpy(&c, buf_.data() + ini_, sizeof c);
-    const size_t total = sizeof c + c.largoClave + c.largoDato;
+    if (ini_ == lleno_ && pos_ == fin_) {
+      Devuelve(0);
+      return false;
+    }
+    uint64_t comun = 0;
+    uint64_t resto = 0;
+    uint64_t largoDato = 0;
+    uint64_t numero = 0;
+    if (lleno_ - ini_ < kMaxCabecera &&
+        !Asegura(static_cast<size_t>(std::min<uint64_t>(kMaxCabecera, Quedan()))))
+      return false;
+    const char* p = buf_.data() + ini_;
+    const char* fin = buf_.data() + lleno_;
+    if ((p = LeeVarint(p, fin, comun)) == nullptr || (p = LeeVarint(p, fin, resto)) == nullptr ||
+        (p = LeeVarint(p, fin, largoDato)) == nullptr || (p = LeeVarint(p, fin, numero)) == nullptr ||
+        comun > clave_.Vista().size() || resto > UINT32_MAX || largoDato > UINT32_MAX) {
+      error = EIO;  // not a run this program wrote
+      return false;
+    }
+    const size_t cabecera = static_cast<size_t>(p - (buf_.data() + ini_));
+    const size_t total = cabecera + static_cast<size_t>(resto + largoDato);
     if (!Asegura(total)) return false;
-    const char* p = buf_.data() + ini_ + sizeof c;
-    actual.clave = std::string_view(p, c.largoClave);
-    actual.dato = std::string_view(p + c.largoClave, c.largoDato);
-    actual.numero = c.numero;
+    p = buf_.data() + ini_ + cabecera;
+    clave_.Pon(static_cast<size_t>(comun), std::string_view(p, static_cast<size_t>(resto)));
+    actual.clave = clave_.Vista();
+    actual.dato = std::string_view(p + resto, static_cast<size_t>(largoDato));
+    actual.numero = numero;
     ini_ += total;
     return true;
   }
 
  private:
+  static constexpr uint64_t kBloque = 4096;
+  // What is read of a run goes back once this much more of it is read.
+  static constexpr uint64_t kDevolucion = uint64_t{64} << 10;
+  static uint64_t Bloque(uint64_t offset) { return offset / kBloque * kBloque; }
+
+  uint64_t Quedan() const { return (lleno_ - ini_) + (fin_ - pos_); }
+
+  // Gives back the whole blocks of the run before the bytes still to be
+  // handed out. Only this run's own bytes are touched; a file system that
+  // cannot punch holes keeps them until the file is closed.
+  void Devuelve(uint64_t minimo = kDevolucion) {
+    const uint64_t leido = Bloque(pos_ - (lleno_ - ini_));
+    if (leido <= liberado_ || leido < liberado_ + minimo) return;
+    if (::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(liberado_),
+                    static_cast<off_t>(leido - liberado_)) == 0)
+      liberado_ = leido;
+    else
+      liberado_ = UINT64_MAX / 2;  // refused: not tried again
+  }
+
   // At least n bytes of the run from ini_ on in the buffer.
   bool Asegura(size_t n) {
     if (lleno_ - ini_ >= n) return true;
+    Devuelve();
     std::memmove(buf_.data(), buf_.data() + ini_, lleno_ - ini_);
     lleno_ -= ini_;
     ini_ = 0;
@@ -387,9 +492,11 @@ class Ordenador::DeArchivo : public Ordenador::Fuente {
   int fd_;
   uint64_t pos_;
   uint64_t fin_;
+  uint64_t liberado_;  // the run's blocks before this are given back
   std::vector<char> buf_;
   size_t ini_ = 0;
   size_t lleno_ = 0;
+  ClaveVariable clave_;  // the current key
 };
 
 // Merges sources: the smallest key first, on equal keys the earlier source.
@@ -505,6 +612,7 @@ bool Ordenador::Agrega(std::string_view clave, std::string_view dato, std::strin
 int Ordenador::Vuelca(Lote& lote) {
   lote.Ordena();
   const uint64_t inicio = temporal_->Tamano();
+  temporal_->IniciaCorrida();
   for (size_t k = 0; k < lote.Tamano(); ++k) {
     lote.Anticipa(k);
     if (int e = temporal_->Escribe(lote.En(k)); e != 0) return e;
@@ -540,6 +648,7 @@ bool Ordenador::Reduce(size_t vias) {
       int e = 0;
       if (!m.Inicia(e)) return Falla(e);
       const uint64_t inicio = destino->Tamano();
+      destino->IniciaCorrida();
       while (Fuente* f = m.Siguiente(e)) {
         if (int w = destino->Escribe(f->actual); w != 0) return Falla(w);
       }
@@ -598,7 +707,15 @@ bool Ordenador::Siguiente(Registro& r) {
   if (error_ != 0 || !mezclador_) return false;
   int e = 0;
   Fuente* f = mezclador_->Siguiente(e);
-  if (f == nullptr) return e == 0 ? false : Falla(e);
+  if (f == nullptr) {
+    if (e != 0) return Falla(e);
+    // All handed out: the temporary file and the memory go now.
+    mezclador_.reset();
+    fuentes_.clear();
+    temporal_.reset();
+    activo_.reset();
+    return false;
+  }
   r = f->actual;
   return true;
 }

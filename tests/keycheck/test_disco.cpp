@@ -1,0 +1,131 @@
+// The key tools give back the disk of their temporary runs as the merge
+// reads them: a run needs hardly more disk than the files it leaves. Each
+// tool runs once on a roomy tmpfs, which tells what it leaves, then again on
+// a tmpfs of just that size and a little more, where it must still succeed
+// and give the same files. Holding its runs until the end needs several
+// megabytes more and fails there.
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/keycheck/apoyo.h"
+#include "tests/support/dir_temporal.h"
+#include "tests/support/montaje.h"
+
+namespace zev::test {
+namespace {
+
+// Space a run may hold besides what it leaves: partly read buffers and
+// blocks shared by two runs.
+constexpr size_t kHolgura = size_t{3} << 20;
+
+size_t Usado(const std::string& carpeta) {
+  struct statvfs s {};
+  if (::statvfs(carpeta.c_str(), &s) != 0) return 0;
+  return static_cast<size_t>(s.f_blocks - s.f_bfree) * s.f_frsize;
+}
+
+// The files of a folder, name -> bytes; a database as its records.
+std::map<std::string, std::string> Contenido(const std::string& carpeta) {
+  std::map<std::string, std::string> r;
+  for (const auto& n : Listado(carpeta)) {
+    const std::string ruta = carpeta + "/" + n;
+    if (n.size() > 3 && n.compare(n.size() - 3, 3, ".db") == 0) {
+      std::string registros;
+      for (const auto& [clave, dato] : VuelcaBase(ruta)) registros += clave + "\n" + dato + "\n";
+      r[n] = registros;
+    } else {
+      r[n] = LeeArchivo(ruta);
+    }
+  }
+  return r;
+}
+
+// Lines whose key (columns 0 and 1) is a scattered number; one in 50
+// repeats an earlier key.
+std::string Lineas(int n, int semilla) {
+  std::string t;
+  for (long long i = 0; i < n; ++i) {
+    const long long k = (i % 50 == 49 ? i - 17 : i) * 7919 % 1'000'003 + semilla;
+    t += "F" + std::to_string(k % 1000) + "|" + std::to_string(k) + "|" + std::to_string(i % 28 + 1) +
+         "/11/2024|" + std::string(40 + i % 23, static_cast<char>('a' + i % 26)) + "\r\n";
+  }
+  return t;
+}
+
+struct Caso {
+  const char* nombre;
+  bool dqvexe;
+};
+
+class Disco : public ::testing::TestWithParam<Caso> {
+ protected:
+  // Runs the tool in `carpeta` (holding its inputs); false when it failed.
+  bool Corre(const std::string& carpeta) {
+    if (GetParam().dqvexe) {
+      const Corrida c =
+          EjecutaDqvexe({carpeta + "/entrada.txt", carpeta + "/testdb.db", "0,1", carpeta + "/testdb.out"},
+                        trabajo_.Ruta());
+      return c.codigo >= 0;
+    }
+    DirActual actual(carpeta);
+    // A check that could not be made leaves neither report.
+    CargaRovCheckData()("padres.txt", "hijos.txt", "12", "12", "msd1.txt", "dmsc1.txt");
+    return std::filesystem::exists("msd1.txt") && std::filesystem::exists("dmsc1.txt");
+  }
+  void Entradas(const std::string& carpeta) {
+    if (GetParam().dqvexe) {
+      EscribeArchivo(carpeta + "/entrada.txt", Lineas(150'000, 0));
+    } else {
+      EscribeArchivo(carpeta + "/padres.txt", Lineas(60'000, 0));
+      EscribeArchivo(carpeta + "/hijos.txt", Lineas(150'000, 0));
+    }
+  }
+
+  DirTemporal trabajo_;
+};
+
+TEST_P(Disco, LaMezclaDevuelveLoQueLee) {
+  // Runs of about half a megabyte, merged in one pass.
+  setenv("ZEV_KEYCHECK_MEMORIA", "2000000", 1);
+  DirTemporal dir;
+  const std::string amplia = dir / "amplia";
+  const std::string justa = dir / "justa";
+  std::filesystem::create_directory(amplia);
+  std::filesystem::create_directory(justa);
+  Entradas(amplia);
+  Entradas(justa);
+  size_t entradas = 0;
+  for (const auto& [nombre, bytes] : Contenido(amplia)) entradas += bytes.size();
+  size_t deja = 0;
+  std::map<std::string, std::string> esperado;
+  {
+    auto m = Montaje::Pequeno(amplia, size_t{256} << 20);
+    ZEV_EXIGE_MONTAJE(m);
+    const size_t antes = Usado(amplia);
+    ASSERT_TRUE(Corre(amplia));
+    deja = Usado(amplia) - antes;
+    esperado = Contenido(amplia);
+  }
+  ASSERT_GT(entradas, 2 * kHolgura) << "the runs must need more than the margin";
+  auto m = Montaje::Pequeno(justa, entradas + deja + kHolgura);
+  ZEV_EXIGE_MONTAJE(m);
+  ASSERT_TRUE(Corre(justa)) << "left " << deja << " bytes on the roomy file system";
+  const auto obtenido = Contenido(justa);
+  ASSERT_EQ(obtenido.size(), esperado.size());
+  for (const auto& [nombre, bytes] : esperado)
+    EXPECT_TRUE(obtenido.count(nombre) && obtenido.at(nombre) == bytes) << nombre;
+  unsetenv("ZEV_KEYCHECK_MEMORIA");
+}
+
+INSTANTIATE_TEST_SUITE_P(Herramientas, Disco,
+                         ::testing::Values(Caso{"dqvexe", true}, Caso{"RovCheckData", false}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+}  // namespace
+}  // namespace zev::test
