@@ -289,7 +289,10 @@ std::string ValidaIntegridad(const Entorno& env, const RutaDeArchivo& rutaDe, co
                              const std::string& mes, const std::string& Nom_archivo,
                              const std::string& /*nrovalidacion*/, const std::string& /*sfuentVIR*/,
                              const std::string& scodFuente, EstadoDuplicados& estado) {
-  BorraAlSalir bases({env.Ruta("kmxhijo.db"), env.Ruta("kmxpadre.db"), env.Ruta("kmxhijo2.db")});
+  // The library's databases and the names it makes them under.
+  BorraAlSalir bases({env.Ruta("kmxhijo.db"), env.Ruta("kmxpadre.db"), env.Ruta("kmxhijo2.db"),
+                      env.Ruta("__db.kmxhijo.db"), env.Ruta("__db.kmxpadre.db"),
+                      env.Ruta("__db.kmxhijo2.db")});
   int i = 1;
   const std::string cola = Right(Trim(Nom_archivo), 7);  // ".01.txt"
   const char CR = '\r';

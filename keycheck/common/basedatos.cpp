@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "keycheck/common/lineas.h"
+
 namespace zev::keycheck {
 
 namespace {
@@ -45,8 +47,15 @@ int BaseDatos::Crear() {
 }
 
 int BaseDatos::Abrir(const std::string& archivo) {
+  // One left by a run that was killed while creating would make the library
+  // wait for ever for its maker.
+  const std::string provisional = NombreProvisional(archivo);
+  BorraArchivo(provisional);
   int r = db_->open(db_, nullptr, archivo.c_str(), nullptr, DB_BTREE, DB_CREATE, 0664);
-  if (r != 0) db_->err(db_, r, "%s", archivo.c_str());
+  if (r != 0) {
+    db_->err(db_, r, "%s", archivo.c_str());
+    BorraArchivo(provisional);
+  }
   return r;
 }
 
@@ -69,6 +78,17 @@ int BaseDatos::Cerrar() {
 }
 
 void BaseDatos::Informa(int codigo, const char* texto) { db_->err(db_, codigo, "%s", texto); }
+
+std::string NombreProvisional(const std::string& archivo) {
+  const size_t barra = archivo.rfind('/');
+  const size_t nombre = barra == std::string::npos ? 0 : barra + 1;
+  return archivo.substr(0, nombre) + "__db." + archivo.substr(nombre);
+}
+
+void BorraBase(const std::string& archivo) {
+  BorraArchivo(archivo);
+  BorraArchivo(NombreProvisional(archivo));
+}
 
 Cargador::Cargador(BaseDatos& db) : db_(db) {
   for (Lote& l : lotes_) {

@@ -23,7 +23,8 @@ class BaseDatos {
   // Creates the handle (db_create); 0 or the library's error code.
   int Crear();
   // Opens `archivo` as a btree, creating it with mode 0664. A failure is
-  // reported through the handle's error method and returned.
+  // reported through the handle's error method and returned, and leaves no
+  // provisional file (NombreProvisional) behind.
   int Abrir(const std::string& archivo);
   // Stores (clave, dato) unless the key exists: 0, DB_KEYEXIST or an error.
   int Poner(std::string_view clave, std::string_view dato);
@@ -37,6 +38,14 @@ class BaseDatos {
   friend class Cargador;
   DB* db_ = nullptr;
 };
+
+// The name under which the library makes a new database until it is set
+// up: "__db." before the file name, in the same folder. A failed write can
+// leave it, and while it exists a new database of that name cannot be made.
+std::string NombreProvisional(const std::string& archivo);
+
+// Removes a database file and its provisional name (never a directory).
+void BorraBase(const std::string& archivo);
 
 // Puts records into a database thousands at a time (one bulk put per
 // buffer), on another thread while the next buffer fills. Keys must be new:

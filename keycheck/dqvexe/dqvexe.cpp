@@ -7,8 +7,15 @@
 // that key is copied, as read, to the output, in input order. Prints "Dup=n"
 // and ends with n (capped at 254), or with -1 when the run cannot be done,
 // and then leaves no output file, so that a failed run never reads as "no
-// duplicates".
+// duplicates". The output gets its name only when it is complete, so a run
+// that is killed leaves none either; a failed run leaves no database.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +33,7 @@ namespace {
 
 using zev::keycheck::BaseDatos;
 using zev::keycheck::BorraArchivo;
+using zev::keycheck::BorraBase;
 using zev::keycheck::Cargador;
 using zev::keycheck::MismoArchivo;
 using zev::keycheck::Ordenador;
@@ -91,13 +99,148 @@ class Archivo {
   std::FILE* f_;
 };
 
-// Returns the number of duplicate lines, or -1 (the output file removed).
+// The output, written under a temporary identity in its folder and given
+// its name by Publica once complete. An unnamed file (O_TMPFILE) needs no
+// removal, whatever ends the run; where the file system has none, a hidden
+// named one is removed on every way out that runs code.
+class SalidaProvisional {
+ public:
+  explicit SalidaProvisional(std::string salida) : salida_(std::move(salida)) {}
+  ~SalidaProvisional() { Descarta(); }
+  SalidaProvisional(const SalidaProvisional&) = delete;
+  SalidaProvisional& operator=(const SalidaProvisional&) = delete;
+
+  // Creates the file in the output's folder; false when it cannot be made,
+  // or when the output names a directory.
+  bool Crea() {
+    struct stat st;
+    if (::stat(salida_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    int fd = ::open(Carpeta().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      for (int intento = 0; fd < 0 && intento < kIntentos; ++intento) {
+        nombre_ = NombreOculto();
+        fd = ::open(nombre_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+      }
+      if (fd < 0) nombre_.clear();
+    }
+    if (fd < 0) return false;
+    f_ = ::fdopen(fd, "wb");
+    if (f_ == nullptr) {
+      ::close(fd);
+      Descarta();
+      return false;
+    }
+    return true;
+  }
+  std::FILE* get() const { return f_; }
+
+  // Writes out what is buffered and gives the file the output's name,
+  // replacing a file that took it since the start unless it is `intocable`.
+  // False when the file cannot be written or named: then nothing is left.
+  bool Publica(const std::string& intocable) {
+    bool ok = std::fflush(f_) == 0 && !std::ferror(f_);
+    if (!nombre_.empty()) {
+      ok = Cierra() && ok && !MismoArchivo(intocable, salida_) &&
+           std::rename(nombre_.c_str(), salida_.c_str()) == 0;
+      if (ok) nombre_.clear();
+      return ok;
+    }
+    ok = ok && Enlaza(intocable);
+    if (!Cierra() && ok) {
+      BorraArchivo(salida_);
+      ok = false;
+    }
+    return ok;
+  }
+
+  // Drops the file unless it has the output's name.
+  void Descarta() {
+    Cierra();
+    if (!nombre_.empty()) BorraArchivo(nombre_);
+    nombre_.clear();
+  }
+
+ private:
+  static constexpr int kIntentos = 100;
+
+  bool Cierra() {
+    bool ok = f_ == nullptr || std::fclose(f_) == 0;
+    f_ = nullptr;
+    return ok;
+  }
+  std::string Carpeta() const {
+    const size_t barra = salida_.rfind('/');
+    return barra == std::string::npos ? "." : barra == 0 ? "/" : salida_.substr(0, barra);
+  }
+  // ".<output name>.<hex digits>" beside the output, new on every call.
+  std::string NombreOculto() const {
+    static unsigned contador = 0;
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    unsigned long long v = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
+                           (static_cast<unsigned long long>(::getpid()) << 8) ^ ++contador;
+    std::string sufijo;
+    for (int i = 0; i < 12; ++i, v >>= 4) sufijo += "0123456789abcdef"[v & 15];
+    const size_t barra = salida_.rfind('/');
+    const size_t nombre = barra == std::string::npos ? 0 : barra + 1;
+    return salida_.substr(0, nombre) + "." + salida_.substr(nombre) + "." + sufijo;
+  }
+  // Links the unnamed file as the output; when a file has taken the name,
+  // under a hidden name first, then over it.
+  bool Enlaza(const std::string& intocable) {
+    const int fd = ::fileno(f_);
+    auto enlaza = [fd](const std::string& destino) {
+      const std::string propio = "/proc/self/fd/" + std::to_string(fd);
+      if (::linkat(AT_FDCWD, propio.c_str(), AT_FDCWD, destino.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+      // No /proc: the descriptor itself, where the process may.
+      return errno == ENOENT && ::linkat(fd, "", AT_FDCWD, destino.c_str(), AT_EMPTY_PATH) == 0;
+    };
+    if (enlaza(salida_)) return true;
+    if (errno != EEXIST || MismoArchivo(intocable, salida_)) return false;
+    for (int intento = 0; intento < kIntentos; ++intento) {
+      const std::string oculto = NombreOculto();
+      if (enlaza(oculto)) {
+        if (std::rename(oculto.c_str(), salida_.c_str()) == 0) return true;
+        BorraArchivo(oculto);
+        return false;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+
+  std::string salida_;
+  std::string nombre_;  // the named file, empty for an unnamed one
+  std::FILE* f_ = nullptr;
+};
+
+// Closes and removes the run's database, and its provisional name, unless
+// the run keeps it.
+class DescartaBase {
+ public:
+  DescartaBase(BaseDatos& db, const std::string& ruta) : db_(db), ruta_(ruta) {}
+  ~DescartaBase() {
+    if (conservar_) return;
+    db_.Cerrar();
+    BorraBase(ruta_);
+  }
+  DescartaBase(const DescartaBase&) = delete;
+  DescartaBase& operator=(const DescartaBase&) = delete;
+  void Conserva() { conservar_ = true; }
+
+ private:
+  BaseDatos& db_;
+  const std::string& ruta_;
+  bool conservar_ = false;
+};
+
+// Returns the number of duplicate lines, or -1 (no output, no database).
 long long CheckDuplicates(const std::string& entrada, const std::string& base, const std::string& salida,
                           const std::vector<int>& columnas) {
   Archivo in(std::fopen(entrada.c_str(), "rb"));
   if (in.get() == nullptr) {
     std::fputs("El fichero no puede abrirse \n", stdout);
-    BorraArchivo(salida);
     return -1;
   }
   if (MismoArchivo(entrada, base) || MismoArchivo(entrada, salida)) {
@@ -110,18 +253,16 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     BorraArchivo(salida);
     return -1;
   }
-  Archivo out(std::fopen(salida.c_str(), "wb"));
-  if (out.get() == nullptr) {
+  BaseDatos db;
+  DescartaBase descarte(db, base);
+  SalidaProvisional out(salida);
+  if (!out.Crea()) {
     std::fputs("El fichero de salida no puede abrirse \n", stdout);
     return -1;
   }
-  auto falla = [&]() {
-    out.Cerrar();
-    BorraArchivo(salida);
-    return -1;
-  };
+  // The output and the database go as their guards do.
+  auto falla = []() { return -1; };
 
-  BaseDatos db;
   if (int r = db.Crear(); r != 0) {
     std::fprintf(stderr, "db_create: %s\n", db_strerror(r));
     return falla();
@@ -179,12 +320,16 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     if (std::fwrite(reg.dato.data(), 1, reg.dato.size(), out.get()) != reg.dato.size()) break;
   }
   if (repetidas.Error() != 0) return fallaTemporal(repetidas);
-  if (std::ferror(out.get()) || !out.Cerrar()) {
+  if (!out.Publica(entrada)) {
     std::fputs("El fichero de salida no puede escribirse \n", stdout);
     return falla();
   }
-  // The count is complete; a failed flush of the scratch database is reported only.
-  if (int r = db.Cerrar(); r != 0) std::fprintf(stderr, "DB->close: %s\n", db_strerror(r));
+  // The count is complete; a failed flush of the scratch database is
+  // reported only, and the database removed.
+  if (int r = db.Cerrar(); r != 0)
+    std::fprintf(stderr, "DB->close: %s\n", db_strerror(r));
+  else
+    descarte.Conserva();
   std::printf("Dup=%lld", duplicados);
   return duplicados;
 }

@@ -18,6 +18,7 @@ namespace {
 
 using zev::keycheck::BaseDatos;
 using zev::keycheck::BorraArchivo;
+using zev::keycheck::BorraBase;
 using zev::keycheck::Cargador;
 using zev::keycheck::kSeparadorClave;
 using zev::keycheck::MismoArchivo;
@@ -227,14 +228,24 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
                                 const char* reportePadres, const char* reporteHijos) {
   if (archivoPadre == nullptr || archivoHijo == nullptr || reportePadres == nullptr || reporteHijos == nullptr)
     return 2;
-  // No check made: no report may remain to be read as a passed one.
+  BaseDatos padre;
+  BaseDatos hijo;
+  BaseDatos hijo2;
+  bool conBases = false;  // the databases are this call's
+  // No check made: no report may remain to be read as a passed one, nor a
+  // database (complete or not) or a provisional file of one.
   auto sinVerificar = [&]() {
     BorraArchivo(reportePadres);
     BorraArchivo(reporteHijos);
+    if (conBases) {
+      for (BaseDatos* db : {&padre, &hijo, &hijo2}) db->Cerrar();
+      for (const char* archivo : {kPadre, kHijo, kHijo2}) BorraBase(archivo);
+    }
     return 2;
   };
   try {
     if (PisaEntrada(archivoPadre, archivoHijo, reportePadres, reporteHijos)) return 2;
+    conBases = true;
     std::vector<int> columnasP;
     std::vector<int> columnasH;
     if (!ParseKeyList(columnasPadre, columnasP) || !ParseKeyList(columnasHijo, columnasH))
@@ -246,9 +257,6 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
     const size_t presupuesto = PresupuestoOrden() / 2;
     Ordenador padres("", presupuesto);
     Ordenador hijos("", presupuesto);
-    BaseDatos padre;
-    BaseDatos hijo;
-    BaseDatos hijo2;
     if (AbreNueva(padre, kPadre) != 0 || OrdenaArchivo(archivoPadre, columnasP, padres) != 0)
       return sinVerificar();
     if (!padres.Termina(true)) {

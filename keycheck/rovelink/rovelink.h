@@ -17,9 +17,10 @@
 // (empty when their check passed). When the check cannot be made at all (an
 // input that cannot be read, a key list naming no column or holding another
 // character, a database or temporary file failure) the result is 2 and
-// neither report exists afterwards; a report that cannot be written counts
-// its check as failed and is not left behind. A report path naming an input
-// gives 2 and touches nothing.
+// neither report exists afterwards, nor any of the databases or a file
+// Berkeley DB makes one under ("__db.kmxpadre.db" ...); a report that
+// cannot be written counts its check as failed and is not left behind. A
+// report path naming an input gives 2 and touches nothing.
 #pragma once
 #include <stdint.h>
 

@@ -21,6 +21,7 @@
 #include "platform/vb.h"
 #include "platform/zipfile.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/montaje.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -631,6 +632,39 @@ TEST_F(DuplicadosTest, IntegridadPadreEHijoEnCarpetasDistintas) {
   EXPECT_EQ(e.Number(), 53);
   EXPECT_NE(e.Description().find(Origen("b/H202411.01.txt")), std::string::npos) << e.what();
   ProgramaLimpio();
+}
+
+// A program folder that fills up: the step fails as it does when the check
+// cannot be made, and leaves no database and no file Berkeley DB made one
+// under. A new database takes 128 KiB as it is made: with 0, 40 and 72 pages
+// of 4 KiB free the first, second and third cannot be made, with 120 the
+// parents' lines do not fit.
+TEST_F(DuplicadosTest, IntegridadConLaCarpetaLlena) {
+  RequiereHerramientas();
+  Tabla("004", "016|P|H|IR|x|1|1\r\n");
+  std::string padres;
+  for (int i = 0; i < 20000; ++i) padres += "P" + std::to_string(i) + "|" + std::string(60, 'p') + "\r\n";
+  EscribeArchivo(Origen("P202411.01.txt"), padres);
+  EscribeArchivo(Origen("H202411.01.txt"), "P1|h\r\n");
+  // The set is read and the library bound while there is room.
+  EXPECT_EQ(Integridad(Nombre("001")), "");
+  fs::remove(Errores("msd1.txt"));
+  uintmax_t ocupado = 0;
+  for (const auto& e : fs::directory_iterator(prog_))
+    if (e.is_regular_file()) ocupado += e.file_size() + 4096;
+  auto m = test::Montaje::Pequeno(prog_, static_cast<size_t>(ocupado) + (4 << 20));
+  ZEV_EXIGE_MONTAJE(m);
+  fs::create_directory(Prog("Errores Encontrados"));
+  for (size_t libres : {0, 40, 72, 120}) {
+    SCOPED_TRACE(libres);
+    ASSERT_TRUE(m.Llena(Prog("relleno"), libres));
+    const RuntimeError e = ErrorDe([&] { Integridad(Nombre("001")); });
+    EXPECT_EQ(e.Number(), 75);
+    EXPECT_EQ(e.Description(), "No se pudo verificar la integridad entre P202411.01.txt y H202411.01.txt");
+    fs::remove(Prog("relleno"));
+    EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
+    ProgramaLimpio();
+  }
 }
 
 TEST_F(DuplicadosTest, IntegridadSinBibliotecaEsErrorClaro) {

@@ -2,12 +2,14 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/dir_temporal.h"
 
@@ -16,6 +18,12 @@ extern char** environ;
 namespace zev::test {
 
 Corrida EjecutaDqvexe(const std::vector<std::string>& args, const std::string& trabajo) {
+  Corrida c = EsperaDqvexe(LanzaDqvexe(args, trabajo), trabajo);
+  if (c.senal != 0) throw std::runtime_error("dqvexe ended by signal " + std::to_string(c.senal));
+  return c;
+}
+
+pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& trabajo) {
   const std::string programa = std::string(ZEV_BIN_DIR) + "/dqvexe";
   const std::string rutaSalida = trabajo + "/.stdout";
   const std::string rutaErrores = trabajo + "/.stderr";
@@ -32,12 +40,30 @@ Corrida EjecutaDqvexe(const std::vector<std::string>& args, const std::string& t
   int r = posix_spawn(&pid, programa.c_str(), &acciones, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&acciones);
   if (r != 0) throw std::runtime_error("cannot start " + programa);
+  return pid;
+}
+
+Corrida EsperaDqvexe(pid_t pid, const std::string& trabajo, std::chrono::milliseconds limite) {
+  const std::string rutaSalida = trabajo + "/.stdout";
+  const std::string rutaErrores = trabajo + "/.stderr";
   int estado = 0;
-  while (waitpid(pid, &estado, 0) < 0) {
+  bool esperado = false;
+  if (limite != std::chrono::milliseconds::zero()) {
+    const auto fin = std::chrono::steady_clock::now() + limite;
+    while (!(esperado = waitpid(pid, &estado, WNOHANG) == pid) && std::chrono::steady_clock::now() < fin)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!esperado) kill(pid, SIGKILL);
   }
-  if (!WIFEXITED(estado)) throw std::runtime_error("dqvexe did not exit");
+  while (!esperado && waitpid(pid, &estado, 0) < 0) {
+  }
   Corrida c;
-  c.codigo = WEXITSTATUS(estado) == 255 ? -1 : WEXITSTATUS(estado);
+  if (WIFSIGNALED(estado)) {
+    c.senal = WTERMSIG(estado);
+  } else if (WIFEXITED(estado)) {
+    c.codigo = WEXITSTATUS(estado) == 255 ? -1 : WEXITSTATUS(estado);
+  } else {
+    throw std::runtime_error("dqvexe did not exit");
+  }
   c.salida = LeeArchivo(rutaSalida);
   c.errores = LeeArchivo(rutaErrores);
   std::filesystem::remove(rutaSalida);

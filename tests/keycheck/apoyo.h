@@ -2,6 +2,9 @@
 // argument vector, rovelink through dlopen of the program directory's
 // library; db5.3_dump to read the databases they leave.
 #pragma once
+#include <sys/types.h>
+
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,13 +15,19 @@ namespace zev::test {
 
 struct Corrida {
   int codigo = 0;  // exit code as the caller reads it (-1 for 255)
+  int senal = 0;   // the signal that ended it, 0 when it exited
   std::string salida;
   std::string errores;
 };
 
-// Runs ZEV_BIN_DIR/dqvexe with `args` (no shell); `trabajo` holds the
-// captured standard output and error while it runs.
+// Runs ZEV_BIN_DIR/dqvexe with `args` (no shell) to its exit; `trabajo`
+// holds the captured standard output and error while it runs.
 Corrida EjecutaDqvexe(const std::vector<std::string>& args, const std::string& trabajo);
+// The same in two steps: started, then waited for (and the captured output
+// removed); one still running after `limite` (when given) is killed.
+pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& trabajo);
+Corrida EsperaDqvexe(pid_t pid, const std::string& trabajo,
+                     std::chrono::milliseconds limite = std::chrono::milliseconds::zero());
 
 // RovCheckData of ZEV_BIN_DIR/librovelink.so (loaded once).
 RovCheckDataFn CargaRovCheckData();

@@ -1,7 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/keycheck/apoyo.h"
@@ -147,7 +153,7 @@ TEST_F(Dqvexe, BaseNoSePuedeAbrir) {
   EXPECT_EQ(r.codigo, -1);
   EXPECT_NE(r.errores.find("testdb.db"), std::string::npos) << r.errores;
   EXPECT_EQ(r.salida.find("Dup="), std::string::npos);
-  EXPECT_FALSE(fs::exists(salida));
+  EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{fs::path(entrada).filename().string()});
 }
 
 TEST_F(Dqvexe, EntradaNoPuedeSerLaSalidaNiLaBase) {
@@ -222,6 +228,133 @@ TEST_F(Dqvexe, MuchosDuplicados) {
   Corrida r = Ejecuta(datos, "0");
   EXPECT_EQ(r.salida, "Dup=300");
   EXPECT_EQ(r.codigo, 254);
+}
+
+// ------------------------------------------- an output named only when whole
+
+// `lineas` lines whose keys (column 1) run through `claves` values in
+// another order and then start again: every line from `claves` on repeats
+// the key of an earlier one. With those lines, as the output holds them.
+struct Repetidas {
+  std::string datos;
+  std::string duplicadas;
+};
+Repetidas Genera(int lineas, int claves) {
+  Repetidas r;
+  r.datos.reserve(static_cast<size_t>(lineas) * 18);
+  for (int i = 0; i < lineas; ++i) {
+    // 7919 is prime and no factor of the key counts used.
+    const int clave = static_cast<int>(static_cast<long long>(i % claves) * 7919 % claves);
+    const std::string linea = "k|" + std::to_string(clave) + "|" + std::to_string(i) + "\r\n";
+    r.datos += linea;
+    if (i >= claves) r.duplicadas += linea;
+  }
+  return r;
+}
+
+// Whether the folder takes unnamed files: then a killed run leaves no trace.
+bool AdmiteSinNombre(const std::string& carpeta) {
+  const int fd = ::open(carpeta.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// A run killed at any point leaves no output, so the caller never reads a
+// killed run as "no duplicates", even where an earlier run had left one.
+// One run of a million lines, 400000 of them duplicates, gives the usual
+// time; three more, side by side, are killed after 10%, 50% and 90% of it.
+TEST_F(Dqvexe, CorridaMatadaNoDejaSalida) {
+  const Repetidas m = Genera(1000000, 600000);
+  EscribeArchivo(entrada, m.datos);
+  const auto inicio = std::chrono::steady_clock::now();
+  const Corrida completa = EjecutaDqvexe({entrada, base, "1", salida}, dir.Ruta());
+  const auto usual = std::chrono::steady_clock::now() - inicio;
+  ASSERT_EQ(completa.salida, "Dup=400000");
+  EXPECT_EQ(completa.codigo, 254);
+  EXPECT_TRUE(LeeArchivo(salida) == m.duplicadas) << "output of " << LeeArchivo(salida).size() << " bytes";
+
+  struct Matada {
+    double parte;
+    std::string carpeta;
+    pid_t pid;
+  };
+  std::vector<Matada> corridas;
+  for (double parte : {0.1, 0.5, 0.9}) {
+    const std::string carpeta = dir / std::to_string(static_cast<int>(parte * 100));
+    fs::create_directory(carpeta);
+    EscribeArchivo(carpeta + "/testdb.out", "de una corrida anterior\n");
+    corridas.push_back({parte, carpeta, 0});
+  }
+  const auto lanzadas = std::chrono::steady_clock::now();
+  for (Matada& c : corridas)
+    c.pid = LanzaDqvexe({entrada, c.carpeta + "/testdb.db", "1", c.carpeta + "/testdb.out"}, c.carpeta);
+  for (Matada& c : corridas) {
+    SCOPED_TRACE(c.parte);
+    std::this_thread::sleep_until(lanzadas +
+                                  std::chrono::duration_cast<std::chrono::nanoseconds>(usual * c.parte));
+    ::kill(c.pid, SIGKILL);
+    const Corrida r = EsperaDqvexe(c.pid, c.carpeta);
+    if (r.senal == 0) {  // it was done before: whole
+      EXPECT_EQ(r.salida, "Dup=400000");
+      EXPECT_TRUE(LeeArchivo(c.carpeta + "/testdb.out") == m.duplicadas);
+      continue;
+    }
+    EXPECT_FALSE(fs::exists(c.carpeta + "/testdb.out"));
+    if (AdmiteSinNombre(c.carpeta)) {
+      for (const std::string& n : Listado(c.carpeta)) EXPECT_EQ(n, "testdb.db");
+    }
+  }
+}
+
+// A file that takes the output's name during the run gives way to the
+// output, unless it is the input: that is never replaced, and the run fails.
+TEST_F(Dqvexe, SalidaQueApareceDuranteLaCorrida) {
+  const Repetidas m = Genera(200000, 150000);
+  EscribeArchivo(entrada, m.datos);
+  for (bool esEntrada : {false, true}) {
+    SCOPED_TRACE(esEntrada ? "la entrada" : "otro archivo");
+    fs::remove(base);
+    const pid_t pid = LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta());
+    // The database is made after the earlier output is removed and before
+    // the lines are read.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(base) && std::chrono::steady_clock::now() < limite)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (esEntrada)
+      fs::create_hard_link(entrada, salida);
+    else
+      EscribeArchivo(salida, "ajeno\n");
+    const Corrida r = EsperaDqvexe(pid, dir.Ruta());
+    if (esEntrada) {
+      EXPECT_EQ(r.codigo, -1);
+      EXPECT_EQ(r.salida, "El fichero de salida no puede escribirse \n");
+      EXPECT_TRUE(fs::equivalent(entrada, salida));
+      EXPECT_TRUE(LeeArchivo(entrada) == m.datos);
+      EXPECT_EQ(Listado(dir.Ruta()),
+                (std::vector<std::string>{fs::path(entrada).filename().string(), "testdb.out"}));
+      fs::remove(salida);
+    } else {
+      EXPECT_EQ(r.salida, "Dup=50000");
+      EXPECT_TRUE(LeeArchivo(salida) == m.duplicadas);
+      EXPECT_EQ(Listado(dir.Ruta()),
+                (std::vector<std::string>{fs::path(entrada).filename().string(), "testdb.db", "testdb.out"}));
+    }
+  }
+}
+
+// A run killed while the library was making its database leaves the name
+// it makes it under; the next run neither waits for it nor leaves it.
+TEST_F(Dqvexe, ProvisionalDeUnaCorridaMatada) {
+  EscribeArchivo(entrada, "k|1\nk|1\n");
+  EscribeArchivo(dir / "__db.testdb.db", "");
+  // Still waiting after the limit: killed, a failure rather than a hung test.
+  const Corrida r = EsperaDqvexe(LanzaDqvexe({entrada, base, "0", salida}, dir.Ruta()), dir.Ruta(),
+                                 std::chrono::seconds(30));
+  EXPECT_EQ(r.senal, 0);
+  EXPECT_EQ(r.salida, "Dup=1");
+  EXPECT_EQ(Listado(dir.Ruta()),
+            (std::vector<std::string>{fs::path(entrada).filename().string(), "testdb.db", "testdb.out"}));
 }
 
 }  // namespace

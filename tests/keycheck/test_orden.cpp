@@ -284,7 +284,8 @@ TEST_P(Orden, LineasDeMasDeUnMegabyte) {
   EXPECT_EQ(VuelcaBase(dir / "kmxpadre.db"), r.padre);
 }
 
-// A call that fails after its temporary runs were written leaves none.
+// A call that fails after its temporary runs were written leaves none, nor
+// a database.
 TEST(OrdenFallido, RovCheckDataSinHijosNoDejaTemporales) {
   DirTemporal dir;
   DirActual actual(dir.Ruta());
@@ -293,12 +294,11 @@ TEST(OrdenFallido, RovCheckDataSinHijosNoDejaTemporales) {
   EXPECT_EQ(CargaRovCheckData()((dir / "padres.txt").c_str(), (dir / "falta.txt").c_str(), "1", "1",
                                 (dir / "msd1.txt").c_str(), (dir / "dmsc1.txt").c_str()),
             2);
-  for (const std::string& n : Listado(dir.Ruta()))
-    EXPECT_TRUE(n == "padres.txt" || n.rfind("kmx", 0) == 0) << n;
+  EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{"padres.txt"});
 }
 
 // dqvexe fails to write once its files pass a size limit: no output, no
-// temporaries, and the failure is not a count.
+// temporaries, no database, and the failure is not a count.
 TEST(OrdenFallido, DqvexeSinEspacioNoDejaNada) {
   DirTemporal dir;
   std::string datos;
@@ -312,7 +312,7 @@ TEST(OrdenFallido, DqvexeSinEspacioNoDejaNada) {
               &texto);
   EXPECT_EQ(codigo, 255) << texto;
   EXPECT_EQ(texto.find("Dup="), std::string::npos) << texto;
-  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{"entrada.txt", "testdb.db"})) << texto;
+  EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{"entrada.txt"}) << texto;
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/keycheck/apoyo.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/montaje.h"
 
 namespace zev::test {
 namespace {
@@ -194,13 +197,60 @@ TEST_F(RovCheck, ReporteNoSePuedeCrear) {
   EXPECT_EQ(LeeArchivo(reportePadres), "");
 }
 
-// A database that cannot be made in the current directory fails the call.
+// A database that cannot be made in the current directory fails the call;
+// the ones made before it go too.
 TEST_F(RovCheck, BaseNoSePuedeCrear) {
   fs::create_directory(dir / "kmxhijo.db");
   EscribeArchivo(dir / "kmxhijo.db/ocupado", "");
   EXPECT_EQ(Verifica("A|p\n", "A|h\n", "1", "1"), 2);
-  EXPECT_FALSE(fs::exists(reportePadres));
-  EXPECT_FALSE(fs::exists(reporteHijos));
+  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{"20600000005001202411.01.txt",
+                                                           "20600000005002202411.01.txt", "kmxhijo.db"}));
+}
+
+// A current directory that fills up: the call fails as one that cannot
+// check, and leaves no report, no database and no file Berkeley DB made one
+// under. A new database takes two 64 KiB pages (header and root) as it is
+// made: with 0 or 4 pages of 4 KiB free the parents' database cannot be
+// made, with 40 the first child database, with 72 the second, and with 120
+// all three are made but the parents' lines (over 1 MB) do not fit.
+TEST_F(RovCheck, CarpetaLlena) {
+  std::string padres;
+  std::string hijos;
+  for (int i = 0; i < 20000; ++i) {
+    padres += "P" + std::to_string(i) + "|" + std::string(60, 'p') + "\n";
+    if (i % 2 == 0) hijos += "P" + std::to_string(i) + "|h\n";
+  }
+  EscribeArchivo(archivoPadre, padres);
+  EscribeArchivo(archivoHijo, hijos);
+  const std::string prog = dir / "prog";
+  fs::create_directory(prog);
+  auto m = test::Montaje::Pequeno(prog, 8 << 20);
+  ZEV_EXIGE_MONTAJE(m);
+  DirActual enProg(prog);
+  reportePadres = prog + "/msd1.txt";
+  reporteHijos = prog + "/dmsc1.txt";
+  for (size_t libres : {0, 4, 40, 72, 120}) {
+    SCOPED_TRACE(libres);
+    ASSERT_TRUE(m.Llena(prog + "/relleno", libres));
+    EXPECT_EQ(Llama("1", "1"), 2);
+    EXPECT_EQ(Listado(prog), std::vector<std::string>{"relleno"});
+    fs::remove(prog + "/relleno");
+  }
+  // With room again nothing stands in the way.
+  EXPECT_EQ(Llama("1", "1"), 1);
+  EXPECT_EQ(Listado(prog),
+            (std::vector<std::string>{"dmsc1.txt", "kmxhijo.db", "kmxhijo2.db", "kmxpadre.db", "msd1.txt"}));
+}
+
+// A call killed while Berkeley DB was making a database leaves the name it
+// makes it under; the next call neither waits for it nor leaves it.
+TEST_F(RovCheck, ProvisionalDeUnaLlamadaMatada) {
+  for (const char* n : {"__db.kmxpadre.db", "__db.kmxhijo.db", "__db.kmxhijo2.db"})
+    EscribeArchivo(dir / n, "");
+  ::alarm(60);  // still waiting then: the test fails rather than hangs
+  EXPECT_EQ(Verifica("A|p\n", "B|h\n", "1", "1"), 2);
+  ::alarm(0);
+  for (const std::string& n : Listado(dir.Ruta())) EXPECT_NE(n.rfind("__db.", 0), 0u) << n;
 }
 
 }  // namespace
