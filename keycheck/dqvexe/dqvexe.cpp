@@ -260,8 +260,11 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     std::fputs("El fichero de salida no puede abrirse \n", stdout);
     return -1;
   }
-  // The output and the database go as their guards do.
-  auto falla = []() { return -1; };
+  // A failed run: the output goes at once, the database with its guard.
+  auto falla = [&]() {
+    out.Descarta();
+    return -1;
+  };
 
   if (int r = db.Crear(); r != 0) {
     std::fprintf(stderr, "db_create: %s\n", db_strerror(r));
