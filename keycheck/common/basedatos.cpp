@@ -11,7 +11,12 @@ namespace zev::keycheck {
 namespace {
 // Pages being filled and the path down to them; the tools insert in key order.
 constexpr u_int32_t kCache = 4u * 1024u * 1024u;
+// Large pages make a large database filled in key order smaller and faster
+// to fill; a small one takes the file system's usual page, so that its few
+// pages stay small.
 constexpr u_int32_t kPagina = 64u * 1024u;
+constexpr u_int32_t kPaginaPequena = 4u * 1024u;
+constexpr uint64_t kDatosGrandes = uint64_t{16} << 20;
 constexpr size_t kLote = size_t{1} << 20;
 // A database item's size is 32-bit.
 constexpr size_t kMaxItem = 0xFFFFFFFFu;
@@ -31,7 +36,7 @@ int SinSincronizar(int) { return 0; }
 
 BaseDatos::~BaseDatos() { Cerrar(); }
 
-int BaseDatos::Crear() {
+int BaseDatos::Crear(uint64_t datos) {
   static std::once_flag una;
   std::call_once(una, [] { db_env_set_func_fsync(SinSincronizar); });
   Cerrar();
@@ -41,7 +46,7 @@ int BaseDatos::Crear() {
     return r;
   }
   db_->set_cachesize(db_, 0, kCache, 1);
-  db_->set_pagesize(db_, kPagina);
+  db_->set_pagesize(db_, datos >= kDatosGrandes ? kPagina : kPaginaPequena);
   db_->set_bt_compare(db_, ComparaBytes);
   return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <db.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,8 +21,9 @@ class BaseDatos {
   BaseDatos(const BaseDatos&) = delete;
   BaseDatos& operator=(const BaseDatos&) = delete;
 
-  // Creates the handle (db_create); 0 or the library's error code.
-  int Crear();
+  // Creates the handle (db_create) for a database filled from about `datos`
+  // bytes of input; 0 or the library's error code.
+  int Crear(uint64_t datos);
   // Opens `archivo` as a btree, creating it with mode 0664. A failure is
   // reported through the handle's error method and returned, and leaves no
   // provisional file (NombreProvisional) behind.

@@ -315,6 +315,9 @@ class ClaveVariable {
 // A temporary file unlinked as soon as it is made, written through a buffer.
 class Ordenador::Temporal {
  public:
+  // With `otros`, a record whose key the current run holds already is handed
+  // to it instead of being written.
+  explicit Temporal(const Descarte* otros) : otros_(otros != nullptr && *otros ? otros : nullptr) {}
   ~Temporal() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -326,9 +329,17 @@ class Ordenador::Temporal {
     return 0;
   }
   // The records that follow make a new run.
-  void IniciaCorrida() { anterior_.Pon(0, {}); }
+  void IniciaCorrida() {
+    anterior_.Pon(0, {});
+    primera_ = true;
+  }
   int Escribe(const Registro& r) {
     const size_t comun = Comun(anterior_.Vista(), r.clave);
+    if (otros_ != nullptr && !primera_ && comun == r.clave.size() && comun == anterior_.Vista().size()) {
+      (*otros_)(r);
+      return 0;
+    }
+    primera_ = false;
     const std::string_view resto = r.clave.substr(comun);
     const size_t total = kMaxCabecera + resto.size() + r.dato.size();
     if (usado_ + total > buf_.size()) {
@@ -376,6 +387,8 @@ class Ordenador::Temporal {
   std::vector<char> buf_ = std::vector<char>(kEscritura);
   size_t usado_ = 0;
   ClaveVariable anterior_;  // the last key written in the current run
+  bool primera_ = true;     // nothing written in the current run yet
+  const Descarte* otros_;
 };
 
 // Where merged records come from: the sorted records in memory or a run.
@@ -575,9 +588,10 @@ class Ordenador::Mezclador {
 };
 
 // Half the budget per batch: one fills while the other is written.
-Ordenador::Ordenador(std::string directorio, size_t presupuesto)
+Ordenador::Ordenador(std::string directorio, size_t presupuesto, Descarte otros)
     : directorio_(std::move(directorio)),
       presupuesto_(std::max<size_t>(presupuesto, 2)),
+      otros_(std::move(otros)),
       activo_(std::make_unique<Lote>(presupuesto_ / 2)) {}
 
 // The batch being written uses the temporary file: wait for it first.
@@ -597,7 +611,7 @@ bool Ordenador::Agrega(std::string_view clave, std::string_view dato, std::strin
   // The full batch is sorted and written by another thread; the one written
   // before it takes the records that come next.
   if (!temporal_) {
-    temporal_ = std::make_unique<Temporal>();
+    temporal_ = std::make_unique<Temporal>(&otros_);
     if (int e = temporal_->Crea(directorio_); e != 0) return Falla(e);
   }
   if (int e = volcador_.Espera(); e != 0) return Falla(e);
@@ -630,7 +644,7 @@ size_t Ordenador::TamanoLectura(size_t vias) const {
 // `vias` are left; runs stay in order, so equal keys keep theirs.
 bool Ordenador::Reduce(size_t vias) {
   while (corridas_.size() > vias) {
-    auto destino = std::make_unique<Temporal>();
+    auto destino = std::make_unique<Temporal>(&otros_);
     if (int e = destino->Crea(directorio_); e != 0) return Falla(e);
     std::vector<Corrida> nuevas;
     for (size_t g = 0; g < corridas_.size(); g += kVias) {

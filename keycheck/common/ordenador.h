@@ -9,6 +9,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,8 +32,17 @@ size_t PresupuestoOrden();
 
 class Ordenador {
  public:
-  // Temporary files are made in `directorio` ("" for the current one).
-  Ordenador(std::string directorio, size_t presupuesto);
+  // What is done with a record that a run leaves out.
+  using Descarte = std::function<void(const Registro&)>;
+
+  // Temporary files are made in `directorio` ("" for the current one). With
+  // `otros`, a caller that needs only the first record of each key: a record
+  // whose key the run being written holds already is not written but handed
+  // to `otros` (on the thread that writes the run; the records are handed
+  // out only after every run is written). The records still handed out are
+  // the first of their key in every run, so the first of each key overall
+  // is always among them.
+  Ordenador(std::string directorio, size_t presupuesto, Descarte otros = nullptr);
   ~Ordenador();
   Ordenador(const Ordenador&) = delete;
   Ordenador& operator=(const Ordenador&) = delete;
@@ -76,6 +86,7 @@ class Ordenador {
 
   std::string directorio_;
   size_t presupuesto_;
+  Descarte otros_;
   int error_ = 0;
   bool terminado_ = false;
 

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -235,6 +236,119 @@ class DescartaBase {
   bool conservar_ = false;
 };
 
+// The duplicate lines, to be written in input order. While they fit in
+// their budget their bytes are kept; past it only their line numbers are
+// (a bit a line), and the lines are read again from the input at the end.
+// Either way no disk is needed for them.
+class Repetidas {
+ public:
+  explicit Repetidas(size_t presupuesto) : presupuesto_(presupuesto) {}
+
+  void Agrega(uint64_t linea, std::string_view texto) {
+    ++cuenta_;
+    if (!soloMarcas_) {
+      if (lineas_.empty()) {  // reserved, touched only as it fills
+        lineas_.reserve(presupuesto_ / sizeof(Linea) + 1);
+        bytes_.reserve(presupuesto_);
+      }
+      lineas_.push_back({linea, bytes_.size(), texto.size()});
+      bytes_.append(texto);
+      if (bytes_.size() + lineas_.size() * sizeof(Linea) <= presupuesto_) return;
+      // Past the budget: numbers only.
+      for (const Linea& l : lineas_) Marca(l.numero);
+      std::vector<Linea>().swap(lineas_);
+      std::string().swap(bytes_);
+      soloMarcas_ = true;
+      return;
+    }
+    Marca(linea);
+  }
+  long long Cuenta() const { return cuenta_; }
+  // Whether Escribe reads the input again.
+  bool Relee() const { return soloMarcas_; }
+
+  // Writes the lines to `out` in input order; `in` is the input, read again
+  // from its start when only the numbers were kept. False when a write or
+  // that reading fails.
+  bool Escribe(std::FILE* in, std::FILE* out) {
+    if (!soloMarcas_) {
+      std::vector<uint32_t> orden(lineas_.size());
+      for (uint32_t i = 0; i < orden.size(); ++i) orden[i] = i;
+      std::sort(orden.begin(), orden.end(),
+                [this](uint32_t a, uint32_t b) { return lineas_[a].numero < lineas_[b].numero; });
+      for (uint32_t i : orden) {
+        const Linea& l = lineas_[i];
+        if (std::fwrite(bytes_.data() + l.inicio, 1, l.largo, out) != l.largo) return false;
+      }
+      return true;
+    }
+    if (std::fseek(in, 0, SEEK_SET) != 0) return false;
+    zev::keycheck::LectorCrudo lector(in);
+    std::string_view linea;
+    long long faltan = cuenta_;
+    for (uint64_t n = 0; faltan > 0 && lector.Leer(linea); ++n) {
+      if (!Marcada(n)) continue;
+      if (std::fwrite(linea.data(), 1, linea.size(), out) != linea.size()) return false;
+      --faltan;
+    }
+    return faltan == 0 && !lector.Error();
+  }
+
+ private:
+  struct Linea {
+    uint64_t numero;
+    size_t inicio;
+    size_t largo;
+  };
+  // Bits of 2^19 lines (64 KiB), made as the first of their lines is marked.
+  static constexpr uint64_t kLineasTramo = uint64_t{1} << 19;
+
+  void Marca(uint64_t n) {
+    const uint64_t t = n / kLineasTramo;
+    if (t >= tramos_.size()) tramos_.resize(t + 1);
+    if (!tramos_[t]) tramos_[t] = std::make_unique<uint64_t[]>(kLineasTramo / 64);
+    tramos_[t][(n % kLineasTramo) / 64] |= uint64_t{1} << (n % 64);
+  }
+  bool Marcada(uint64_t n) const {
+    const uint64_t t = n / kLineasTramo;
+    return t < tramos_.size() && tramos_[t] && (tramos_[t][(n % kLineasTramo) / 64] >> (n % 64) & 1) != 0;
+  }
+
+  size_t presupuesto_;
+  long long cuenta_ = 0;
+  bool soloMarcas_ = false;
+  std::vector<Linea> lineas_;
+  std::string bytes_;
+  std::vector<std::unique_ptr<uint64_t[]>> tramos_;
+};
+
+// What identifies the input's contents: a second reading must find them as
+// the first one did.
+struct Huella {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t tamano = -1;
+  timespec mtime{};
+  timespec ctime{};
+  bool operator==(const Huella& o) const {
+    return dev == o.dev && ino == o.ino && tamano == o.tamano && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+Huella HuellaDe(std::FILE* f) {
+  struct stat st {};
+  Huella h;
+  if (::fstat(::fileno(f), &st) != 0) return h;
+  h.dev = st.st_dev;
+  h.ino = st.st_ino;
+  h.tamano = st.st_size;
+  h.mtime = st.st_mtim;
+  h.ctime = st.st_ctim;
+  return h;
+}
+
 // Returns the number of duplicate lines, or -1 (no output, no database).
 long long CheckDuplicates(const std::string& entrada, const std::string& base, const std::string& salida,
                           const std::vector<int>& columnas) {
@@ -266,7 +380,9 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     return -1;
   };
 
-  if (int r = db.Crear(); r != 0) {
+  struct stat st {};
+  const uint64_t datos = ::fstat(::fileno(in.get()), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  if (int r = db.Crear(datos); r != 0) {
     std::fprintf(stderr, "db_create: %s\n", db_strerror(r));
     return falla();
   }
@@ -274,21 +390,25 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
 
   // Keys with their lines, sorted; the first line of a key (in input order)
   // goes to the database, in key order; later ones are duplicates.
+  // A later line of a key that a sorted run holds already is a duplicate:
+  // it is set aside as the run is written and takes no room in it.
   const std::string dir = std::filesystem::path(base).parent_path().string();
   const size_t presupuesto = PresupuestoOrden();
-  Ordenador orden(dir, presupuesto);
+  const Huella huella = HuellaDe(in.get());
+  Repetidas repetidas(presupuesto / 4);
+  Ordenador orden(dir, presupuesto, [&repetidas](const Registro& r) { repetidas.Agrega(r.numero, r.dato); });
   auto fallaTemporal = [&](const Ordenador& o) {
     std::fprintf(stderr, "dqvexe: fichero temporal en %s: %s\n",
                  o.Directorio().empty() ? "." : o.Directorio().c_str(), std::strerror(o.Error()));
     return falla();
   };
   {
-    uint64_t registros = 0;
+    // Records are numbered by their line in the file.
     bool ok = true;
     bool leido = RecorreLineas(in.get(), columnas,
-                               [&](std::string_view linea, std::string_view clave, bool lleno, uint64_t) {
+                               [&](std::string_view linea, std::string_view clave, bool lleno, uint64_t n) {
                                  if (!lleno) return true;  // no key: not a record
-                                 return ok = orden.Agrega(clave, linea, {}, registros++);
+                                 return ok = orden.Agrega(clave, linea, {}, n);
                                });
     if (ok && !leido) {
       std::fputs("El fichero no puede leerse \n", stdout);
@@ -297,20 +417,13 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     if (!ok || !orden.Termina()) return fallaTemporal(orden);
   }
 
-  // Duplicates sorted back into input order: keyed by their number.
-  Ordenador repetidas(dir, presupuesto / 4);
   Cargador carga(db);
   std::string anterior;
   bool primera = true;
   Registro reg;
-  long long duplicados = 0;
   while (orden.Siguiente(reg)) {
     if (!primera && reg.clave == anterior) {
-      char numero[8];
-      for (int i = 0; i < 8; ++i) numero[i] = static_cast<char>(reg.numero >> (56 - 8 * i));
-      if (!repetidas.Agrega(std::string_view(numero, 8), reg.dato, {}, reg.numero))
-        return fallaTemporal(repetidas);
-      ++duplicados;
+      repetidas.Agrega(reg.numero, reg.dato);
       continue;
     }
     primera = false;
@@ -319,10 +432,13 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
   }
   if (orden.Error() != 0) return fallaTemporal(orden);
   if (carga.Vacia() != 0) return falla();
-  while (repetidas.Siguiente(reg)) {
-    if (std::fwrite(reg.dato.data(), 1, reg.dato.size(), out.get()) != reg.dato.size()) break;
+  const long long duplicados = repetidas.Cuenta();
+  // Read again, the input must be as it was read first.
+  const bool escrito = repetidas.Escribe(in.get(), out.get());
+  if (repetidas.Relee() && ((!escrito && !std::ferror(out.get())) || !(HuellaDe(in.get()) == huella))) {
+    std::fputs("El fichero no puede leerse \n", stdout);
+    return falla();
   }
-  if (repetidas.Error() != 0) return fallaTemporal(repetidas);
   if (!out.Publica(entrada)) {
     std::fputs("El fichero de salida no puede escribirse \n", stdout);
     return falla();

@@ -81,13 +81,20 @@ int OrdenaArchivo(const char* ruta, const std::vector<int>& columnas, Ordenador&
   return r;
 }
 
-int AbreNueva(BaseDatos& db, const char* archivo) {
+// Size of a file; 0 when it cannot be known.
+uint64_t Tamano(const char* ruta) {
+  struct stat st;
+  return ::stat(ruta, &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+// A new database `archivo`, filled from the data file `fuente`.
+int AbreNueva(BaseDatos& db, const char* archivo, const char* fuente) {
   if (!BorraArchivo(archivo)) {
     int e = errno;
     std::fprintf(stderr, "rovelink: %s: %s\n", archivo, std::strerror(e));
     return e;
   }
-  if (int r = db.Crear(); r != 0) {
+  if (int r = db.Crear(Tamano(fuente)); r != 0) {
     std::printf("db_create: %s\n", db_strerror(r));
     return r;
   }
@@ -223,10 +230,11 @@ bool PisaEntrada(const char* padre, const char* hijo, const char* reporte1, cons
 
 }  // namespace
 
-extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHijo,
-                                const char* columnasPadre, const char* columnasHijo,
-                                const char* reportePadres, const char* reporteHijos) {
-  if (archivoPadre == nullptr || archivoHijo == nullptr || reportePadres == nullptr || reporteHijos == nullptr)
+extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHijo, const char* columnasPadre,
+                                const char* columnasHijo, const char* reportePadres,
+                                const char* reporteHijos) {
+  if (archivoPadre == nullptr || archivoHijo == nullptr || reportePadres == nullptr ||
+      reporteHijos == nullptr)
     return 2;
   BaseDatos padre;
   BaseDatos hijo;
@@ -255,15 +263,16 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
     // beside the databases; the parents' memory goes to the children's sort.
     // The library runs inside the main program: half the tools' budget.
     const size_t presupuesto = PresupuestoOrden() / 2;
-    Ordenador padres("", presupuesto);
+    // Of the parent lines of one key only the first counts: a run keeps no other.
+    Ordenador padres("", presupuesto, [](const Registro&) {});
     Ordenador hijos("", presupuesto);
-    if (AbreNueva(padre, kPadre) != 0 || OrdenaArchivo(archivoPadre, columnasP, padres) != 0)
+    if (AbreNueva(padre, kPadre, archivoPadre) != 0 || OrdenaArchivo(archivoPadre, columnasP, padres) != 0)
       return sinVerificar();
     if (!padres.Termina(true)) {
       InformaTemporal(padres.Error());
       return sinVerificar();
     }
-    if (AbreNueva(hijo, kHijo) != 0 || AbreNueva(hijo2, kHijo2) != 0 ||
+    if (AbreNueva(hijo, kHijo, archivoHijo) != 0 || AbreNueva(hijo2, kHijo2, archivoHijo) != 0 ||
         OrdenaArchivo(archivoHijo, columnasH, hijos) != 0)
       return sinVerificar();
 

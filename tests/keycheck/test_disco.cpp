@@ -46,21 +46,27 @@ std::map<std::string, std::string> Contenido(const std::string& carpeta) {
   return r;
 }
 
-// Lines whose key (columns 0 and 1) is a scattered number; one in 50
-// repeats an earlier key.
-std::string Lineas(int n, int semilla) {
+// Lines whose key (columns 0 and 1) is a scattered number below `claves`;
+// one in 50 repeats an earlier key.
+std::string Lineas(int n, long long claves) {
   std::string t;
   for (long long i = 0; i < n; ++i) {
-    const long long k = (i % 50 == 49 ? i - 17 : i) * 7919 % 1'000'003 + semilla;
+    const long long k = (i % 50 == 49 ? i - 17 : i) * 7919 % 1'000'003 % claves;
     t += "F" + std::to_string(k % 1000) + "|" + std::to_string(k) + "|" + std::to_string(i % 28 + 1) +
          "/11/2024|" + std::string(40 + i % 23, static_cast<char>('a' + i % 26)) + "\r\n";
   }
   return t;
 }
 
+// dqvexe reads `lineas` lines of at most `claves` keys; RovCheckData as
+// many parent lines and `hijos` child lines of at most `clavesHijos` keys.
 struct Caso {
   const char* nombre;
   bool dqvexe;
+  int lineas;
+  long long claves;
+  int hijos;
+  long long clavesHijos;
 };
 
 class Disco : public ::testing::TestWithParam<Caso> {
@@ -79,11 +85,12 @@ class Disco : public ::testing::TestWithParam<Caso> {
     return std::filesystem::exists("msd1.txt") && std::filesystem::exists("dmsc1.txt");
   }
   void Entradas(const std::string& carpeta) {
-    if (GetParam().dqvexe) {
-      EscribeArchivo(carpeta + "/entrada.txt", Lineas(150'000, 0));
+    const Caso& c = GetParam();
+    if (c.dqvexe) {
+      EscribeArchivo(carpeta + "/entrada.txt", Lineas(c.lineas, c.claves));
     } else {
-      EscribeArchivo(carpeta + "/padres.txt", Lineas(60'000, 0));
-      EscribeArchivo(carpeta + "/hijos.txt", Lineas(150'000, 0));
+      EscribeArchivo(carpeta + "/padres.txt", Lineas(c.lineas, c.claves));
+      EscribeArchivo(carpeta + "/hijos.txt", Lineas(c.hijos, c.clavesHijos));
     }
   }
 
@@ -123,8 +130,14 @@ TEST_P(Disco, LaMezclaDevuelveLoQueLee) {
   unsetenv("ZEV_KEYCHECK_MEMORIA");
 }
 
+// Lines that almost all repeat a key are left out of the runs as they are
+// written: the duplicates' disk is the output's, the parents' none.
 INSTANTIATE_TEST_SUITE_P(Herramientas, Disco,
-                         ::testing::Values(Caso{"dqvexe", true}, Caso{"RovCheckData", false}),
+                         ::testing::Values(Caso{"dqvexe", true, 150'000, 1'000'003, 0, 0},
+                                           Caso{"dqvexeRepetidas", true, 150'000, 1500, 0, 0},
+                                           Caso{"RovCheckData", false, 60'000, 1'000'003, 150'000, 1'000'003},
+                                           Caso{"RovCheckDataPadresRepetidos", false, 150'000, 100, 20'000,
+                                                100}),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
