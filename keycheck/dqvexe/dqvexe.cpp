@@ -246,22 +246,23 @@ class Repetidas {
 
   void Agrega(uint64_t linea, std::string_view texto) {
     ++cuenta_;
-    if (!soloMarcas_) {
-      if (lineas_.empty()) {  // reserved, touched only as it fills
-        lineas_.reserve(presupuesto_ / sizeof(Linea) + 1);
-        bytes_.reserve(presupuesto_);
-      }
-      lineas_.push_back({linea, bytes_.size(), texto.size()});
-      bytes_.append(texto);
-      if (bytes_.size() + lineas_.size() * sizeof(Linea) <= presupuesto_) return;
+    if (!soloMarcas_ && bytes_.size() + texto.size() + (lineas_.size() + 1) * sizeof(Linea) > presupuesto_) {
       // Past the budget: numbers only.
       for (const Linea& l : lineas_) Marca(l.numero);
       std::vector<Linea>().swap(lineas_);
       std::string().swap(bytes_);
       soloMarcas_ = true;
+    }
+    if (soloMarcas_) {
+      Marca(linea);
       return;
     }
-    Marca(linea);
+    if (lineas_.empty()) {  // reserved, touched only as it fills
+      lineas_.reserve(presupuesto_ / sizeof(Linea));
+      bytes_.reserve(presupuesto_);
+    }
+    lineas_.push_back({linea, bytes_.size(), texto.size()});
+    bytes_.append(texto);
   }
   long long Cuenta() const { return cuenta_; }
   // Whether Escribe reads the input again.
@@ -272,12 +273,9 @@ class Repetidas {
   // that reading fails.
   bool Escribe(std::FILE* in, std::FILE* out) {
     if (!soloMarcas_) {
-      std::vector<uint32_t> orden(lineas_.size());
-      for (uint32_t i = 0; i < orden.size(); ++i) orden[i] = i;
-      std::sort(orden.begin(), orden.end(),
-                [this](uint32_t a, uint32_t b) { return lineas_[a].numero < lineas_[b].numero; });
-      for (uint32_t i : orden) {
-        const Linea& l = lineas_[i];
+      std::sort(lineas_.begin(), lineas_.end(),
+                [](const Linea& a, const Linea& b) { return a.numero < b.numero; });
+      for (const Linea& l : lineas_) {
         if (std::fwrite(bytes_.data() + l.inicio, 1, l.largo, out) != l.largo) return false;
       }
       return true;
@@ -395,7 +393,9 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
   const std::string dir = std::filesystem::path(base).parent_path().string();
   const size_t presupuesto = PresupuestoOrden();
   const Huella huella = HuellaDe(in.get());
-  Repetidas repetidas(presupuesto / 4);
+  // They share the memory with the sort: little of it, as most files hold
+  // few; past it the input is read again.
+  Repetidas repetidas(presupuesto / 16);
   Ordenador orden(dir, presupuesto, [&repetidas](const Registro& r) { repetidas.Agrega(r.numero, r.dato); });
   auto fallaTemporal = [&](const Ordenador& o) {
     std::fprintf(stderr, "dqvexe: fichero temporal en %s: %s\n",
