@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,14 +31,14 @@ size_t Usado(const std::string& carpeta) {
   return static_cast<size_t>(s.f_blocks - s.f_bfree) * s.f_frsize;
 }
 
-// The files of a folder, name -> bytes; a database as its records.
+// The files of a folder, name -> bytes; a database as db5.3_dump shows it.
 std::map<std::string, std::string> Contenido(const std::string& carpeta) {
   std::map<std::string, std::string> r;
   for (const auto& n : Listado(carpeta)) {
     const std::string ruta = carpeta + "/" + n;
     if (n.size() > 3 && n.compare(n.size() - 3, 3, ".db") == 0) {
       std::string registros;
-      for (const auto& [clave, dato] : VuelcaBase(ruta)) registros += clave + "\n" + dato + "\n";
+      EXPECT_EQ(Ejecuta("db5.3_dump '" + ruta + "'", &registros), 0) << ruta;
       r[n] = registros;
     } else {
       r[n] = LeeArchivo(ruta);
@@ -68,6 +69,8 @@ struct Caso {
   int hijos;
   long long clavesHijos;
 };
+
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
 class Disco : public ::testing::TestWithParam<Caso> {
  protected:
@@ -134,8 +137,8 @@ TEST_P(Disco, LaMezclaDevuelveLoQueLee) {
 // written: the duplicates' disk is the output's, the parents' none.
 INSTANTIATE_TEST_SUITE_P(Herramientas, Disco,
                          ::testing::Values(Caso{"dqvexe", true, 150'000, 1'000'003, 0, 0},
-                                           Caso{"dqvexeRepetidas", true, 150'000, 1500, 0, 0},
-                                           Caso{"RovCheckData", false, 60'000, 1'000'003, 150'000, 1'000'003},
+                                           Caso{"dqvexeRepetidas", true, 100'000, 1500, 0, 0},
+                                           Caso{"RovCheckData", false, 40'000, 1'000'003, 90'000, 1'000'003},
                                            Caso{"RovCheckDataPadresRepetidos", false, 150'000, 100, 20'000,
                                                 100}),
                          [](const auto& info) { return std::string(info.param.nombre); });
