@@ -3,9 +3,9 @@
 // added. They are sorted in memory within a budget; past it, sorted runs go
 // to a temporary file beside the databases and are merged. The temporary
 // file is unlinked as soon as it is made, so no way out of the program can
-// leave it behind, and what the merge has read of it goes back to the file
-// system as the merge goes on, so that the runs and what the merge writes
-// need hardly more disk together than what it writes.
+// leave it behind; what the merge has read of it goes back to the file
+// system as the merge goes on, so that the runs and what is filled from the
+// merge need together little more disk than what is filled.
 #pragma once
 #include <cstddef>
 #include <cstdint>
