@@ -4,11 +4,13 @@
 // the key built from the chosen columns (in memory, past a budget through
 // temporary runs beside the database); the first line of each key in input
 // order is stored in a btree file, in key order, and every later line with
-// that key is copied, as read, to the output, in input order. Prints "Dup=n"
-// and ends with n (capped at 254), or with -1 when the run cannot be done,
-// and then leaves no output file, so that a failed run never reads as "no
-// duplicates". The output gets its name only when it is complete, so a run
-// that is killed leaves none either; a failed run leaves no database.
+// that key is copied, as read, to the output, in input order (kept in
+// memory, or past a share of the budget read again from the input, which
+// must not change meanwhile). Prints "Dup=n" and ends with n (capped at
+// 254), or with -1 when the run cannot be done, and then leaves no output
+// file, so that a failed run never reads as "no duplicates". The output gets
+// its name only when it is complete, so a run that is killed leaves none
+// either; a failed run leaves no database.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
