@@ -636,9 +636,9 @@ TEST_F(DuplicadosTest, IntegridadPadreEHijoEnCarpetasDistintas) {
 
 // A program folder that fills up: the step fails as it does when the check
 // cannot be made, and leaves no database and no file Berkeley DB made one
-// under. A new database takes 128 KiB as it is made: with 0, 40 and 72 pages
-// of 4 KiB free the first, second and third cannot be made, with 120 the
-// parents' lines do not fit.
+// under. A new database of a small file takes two 4 KiB pages as it is
+// made: with 0, 2 and 4 pages free the first, second and third cannot be
+// made, with 120 the parents' lines do not fit.
 TEST_F(DuplicadosTest, IntegridadConLaCarpetaLlena) {
   RequiereHerramientas();
   Tabla("004", "016|P|H|IR|x|1|1\r\n");
@@ -655,7 +655,7 @@ TEST_F(DuplicadosTest, IntegridadConLaCarpetaLlena) {
   auto m = test::Montaje::Pequeno(prog_, static_cast<size_t>(ocupado) + (4 << 20));
   ZEV_EXIGE_MONTAJE(m);
   fs::create_directory(Prog("Errores Encontrados"));
-  for (size_t libres : {0, 40, 72, 120}) {
+  for (size_t libres : {0, 2, 4, 120}) {
     SCOPED_TRACE(libres);
     ASSERT_TRUE(m.Llena(Prog("relleno"), libres));
     const RuntimeError e = ErrorDe([&] { Integridad(Nombre("001")); });

@@ -209,10 +209,10 @@ TEST_F(RovCheck, BaseNoSePuedeCrear) {
 
 // A current directory that fills up: the call fails as one that cannot
 // check, and leaves no report, no database and no file Berkeley DB made one
-// under. A new database takes two 64 KiB pages (header and root) as it is
-// made: with 0 or 4 pages of 4 KiB free the parents' database cannot be
-// made, with 40 the first child database, with 72 the second, and with 120
-// all three are made but the parents' lines (over 1 MB) do not fit.
+// under. A new database of a small file takes two 4 KiB pages (header and
+// root) as it is made: with 0 pages free the parents' database cannot be
+// made, with 2 the first child database, with 4 the second, and with 40 or
+// 120 all three are made but the parents' lines (over 1 MB) do not fit.
 TEST_F(RovCheck, CarpetaLlena) {
   std::string padres;
   std::string hijos;
@@ -229,7 +229,7 @@ TEST_F(RovCheck, CarpetaLlena) {
   DirActual enProg(prog);
   reportePadres = prog + "/msd1.txt";
   reporteHijos = prog + "/dmsc1.txt";
-  for (size_t libres : {0, 4, 40, 72, 120}) {
+  for (size_t libres : {0, 2, 4, 40, 120}) {
     SCOPED_TRACE(libres);
     ASSERT_TRUE(m.Llena(prog + "/relleno", libres));
     EXPECT_EQ(Llama("1", "1"), 2);
