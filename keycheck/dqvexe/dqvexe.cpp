@@ -328,25 +328,16 @@ struct Huella {
   dev_t dev = 0;
   ino_t ino = 0;
   off_t tamano = -1;
-  timespec mtime{};
-  timespec ctime{};
-  bool operator==(const Huella& o) const {
-    return dev == o.dev && ino == o.ino && tamano == o.tamano && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-           ctime.tv_nsec == o.ctime.tv_nsec;
-  }
+  int64_t mtime = 0;  // nanoseconds
+  int64_t ctime = 0;
+  bool operator==(const Huella&) const = default;
 };
 
 Huella HuellaDe(std::FILE* f) {
   struct stat st {};
-  Huella h;
-  if (::fstat(::fileno(f), &st) != 0) return h;
-  h.dev = st.st_dev;
-  h.ino = st.st_ino;
-  h.tamano = st.st_size;
-  h.mtime = st.st_mtim;
-  h.ctime = st.st_ctim;
-  return h;
+  if (::fstat(::fileno(f), &st) != 0) return {};
+  auto ns = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+  return {st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
 }
 
 // Returns the number of duplicate lines, or -1 (no output, no database).
@@ -380,21 +371,18 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     return -1;
   };
 
-  struct stat st {};
-  const uint64_t datos = ::fstat(::fileno(in.get()), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
-  if (int r = db.Crear(datos); r != 0) {
+  const Huella huella = HuellaDe(in.get());
+  if (int r = db.Crear(huella.tamano > 0 ? static_cast<uint64_t>(huella.tamano) : 0); r != 0) {
     std::fprintf(stderr, "db_create: %s\n", db_strerror(r));
     return falla();
   }
   if (db.Abrir(base) != 0) return falla();
 
   // Keys with their lines, sorted; the first line of a key (in input order)
-  // goes to the database, in key order; later ones are duplicates.
-  // A later line of a key that a sorted run holds already is a duplicate:
-  // it is set aside as the run is written and takes no room in it.
+  // goes to the database, in key order; later ones are duplicates, and
+  // those a sorted run would hold twice are set aside as it is written.
   const std::string dir = std::filesystem::path(base).parent_path().string();
   const size_t presupuesto = PresupuestoOrden();
-  const Huella huella = HuellaDe(in.get());
   // They share the memory with the sort: little of it, as most files hold
   // few; past it the input is read again.
   Repetidas repetidas(presupuesto / 16);
