@@ -29,6 +29,7 @@
 #include "reports/copia.h"
 #include "run/evaluacion.h"
 #include "run/host.h"
+#include "platform/archivos.h"
 #include "platform/errors.h"
 #include "platform/qt/ui_qt.h"
 #include "platform/textio.h"
@@ -56,12 +57,6 @@ bool CargaCatalogo(const std::string& fuente) {
                                              "025", "026", "027", "029", "030", "031"};
   return std::any_of(std::begin(kFuentes), std::end(kFuentes),
                      [&](const char* f) { return fuente == f; });
-}
-
-// The text after the last "/" of a path.
-std::string NombreArchivo(const std::string& ruta) {
-  const size_t p = ruta.rfind('/');
-  return p == std::string::npos ? ruta : ruta.substr(p + 1);
 }
 
 // "ñ" or "Ñ", as CP1252 text or as the UTF-8 bytes of a native path.
@@ -117,7 +112,6 @@ class BarraProgreso : public QWidget {
     const QRect vacio(interior.left() + ancho, interior.top(), interior.width() - ancho, interior.height());
     p.fillRect(vacio, Fondo());
     p.fillRect(lleno, relleno);
-    p.setFont(font());
     p.setClipRect(vacio);
     p.setPen(relleno);
     p.drawText(interior, Qt::AlignCenter, texto_);
@@ -529,7 +523,7 @@ void Form1::cmdAceptar_Click() {
   List1->clear();
   for (const auto& item : col.Nombres()) {
     List1->addItem(AQt(item->Nombre));
-    nombres.push_back(NombreArchivo(item->Nombre));
+    nombres.push_back(NombreDe(item->Nombre));
   }
 
   int16_t error = 0;

@@ -3,11 +3,9 @@
 // constancias, PDF, summary, hashes and packages.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "bench/generador.h"
 #include "engine/catalogo.h"
@@ -56,17 +54,9 @@ void BM_EvaluacionCompleta(benchmark::State& state) {
   env.dirPrograma = prog.string();
   env.ui = &ui;
   zev::Sesion sesion;
-  sesion.sRucUsuario = "20600000005";
-  sesion.aFuente = {"Operaciones de Comercio Exterior", "016", "1", "5", "1", "1", "0"};
-  sesion.sPeriodo = "202411";
-  sesion.sDirOrigen = datos.string();
-  zev::CargaNandina(env, sesion.sNandina);
   zev::Catalogo catalogo;
   zev::bench::HostSinVentana host;
-  host.origen = datos.string();
-  for (const auto& e : fs::directory_iterator(datos))
-    if (e.path().extension() == ".txt") host.archivos.push_back(e.path().string());
-  std::sort(host.archivos.begin(), host.archivos.end());
+  zev::bench::Sesion016(env, datos.string(), sesion, host);
 
   zev::Evaluacion ev(env, sesion, catalogo, host);
   for (auto _ : state) ev.cmdsiguiente_Click();

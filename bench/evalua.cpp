@@ -4,11 +4,9 @@
 // 2024/11) over the "*.txt" files of the data directory, as "&Evaluar" runs
 // it, without a window: every box is answered OK. Prints the verdict and
 // exits 0 for a consistent run, 1 for an inconsistent one, 2 otherwise.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "engine/catalogo.h"
 #include "engine/parametros.h"
@@ -45,17 +43,9 @@ int main(int argc, char** argv) {
   env.ui = &ui;
   const std::string datos = fs::absolute(argv[2]).string();
   zev::Sesion sesion;
-  sesion.sRucUsuario = "20600000005";
-  sesion.aFuente = {"Operaciones de Comercio Exterior", "016", "1", "5", "1", "1", "0"};
-  sesion.sPeriodo = "202411";
-  sesion.sDirOrigen = datos;
-  zev::CargaNandina(env, sesion.sNandina);
   zev::Catalogo catalogo;
   zev::bench::HostSinVentana host;
-  host.origen = datos;
-  for (const auto& e : fs::directory_iterator(datos))
-    if (e.path().extension() == ".txt") host.archivos.push_back(e.path().string());
-  std::sort(host.archivos.begin(), host.archivos.end());
+  zev::bench::Sesion016(env, datos, sesion, host);
 
   zev::Evaluacion ev(env, sesion, catalogo, host);
   ev.cmdsiguiente_Click();

@@ -14,7 +14,6 @@
 # (default build-bench); ZEV_BENCH_REPETICIONES the runs per figure (3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-raiz=$(pwd)
 build="${ZEV_BENCH_BUILD:-build-bench}"
 tamanos=(${ZEV_BENCH_TAMANOS:-250000 1000000 4000000 10000000})
 veces="${ZEV_BENCH_REPETICIONES:-3}"
@@ -30,9 +29,9 @@ mide="$build/bench/mide"
 # the command does.
 una_vez() {
   local linea
-  linea=$("$mide" "$@" 2>&1 >/dev/null | grep '^mide:' | tail -1)
+  linea=$("$mide" "$@" 2>&1 >/dev/null | grep '^mide:' | tail -1) || true
   [[ "$linea" =~ ^mide:\ ([0-9.]+)\ s\ ([0-9]+)\ KiB\ exit\ ([0-9]+)$ ]] || { echo "sin medida: $*" >&2; return 1; }
-  if [ "${BASH_REMATCH[3]}" != 0 ]; then echo "falló ($?): $*" >&2; return 1; fi
+  if [ "${BASH_REMATCH[3]}" != 0 ]; then echo "falló (${BASH_REMATCH[3]}): $*" >&2; return 1; fi
   echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
 }
 
@@ -94,8 +93,6 @@ limpia_paquetes
 awk -v t="$t" -v m="$m" 'BEGIN { printf "  %.1f ms, peak %.1f MiB\n", t * 1000, m / 1024 }'
 rm -rf "$trabajo/prog" "$trabajo/datos"
 
-if [ -f bench/figuras_llaves.sh ]; then
-  echo
-  echo "== Key tools"
-  ZEV_BENCH_BUILD="$build" bash bench/figuras_llaves.sh
-fi
+echo
+echo "== Key tools"
+ZEV_BENCH_BUILD="$build" bash bench/figuras_llaves.sh

@@ -1,9 +1,14 @@
 // The main window as the evaluation run sees it, without a display: the
 // sample "016" set's period, every write ignored.
 #pragma once
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/parametros.h"
+#include "engine/sesion.h"
+#include "platform/entorno.h"
 #include "run/host.h"
 
 namespace zev::bench {
@@ -29,5 +34,19 @@ class HostSinVentana : public HostEvaluacion {
   void MuestraResultados(const std::string&, const std::string&, const std::string&) override {}
   void TerminaPrograma() override {}
 };
+
+// Signs `sesion` in to the sample "016" set whose files are in `datos` and
+// lists them, sorted, in `host`.
+inline void Sesion016(const Entorno& env, const std::string& datos, Sesion& sesion, HostSinVentana& host) {
+  sesion.sRucUsuario = "20600000005";
+  sesion.aFuente = {"Operaciones de Comercio Exterior", "016", "1", "5", "1", "1", "0"};
+  sesion.sPeriodo = "202411";
+  sesion.sDirOrigen = datos;
+  CargaNandina(env, sesion.sNandina);
+  host.origen = datos;
+  for (const auto& e : std::filesystem::directory_iterator(datos))
+    if (e.path().extension() == ".txt") host.archivos.push_back(e.path().string());
+  std::sort(host.archivos.begin(), host.archivos.end());
+}
 
 }  // namespace zev::bench

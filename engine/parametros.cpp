@@ -50,22 +50,18 @@ bool CamposIndice(std::string_view linea, std::string_view& codigo, std::string_
 
 void ExtraeParametro(const Entorno& env, const std::string& codigo) {
   const std::string indice = env.Ruta(kIndice);
-  {
-    // An extraction that fails part way must not leave the index behind.
-    BorraAlSalir borrarIndice(indice);
-    // Two attempts; a second extraction after one that worked would only
-    // write the same index again.
-    for (int i = 0; i < 2; ++i) {
-      std::string archivo = kIndiceZip;
-      if (Descomprime(env, env.dirPrograma, archivo, env.dirPrograma) != "False") break;
-    }
-    borrarIndice.Olvida();
+  // The index never outlives the extraction, whatever way it ends.
+  BorraAlSalir borrarIndice(indice);
+  // Two attempts; a second extraction after one that worked would only
+  // write the same index again.
+  for (int i = 0; i < 2; ++i) {
+    std::string archivo = kIndiceZip;
+    if (Descomprime(env, env.dirPrograma, archivo, env.dirPrograma) != "False") break;
   }
   // Whatever happens below, no older set may be left for the reader.
   EliminaArchivo(env.Ruta(kTemporal));
 
   if (!ExisteArchivo(indice)) Raise(53);
-  BorraAlSalir borrarIndice(indice);
 
   std::string archivo;
   bool hallado = false;

@@ -42,6 +42,11 @@ bool EscribeTodo(int fd, const void* buf, size_t n) {
   return true;
 }
 
+std::string NombreDe(const std::string& ruta) {
+  const size_t p = ruta.rfind('/');
+  return p == std::string::npos ? ruta : ruta.substr(p + 1);
+}
+
 std::string CarpetaDe(const std::string& ruta) {
   auto p = ruta.find_last_of('/');
   if (p == std::string::npos) return ".";

@@ -23,6 +23,8 @@ bool EscribeTodo(int fd, const void* buf, size_t n);
 
 // Folder of a path: "." when it has none, "/" for a file at the root.
 std::string CarpetaDe(const std::string& ruta);
+// The text after the last "/" of a path.
+std::string NombreDe(const std::string& ruta);
 
 // Creates a new hidden file in `dir` (mode 0666 less the umask), stores its
 // path in `ruta` and returns its descriptor, or -1.

@@ -20,7 +20,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <vector>
 
 namespace zev {
 

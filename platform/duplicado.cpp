@@ -173,8 +173,7 @@ class Temporal {
       if (fd >= 0) ::unlink(ruta.c_str());
     }
     if (fd < 0) {
-      int numero = ErrorDesdeErrno(errno, true);
-      if (numero == 70) numero = 75;  // 70 is answered as a locked PDF
+      const int numero = errno == ENOENT ? 76 : NumeroErrorArchivo(errno, dir);
       throw RuntimeError(
           numero, "No se pudo crear un archivo temporal en " + dir + ": " + DescripcionErrorVB(numero));
     }

@@ -13,14 +13,6 @@ namespace {
 constexpr size_t kBloque = 256 * 1024;
 constexpr long kZona = 14;
 
-// Folder part of a path ("." when there is none).
-std::string Carpeta(const std::string& ruta) {
-  size_t p = ruta.find_last_of('/');
-  if (p == std::string::npos) return ".";
-  if (p == 0) return "/";
-  return ruta.substr(0, p);
-}
-
 bool EsCarpeta(const std::string& ruta) {
   struct stat st;
   return ::stat(ruta.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -33,7 +25,7 @@ std::FILE* AbreLectura(const std::string& ruta) {
   std::FILE* f = std::fopen(ruta.c_str(), "rb");
   if (!f) {
     int err = errno;
-    if (err == ENOENT) RaiseErrno(err, !EsCarpeta(Carpeta(ruta)));
+    if (err == ENOENT) Raise(NumeroErrorArchivo(err, ruta));
     FallaArchivo(err, ruta, kNoSeLee);
   }
   struct stat st;

@@ -29,12 +29,6 @@ namespace {
 
 constexpr size_t kBloqueCopia = 1u << 20;
 
-// The text after the last "/".
-std::string NombreDe(const std::string& ruta) {
-  const size_t p = ruta.rfind('/');
-  return p == std::string::npos ? ruta : ruta.substr(p + 1);
-}
-
 [[noreturn]] void FallaErrno(int err, bool esRuta) { Raise(ErrorDesdeErrno(err, esRuta)); }
 
 // Writes a copy of `origen` to a new temporary in `destino`; returns its

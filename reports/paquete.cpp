@@ -15,7 +15,6 @@
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/entorno.h"
-#include "platform/codec.h"
 #include "platform/errors.h"
 #include "platform/zipfile.h"
 

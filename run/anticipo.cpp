@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/archivos.h"
 #include "platform/entorno.h"
 #include "platform/cifrado.h"
 #include "platform/duplicado.h"

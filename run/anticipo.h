@@ -25,7 +25,8 @@ class Anticipo {
   // the check's temporary files).
   Anticipo(const std::string& ruta, bool zip, const std::string& carpetaZip, int32_t columnas = 0,
            const std::string& dirPrograma = {});
-  // Stops what is still running and removes the zip not taken.
+  // Stops what is still running and removes the zip and the duplicate
+  // report not taken.
   ~Anticipo();
   Anticipo(const Anticipo&) = delete;
   Anticipo& operator=(const Anticipo&) = delete;

@@ -54,7 +54,8 @@ struct Evaluacion::Archivo {
     return *numero;
   }
   int32_t lErroresArchivo = 0;  // entries, plus one for a wrong field count
-  // Digest and plain zip made beside the record loop (large files only).
+  // Digest, plain zip and duplicate check made beside the record loop
+  // (large files only).
   std::unique_ptr<Anticipo> anticipo;
 };
 

@@ -52,7 +52,7 @@ class LineasEnParalelo {
  public:
   using Trabajo = std::function<void(const BloqueLineas&, R&)>;
 
-  LineasEnParalelo(int fd, int hilos, Trabajo trabajo, size_t tamanoBloque = kTamanoBloque)
+  LineasEnParalelo(int fd, int hilos, Trabajo trabajo, size_t tamanoBloque)
       : fd_(fd), tamano_(tamanoBloque), trabajo_(std::move(trabajo)) {
     const int n = hilos < 1 ? 1 : hilos;
     ranuras_.resize(static_cast<size_t>(2 * n));
@@ -91,8 +91,6 @@ class LineasEnParalelo {
     resultado = &r.resultado;
     return true;
   }
-
-  static constexpr size_t kTamanoBloque = 512 * 1024;
 
  private:
   struct Ranura {

@@ -2,10 +2,9 @@
 
 namespace zev {
 
-void RegistrosBF::Agrega(const std::string& linea) {
-  const size_t p = linea.find('|');
-  primera_.try_emplace(p == std::string::npos ? linea : linea.substr(0, p), lineas_.size());
-  lineas_.push_back(linea);
+void RegistrosBF::Agrega(std::string_view linea) {
+  primera_.try_emplace(std::string(linea.substr(0, linea.find('|'))), lineas_.size());
+  lineas_.emplace_back(linea);
 }
 
 const std::string& RegistrosBF::Busca(const std::string& clave) const {

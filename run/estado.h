@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace zev {
 // the later files of the set to refer to by their first field.
 class RegistrosBF {
  public:
-  void Agrega(const std::string& linea);
+  void Agrega(std::string_view linea);
   // The first stored line whose first "|" field equals `clave`, else "".
   const std::string& Busca(const std::string& clave) const;
   const std::vector<std::string>& Lineas() const { return lineas_; }

@@ -47,12 +47,6 @@ using namespace ejecucion;
 constexpr int kMaxArchivos = 9;  // entries of aArchivos
 constexpr const char* kSumario = "RepSum.txt";
 
-// The text after the last "/" of a path.
-std::string NombreDe(const std::string& ruta) {
-  const size_t p = ruta.rfind('/');
-  return p == std::string::npos ? ruta : ruta.substr(p + 1);
-}
-
 // Deletes a file that must exist (a missing one is error 53); a failure
 // names the file and its cause.
 void Kill(const std::string& ruta) {
@@ -166,6 +160,10 @@ std::string Evaluacion::CarpetaErrados() const { return env_.Ruta(kReportesErrad
 
 std::string Evaluacion::Origen(const std::string& nombre) const { return UneRuta(e_.sDirArchivos, nombre); }
 
+std::string Evaluacion::RutaResumen() const {
+  return Origen(Es(sesion_.Fuente(1), "031") ? e_.sArchivoBF : sesion_.sRucUsuario + kSumario);
+}
+
 VerificacionesClave& Evaluacion::Verificaciones() {
   if (verificaciones_ != nullptr) return *verificaciones_;
   if (!verificacionesPropias_) verificacionesPropias_ = VerificacionesPorDefecto(env_, sesion_, tablas_, host_);
@@ -173,7 +171,6 @@ VerificacionesClave& Evaluacion::Verificaciones() {
 }
 
 // The window shows the progress just set; the run does not wait otherwise.
-void Evaluacion::Espera() { host_.ProcesarEventos(); }
 
 void Evaluacion::cmdsiguiente_Click() {
   if (enCurso_) return;
@@ -233,7 +230,7 @@ void Evaluacion::DescartaEnvio() {
   for (const std::string& p : e_.paquetes) EliminaArchivo(p);
   e_.paquetes.clear();
   if (e_.resumenEscrito)
-    EliminaArchivo(Origen(Es(sesion_.Fuente(1), "031") ? e_.sArchivoBF : sesion_.sRucUsuario + kSumario));
+    EliminaArchivo(RutaResumen());
   e_.resumenEscrito = false;
 }
 
@@ -297,7 +294,7 @@ bool Evaluacion::Ejecuta() {
   for (int i = 0; i < n; ++i) {
     const double porcentaje = n > 1 ? i * 100.0 / (n - 1) : 100.0;
     host_.MuestraProgreso(porcentaje, Format(porcentaje, "##") + "%");
-    Espera();
+    host_.ProcesarEventos();
     if (!EvaluaArchivo(i, lista[static_cast<size_t>(i)])) return false;
   }
   FinEjecucion();
@@ -593,7 +590,7 @@ void Evaluacion::FinEjecucion() {
     }
   }
 
-  EliminaArchivo(Origen(es031 ? e_.sArchivoBF : sesion_.sRucUsuario + kSumario));
+  EliminaArchivo(RutaResumen());
   if (Archivos(env_.Ruta(kErroresEncontrados)).empty() && e_.lTotalErrores == 0) {
     ui.MsgBox(
         "Los archivos evaluados son válidos, a continuación inserte y seleccione el medio magnético donde serán "

@@ -103,9 +103,10 @@ class Evaluacion {
   // directory for submission: its packages and its summary.
   void DescartaEnvio();
   void Manejador(int numero, const std::string& descripcion, bool hayError);
-  void Espera();
   VerificacionesClave& Verificaciones();
   std::string Origen(const std::string& nombre) const;
+  // The summary of the consistent files in the origin directory.
+  std::string RutaResumen() const;
   // Packs `nombre` of `carpeta` (empty: the origin directory) into the
   // origin directory; a "031" set takes each file from where it was listed.
   // With `anticipo`, whose digest `digest` is, the zip is that work's or
@@ -125,6 +126,7 @@ class Evaluacion {
   EstadoEvaluacion e_;
   OpcionesRecorrido recorrido_;
   bool enCurso_ = false;
+  std::string estadoLinea_;  // the status of the line being read, its memory reused
 };
 
 }  // namespace zev

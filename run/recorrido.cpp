@@ -1,5 +1,5 @@
 // The record and field loop of one data file. A large file of a source
-// checked by its structure alone is cut into blocks of lines that worker
+// checked by its structure and rules alone is cut into blocks of lines that worker
 // threads check while this thread applies their results in line order, so
 // that the run ends exactly as when it reads the file line by line.
 #include <fcntl.h>
@@ -126,7 +126,7 @@ struct Evaluacion::Comprobador {
       switch (digitoBF) {
         case 1:
         case 3:
-          ev.e_.aRegistrosBF.Agrega(std::string(vLinea));
+          ev.e_.aRegistrosBF.Agrega(vLinea);
           break;
         case 2:
         case 5:
@@ -269,9 +269,9 @@ bool Evaluacion::LimiteAlcanzado(const Archivo& a) const {
 }
 
 void Evaluacion::MuestraLinea(int32_t n) {
-  std::string estado = kPrefijoEstado;
-  estado += std::to_string(static_cast<long>(n));
-  host_.Estado(estado);
+  estadoLinea_.assign(kPrefijoEstado);
+  estadoLinea_ += std::to_string(static_cast<long>(n));
+  host_.Estado(estadoLinea_);
 }
 
 void Evaluacion::Corta(Archivo& a) {

@@ -64,14 +64,10 @@ class VerificacionesMotor : public VerificacionesClave {
 
 std::string RutaDeListado(const std::vector<std::string>& listados, const std::string& dirOrigen,
                           const std::string& nombre) {
-  auto nombreDe = [](const std::string& ruta) {
-    const size_t p = ruta.rfind('/');
-    return std::string_view(ruta).substr(p == std::string::npos ? 0 : p + 1);
-  };
   for (const std::string& ruta : listados)
-    if (nombreDe(ruta) == nombre) return ruta;
+    if (NombreDe(ruta) == nombre) return ruta;
   for (const std::string& ruta : listados)
-    if (TextoIgual(nombreDe(ruta), nombre)) return ruta;
+    if (TextoIgual(NombreDe(ruta), nombre)) return ruta;
   return UneRuta(dirOrigen, nombre);
 }
 
