@@ -21,6 +21,7 @@
 #include "platform/qt/ui_qt.h"
 #include "tests/app/pulsa_en_modal.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/programa.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -46,12 +47,7 @@ class UiMirando : public test::UiGuion {
 class EvaluarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const auto& e : fs::directory_iterator(ZEV_BIN_DIR)) {
-      const std::string n = e.path().filename().string();
-      if (n == "Prmtrs.zip" || n == "NANDINA.zip" || n == "dqvexe" || n == "librovelink.so" ||
-          (n.rfind("Prm", 0) == 0 && e.path().extension() == ".dat"))
-        fs::copy_file(e.path(), prog / n);
-    }
+    test::CopiaArchivosDelPrograma(prog.Ruta());
     app.env.dirPrograma = prog.Ruta();
     app.env.ui = &ui;
     app.terminar = [this] { ++terminado; };

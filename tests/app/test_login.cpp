@@ -458,9 +458,7 @@ TEST_F(LoginTest, MainEndsWithoutTheWindowWhenTheTablesCannotBeRead) {
 // twice and then "file not found".
 TEST_F(LoginTest, MainEndsWithOneMessageWhenTheProgramFolderIsFull) {
   CopiaMuestras();
-  uintmax_t ocupado = 0;
-  for (const auto& e : fs::directory_iterator(Prog())) ocupado += e.file_size() + 4096;
-  auto m = test::Montaje::Pequeno(Prog(), static_cast<size_t>(ocupado) + 64 * 1024);
+  auto m = test::Montaje::Pequeno(Prog(), test::Ocupado(Prog()) + 64 * 1024);
   ZEV_EXIGE_MONTAJE(m);
   ASSERT_TRUE(m.Llena(Prog("relleno")));
   ui_.Espera();

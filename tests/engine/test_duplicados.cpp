@@ -21,6 +21,7 @@
 #include "platform/vb.h"
 #include "platform/zipfile.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
 #include "tests/support/ui_guion.h"
 
@@ -31,6 +32,7 @@ namespace {
 
 using test::DirTemporal;
 using test::EscribeArchivo;
+using test::ErrorDe;
 using test::LeeArchivo;
 using test::Listado;
 
@@ -41,18 +43,6 @@ const std::string kBlancos34(34, ' ');
 
 const std::map<std::string, std::string> kTablaDe = {
     {"002", "RelacionModelos.txt"}, {"003", "RelacionEstruct.txt"}, {"004", "DuplicadoIR.txt"}};
-
-// The run-time error `f` raises; a call that raises none fails the test.
-template <class F>
-RuntimeError ErrorDe(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "sin error";
-  return RuntimeError(0, "");
-}
 
 std::string Nombre(const std::string& archivo) { return kRuc + archivo + "202411.01.txt"; }
 
@@ -649,10 +639,7 @@ TEST_F(DuplicadosTest, IntegridadConLaCarpetaLlena) {
   // The set is read and the library bound while there is room.
   EXPECT_EQ(Integridad(Nombre("001")), "");
   fs::remove(Errores("msd1.txt"));
-  uintmax_t ocupado = 0;
-  for (const auto& e : fs::directory_iterator(prog_))
-    if (e.is_regular_file()) ocupado += e.file_size() + 4096;
-  auto m = test::Montaje::Pequeno(prog_, static_cast<size_t>(ocupado) + (4 << 20));
+  auto m = test::Montaje::Pequeno(prog_, test::Ocupado(prog_) + (4 << 20));
   ZEV_EXIGE_MONTAJE(m);
   fs::create_directory(Prog("Errores Encontrados"));
   for (size_t libres : {0, 2, 4, 120}) {

@@ -71,7 +71,7 @@ struct Evaluador {
     for (const auto& l : LineasTabla("RelacionModelos.txt")) modelos.push_back(Split(l));
     if (ExisteDirectorio(ZEV_BIN_DIR))
       for (const auto& n : test::Listado(ZEV_BIN_DIR))
-        if (n == "Prmtrs.zip" || (n.size() > 4 && n.substr(n.size() - 4) == ".dat"))
+        if (n == "Prmtrs.zip" || n.ends_with(".dat"))
           fs::copy_file(std::string(ZEV_BIN_DIR) + "/" + n, prog / n);
     env = Entorno{prog.Ruta(), &ui, nullptr};
     tablas = std::make_unique<TablasParametro>(env);

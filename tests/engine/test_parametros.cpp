@@ -10,7 +10,9 @@
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/zipfile.h"
+#include "tests/support/aleatorio.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
 #include "tests/support/ui_guion.h"
 
@@ -19,7 +21,9 @@ namespace fs = std::filesystem;
 namespace zev {
 namespace {
 
+using test::Aleatorio;
 using test::DirTemporal;
+using test::ErrorDe;
 using test::EscribeArchivo;
 using test::LeeArchivo;
 using test::Listado;
@@ -60,6 +64,14 @@ class ParametrosTest : public ::testing::Test {
     fs::create_directories(dir);
     EscribeArchivo(dir + "/ParametrosZEV.txt", lineas);
     ASSERT_TRUE(ZipCrea(Prog("Prmtrs.zip"), {dir + "/ParametrosZEV.txt"}, 3));
+  }
+
+  // Writes "NANDINA.zip" holding a "NANDINA.txt" with the given lines.
+  void Nandina(const std::string& lineas) {
+    const std::string dir = raiz_ / "arma_nandina";
+    fs::create_directories(dir);
+    EscribeArchivo(dir + "/NANDINA.txt", lineas);
+    ASSERT_TRUE(ZipCrea(Prog("NANDINA.zip"), {dir + "/NANDINA.txt"}, 3));
   }
 
   void EsperaUnzip(size_t n) {
@@ -185,17 +197,6 @@ TEST_F(ParametrosTest, ArchiveWithAnotherKeyDeciphersToNothing) {
   EXPECT_FALSE(Existe("Fuentes.txt"));
 }
 
-// Bytes that do not compress, so an archive is as large as its table.
-std::string Aleatorio(size_t n) {
-  std::string s(n, '\0');
-  unsigned v = 12345;
-  for (char& c : s) {
-    v = v * 1103515245u + 12345u;
-    c = static_cast<char>(v >> 24);
-  }
-  return s;
-}
-
 // A program directory on a tiny file system: whatever step fills it, the
 // user gets one error naming the cause and the folder, no message box, and
 // neither the index nor "tp.zip" nor the table (nor a piece of one) stays.
@@ -211,7 +212,7 @@ TEST_F(ParametrosTest, FullProgramFolderRaisesDiskFullOnceAndLeavesNothing) {
       {"decipher", 2, "No se pudo escribir el archivo '" + prog + "/tp.zip': Disco lleno."},
       {"table", 14, "No se pudo descomprimir el archivo '" + prog + "/tp.zip' en la carpeta '" + prog + "': Disco lleno."},
   };
-  Conjunto("A.dat", "RelacionModelos.txt", Aleatorio(40000));  // 10 pages, as its deciphered copy and the table
+  Conjunto("A.dat", "RelacionModelos.txt", Aleatorio(40000, 12345));  // 10 pages, as its deciphered copy and the table
   Indice("002|RelacionModelos.txt|A.dat\r\n");
   const std::vector<std::string> antes = Listado(prog);
   auto m = Montaje::Pequeno(prog, 256 * 1024);
@@ -219,20 +220,16 @@ TEST_F(ParametrosTest, FullProgramFolderRaisesDiskFullOnceAndLeavesNothing) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.paso);
     ASSERT_TRUE(m.Llena(Prog("relleno"), c.libres));
-    try {
-      DesempacaParametro(env_, "002");
-      ADD_FAILURE() << "no error raised";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.Number(), 61);
-      EXPECT_EQ(e.Description(), c.texto);
-    }
+    const RuntimeError e = ErrorDe([&] { DesempacaParametro(env_, "002"); });
+    EXPECT_EQ(e.Number(), 61);
+    EXPECT_EQ(e.Description(), c.texto);
     EXPECT_TRUE(ui_.cajas.empty());
     fs::remove(Prog("relleno"));
     EXPECT_EQ(Listado(prog), antes);
   }
   // With room again the same set unpacks.
   DesempacaParametro(env_, "002");
-  EXPECT_EQ(LeeArchivo(Prog("RelacionModelos.txt")), Aleatorio(40000));
+  EXPECT_EQ(LeeArchivo(Prog("RelacionModelos.txt")), Aleatorio(40000, 12345));
 }
 
 TEST_F(ParametrosTest, ReadOnlyProgramFolderRaisesPermissionDeniedOnce) {
@@ -241,33 +238,21 @@ TEST_F(ParametrosTest, ReadOnlyProgramFolderRaisesPermissionDeniedOnce) {
   const std::vector<std::string> antes = Listado(env_.dirPrograma);
   auto m = Montaje::SoloLectura(env_.dirPrograma);
   ZEV_EXIGE_MONTAJE(m);
-  try {
-    DesempacaParametro(env_, "001");
-    ADD_FAILURE() << "no error raised";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.Number(), 75);
-    EXPECT_EQ(e.Description(), "No se pudo descomprimir el archivo '" + Prog("Prmtrs.zip") + "' en la carpeta '" +
-                                   env_.dirPrograma + "': Permiso denegado (solo lectura).");
-  }
+  const RuntimeError e = ErrorDe([&] { DesempacaParametro(env_, "001"); });
+  EXPECT_EQ(e.Number(), 75);
+  EXPECT_EQ(e.Description(), "No se pudo descomprimir el archivo '" + Prog("Prmtrs.zip") + "' en la carpeta '" +
+                                 env_.dirPrograma + "': Permiso denegado (solo lectura).");
   EXPECT_TRUE(ui_.cajas.empty());
   EXPECT_EQ(Listado(env_.dirPrograma), antes);
 }
 
 TEST_F(ParametrosTest, CargaNandinaOnAFullDiskRaisesDiskFull) {
-  const std::string dir = raiz_ / "arma_nandina";
-  fs::create_directories(dir);
-  EscribeArchivo(dir + "/NANDINA.txt", "0101100000\r\n");
-  ASSERT_TRUE(ZipCrea(Prog("NANDINA.zip"), {dir + "/NANDINA.txt"}, 3));
+  Nandina("0101100000\r\n");
   auto m = Montaje::Pequeno(env_.dirPrograma, 64 * 1024);
   ZEV_EXIGE_MONTAJE(m);
   ASSERT_TRUE(m.Llena(Prog("relleno")));
   std::string sNandina;
-  try {
-    CargaNandina(env_, sNandina);
-    ADD_FAILURE() << "no error raised";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.Number(), 61);
-  }
+  EXPECT_EQ(ErrorDe([&] { CargaNandina(env_, sNandina); }).Number(), 61);
   EXPECT_TRUE(ui_.cajas.empty());
   EXPECT_EQ(Listado(env_.dirPrograma), (std::vector<std::string>{"NANDINA.zip", "relleno"}));
 }
@@ -376,10 +361,7 @@ TEST_F(ParametrosTest, LeeArchivoTextoAppendsEachLineAndAHyphen) {
 }
 
 TEST_F(ParametrosTest, CargaNandinaReadsAndDeletesTheText) {
-  const std::string dir = raiz_ / "arma_nandina";
-  fs::create_directories(dir);
-  EscribeArchivo(dir + "/NANDINA.txt", "0101100000\r\n0102291000\r\n");
-  ASSERT_TRUE(ZipCrea(Prog("NANDINA.zip"), {dir + "/NANDINA.txt"}, 3));
+  Nandina("0101100000\r\n0102291000\r\n");
   std::string sNandina;
   CargaNandina(env_, sNandina);
   EXPECT_EQ(sNandina, "0101100000-0102291000-");

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,19 @@ RovCheckDataFn CargaRovCheckData();
 // Records of a Berkeley DB file, in stored order, as db5.3_dump shows them.
 using Registros = std::vector<std::pair<std::string, std::string>>;
 Registros VuelcaBase(const std::string& ruta);
+
+// The sort budget of the tools (ZEV_KEYCHECK_MEMORIA, in bytes) in this
+// process and in what it starts, for the life of the object; null leaves
+// the tools' own.
+class Presupuesto {
+ public:
+  explicit Presupuesto(const char* bytes) {
+    if (bytes != nullptr) setenv("ZEV_KEYCHECK_MEMORIA", bytes, 1);
+  }
+  ~Presupuesto() { unsetenv("ZEV_KEYCHECK_MEMORIA"); }
+  Presupuesto(const Presupuesto&) = delete;
+  Presupuesto& operator=(const Presupuesto&) = delete;
+};
 
 // Changes the current directory for the life of the object.
 class DirActual {

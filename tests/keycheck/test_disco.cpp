@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -36,7 +35,7 @@ std::map<std::string, std::string> Contenido(const std::string& carpeta) {
   std::map<std::string, std::string> r;
   for (const auto& n : Listado(carpeta)) {
     const std::string ruta = carpeta + "/" + n;
-    if (n.size() > 3 && n.compare(n.size() - 3, 3, ".db") == 0) {
+    if (n.ends_with(".db")) {
       std::string registros;
       EXPECT_EQ(Ejecuta("db5.3_dump '" + ruta + "'", &registros), 0) << ruta;
       r[n] = registros;
@@ -102,7 +101,7 @@ class Disco : public ::testing::TestWithParam<Caso> {
 
 TEST_P(Disco, LaMezclaDevuelveLoQueLee) {
   // Runs of about half a megabyte, merged in one pass.
-  setenv("ZEV_KEYCHECK_MEMORIA", "2000000", 1);
+  Presupuesto presupuesto("2000000");
   DirTemporal dir;
   const std::string amplia = dir / "amplia";
   const std::string justa = dir / "justa";
@@ -111,7 +110,7 @@ TEST_P(Disco, LaMezclaDevuelveLoQueLee) {
   Entradas(amplia);
   Entradas(justa);
   size_t entradas = 0;
-  for (const auto& [nombre, bytes] : Contenido(amplia)) entradas += bytes.size();
+  for (const auto& n : Listado(amplia)) entradas += std::filesystem::file_size(amplia + "/" + n);
   size_t deja = 0;
   std::map<std::string, std::string> esperado;
   {
@@ -130,7 +129,6 @@ TEST_P(Disco, LaMezclaDevuelveLoQueLee) {
   ASSERT_EQ(obtenido.size(), esperado.size());
   for (const auto& [nombre, bytes] : esperado)
     EXPECT_TRUE(obtenido.count(nombre) && obtenido.at(nombre) == bytes) << nombre;
-  unsetenv("ZEV_KEYCHECK_MEMORIA");
 }
 
 // Lines that almost all repeat a key are left out of the runs as they are

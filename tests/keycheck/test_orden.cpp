@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -20,17 +19,6 @@ namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The sort budget of the tools in this process and in what it starts.
-class Presupuesto {
- public:
-  explicit Presupuesto(const char* bytes) {
-    if (bytes != nullptr) setenv("ZEV_KEYCHECK_MEMORIA", bytes, 1);
-  }
-  ~Presupuesto() { unsetenv("ZEV_KEYCHECK_MEMORIA"); }
-  Presupuesto(const Presupuesto&) = delete;
-  Presupuesto& operator=(const Presupuesto&) = delete;
-};
 
 // The lines of a text, each with its end.
 std::vector<std::string> Lineas(const std::string& datos) {

@@ -55,11 +55,11 @@ const Caso kCasos[] = {
     {"AmbosReportes", "A|p1\nB|p2\n", "B|h1\nC|h2\n", "1", "1", 2, "A|p1\n", "C|h2\n"},
     // Only the first parent line of a key is kept.
     {"PadreRepetido", "A|p1\nA|p2\n", "B|h1\n", "1", "1", 2, "A|p1\n", "B|h1\n"},
-    // "0" and "," are skipped; columns may differ between the files.
     // Children come in the order of their stored keys (key, "|", line
     // counter): a key that a longer key extends comes after it.
     {"HuerfanosEnOrdenDeSuBase", "Z|p\n", "A|h1\nA0|h2\nA~|h3\nA1|h4\nA|h5\nA00|h6\n", "1", "1", 2, "Z|p\n",
      "A00|h6\nA0|h2\nA1|h4\nA|h1\nA|h5\nA~|h3\n"},
+    // "0" and "," are skipped; columns may differ between the files.
     {"ListasDeColumnas", "A|1|x\n", "A|1|h\n", "1,0,2", "12", 0, "", ""},
     {"ColumnasEnOrdenDeLista", "1|A|\n", "A|1|\n", "2,1", "12", 0, "", ""},
     // The field boundary is part of the key.

@@ -125,7 +125,7 @@ TEST(PackArchives, IndexAndTariffArchivesUnzip) {
 TEST(PackArchives, ProgramReadsEverySetFromACopyOfTheBinDir) {
   DirTemporal prog;
   for (const auto& n : Listado(kBin))
-    if (n == "Prmtrs.zip" || n == "NANDINA.zip" || (n.size() > 4 && n.substr(n.size() - 4) == ".dat"))
+    if (n == "Prmtrs.zip" || n == "NANDINA.zip" || n.ends_with(".dat"))
       fs::copy_file(kBin + "/" + n, prog / n);
   test::UiGuion ui;
   Entorno env{prog.Ruta(), &ui, nullptr};

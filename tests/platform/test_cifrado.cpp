@@ -5,17 +5,18 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/cifrado.h"
+#include "tests/support/aleatorio.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/montaje.h"
 
 namespace zev {
 namespace {
 
+using test::Aleatorio;
 using test::DirTemporal;
 using test::Ejecuta;
 using test::EscribeArchivo;
@@ -25,13 +26,6 @@ using test::Montaje;
 
 std::string Hex(const std::string& s) {
   return BytesAHex(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-}
-
-std::string Aleatorio(size_t n, unsigned semilla) {
-  std::mt19937 g(semilla);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(g() & 0xFF);
-  return s;
 }
 
 const std::string kIvFijo("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f", 16);

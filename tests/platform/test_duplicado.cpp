@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -13,12 +12,14 @@
 #include "platform/entorno.h"
 #include "platform/errors.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/error_de.h"
 
 namespace zev {
 namespace {
 
 using test::DirTemporal;
 using test::EscribeArchivo;
+using test::ErrorDe;
 using test::LeeArchivo;
 using test::Listado;
 
@@ -177,25 +178,14 @@ TEST_F(ValidaDuplicadoTest, ElReporteSiempreSeCreaYReemplazaAlAnterior) {
   EXPECT_TRUE(ExisteArchivo(Reporte()));
 }
 
-// The error number and text of a call that must fail.
-RuntimeError Falla(const std::function<void()>& llamada) {
-  try {
-    llamada();
-  } catch (const RuntimeError& e) {
-    return e;
-  }
-  ADD_FAILURE() << "sin error";
-  return RuntimeError(0);
-}
-
 TEST_F(ValidaDuplicadoTest, EntradaFaltanteEsErrorDeArchivoYElReporteExiste) {
-  EXPECT_EQ(Falla([&] { Valida(dir_ / "no.txt", 1, Reporte()); }).Number(), 53);
+  EXPECT_EQ(ErrorDe([&] { Valida(dir_ / "no.txt", 1, Reporte()); }).Number(), 53);
   EXPECT_EQ(LeeArchivo(Reporte()), "");
 }
 
 TEST_F(ValidaDuplicadoTest, CarpetaDelReporteFaltanteEsError) {
   const std::string p = Entrada("a|1\r\n");
-  EXPECT_EQ(Falla([&] { Valida(p, 1, dir_ / "no/rep.err"); }).Number(), 76);  // the folder is missing
+  EXPECT_EQ(ErrorDe([&] { Valida(p, 1, dir_ / "no/rep.err"); }).Number(), 76);  // the folder is missing
 }
 
 // Checked before any line is read, whatever the file's size: the report is
@@ -205,7 +195,7 @@ TEST_F(ValidaDuplicadoTest, CarpetaTemporalFaltanteEsErrorDeRuta) {
   for (const std::string& carpeta : {dir_ / "no", p}) {
     SCOPED_TRACE(carpeta);
     const size_t antes = Descriptores();
-    const RuntimeError e = Falla([&] { ValidaDuplicado(p, p + "db", 1, Reporte(), carpeta); });
+    const RuntimeError e = ErrorDe([&] { ValidaDuplicado(p, p + "db", 1, Reporte(), carpeta); });
     EXPECT_EQ(e.Number(), 76);
     EXPECT_NE(e.Description().find(carpeta), std::string::npos) << e.Description();
     EXPECT_EQ(LeeArchivo(Reporte()), "");
@@ -223,7 +213,7 @@ TEST_F(ValidaDuplicadoTest, ReporteQueNoSePuedeEscribirNoDejaTemporales) {
   const std::string p = Entrada(contenido);
   for (const Modo& modo : kModos) {
     SCOPED_TRACE(modo.nombre);
-    EXPECT_EQ(Falla([&] { Valida(p, 1, "/dev/full", modo.opciones); }).Number(), 61);
+    EXPECT_EQ(ErrorDe([&] { Valida(p, 1, "/dev/full", modo.opciones); }).Number(), 61);
   }
 }
 

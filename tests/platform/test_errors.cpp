@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/error_de.h"
 
 namespace zev {
 namespace {
@@ -116,13 +117,9 @@ TEST(ErrorsArchivo, NumeroYTexto) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.err);
     EXPECT_EQ(NumeroErrorArchivo(c.err, c.ruta), c.numero);
-    try {
-      FallaArchivo(c.err, c.ruta, kNoSeEscribe);
-      ADD_FAILURE() << "no error raised";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.Number(), c.numero);
-      EXPECT_EQ(e.Description(), c.texto);
-    }
+    const RuntimeError e = test::ErrorDe([&] { FallaArchivo(c.err, c.ruta, kNoSeEscribe); });
+    EXPECT_EQ(e.Number(), c.numero);
+    EXPECT_EQ(e.Description(), c.texto);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/textio.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
 
 namespace zev {
@@ -16,6 +17,7 @@ namespace {
 
 using test::DirTemporal;
 using test::EscribeArchivo;
+using test::ErrorDe;
 using test::LeeArchivo;
 using test::Montaje;
 using Lineas = std::vector<std::string>;
@@ -330,14 +332,10 @@ TEST(TextioEscritor, CarpetaDeSoloLectura) {
   for (auto modo : {EscritorReporte::Modo::Crear, EscritorReporte::Modo::Anexar})
     for (const std::string nombre : {"r.txt", "viejo.txt"}) {
       SCOPED_TRACE(nombre);
-      try {
-        EscritorReporte w(ro + "/" + nombre, modo);
-        ADD_FAILURE() << "no error raised";
-      } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.Number(), 75);
-        EXPECT_EQ(e.Description(), "No se pudo escribir el archivo '" + ro + "/" + nombre +
-                                       "': Permiso denegado (solo lectura).");
-      }
+      const RuntimeError e = ErrorDe([&] { EscritorReporte w(ro + "/" + nombre, modo); });
+      EXPECT_EQ(e.Number(), 75);
+      EXPECT_EQ(e.Description(),
+                "No se pudo escribir el archivo '" + ro + "/" + nombre + "': Permiso denegado (solo lectura).");
     }
   EXPECT_EQ(LeeArchivo(ro + "/viejo.txt"), "viejo");
 }
@@ -352,15 +350,13 @@ TEST(TextioEscritor, DiscoLlenoNombraElArchivo) {
   ASSERT_TRUE(m.Llena(d + "/relleno"));
   for (size_t largo : {size_t{10}, size_t{1} << 20}) {  // fails on the close / on a write
     SCOPED_TRACE(largo);
-    try {
+    const RuntimeError e = ErrorDe([&] {
       EscritorReporte w(d + "/RepSum.txt");
       w.Linea(std::string(largo, 'x'));
       w.Cerrar();
-      ADD_FAILURE() << "no error raised";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.Number(), 61);
-      EXPECT_EQ(e.Description(), "No se pudo escribir el archivo '" + d + "/RepSum.txt': Disco lleno.");
-    }
+    });
+    EXPECT_EQ(e.Number(), 61);
+    EXPECT_EQ(e.Description(), "No se pudo escribir el archivo '" + d + "/RepSum.txt': Disco lleno.");
   }
 }
 

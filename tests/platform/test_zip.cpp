@@ -3,17 +3,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/zipfile.h"
+#include "tests/support/aleatorio.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/montaje.h"
 
 namespace zev {
 namespace {
 
+using test::Aleatorio;
 using test::DirTemporal;
 using test::Ejecuta;
 using test::EscribeArchivo;
@@ -21,13 +22,6 @@ using test::LeeArchivo;
 using test::Listado;
 using test::Montaje;
 using V = std::vector<std::string>;
-
-std::string Aleatorio(size_t n, unsigned semilla) {
-  std::mt19937 g(semilla);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(g() & 0xFF);
-  return s;
-}
 
 std::string Texto(size_t lineas) {
   std::string s;

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "reports/copia.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/error_de.h"
 #include "tests/support/ui_guion.h"
 
 namespace zev {
@@ -17,6 +18,7 @@ namespace {
 
 using test::DirTemporal;
 using test::EscribeArchivo;
+using test::ErrorDe;
 using test::LeeArchivo;
 using test::Listado;
 using test::UiGuion;
@@ -273,12 +275,7 @@ TEST(CopiaArchivosTest, OrigenAusenteNoDejaNada) {
   DirTemporal o, d;
   EscribeArchivo(o / "uno.zip", "1");
   EscribeArchivo(d / "uno.zip", "antes");
-  try {
-    CopiaArchivos({o / "uno.zip", o / "falta.zip"}, d.Ruta());
-    ADD_FAILURE() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.Number(), 53);
-  }
+  EXPECT_EQ(ErrorDe([&] { CopiaArchivos({o / "uno.zip", o / "falta.zip"}, d.Ruta()); }).Number(), 53);
   EXPECT_EQ(Contenido(d.Ruta()), (std::map<std::string, std::string>{{"uno.zip", "antes"}}));
   EXPECT_EQ(Listado(d.Ruta()), std::vector<std::string>{"uno.zip"});
 }

@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "reports/paquete.h"
+#include "tests/support/aleatorio.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/error_de.h"
 #include "tests/support/paquetes.h"
 
 namespace fs = std::filesystem;
@@ -21,9 +22,11 @@ namespace fs = std::filesystem;
 namespace zev {
 namespace {
 
+using test::Aleatorio;
 using test::DirTemporal;
 using test::Ejecuta;
 using test::EscribeArchivo;
+using test::ErrorDe;
 using test::LeeArchivo;
 using test::Listado;
 
@@ -31,14 +34,6 @@ const std::string kRuc = "20600000005";
 const std::string kDatos = kRuc + "001" + "202401" + ".01.txt";
 const std::string kSumario = kRuc + "RepSum.txt";
 const std::string kDigestCero(40, '0');
-
-
-std::string Aleatorio(size_t n, unsigned semilla) {
-  std::mt19937 g(semilla);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(g() & 0xFF);
-  return s;
-}
 
 std::string Sha1sum(const std::string& ruta) {
   std::string salida;
@@ -54,13 +49,9 @@ bool Existe(const std::string& ruta) {
 // Runs `f`, expecting a RuntimeError of number `numero` whose description
 // names `nombre`.
 void EsperaError(const std::function<void()>& f, int numero, const std::string& nombre) {
-  try {
-    f();
-    ADD_FAILURE() << "no error raised, expected " << numero;
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.Number(), numero) << e.what();
-    EXPECT_NE(e.Description().find(nombre), std::string::npos) << e.what();
-  }
+  const RuntimeError e = ErrorDe(f);
+  EXPECT_EQ(e.Number(), numero) << e.what();
+  EXPECT_NE(e.Description().find(nombre), std::string::npos) << e.what();
 }
 
 // A fresh origin directory and the context that points at it.

@@ -14,6 +14,7 @@
 
 #include "platform/errors.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
 #include "tests/support/ui_guion.h"
 
@@ -23,6 +24,7 @@ namespace {
 using test::DirTemporal;
 using test::Ejecuta;
 using test::EscribeArchivo;
+using test::ErrorDe;
 using test::LeeArchivo;
 using test::Listado;
 
@@ -167,13 +169,9 @@ std::string Recorta(std::string s) {
 }
 
 void EsperaError(const std::function<void()>& f, int numero) {
-  try {
-    f();
-    ADD_FAILURE() << "no error raised, expected " << numero;
-  } catch (const RuntimeError& e) {
-    if (numero != 0) {
-      EXPECT_EQ(e.Number(), numero) << e.what();
-    }
+  const RuntimeError e = ErrorDe(f);
+  if (numero != 0) {
+    EXPECT_EQ(e.Number(), numero) << e.what();
   }
 }
 
@@ -568,13 +566,9 @@ TEST_F(PdfTest, DestinoDeSoloLecturaNoSeReemplaza) {
   for (const char* nombre : {"c.txt.pdf", "nuevo.pdf"}) {
     SCOPED_TRACE(nombre);
     const std::string pdf = dir / "ro/" + nombre;
-    try {
-      Genera(m, dir / "c.txt", pdf);
-      ADD_FAILURE() << "no error raised";
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.Number(), 75);
-      EXPECT_EQ(e.Description(), "No se pudo escribir el archivo '" + pdf + "': Permiso denegado (solo lectura).");
-    }
+    const RuntimeError e = ErrorDe([&] { Genera(m, dir / "c.txt", pdf); });
+    EXPECT_EQ(e.Number(), 75);
+    EXPECT_EQ(e.Description(), "No se pudo escribir el archivo '" + pdf + "': Permiso denegado (solo lectura).");
   }
   EXPECT_EQ(LeeArchivo(dir / "ro/c.txt.pdf"), "viejo");
   EXPECT_EQ(Listado(dir / "ro"), (std::vector<std::string>{"c.txt.pdf"}));
@@ -590,13 +584,9 @@ TEST_F(PdfTest, DiscoLlenoNombraElPdfYDejaElViejo) {
   auto montaje = test::Montaje::Pequeno(dir / "d", 64 * 1024);
   ZEV_EXIGE_MONTAJE(montaje);
   ASSERT_TRUE(montaje.Llena(dir / "d/relleno", 2));
-  try {
-    Genera(m, dir / "c.txt", dir / "d/c.txt.pdf");
-    ADD_FAILURE() << "no error raised";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.Number(), 61);
-    EXPECT_EQ(e.Description(), "No se pudo escribir el archivo '" + dir / "d/c.txt.pdf" + "': Disco lleno.");
-  }
+  const RuntimeError e = ErrorDe([&] { Genera(m, dir / "c.txt", dir / "d/c.txt.pdf"); });
+  EXPECT_EQ(e.Number(), 61);
+  EXPECT_EQ(e.Description(), "No se pudo escribir el archivo '" + dir / "d/c.txt.pdf" + "': Disco lleno.");
   EXPECT_EQ(LeeArchivo(dir / "d/c.txt.pdf"), "viejo");
   EXPECT_EQ(Listado(dir / "d"), (std::vector<std::string>{"c.txt.pdf", "relleno"}));
 }

@@ -11,15 +11,11 @@
 #include "platform/textio.h"
 #include "platform/vb.h"
 #include "tests/support/paquetes.h"
+#include "tests/support/programa.h"
 
 namespace fs = std::filesystem;
 
 namespace zev::test {
-
-namespace {
-
-
-}  // namespace
 
 void HostDoble::Estado(const std::string& t) {
   estado = t;
@@ -36,26 +32,55 @@ std::string Sha1sum(const std::string& ruta) {
   return salida.substr(0, 40);
 }
 
-bool EntornoEjecucion::SetsEmpaquetados() { return ExisteArchivo(std::string(ZEV_BIN_DIR) + "/Prm005.dat"); }
-
-void EntornoEjecucion::SetUp() {
-  if (!SetsEmpaquetados()) GTEST_SKIP() << "the packed parameter sets are not built";
-  for (const auto& e : fs::directory_iterator(ZEV_BIN_DIR)) {
-    const std::string n = e.path().filename().string();
-    if (n == "Prmtrs.zip" || n == "NANDINA.zip" || n == "dqvexe" || n == "librovelink.so" ||
-        (n.rfind("Prm", 0) == 0 && e.path().extension() == ".dat"))
-      fs::copy_file(e.path(), prog / n);
-  }
-  env = Entorno{prog.Ruta(), &ui, &reloj};
-}
-
-void EntornoEjecucion::Fuente(const std::string& codigo) {
+std::vector<std::string> FilaFuente(const std::string& codigo) {
+  std::vector<std::string> fila;
   LectorLineas lector(std::string(ZEV_SOURCE_DIR) + "/params/Fuentes.txt");
   std::string l;
   while (lector.Leer(l)) {
     const auto campos = Split(Utf8ToCp1252(l));
-    if (campos.size() > 1 && campos[1] == codigo) sesion.aFuente = campos;
+    if (campos.size() > 1 && campos[1] == codigo) fila = campos;
   }
+  return fila;
+}
+
+std::string Ejemplo016(int archivo) {
+  return LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/examples/016/" + "20600000005" +
+                    std::string(archivo < 10 ? "00" : "0") + std::to_string(archivo) + "202411.01.txt");
+}
+
+std::vector<std::string> Registros004(size_t n) {
+  std::vector<std::string> plantillas;
+  for (const auto& l : Split(Ejemplo016(4), "\n")) {
+    std::string s = l;
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    if (!s.empty()) plantillas.push_back(s);
+  }
+  std::vector<std::string> v;
+  for (size_t i = 0; i < n; ++i) {
+    std::vector<std::string> c = Split(plantillas[i % plantillas.size()], "|");
+    const std::string num = std::to_string(1000000 + i);
+    c[3] = num;
+    v.push_back(Join(c, "|"));
+  }
+  return v;
+}
+
+std::string Archivo004(size_t n) {
+  std::string t;
+  for (const auto& r : Registros004(n)) t += r + "\r\n";
+  return t;
+}
+
+bool EntornoEjecucion::SetsEmpaquetados() { return ExisteArchivo(std::string(ZEV_BIN_DIR) + "/Prm005.dat"); }
+
+void EntornoEjecucion::SetUp() {
+  if (!SetsEmpaquetados()) GTEST_SKIP() << "the packed parameter sets are not built";
+  CopiaArchivosDelPrograma(prog.Ruta());
+  env = Entorno{prog.Ruta(), &ui, &reloj};
+}
+
+void EntornoEjecucion::Fuente(const std::string& codigo) {
+  if (const auto fila = FilaFuente(codigo); !fila.empty()) sesion.aFuente = fila;
   ASSERT_FALSE(sesion.aFuente.empty()) << codigo;
   sesion.sRucUsuario = "20600000005";
   sesion.sRucConcepto = "20600000005";

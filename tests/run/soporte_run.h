@@ -109,4 +109,16 @@ class EntornoEjecucion : public ::testing::Test {
 
 std::string Sha1sum(const std::string& ruta);
 
+// The row of source `codigo` in params/Fuentes.txt, split into its fields
+// (CP1252); empty when there is none.
+std::vector<std::string> FilaFuente(const std::string& codigo);
+
+// File `archivo` (1 to 5) of the example set of source 016.
+std::string Ejemplo016(int archivo);
+// `n` consistent records of its file 004, without line ends: the example's
+// records in turn, each with a document number of its own.
+std::vector<std::string> Registros004(size_t n);
+// The same records as a file, each ending in CR LF.
+std::string Archivo004(size_t n);
+
 }  // namespace zev::test

@@ -120,15 +120,15 @@ TEST(Anticipo, SoloTomaLoHechoConElArchivoQueHay) {
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         auto hecho = [&] {
           for (const auto& n : Ocultos(dir.Ruta()))
-            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".zip") == 0) return true;
+            if (n.ends_with(".zip")) return true;
           return false;
         };
         while (!hecho() && std::chrono::steady_clock::now() < limite)
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(hecho());
       }
-      if (c.cambia) c.cambia(ruta, otro);
       if (c.cambia) {
+        c.cambia(ruta, otro);
         EXPECT_EQ(a.Digest(), "");
         EXPECT_FALSE(a.TomaZip({ruta}, destino));
         EXPECT_FALSE(ExisteArchivo(destino));
@@ -179,20 +179,6 @@ class CambioConFechas : public EntornoEjecucion, public ::testing::WithParamInte
   void SetUp() override {
     EntornoEjecucion::SetUp();
     env.reloj = &relojGancho;
-  }
-
-  // File 004 of the example set with `n` records: its records in turn, each
-  // with a document number of its own.
-  static std::string Archivo004(size_t n) {
-    std::vector<std::string> registros;
-    for (const auto& r : Split(LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/examples/016/" + k004), "\n"))
-      if (!r.empty()) registros.push_back(r);
-    std::string t;
-    for (size_t i = 0; i < n; ++i) {
-      std::string r = registros[i % registros.size()];
-      t += r.replace(19, 7, std::to_string(1'000'000 + i)) + "\n";
-    }
-    return t;
   }
 
   RelojGancho relojGancho;

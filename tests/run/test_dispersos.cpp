@@ -24,10 +24,6 @@ namespace {
 
 using Paquetes = std::map<std::string, Entradas>;  // package name -> its entries
 
-bool Termina(const std::string& s, const std::string& fin) {
-  return s.size() >= fin.size() && s.compare(s.size() - fin.size(), fin.size(), fin) == 0;
-}
-
 // Every file under `raiz` (relative paths), subfolders included.
 std::vector<std::string> Arbol(const std::string& raiz) {
   std::vector<std::string> v;
@@ -71,10 +67,10 @@ class Dispersos : public EjemploFuente {
     ui.cajas.clear();
     EXPECT_EQ(Ev().Estado().fin, EstadoEvaluacion::Fin::Consistente);
     // Every constancia became a PDF.
-    for (const auto& n : Listado(prog / kReportesCorrectos)) EXPECT_TRUE(Termina(n, ".txt.pdf")) << n;
+    for (const auto& n : Listado(prog / kReportesCorrectos)) EXPECT_TRUE(n.ends_with(".txt.pdf")) << n;
     Paquetes p;
     for (const auto& n : Listado(host.origen))
-      if (Termina(n, ".zip")) p[n] = AbrePaquete(host.origen + "/" + n);
+      if (n.ends_with(".zip")) p[n] = AbrePaquete(host.origen + "/" + n);
     return p;
   }
 

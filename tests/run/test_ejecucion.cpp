@@ -18,14 +18,10 @@ namespace fs = std::filesystem;
 namespace zev::test {
 namespace {
 
-bool Termina(const std::string& s, const std::string& fin) {
-  return s.size() >= fin.size() && s.compare(s.size() - fin.size(), fin.size(), fin) == 0;
-}
-
 std::vector<std::string> Con(const std::vector<std::string>& v, const std::string& fin) {
   std::vector<std::string> r;
   for (const auto& s : v)
-    if (Termina(s, fin)) r.push_back(s);
+    if (s.ends_with(fin)) r.push_back(s);
   return r;
 }
 
@@ -148,7 +144,7 @@ TEST_F(Ejecucion, Set016IsConsistentAndPackaged) {
   const auto correctos = Carpeta(kReportesCorrectos);
   ASSERT_EQ(correctos.size(), 5u);
   for (const auto& n : correctos) {
-    EXPECT_TRUE(Termina(n, ".txt.pdf")) << n;
+    EXPECT_TRUE(n.ends_with(".txt.pdf")) << n;
     std::string salida;
     EXPECT_EQ(Ejecuta("qpdf --check '" + prog / kReportesCorrectos + "/" + n + "'", &salida), 0) << salida;
     CompruebaEsperado("016", "Reportes_Correctos/" + n, LeeArchivo(prog / kReportesCorrectos + "/" + n));
@@ -678,7 +674,7 @@ TEST_F(Ejecucion031, ConsistentSetIsPackagedWithItsBFSummary) {
   ASSERT_EQ(resumenBF.substr(0, esperado.size()), esperado);
   const std::string ver = resumenBF.substr(esperado.size());
   EXPECT_EQ(ver.substr(0, 4), "VER|");
-  EXPECT_TRUE(Termina(ver, "|15122024|090507|2|I09|I11\r\n")) << ver;
+  EXPECT_TRUE(ver.ends_with("|15122024|090507|2|I09|I11\r\n")) << ver;
   EXPECT_EQ(Ev().Estado().aArchivos[2], kBF);
 
   // One package, named after the summary's digest, holding the set and the
@@ -710,7 +706,7 @@ TEST_F(Ejecucion031, VersionRecordTailFollowsTheActivityBoxes) {
     Evalua();
     const size_t p = resumenBF.rfind("VER|");
     ASSERT_NE(p, std::string::npos);
-    EXPECT_TRUE(Termina(resumenBF, std::string("|15122024|090507") + c.cola + "\r\n")) << resumenBF.substr(p);
+    EXPECT_TRUE(resumenBF.ends_with(std::string("|15122024|090507") + c.cola + "\r\n")) << resumenBF.substr(p);
     for (const auto& z : Con(Listado(datos.Ruta()), ".zip")) fs::remove(datos / z);
   }
 }

@@ -117,10 +117,7 @@ TEST_F(Mensajes, UnwritablePdfIsNamed) {
 // Disk full while the parameter sets are deciphered into the program folder:
 // one message with the cause, no second try, no temporary left behind.
 TEST_F(Mensajes, FullProgramFolderStopsAtTheFirstParameterSet) {
-  uintmax_t ocupado = 0;
-  for (const auto& e : fs::directory_iterator(prog.Ruta()))
-    if (e.is_regular_file()) ocupado += e.file_size() + 4096;
-  auto m = Montaje::Pequeno(prog.Ruta(), static_cast<size_t>(ocupado) + 64 * 1024);
+  auto m = Montaje::Pequeno(prog.Ruta(), Ocupado(prog.Ruta()) + 64 * 1024);
   ZEV_EXIGE_MONTAJE(m);
   ASSERT_TRUE(m.Llena(Prog("relleno")));
   const std::vector<std::string> antes = Listado(prog.Ruta());

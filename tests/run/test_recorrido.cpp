@@ -4,11 +4,9 @@
 // title, wherever the blocks are cut.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,9 +15,7 @@
 #include "platform/cifrado.h"
 #include "platform/codec.h"
 #include "platform/entorno.h"
-#include "platform/errors.h"
 #include "platform/reloj.h"
-#include "platform/textio.h"
 #include "platform/ui.h"
 #include "platform/vb.h"
 #include "platform/zipfile.h"
@@ -27,6 +23,7 @@
 #include "tests/run/soporte_run.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/paquetes.h"
+#include "tests/support/programa.h"
 
 namespace fs = std::filesystem;
 
@@ -94,20 +91,10 @@ class Corrida {
  public:
   Corrida(const std::string& fuente, const std::map<std::string, std::string>& archivos,
           const std::function<void(const std::string& prog, const std::string& trabajo)>& prepara) {
-    for (const auto& e : fs::directory_iterator(ZEV_BIN_DIR)) {
-      const std::string n = e.path().filename().string();
-      if (n == "Prmtrs.zip" || n == "NANDINA.zip" || n == "dqvexe" || n == "librovelink.so" ||
-          (n.rfind("Prm", 0) == 0 && e.path().extension() == ".dat"))
-        fs::copy_file(e.path(), prog_ / n);
-    }
+    CopiaArchivosDelPrograma(prog_.Ruta());
     if (prepara) prepara(prog_.Ruta(), trabajo_.Ruta());
     env_ = Entorno{prog_.Ruta(), &ui_, &reloj_};
-    LectorLineas lector(std::string(ZEV_SOURCE_DIR) + "/params/Fuentes.txt");
-    std::string l;
-    while (lector.Leer(l)) {
-      const auto campos = Split(Utf8ToCp1252(l));
-      if (campos.size() > 1 && campos[1] == fuente) sesion_.aFuente = campos;
-    }
+    sesion_.aFuente = FilaFuente(fuente);
     sesion_.sRucUsuario = "20600000005";
     sesion_.sRucConcepto = "20600000005";
     sesion_.sDirOrigen = datos_.Ruta();
@@ -134,7 +121,7 @@ class Corrida {
         f.informes[rel] = LeeArchivo(e.path().string());
     }
     for (const auto& n : Listado(datos_.Ruta()))
-      if (n.size() > 4 && n.compare(n.size() - 4, 4, ".zip") == 0)
+      if (n.ends_with(".zip"))
         f.paquetes[n] = AbrePaquete(datos_ / n, trabajo_ / "paquete");
     // Work made beside the record loop leaves nothing behind.
     for (const std::string& dir : {prog_.Ruta(), datos_.Ruta()})
@@ -200,11 +187,6 @@ void CompruebaIguales(const std::string& fuente, const Archivos& archivos, const
     }
 }
 
-std::string Ejemplo016(int archivo) {
-  return LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/examples/016/" + "20600000005" +
-                    std::string(archivo < 10 ? "00" : "0") + std::to_string(archivo) + "202411.01.txt");
-}
-
 // The example set of source 016 with file 004 replaced by `lineas`.
 Archivos Set016(const std::vector<std::string>& lineas, const std::string& fin = "\r\n", bool ultimaSinFin = false) {
   Archivos a;
@@ -216,25 +198,6 @@ Archivos Set016(const std::vector<std::string>& lineas, const std::string& fin =
   }
   a["20600000005004202411.01.txt"] = t;
   return a;
-}
-
-// `n` consistent records of file 004, made from the example's by varying
-// the document number.
-std::vector<std::string> Registros004(size_t n) {
-  std::vector<std::string> plantillas;
-  for (const auto& l : Split(Ejemplo016(4), "\n")) {
-    std::string s = l;
-    if (!s.empty() && s.back() == '\r') s.pop_back();
-    if (!s.empty()) plantillas.push_back(s);
-  }
-  std::vector<std::string> v;
-  for (size_t i = 0; i < n; ++i) {
-    std::vector<std::string> c = Split(plantillas[i % plantillas.size()], "|");
-    const std::string num = std::to_string(1000000 + i);
-    c[3] = num;
-    v.push_back(Join(c, "|"));
-  }
-  return v;
 }
 
 TEST(Recorrido, SetConsistente) {

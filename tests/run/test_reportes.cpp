@@ -11,6 +11,7 @@
 #include "run/reportes.h"
 #include "run/validadores.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/error_de.h"
 
 namespace zev {
 namespace {
@@ -53,12 +54,10 @@ TEST(ValidaNombre, StatusesOfTheNameGate) {
 
 TEST(ValidaNombre, NonNumericFileNumberRaises13) {
   int16_t estado = 0;
-  try {
+  const auto valida = [&] {
     Valida_nombre("20600000005A01202411.01.txt", "016", estado, "5", "", FechaHora{2024, 12, 15});
-    ADD_FAILURE() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.Number(), 13);
-  }
+  };
+  EXPECT_EQ(test::ErrorDe(valida).Number(), 13);
 }
 
 std::vector<std::string> Lineas(const char* fuente, const std::string& entrada) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -109,6 +110,13 @@ bool Montaje::Llena(const std::string& relleno, size_t libres) {
   const bool ok = ::ftruncate(fd, static_cast<off_t>(quedan * Pagina())) == 0;
   ::close(fd);
   return lleno && ok && paginas >= libres;
+}
+
+size_t Ocupado(const std::string& carpeta) {
+  uintmax_t ocupado = 0;
+  for (const auto& e : fs::directory_iterator(carpeta))
+    if (e.is_regular_file()) ocupado += e.file_size() + 4096;
+  return static_cast<size_t>(ocupado);
 }
 
 }  // namespace zev::test

@@ -41,6 +41,10 @@ class Montaje {
   std::string motivo_;
 };
 
+// The sizes of the regular files directly in `carpeta`, a page (4 KiB) more
+// each: room enough for them on a Montaje::Pequeno over that folder.
+size_t Ocupado(const std::string& carpeta);
+
 #define ZEV_EXIGE_MONTAJE(m) \
   if (!(m).Montado()) GTEST_SKIP() << (m).Motivo()
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/vb.h"
 #include "tests/validators/contexto_prueba.h"
 #include "validators/validador.h"
 
@@ -391,18 +392,14 @@ struct TablaDensa {
   std::vector<Elemento> a;
   int32_t lUlt = 0;
 
-  static std::string SinBlancos(const std::string& s) {
-    const size_t i = s.find_first_not_of(' ');
-    return i == std::string::npos ? "" : s.substr(i, s.find_last_not_of(' ') - i + 1);
-  }
   // A file-1 call for field `campo` of line `linea` holding `texto`.
   void Llamada(int32_t linea, int16_t campo, const std::string& texto) {
     if (linea < 0) return;
     a.resize(static_cast<size_t>(linea) + 1);
     Elemento& e = a[static_cast<size_t>(linea)];
-    if (campo == 1) e.sTipo = SinBlancos(texto), lUlt = linea;
-    if (campo == 3) e.sTipoDoc = SinBlancos(texto);
-    if (campo == 4) e.sNroDoc = SinBlancos(texto);
+    if (campo == 1) e.sTipo = Trim(texto), lUlt = linea;
+    if (campo == 3) e.sTipoDoc = Trim(texto);
+    if (campo == 4) e.sNroDoc = Trim(texto);
   }
   int32_t Busca(const std::string& tipoDoc, const std::string& nroDoc) const {
     for (int32_t j = 1; j <= lUlt && static_cast<size_t>(j) < a.size(); ++j)
@@ -453,9 +450,9 @@ TEST_F(MedPagoTest, LookupsAnswerAsAnArrayByLineDoes) {
         std::vector<std::string> pago = kPago;
         pago[0] = uno(tiposDoc);
         pago[1] = uno(nros);
-        const int32_t j = modelo.Busca(TablaDensa::SinBlancos(pago[0]), TablaDensa::SinBlancos(pago[1]));
+        const int32_t j = modelo.Busca(Trim(pago[0]), Trim(pago[1]));
         ASSERT_EQ(
-            c.ctx_.grupo2.BuscaProveedor(TablaDensa::SinBlancos(pago[0]), TablaDensa::SinBlancos(pago[1])), j)
+            c.ctx_.grupo2.BuscaProveedor(Trim(pago[0]), Trim(pago[1])), j)
             << "seed " << semilla << " step " << paso;
         const std::string tipo = j == 0 ? "" : modelo.a[static_cast<size_t>(j)].sTipo;
         pago[2] = "";
