@@ -6,18 +6,61 @@
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <memory>
+#include <mutex>
 
 namespace zev {
+
+namespace {
+
+std::atomic<bool> hayGancho{false};
+std::mutex mGancho;
+std::shared_ptr<const std::function<void(int)>> gancho;
+
+void AntesDeLeer(int fd) {
+  if (!hayGancho.load(std::memory_order_acquire)) return;
+  std::shared_ptr<const std::function<void(int)>> g;
+  {
+    std::lock_guard<std::mutex> l(mGancho);
+    g = gancho;
+  }
+  if (g) (*g)(fd);
+}
+
+}  // namespace
+
+void FijaGanchoLectura(std::function<void(int fd)> g) {
+  std::lock_guard<std::mutex> l(mGancho);
+  gancho = g ? std::make_shared<const std::function<void(int)>>(std::move(g)) : nullptr;
+  hayGancho.store(gancho != nullptr, std::memory_order_release);
+}
 
 CierraFd::~CierraFd() {
   if (fd >= 0) ::close(fd);
 }
 
 ssize_t LeeTodo(int fd, void* buf, size_t n) {
+  AntesDeLeer(fd);
   auto* p = static_cast<unsigned char*>(buf);
   size_t total = 0;
   while (total < n) {
     ssize_t r = ::read(fd, p + total, n - total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    total += static_cast<size_t>(r);
+  }
+  return static_cast<ssize_t>(total);
+}
+
+ssize_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde) {
+  AntesDeLeer(fd);
+  auto* p = static_cast<unsigned char*>(buf);
+  size_t total = 0;
+  while (total < n) {
+    ssize_t r = ::pread(fd, p + total, n - total, static_cast<off_t>(desde + total));
     if (r < 0) {
       if (errno == EINTR) continue;
       return -1;

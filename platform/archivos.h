@@ -3,6 +3,8 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zev {
@@ -18,6 +20,13 @@ struct CierraFd {
 
 // Reads up to n bytes; fewer only at the end of the file. -1 on error.
 ssize_t LeeTodo(int fd, void* buf, size_t n);
+// The same from offset `desde`, leaving the file position as it was.
+ssize_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde);
+
+// Called with the descriptor before every read of LeeTodo and LeeTodoEn, on
+// the thread that reads; null removes it. Tests change a file at a chosen
+// read through it.
+void FijaGanchoLectura(std::function<void(int fd)> gancho);
 // Writes all n bytes; false on error.
 bool EscribeTodo(int fd, const void* buf, size_t n);
 

@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
 
 namespace zev {
 
@@ -127,33 +128,66 @@ int aes_enc_file(const std::string& entrada, const std::string& salida, const st
   return 0;
 }
 
+struct Sha1::Estado {
+  std::unique_ptr<EVP_MD_CTX, BorraCtx> ctx{EVP_MD_CTX_new()};
+  bool ok = false;
+  void Inicia() {
+    ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) == 1;
+    if (!ok) ERR_clear_error();
+  }
+};
+
+Sha1::Sha1() : e_(std::make_unique<Estado>()) {
+  e_->Inicia();
+  if (!e_->ok) throw std::bad_alloc();
+}
+
+Sha1::~Sha1() = default;
+
+void Sha1::Agrega(const void* bytes, size_t n) {
+  if (n == 0) return;
+  if (EVP_DigestUpdate(e_->ctx.get(), bytes, n) != 1) {
+    ERR_clear_error();
+    throw std::bad_alloc();
+  }
+}
+
+std::array<uint8_t, 20> Sha1::Final() {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  if (EVP_DigestFinal_ex(e_->ctx.get(), md, &len) != 1 || len != 20) {
+    ERR_clear_error();
+    throw std::bad_alloc();
+  }
+  std::array<uint8_t, 20> d{};
+  for (size_t i = 0; i < d.size(); ++i) d[i] = md[i];
+  e_->Inicia();
+  return d;
+}
+
+std::string Sha1::Hex() {
+  const std::array<uint8_t, 20> d = Final();
+  return BytesAHex(d.data(), d.size());
+}
+
 int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest, const std::atomic<bool>* cancelar) {
   int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 1;
   CierraFd cierra(fd);
-  std::unique_ptr<EVP_MD_CTX, BorraCtx> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) {
-    ERR_clear_error();
-    return 2;
-  }
   std::unique_ptr<unsigned char[]> buf(new unsigned char[kBloque]);  // not zeroed
-  for (;;) {
-    if (cancelar != nullptr && cancelar->load(std::memory_order_relaxed)) return 3;
-    ssize_t n = LeeTodo(fd, buf.get(), kBloque);
-    if (n < 0) return 1;  // unreadable (a directory, an I/O error)
-    if (n == 0) break;
-    if (EVP_DigestUpdate(ctx.get(), buf.get(), static_cast<size_t>(n)) != 1) {
-      ERR_clear_error();
-      return 2;
+  try {
+    Sha1 sha;
+    for (;;) {
+      if (cancelar != nullptr && cancelar->load(std::memory_order_relaxed)) return 3;
+      ssize_t n = LeeTodo(fd, buf.get(), kBloque);
+      if (n < 0) return 1;  // unreadable (a directory, an I/O error)
+      if (n == 0) break;
+      sha.Agrega(buf.get(), static_cast<size_t>(n));
     }
-  }
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), md, &len) != 1 || len != digest.size()) {
-    ERR_clear_error();
+    digest = sha.Final();
+  } catch (const std::bad_alloc&) {
     return 2;
   }
-  for (size_t i = 0; i < digest.size(); ++i) digest[i] = md[i];
   return 0;
 }
 

@@ -2,7 +2,9 @@
 #pragma once
 #include <atomic>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zev {
@@ -20,6 +22,25 @@ inline constexpr const char* kClave = "79420975126371165374849316155184";
 // its errno; it is 0 for every other outcome.
 int aes_enc_file(const std::string& entrada, const std::string& salida,
                  const std::string& modo, const std::string& clave, int* errSalida = nullptr);
+
+// SHA-1 of bytes given piece by piece.
+class Sha1 {
+ public:
+  Sha1();
+  ~Sha1();
+  Sha1(const Sha1&) = delete;
+  Sha1& operator=(const Sha1&) = delete;
+
+  void Agrega(const void* bytes, size_t n);
+  // The digest of everything added, as 40 lowercase hexadecimal characters;
+  // the object starts anew afterwards.
+  std::string Hex();
+  std::array<uint8_t, 20> Final();
+
+ private:
+  struct Estado;
+  std::unique_ptr<Estado> e_;
+};
 
 // SHA-1 of a file. Returns 0 and fills `digest` on success, non-zero when the
 // file cannot be read or `*cancelar` turned true while reading (digest left

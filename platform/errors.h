@@ -19,6 +19,18 @@ class RuntimeError : public std::runtime_error {
   std::string description_;
 };
 
+// A file whose bytes were found to differ between two readings of one
+// evaluation (another program changed it meanwhile): what was checked is not
+// what would be submitted. Error 75, with a description naming the file.
+class ArchivoCambiado : public RuntimeError {
+ public:
+  explicit ArchivoCambiado(const std::string& ruta);
+  const std::string& Ruta() const noexcept { return ruta_; }
+
+ private:
+  std::string ruta_;
+};
+
 // Spanish description of a run-time error number (CP1252): 5, 6, 7, 9, 11,
 // 13, 52, 53, 55, 57, 58, 61, 62, 67, 68, 70, 71, 75, 76; any other number
 // gets the generic application-error text.

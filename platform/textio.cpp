@@ -1,10 +1,14 @@
 #include "platform/textio.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/archivos.h"
+#include "platform/cifrado.h"
 #include "platform/errors.h"
 
 namespace zev {
@@ -21,19 +25,19 @@ bool EsCarpeta(const std::string& ruta) {
 // Opens a file for reading. A missing file is 53, a missing folder 76, a
 // folder given as the file 75 (path/file access error); any other failure
 // (no permission, ...) raises its error with a text naming the file.
-std::FILE* AbreLectura(const std::string& ruta) {
-  std::FILE* f = std::fopen(ruta.c_str(), "rb");
-  if (!f) {
+int AbreLectura(const std::string& ruta) {
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     int err = errno;
     if (err == ENOENT) Raise(NumeroErrorArchivo(err, ruta));
     FallaArchivo(err, ruta, kNoSeLee);
   }
   struct stat st;
-  if (::fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
     Raise(75);
   }
-  return f;
+  return fd;
 }
 
 // Width of the padding after an item that leaves the cursor at `columna`
@@ -46,12 +50,10 @@ long Relleno(long columna) { return kZona - columna % kZona; }
 
 // ---- LectorLineas ----
 
-LectorLineas::LectorLineas(const std::string& ruta) : f_(AbreLectura(ruta)) {
-  std::setvbuf(f_, nullptr, _IONBF, 0);  // reads are already in big blocks
-}
+LectorLineas::LectorLineas(const std::string& ruta, Sha1* resumen) : fd_(AbreLectura(ruta)), resumen_(resumen) {}
 
 LectorLineas::~LectorLineas() {
-  if (f_) std::fclose(f_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 // Appends one more block after the unread bytes; false at the end of file.
@@ -65,15 +67,16 @@ bool LectorLineas::Llenar() {
   // Keep the read at least one block, and grow with long lines.
   size_t pedir = antes < kBloque ? kBloque : antes;
   buf_.resize(antes + pedir);
-  size_t n = std::fread(buf_.data() + antes, 1, pedir, f_);
-  buf_.resize(antes + n);
-  if (n < pedir) {
-    if (std::ferror(f_)) {
-      int err = errno;
-      RaiseErrno(err ? err : EIO);
-    }
-    eof_ = true;
+  const ssize_t leidos = LeeTodo(fd_, buf_.data() + antes, pedir);
+  if (leidos < 0) {
+    const int err = errno;
+    buf_.resize(antes);
+    RaiseErrno(err ? err : EIO);
   }
+  const size_t n = static_cast<size_t>(leidos);
+  buf_.resize(antes + n);
+  if (resumen_ != nullptr) resumen_->Agrega(buf_.data() + antes, n);
+  if (n < pedir) eof_ = true;
   return n > 0;
 }
 
@@ -232,16 +235,14 @@ std::string EnZonas(std::initializer_list<std::string_view> zonas) {
 }
 
 std::string LeeArchivoCompleto(const std::string& ruta) {
-  std::FILE* f = AbreLectura(ruta);
+  CierraFd f(AbreLectura(ruta));
   std::string out;
   struct stat st;
-  if (::fstat(fileno(f), &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(f.fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   char buf[64 * 1024];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  int err = std::ferror(f) ? (errno ? errno : EIO) : 0;
-  std::fclose(f);
-  if (err) RaiseErrno(err);
+  ssize_t n;
+  while ((n = LeeTodo(f.fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  if (n < 0) RaiseErrno(errno ? errno : EIO);
   return out;
 }
 

@@ -8,14 +8,17 @@
 
 namespace zev {
 
+class Sha1;
+
 // Reads a file line by line. LF or CR LF ends a line; a last line without an
 // end still counts; a lone CR stays in the line. Buffered: suited to files of
-// millions of lines. Opening a missing file raises 53 (76 when the folder is
-// missing); other failures raise NumeroErrorArchivo's error with a text
-// naming the file.
+// millions of lines; reads go through LeeTodo. Opening a missing file raises
+// 53 (76 when the folder is missing); other failures raise
+// NumeroErrorArchivo's error with a text naming the file. With `resumen`,
+// every byte read is added to it, in file order.
 class LectorLineas {
  public:
-  explicit LectorLineas(const std::string& ruta);
+  explicit LectorLineas(const std::string& ruta, Sha1* resumen = nullptr);
   ~LectorLineas();
   LectorLineas(const LectorLineas&) = delete;
   LectorLineas& operator=(const LectorLineas&) = delete;
@@ -26,7 +29,8 @@ class LectorLineas {
 
  private:
   bool Llenar();
-  std::FILE* f_ = nullptr;
+  int fd_ = -1;
+  Sha1* resumen_ = nullptr;
   std::string buf_;
   size_t pos_ = 0;
   bool eof_ = false;

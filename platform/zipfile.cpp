@@ -9,13 +9,17 @@
 #include "platform/zipfile.h"
 
 #include "platform/archivos.h"
+#include "platform/cifrado.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace zev {
@@ -73,12 +77,133 @@ bool ExtraeEntrada(zip_t* za, zip_uint64_t i, zip_uint64_t tamano, const std::st
   return ok;
 }
 
+// A file as the source of one entry: read through LeeTodoEn in large pieces,
+// hashed as its bytes go to the archive, stamped with the time and mode of
+// the file as opened (as a plain file source stamps it).
+class FuenteZip {
+ public:
+  FuenteZip(int fd, const struct stat& st, const std::atomic<bool>* cancelar, EntradaZip* entrada)
+      : fd_(fd), st_(st), cancelar_(cancelar), entrada_(entrada) {
+    zip_error_init(&error_);
+  }
+  ~FuenteZip() {
+    ::close(fd_);
+    zip_error_fini(&error_);
+  }
+  FuenteZip(const FuenteZip&) = delete;
+  FuenteZip& operator=(const FuenteZip&) = delete;
+
+  static zip_int64_t Orden(void* estado, void* datos, zip_uint64_t largo, zip_source_cmd_t orden) {
+    auto* f = static_cast<FuenteZip*>(estado);
+    try {
+      return f->Atiende(datos, largo, orden);
+    } catch (const std::bad_alloc&) {
+      zip_error_set(&f->error_, ZIP_ER_MEMORY, 0);
+      return -1;
+    }
+  }
+
+ private:
+  static constexpr size_t kPieza = size_t{256} << 10;
+
+  zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) {
+    switch (orden) {
+      case ZIP_SOURCE_OPEN:
+        leido_ = 0;
+        ini_ = fin_ = 0;
+        final_ = false;
+        sha_ = std::make_unique<Sha1>();
+        if (!buf_) buf_.reset(new char[kPieza]);  // not zeroed
+        return 0;
+      case ZIP_SOURCE_READ: {
+        if (cancelar_ != nullptr && cancelar_->load(std::memory_order_relaxed)) {
+          zip_error_set(&error_, ZIP_ER_CANCELLED, 0);
+          return -1;
+        }
+        if (ini_ == fin_ && !final_) {
+          const ssize_t n = LeeTodoEn(fd_, buf_.get(), kPieza, leido_);
+          if (n < 0) {
+            zip_error_set(&error_, ZIP_ER_READ, errno);
+            return -1;
+          }
+          sha_->Agrega(buf_.get(), static_cast<size_t>(n));
+          leido_ += static_cast<uint64_t>(n);
+          ini_ = 0;
+          fin_ = static_cast<size_t>(n);
+          final_ = n == 0;
+        }
+        const size_t n = std::min<size_t>(fin_ - ini_, static_cast<size_t>(std::min<zip_uint64_t>(largo, kPieza)));
+        std::memcpy(datos, buf_.get() + ini_, n);
+        ini_ += n;
+        return static_cast<zip_int64_t>(n);
+      }
+      case ZIP_SOURCE_CLOSE:
+        if (final_ && entrada_ != nullptr) {
+          entrada_->resumen = sha_->Hex();
+          entrada_->mtime = st_.st_mtime;
+          entrada_->modo = st_.st_mode;
+        }
+        sha_.reset();
+        buf_.reset();
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
+        if (st == nullptr) return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
+        st->mtime = st_.st_mtime;
+        st->size = static_cast<zip_uint64_t>(st_.st_size);
+        return sizeof(*st);
+      }
+      case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        auto* a = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, datos, largo, &error_);
+        if (a == nullptr) return -1;
+        a->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+        a->host_system = ZIP_OPSYS_UNIX;
+        a->external_file_attributes =
+            (static_cast<zip_uint32_t>(st_.st_mode) << 16) | ((st_.st_mode & S_IWUSR) != 0 ? 0 : 1);
+        return sizeof(*a);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, datos, largo);
+      case ZIP_SOURCE_FREE:
+        delete this;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES,
+                                              -1);
+      default:
+        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+  }
+
+  const int fd_;
+  const struct stat st_;
+  const std::atomic<bool>* cancelar_;
+  EntradaZip* entrada_;
+  zip_error_t error_;
+  std::unique_ptr<Sha1> sha_;
+  std::unique_ptr<char[]> buf_;
+  size_t ini_ = 0;
+  size_t fin_ = 0;
+  uint64_t leido_ = 0;
+  bool final_ = false;
+};
+
 }  // namespace
 
+bool MismoSello(const EntradaZip& e, const std::string& ruta) {
+  struct stat st {};
+  return ::stat(ruta.c_str(), &st) == 0 && st.st_mtime == e.mtime && st.st_mode == e.modo;
+}
+
 bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel,
-             const std::atomic<bool>* cancelar) {
+             const std::atomic<bool>* cancelar, std::vector<EntradaZip>* entradas) {
   // An archive without entries is not written (libzip would remove it).
   if (rutas.empty() || archivo.empty()) return false;
+  std::vector<EntradaZip> hechas(rutas.size());
   int err = 0;
   zip_t* za = zip_open(archivo.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
   if (!za) return false;
@@ -87,14 +212,24 @@ bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, 
         za, [](zip_t*, void* c) { return static_cast<const std::atomic<bool>*>(c)->load() ? 1 : 0; }, nullptr,
         const_cast<std::atomic<bool>*>(cancelar));
   bool ok = true;
-  for (const auto& ruta : rutas) {
+  for (size_t i = 0; i < rutas.size() && ok; ++i) {
+    const std::string& ruta = rutas[i];
+    const std::string nombre = NombreBase(ruta);
+    const int fd = nombre.empty() ? -1 : ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    std::string nombre = NombreBase(ruta);
-    if (::stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || nombre.empty()) {
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (fd >= 0) ::close(fd);
       ok = false;
       break;
     }
-    zip_source_t* src = zip_source_file(za, ruta.c_str(), 0, -1);
+    zip_source_t* src = nullptr;
+    try {
+      auto* fuente = new FuenteZip(fd, st, cancelar, &hechas[i]);  // owns fd; freed by the source
+      src = zip_source_function(za, &FuenteZip::Orden, fuente);
+      if (!src) delete fuente;
+    } catch (const std::bad_alloc&) {
+      ::close(fd);
+    }
     if (!src) {
       ok = false;
       break;
@@ -114,7 +249,16 @@ bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, 
   }
   // The files are read at zip_close; a read or write failure there leaves
   // the archive unwritten.
-  if (ok && zip_close(za) == 0) return true;
+  if (ok && zip_close(za) == 0) {
+    for (const EntradaZip& e : hechas) {
+      if (e.resumen.empty()) {  // not read to its end: cannot be
+        ::unlink(archivo.c_str());
+        return false;
+      }
+    }
+    if (entradas != nullptr) *entradas = std::move(hechas);
+    return true;
+  }
   zip_discard(za);
   return false;
 }

@@ -1,17 +1,33 @@
 // Stand-in for the outside zip libraries.
 #pragma once
+#include <sys/types.h>
+
 #include <atomic>
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace zev {
 
+// What one entry of an archive was made of.
+struct EntradaZip {
+  std::string resumen;  // SHA-1 of its bytes as they went in, 40 lowercase hexadecimal characters
+  time_t mtime = 0;     // the file's modification time and mode, which the entry carries
+  mode_t modo = 0;
+};
+
 // Creates `archivo` (replacing an existing file) holding the given files,
 // each entry named by its file name alone, deflated at `nivel`. True when the
 // archive was written whole; on failure (or when `*cancelar` turns true while
-// writing) no archive is left behind.
+// writing) no archive is left behind. Each file is read once, through
+// LeeTodoEn; `entradas`, when given, receives what went into each entry, in
+// the order of `rutas`.
 bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel = 3,
-             const std::atomic<bool>* cancelar = nullptr);
+             const std::atomic<bool>* cancelar = nullptr, std::vector<EntradaZip>* entradas = nullptr);
+
+// Whether an entry made now from `ruta` would carry the time and mode `e`
+// carries.
+bool MismoSello(const EntradaZip& e, const std::string& ruta);
 
 // Extracts every file entry of `archivo` into `destino` under its base name
 // alone (never a folder, never "..", never an absolute path), replacing
