@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/textio.h"
 #include "tests/support/dir_temporal.h"
@@ -24,13 +25,19 @@ using Lineas = std::vector<std::string>;
 
 std::string B(const char* s, size_t n) { return std::string(s, n); }
 
+// The lines of a file; the reader's digest of what it read must be the
+// file's.
 Lineas LeeLineas(const std::string& ruta) {
-  LectorLineas l(ruta);
+  Sha1 resumen;
+  LectorLineas l(ruta, &resumen);
   Lineas v;
   std::string s;
   while (l.Leer(s)) v.push_back(s);
   EXPECT_TRUE(s.empty());
   EXPECT_TRUE(l.Fin());
+  std::string sha;
+  EXPECT_EQ(test::Ejecuta("sha1sum < '" + ruta + "'", &sha), 0);
+  EXPECT_EQ(resumen.Hex(), sha.substr(0, 40));
   return v;
 }
 

@@ -1,11 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "platform/archivos.h"
 #include "platform/zipfile.h"
 #include "tests/support/aleatorio.h"
 #include "tests/support/dir_temporal.h"
@@ -73,6 +76,83 @@ TEST_F(Zip, CreaLoQueUnzipLeeDeflactado) {
   EXPECT_EQ(LeeArchivo(dt / "destino/vacio.txt"), "");
   // The text really was compressed (the random bytes do not shrink).
   EXPECT_LT(LeeArchivo(dt / "p.zip").size(), texto.size() / 4 + binario.size() + 1000);
+}
+
+// The archive is the one libzip writes from its own file source, byte for
+// byte (the packages of earlier versions stay reproducible), and each entry
+// says what went into it.
+TEST_F(Zip, ComoLaFuenteDeArchivoDeLibzipYConElResumenDeCadaEntrada) {
+  struct Caso {
+    const char* nombre;
+    std::string bytes;
+    mode_t modo;
+  } casos[] = {
+      {"vacio.txt", "", 0644},
+      {"uno.txt", "x", 0600},
+      {"solo_lectura.txt", Texto(2000), 0444},
+      {"grande.bin", Aleatorio(700'000, 3), 0640},  // several read pieces
+      {"20600000005004202411.01.txt", Texto(30000), 0664},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string ruta = dt / (std::string("a/") + c.nombre);
+    EscribeArchivo(ruta, c.bytes);
+    ASSERT_EQ(::chmod(ruta.c_str(), c.modo), 0);
+
+    std::vector<EntradaZip> entradas;
+    ASSERT_TRUE(ZipCrea(dt / "nuestro.zip", {ruta}, 3, nullptr, &entradas));
+    int err = 0;
+    zip_t* za = zip_open((dt / "libzip.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(za, nullptr);
+    zip_source_t* src = zip_source_file(za, ruta.c_str(), 0, -1);
+    const zip_int64_t i = zip_file_add(za, c.nombre, src, ZIP_FL_ENC_GUESS);
+    ASSERT_GE(i, 0);
+    ASSERT_EQ(zip_set_file_compression(za, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 3), 0);
+    ASSERT_EQ(zip_close(za), 0);
+    EXPECT_TRUE(LeeArchivo(dt / "nuestro.zip") == LeeArchivo(dt / "libzip.zip"));
+
+    ASSERT_EQ(entradas.size(), 1u);
+    std::string sha;
+    ASSERT_EQ(Ejecuta("sha1sum < '" + ruta + "'", &sha), 0);
+    EXPECT_EQ(entradas[0].resumen, sha.substr(0, 40));
+    EXPECT_TRUE(MismoSello(entradas[0], ruta));
+    const timespec antes[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ruta.c_str(), antes, 0), 0);
+    EXPECT_FALSE(MismoSello(entradas[0], ruta));
+  }
+}
+
+// Every piece of every file goes through the read seam, so a change made
+// there is a change of what the archive holds, and its digest says so.
+TEST_F(Zip, LeeEnPiezasPorLaCosturaDeLectura) {
+  const std::string original = Texto(20000);  // about 750 KB: three pieces of 256 KiB
+  EscribeArchivo(dt / "a/f.txt", original);
+  EscribeArchivo(dt / "a/g.txt", "otro");
+  struct stat objetivo {};
+  ASSERT_EQ(::stat((dt / "a/f.txt").c_str(), &objetivo), 0);
+  int lecturas = 0;
+  FijaGanchoLectura([&](int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_ino != objetivo.st_ino || st.st_dev != objetivo.st_dev) return;
+    if (++lecturas == 3) {
+      const int w = ::open((dt / "a/f.txt").c_str(), O_WRONLY);
+      ASSERT_EQ(::pwrite(w, "ZZ", 2, 0), 2);  // already read: the archive keeps the first bytes
+      ASSERT_EQ(::pwrite(w, "ZZ", 2, static_cast<off_t>(original.size() - 2)), 2);
+      ::close(w);
+    }
+  });
+  std::vector<EntradaZip> entradas;
+  const bool hecho = ZipCrea(dt / "p.zip", {dt / "a/f.txt", dt / "a/g.txt"}, 3, nullptr, &entradas);
+  FijaGanchoLectura(nullptr);
+  ASSERT_TRUE(hecho);
+  EXPECT_EQ(lecturas, 4);  // three pieces and the end
+  ASSERT_EQ(ZipExtraePlano(dt / "p.zip", dt / "destino"), 2);
+  std::string esperado = original;
+  esperado.replace(esperado.size() - 2, 2, "ZZ");
+  EXPECT_TRUE(LeeArchivo(dt / "destino/f.txt") == esperado);
+  std::string sha;
+  ASSERT_EQ(Ejecuta("sha1sum < '" + (dt / "destino/f.txt") + "'", &sha), 0);
+  EXPECT_EQ(entradas[0].resumen, sha.substr(0, 40));
 }
 
 TEST_F(Zip, IdaYVuelta) {
