@@ -81,17 +81,9 @@ class Clave {
 
 // Bytes read at `off` into buf, up to n; fewer only at the end of the file.
 size_t LeeEn(int fd, char* buf, size_t n, uint64_t off) {
-  size_t total = 0;
-  while (total < n) {
-    const ssize_t r = ::pread(fd, buf + total, n - total, static_cast<off_t>(off + total));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      RaiseErrno(errno);
-    }
-    if (r == 0) break;
-    total += static_cast<size_t>(r);
-  }
-  return total;
+  const ssize_t r = LeeTodoEn(fd, buf, n, off);
+  if (r < 0) RaiseErrno(errno);
+  return static_cast<size_t>(r);
 }
 
 // The text of a line without its end (LF, CR LF).
@@ -102,9 +94,9 @@ std::string_view SinFin(std::string_view linea) {
 }
 
 // Lines of the input read again by offset, through a window of the file.
-class LectorLineas {
+class RelectorLineas {
  public:
-  LectorLineas(int fd, size_t ventana) : fd_(fd), buf_(ventana) {}
+  RelectorLineas(int fd, size_t ventana) : fd_(fd), buf_(ventana) {}
 
   // The line starting at `off` with its end as read; valid until the next call.
   std::string_view Linea(uint64_t off) {
@@ -150,14 +142,14 @@ class LectorLineas {
 };
 
 // An unnamed file in `dir`, gone when closed.
-class Temporal {
+class ArchivoSinNombre {
  public:
-  explicit Temporal(const std::string& dir) : fd_(Crea(dir)) {}
-  ~Temporal() {
+  explicit ArchivoSinNombre(const std::string& dir) : fd_(Crea(dir)) {}
+  ~ArchivoSinNombre() {
     if (fd_ >= 0) ::close(fd_);
   }
-  Temporal(Temporal&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  Temporal& operator=(Temporal&& o) noexcept {
+  ArchivoSinNombre(ArchivoSinNombre&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  ArchivoSinNombre& operator=(ArchivoSinNombre&& o) noexcept {
     std::swap(fd_, o.fd_);
     return *this;
   }
@@ -225,7 +217,7 @@ class OrdenExterno {
     std::vector<T>().swap(buf_);
     const size_t maximo = std::max<size_t>(memoria_ / kBloque, 3) - 1;
     while (tramos_.size() > maximo) {
-      Temporal nuevo(dir_);
+      ArchivoSinNombre nuevo(dir_);
       std::vector<Tramo> nuevos;
       std::vector<T> salida;
       uint64_t escritos = 0;
@@ -319,7 +311,7 @@ class OrdenExterno {
   size_t memoria_;
   size_t cap_;
   std::vector<T> buf_;
-  std::optional<Temporal> archivo_;
+  std::optional<ArchivoSinNombre> archivo_;
   std::vector<Tramo> tramos_;
   uint64_t escritos_ = 0;
 };
@@ -399,7 +391,7 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
   if (in.fd < 0) FallaArchivo(errno, archivo, kNoSeLee);
   // Made now, so that a folder that cannot hold temporaries fails every call
   // alike, not only those that need them.
-  { const Temporal prueba(dirTemporal); }
+  { const ArchivoSinNombre prueba(dirTemporal); }
 
   uint64_t (*const hash)(std::string_view) = opciones.hash ? opciones.hash : HashEstandar;
   const size_t memoria = opciones.memoria;
@@ -415,8 +407,8 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
       if (!texto.empty()) pares->Agrega(Par{hash(clave.De(texto, bufClave)), off});
     });
 
-    LectorLineas lineas(in.fd, size_t{64} << 10);
-    LectorLineas refs(in.fd, 4096);
+    RelectorLineas lineas(in.fd, size_t{64} << 10);
+    RelectorLineas refs(in.fd, 4096);
     while (pares) {
       OrdenExterno<Candidato> candidatos(dirTemporal, memoria / 4);
       bool hay = false;
@@ -458,7 +450,7 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
   }
 
   // The repeated lines in file order, read again.
-  LectorLineas lector(in.fd, size_t{64} << 10);
+  RelectorLineas lector(in.fd, size_t{64} << 10);
   Salida salida(out.fd, reporte);
   reportadas.Recorre([&](uint64_t off) { salida.Escribe(lector.Linea(off)); });
   salida.Vacia();
