@@ -1,11 +1,14 @@
 #include "platform/duplicado.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,6 +17,7 @@
 #include <utility>
 
 #include "platform/archivos.h"
+#include "platform/cifrado.h"
 #include "platform/errors.h"
 
 namespace zev {
@@ -182,10 +186,11 @@ struct Par {
   bool operator<(const Par& o) const { return h != o.h ? h < o.h : off < o.off; }
 };
 
-// A line whose key's hash an earlier line has, and the first such line.
+// A line whose key's hash `h` an earlier line has, and the first such line.
 struct Candidato {
   uint64_t off;
   uint64_t ref;
+  uint64_t h;
   bool operator<(const Candidato& o) const { return off != o.off ? off < o.off : ref < o.ref; }
 };
 
@@ -318,6 +323,67 @@ class OrdenExterno {
 
 uint64_t HashEstandar(std::string_view clave) { return std::hash<std::string_view>{}(clave); }
 
+constexpr uint64_t kK0 = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t kK1 = 0xC2B2AE3D27D4EB4Full;
+constexpr uint64_t kK2 = 0x165667B19E3779F9ull;
+constexpr uint64_t kK3 = 0xD6E8FEB86659FD93ull;
+
+uint64_t Mum(uint64_t a, uint64_t b) {
+  const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+uint64_t Lee64(const char* p, size_t n = 8) {
+  uint64_t v = 0;
+  std::memcpy(&v, p, n);
+  return v;
+}
+
+// Hash of (offset, bytes of a line) under the key `semilla`.
+uint64_t HashLinea(uint64_t semilla, uint64_t off, std::string_view linea) {
+  const char* p = linea.data();
+  size_t n = linea.size();
+  uint64_t h = Mum(off ^ semilla ^ kK0, n ^ kK1);
+  for (; n >= 16; p += 16, n -= 16) h = Mum(Lee64(p) ^ semilla ^ kK2, Lee64(p + 8) ^ h ^ kK3);
+  uint64_t a = 0, b = 0;
+  if (n > 8) {
+    a = Lee64(p);
+    b = Lee64(p + 8, n - 8);
+  } else if (n > 0) {
+    a = Lee64(p, n);
+  }
+  return Mum(Mum(a ^ semilla ^ kK2, b ^ h ^ kK3) ^ kK0, semilla ^ kK1);
+}
+
+// The lines of a set as (offset, bytes), summed in any order: two hashes
+// under independent keys, 128 bits in all, and the count.
+class SumaLineas {
+ public:
+  explicit SumaLineas(const std::array<uint64_t, 2>& semillas) : semillas_(semillas) {}
+  void Agrega(uint64_t off, std::string_view linea) {
+    a_ += HashLinea(semillas_[0], off, linea);
+    b_ += HashLinea(semillas_[1], off, linea);
+    ++n_;
+  }
+  bool operator==(const SumaLineas& o) const { return a_ == o.a_ && b_ == o.b_ && n_ == o.n_; }
+
+ private:
+  std::array<uint64_t, 2> semillas_;
+  uint64_t a_ = 0, b_ = 0, n_ = 0;
+};
+
+// Two keys, new for each call, so that no change of the file can be made
+// to keep the sums.
+std::array<uint64_t, 2> Semillas() {
+  std::array<uint64_t, 2> s{};
+  if (::getrandom(s.data(), sizeof s, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof s)) return s;
+  // No entropy at hand: the clock and a stack address, spread.
+  static std::atomic<uint64_t> llamadas{0};
+  const auto t = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const uint64_t x = t ^ reinterpret_cast<uintptr_t>(&s) ^ (llamadas.fetch_add(1) * kK2);
+  return {Mum(x ^ kK0, kK1), Mum(x ^ kK2, kK3)};
+}
+
 // Report file written in large blocks.
 class Salida {
  public:
@@ -337,10 +403,11 @@ class Salida {
   std::string buf_;
 };
 
-// Calls f(line with its end as read, offset) for every line of the file;
-// raises 5 when `*cancelar` turns true.
+// Calls f(line with its end as read, offset) for every line of the file,
+// adding its bytes to `sha` when not null; raises 5 when `*cancelar` turns
+// true.
 template <class F>
-void RecorreLineas(int fd, const std::atomic<bool>* cancelar, F&& f) {
+void RecorreLineas(int fd, const std::atomic<bool>* cancelar, Sha1* sha, F&& f) {
   constexpr size_t kBloqueLectura = size_t{1} << 20;
   std::unique_ptr<char[]> bloque(new char[kBloqueLectura]);  // not zeroed: a small file touches little
   std::string pendiente;  // start of a line that continues in the next block
@@ -352,6 +419,7 @@ void RecorreLineas(int fd, const std::atomic<bool>* cancelar, F&& f) {
     const ssize_t r = LeeTodo(fd, bloque.get(), kBloqueLectura);
     if (r < 0) RaiseErrno(errno);
     if (r == 0) break;
+    if (sha != nullptr) sha->Agrega(bloque.get(), static_cast<size_t>(r));
     const std::string_view datos(bloque.get(), static_cast<size_t>(r));
     size_t ini = 0;
     for (;;) {
@@ -396,16 +464,26 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
   uint64_t (*const hash)(std::string_view) = opciones.hash ? opciones.hash : HashEstandar;
   const size_t memoria = opciones.memoria;
   OrdenExterno<uint64_t> reportadas(dirTemporal, memoria / 8);
+  // Every line read again after the first reading is checked against it
+  // as far as what was kept allows: a line read for its key must still have
+  // a key of the hash it had; a repeated line must be written as it was
+  // found.
+  const std::array<uint64_t, 2> semillas = Semillas();
+  SumaLineas halladas(semillas);
   int32_t duplicados = 0;
+  std::string resumen;
   {
     // Every key as (hash, offset of its line); sorted, the lines of one
     // hash come together in file order.
     std::optional<OrdenExterno<Par>> pares(std::in_place, dirTemporal, memoria / 2);
     std::string bufClave, bufRef;
-    RecorreLineas(in.fd, opciones.cancelar, [&](std::string_view linea, uint64_t off) {
+    std::optional<Sha1> sha;
+    if (opciones.resumen != nullptr) sha.emplace();
+    RecorreLineas(in.fd, opciones.cancelar, sha ? &*sha : nullptr, [&](std::string_view linea, uint64_t off) {
       const std::string_view texto = SinFin(linea);
       if (!texto.empty()) pares->Agrega(Par{hash(clave.De(texto, bufClave)), off});
     });
+    if (sha) resumen = sha->Hex();
 
     RelectorLineas lineas(in.fd, size_t{64} << 10);
     RelectorLineas refs(in.fd, 4096);
@@ -415,7 +493,7 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
       Par primero{};
       pares->Recorre([&](const Par& p) {
         if (hay && p.h == primero.h) {
-          candidatos.Agrega(Candidato{p.off, primero.off});
+          candidatos.Agrega(Candidato{p.off, primero.off, p.h});
         } else {
           hay = true;
           primero = p;
@@ -434,14 +512,18 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
       candidatos.Recorre([&](const Candidato& c) {
         if (c.ref != refLeida) {
           claveRef.assign(clave.De(SinFin(refs.Linea(c.ref)), bufRef));
+          if (hash(claveRef) != c.h) throw ArchivoCambiado(archivo);
           refLeida = c.ref;
         }
-        const std::string_view k = clave.De(SinFin(lineas.Linea(c.off)), bufClave);
+        const std::string_view linea = lineas.Linea(c.off);
+        const std::string_view k = clave.De(SinFin(linea), bufClave);
         if (k == claveRef) {
           reportadas.Agrega(c.off);
+          halladas.Agrega(c.off, linea);
           if (duplicados < INT32_MAX) ++duplicados;
         } else {
-          otras.Agrega(Par{hash(k), c.off});
+          if (hash(k) != c.h) throw ArchivoCambiado(archivo);
+          otras.Agrega(Par{c.h, c.off});
           hayOtras = true;
         }
       });
@@ -449,13 +531,28 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
     }
   }
 
-  // The repeated lines in file order, read again.
+  // The repeated lines in file order, read again. A report of a reading
+  // that failed or changed claims nothing: it is left empty.
   RelectorLineas lector(in.fd, size_t{64} << 10);
   Salida salida(out.fd, reporte);
-  reportadas.Recorre([&](uint64_t off) { salida.Escribe(lector.Linea(off)); });
-  salida.Vacia();
+  SumaLineas escritas(semillas);
+  try {
+    reportadas.Recorre([&](uint64_t off) {
+      const std::string_view linea = lector.Linea(off);
+      escritas.Agrega(off, linea);
+      salida.Escribe(linea);
+    });
+    if (!(escritas == halladas)) throw ArchivoCambiado(archivo);
+    salida.Vacia();
+  } catch (...) {
+    if (::ftruncate(out.fd, 0) != 0) {
+      // A report that cannot be emptied (not a regular file) keeps what went out.
+    }
+    throw;
+  }
   const int fd = std::exchange(out.fd, -1);
   if (::close(fd) != 0) FallaArchivo(errno, reporte, kNoSeEscribe);
+  if (opciones.resumen != nullptr) *opciones.resumen = std::move(resumen);
   return duplicados;
 }
 

@@ -10,15 +10,21 @@
 namespace zev {
 
 struct OpcionesDuplicado {
-  // Bytes of memory for the lists the check sorts (16 bytes a line, 24 more
-  // a repeated line); past it they go through temporary files. The check
-  // adds about 2 MiB of read and write buffers.
+  // Bytes of memory for the lists the check sorts (16 bytes a line, 32 more
+  // a repeated line or one whose key's hash another key has); past it they
+  // go through temporary files. The check adds about 2 MiB of read and
+  // write buffers.
   size_t memoria = size_t{12} << 20;
   // Hash of a key; null takes the standard one.
   uint64_t (*hash)(std::string_view clave) = nullptr;
   // When it turns true while the file is read, the check stops with
   // run-time error 5 (the report left empty).
   const std::atomic<bool>* cancelar = nullptr;
+  // When not null, receives the SHA-1 (40 lowercase hexadecimal characters)
+  // of the bytes of the check's one full reading of the file, which every
+  // result stands on; set only when the call returns, left as it was when
+  // it raises. Null spares the digest's work.
+  std::string* resumen = nullptr;
 };
 
 // Reads `archivo` line by line (LF or CR LF ends a line; a last line without
@@ -38,6 +44,20 @@ struct OpcionesDuplicado {
 // (replacing a file of that name) before the input is read. A file that
 // cannot be read or written raises its file error (RuntimeError); a report
 // path naming the input is refused.
+//
+// The file is read in full once; then the lines that decide the result are
+// read again by offset (those whose key's hash another line has, and at the
+// end the repeated lines, for the report). Each such reading is checked
+// against what came before: a line read for its key must still have a key
+// of the hash it had in the full reading, and the repeated lines written to
+// the report must be the bytes found when they were counted (an
+// order-independent 128-bit sum of their offsets and bytes, under keys new
+// for each call, and their count). A difference raises ArchivoCambiado
+// (error 75, naming `archivo`) and leaves the report empty: the check never
+// reports on bytes that differ from what it saw. A change the check does
+// not read again, or that keeps every key's hash (the hash is only as
+// strong as `opciones.hash`), goes unseen here; `resumen` lets the caller
+// compare the full reading with its own.
 //
 // A pure function of its arguments and the files: calls may run on several
 // threads at once.
