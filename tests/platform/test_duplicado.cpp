@@ -1,13 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "platform/archivos.h"
+#include "platform/cifrado.h"
 #include "platform/duplicado.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
@@ -19,6 +23,7 @@ namespace {
 
 using test::DirTemporal;
 using test::EscribeArchivo;
+using test::Ejecuta;
 using test::ErrorDe;
 using test::LeeArchivo;
 using test::Listado;
@@ -318,6 +323,184 @@ TEST_F(ValidaDuplicadoTest, VariasLlamadasALaVez) {
     EXPECT_EQ(LeeArchivo(entradas[static_cast<size_t>(h)] + "err"), esperado);
   }
   EXPECT_TRUE(Listado(Temporales()).empty());
+}
+
+// The digest of the one full reading is the file's, as sha1sum gives it,
+// whichever way the keys are sorted.
+TEST_F(ValidaDuplicadoTest, ResumenEsElSha1DeLaLectura) {
+  std::string grande;  // lines across the 1 MiB read blocks, many repeated
+  for (int k = 0; grande.size() < (5u << 20) + 321; ++k)
+    grande += "k" + std::to_string(k % 30000) + "|" + std::string(static_cast<size_t>(k % 97), 'y') + "\r\n";
+  const struct {
+    const char* nombre;
+    std::string contenido;
+  } casos[] = {
+      {"Vacio", ""},
+      {"SinFinDeLinea", "k|1\r\nk|2"},
+      {"SoloFinesDeLinea", "\r\n\n\r\n"},
+      {"VariosMiB", grande},
+  };
+  for (const auto& c : casos) {
+    const std::string p = Entrada(c.contenido);
+    std::string sha;
+    ASSERT_EQ(Ejecuta("sha1sum '" + p + "'", &sha), 0) << sha;
+    for (const size_t memoria : {size_t{12} << 20, size_t{64} << 10}) {
+      SCOPED_TRACE(std::string(c.nombre) + " " + std::to_string(memoria));
+      std::string resumen = "previo";
+      OpcionesDuplicado opciones{memoria, nullptr};
+      opciones.resumen = &resumen;
+      Valida(p, 1, Reporte(), opciones);
+      EXPECT_EQ(resumen, sha.substr(0, 40));
+    }
+  }
+}
+
+// Changes a file at its n-th read through the read seam (counting the reads
+// of any descriptor open on it): writes `bytes` at `desde` and puts the
+// access and modification times back, so that only the content tells.
+class CambioEnLectura {
+ public:
+  CambioEnLectura(const std::string& ruta, int lectura, uint64_t desde, std::string bytes)
+      : ruta_(ruta), lectura_(lectura), desde_(desde), bytes_(std::move(bytes)) {
+    struct stat st {};
+    EXPECT_EQ(::stat(ruta.c_str(), &st), 0);
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+    FijaGanchoLectura([this](int fd) { AntesDeLeer(fd); });
+  }
+  ~CambioEnLectura() { FijaGanchoLectura(nullptr); }
+  CambioEnLectura(const CambioEnLectura&) = delete;
+  CambioEnLectura& operator=(const CambioEnLectura&) = delete;
+
+  int Lecturas() const { return lecturas_; }
+  bool Hecho() const { return hecho_; }
+
+ private:
+  void AntesDeLeer(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) return;
+    if (++lecturas_ != lectura_) return;
+    const int w = ::open(ruta_.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(w, 0);
+    const bool escrito =
+        ::pwrite(w, bytes_.data(), bytes_.size(), static_cast<off_t>(desde_)) == static_cast<ssize_t>(bytes_.size());
+    ::close(w);
+    ASSERT_TRUE(escrito);
+    const timespec tiempos[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ruta_.c_str(), tiempos, 0), 0);
+    struct stat despues {};
+    ASSERT_EQ(::stat(ruta_.c_str(), &despues), 0);
+    EXPECT_EQ(despues.st_mtim.tv_sec, st.st_mtim.tv_sec);
+    EXPECT_EQ(despues.st_mtim.tv_nsec, st.st_mtim.tv_nsec);
+    hecho_ = true;
+  }
+
+  std::string ruta_;
+  int lectura_;
+  uint64_t desde_;
+  std::string bytes_;
+  dev_t dev_{};
+  ino_t ino_{};
+  int lecturas_ = 0;
+  bool hecho_ = false;
+};
+
+struct CasoCambio {
+  const char* nombre;
+  int lectura;  // counted from 1; from the end when < 1 (0: the last)
+  uint64_t desde;
+  const char* bytes;
+  bool seVe;
+};
+
+// "a|1 b|1 a|2 c|1 b|2 a|3", keyed by the first field: a|2, b|2 and a|3
+// repeat. Reads 1 and 2 are the full reading (the data, then its end), 3
+// and 4 the lines read again for their keys, the last the repeated lines
+// for the report.
+constexpr const char* kSeisLineas = "a|1\r\nb|1\r\na|2\r\nc|1\r\nb|2\r\na|3\r\n";
+const CasoCambio kCasosCambio[] = {
+    {"ClaveDeLaPrimeraDeSuHash", 3, 0, "x", true},
+    {"ClaveDeUnaRepetida", 3, 25, "x", true},
+    {"ClaveDeLaUltimaRepetidaMientrasSeRelee", 4, 25, "x", true},
+    {"RestoDeUnaRepetidaAntesDelReporte", 0, 27, "9", true},
+    {"FinDeLineaMovidoAntesDelReporte", 0, 12, "\n", true},
+    {"LineaRepetidaBorradaAntesDelReporte", 0, 20, "\r\n\r\n\r", true},
+    // Not read again: the result is that of the full reading, whose digest
+    // the caller compares.
+    {"LineaSinRepetirQueSeVuelveRepetida", 3, 15, "a", false},
+    {"LineaAnteriorALaPrimeraReportada", 0, 0, "x", false},
+    {"LineaAgregadaAlFinal", 3, 30, "a|4\r\n", false},
+};
+
+class PorCambio : public ValidaDuplicadoTest,
+                  public ::testing::WithParamInterface<std::tuple<CasoCambio, Modo>> {};
+
+TEST_P(PorCambio, UnaRelecturaDistintaEsArchivoCambiado) {
+  const auto& [c, modo] = GetParam();
+  const std::string p = Entrada(kSeisLineas);
+  int lecturas = 0;
+  {
+    const CambioEnLectura cuenta(p, -1, 0, "");
+    ASSERT_EQ(Valida(p, 1, Reporte(), modo.opciones), 3);
+    lecturas = cuenta.Lecturas();
+  }
+  ASSERT_EQ(lecturas, 5);
+
+  std::string resumen = "previo";
+  OpcionesDuplicado opciones = modo.opciones;
+  opciones.resumen = &resumen;
+  const CambioEnLectura cambio(p, c.lectura > 0 ? c.lectura : lecturas + c.lectura, c.desde, c.bytes);
+  if (c.seVe) {
+    try {
+      Valida(p, 1, Reporte(), opciones);
+      ADD_FAILURE() << "sin error";
+    } catch (const ArchivoCambiado& e) {
+      EXPECT_EQ(e.Ruta(), p);
+      EXPECT_EQ(e.Number(), 75);
+    }
+    EXPECT_EQ(LeeArchivo(Reporte()), "");
+    EXPECT_EQ(resumen, "previo");
+  } else {
+    EXPECT_EQ(Valida(p, 1, Reporte(), opciones), 3);
+    EXPECT_EQ(LeeArchivo(Reporte()), "a|2\r\nb|2\r\na|3\r\n");
+    Sha1 sha;
+    sha.Agrega(kSeisLineas, std::strlen(kSeisLineas));
+    EXPECT_EQ(resumen, sha.Hex());
+  }
+  EXPECT_TRUE(cambio.Hecho());
+  EXPECT_NE(LeeArchivo(p), kSeisLineas);
+}
+
+// Weak hashes see no change of a key, so only the standard one is used here.
+const Modo kModosCambio[] = {kModos[0], kModos[1]};
+
+INSTANTIATE_TEST_SUITE_P(Cambios, PorCambio,
+                         ::testing::Combine(::testing::ValuesIn(kCasosCambio), ::testing::ValuesIn(kModosCambio)),
+                         [](const auto& info) {
+                           return NombreCaso(std::get<0>(info.param).nombre, std::get<1>(info.param));
+                         });
+
+// A report of megabytes goes out in pieces before its last line is read
+// again; a change of that line still leaves it empty.
+TEST_F(ValidaDuplicadoTest, CambioAlFinalDeUnReporteGrandeLoDejaVacio) {
+  std::string contenido;
+  for (int i = 0; i < 30000; ++i) contenido += "k|" + std::to_string(100000 + i) + "|" + std::string(60, 'y') + "\r\n";
+  ASSERT_GT(contenido.size(), 2u << 20);
+  const std::string p = Entrada(contenido);
+  for (const Modo& modo : {kModos[0], kModos[2], Modo{"EnDisco64KiB", {size_t{64} << 10, nullptr}}}) {
+    SCOPED_TRACE(modo.nombre);
+    int lecturas = 0;
+    {
+      const CambioEnLectura cuenta(p, -1, 0, "");
+      ASSERT_EQ(Valida(p, 1, Reporte(), modo.opciones), 29999);
+      lecturas = cuenta.Lecturas();
+    }
+    const CambioEnLectura cambio(p, lecturas, contenido.size() - 4, "z");
+    EXPECT_EQ(ErrorDe([&] { Valida(p, 1, Reporte(), modo.opciones); }).Number(), 75);
+    EXPECT_TRUE(cambio.Hecho());
+    EXPECT_EQ(LeeArchivo(Reporte()), "");
+    EscribeArchivo(p, contenido);
+  }
 }
 
 }  // namespace
