@@ -464,10 +464,9 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
   uint64_t (*const hash)(std::string_view) = opciones.hash ? opciones.hash : HashEstandar;
   const size_t memoria = opciones.memoria;
   OrdenExterno<uint64_t> reportadas(dirTemporal, memoria / 8);
-  // Every line read again after the first reading is checked against it
-  // as far as what was kept allows: a line read for its key must still have
-  // a key of the hash it had; a repeated line must be written as it was
-  // found.
+  // Lines read again are checked by content: a line read for its key must
+  // still have a key of the hash it had in the full reading; the repeated
+  // lines must be written as they were found (`halladas`).
   const std::array<uint64_t, 2> semillas = Semillas();
   SumaLineas halladas(semillas);
   int32_t duplicados = 0;
@@ -532,7 +531,8 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
   }
 
   // The repeated lines in file order, read again. A report of a reading
-  // that failed or changed claims nothing: it is left empty.
+  // that failed or changed claims nothing: it is emptied (as far as a
+  // report that is not a regular file can be).
   RelectorLineas lector(in.fd, size_t{64} << 10);
   Salida salida(out.fd, reporte);
   SumaLineas escritas(semillas);
@@ -545,13 +545,15 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
     if (!(escritas == halladas)) throw ArchivoCambiado(archivo);
     salida.Vacia();
   } catch (...) {
-    if (::ftruncate(out.fd, 0) != 0) {
-      // A report that cannot be emptied (not a regular file) keeps what went out.
-    }
+    [[maybe_unused]] const int r = ::ftruncate(out.fd, 0);
     throw;
   }
   const int fd = std::exchange(out.fd, -1);
-  if (::close(fd) != 0) FallaArchivo(errno, reporte, kNoSeEscribe);
+  if (::close(fd) != 0) {
+    const int e = errno;
+    [[maybe_unused]] const int r = ::truncate(reporte.c_str(), 0);
+    FallaArchivo(e, reporte, kNoSeEscribe);
+  }
   if (opciones.resumen != nullptr) *opciones.resumen = std::move(resumen);
   return duplicados;
 }

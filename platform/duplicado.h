@@ -45,19 +45,22 @@ struct OpcionesDuplicado {
 // cannot be read or written raises its file error (RuntimeError); a report
 // path naming the input is refused.
 //
-// The file is read in full once; then the lines that decide the result are
-// read again by offset (those whose key's hash another line has, and at the
-// end the repeated lines, for the report). Each such reading is checked
-// against what came before: a line read for its key must still have a key
-// of the hash it had in the full reading, and the repeated lines written to
-// the report must be the bytes found when they were counted (an
-// order-independent 128-bit sum of their offsets and bytes, under keys new
-// for each call, and their count). A difference raises ArchivoCambiado
-// (error 75, naming `archivo`) and leaves the report empty: the check never
-// reports on bytes that differ from what it saw. A change the check does
-// not read again, or that keeps every key's hash (the hash is only as
-// strong as `opciones.hash`), goes unseen here; `resumen` lets the caller
-// compare the full reading with its own.
+// The file is read in full once (`opciones.resumen` gets its digest); then
+// the lines that decide the result are read again by offset: those whose
+// key's hash another line has, for their keys, and at the end the repeated
+// lines, for the report. Each reading again is checked by content: a line
+// read for its key must still have a key of the hash it had in the full
+// reading, and the lines written to the report must be the bytes found when
+// they were counted (an order-independent 128-bit sum of their offsets and
+// bytes, under keys new for each call, and their count). A difference
+// raises ArchivoCambiado (error 75, naming `archivo`). A call that raises
+// leaves the report empty.
+//
+// What the check cannot see: a change to a line it does not read again
+// (the result stays that of the full reading, which `resumen` names), a
+// change that keeps every key's hash (the check is only as strong as
+// `opciones.hash`), and a change to a repeated line after its key made
+// before the line is counted (the report then holds the line as counted).
 //
 // A pure function of its arguments and the files: calls may run on several
 // threads at once.
