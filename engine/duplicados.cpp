@@ -13,6 +13,7 @@
 #include "engine/parametros.h"
 #include "keycheck/rovelink/rovelink.h"
 #include "platform/archivos.h"
+#include "platform/cifrado.h"
 #include "platform/duplicado.h"
 #include "platform/errors.h"
 #include "platform/proceso.h"
@@ -235,9 +236,14 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
     const std::string nombreListado = "duplic_" + base + "err";
     const std::string listado = Listado(env, nombreListado);
     int32_t duplicados;
+    std::string leido;  // SHA-1 of what the check read
     try {
-      if (!estado.anticipado || !estado.anticipado(p, columnas, listado, duplicados))
-        duplicados = ValidaDuplicado(p, p + "db", columnas, listado, env.dirPrograma);
+      if (!estado.anticipado || !estado.anticipado(p, columnas, listado, duplicados, leido)) {
+        OpcionesDuplicado o;
+        o.resumen = &leido;
+        duplicados = ValidaDuplicado(p, p + "db", columnas, listado, env.dirPrograma, o);
+      }
+      if (!estado.resumen.empty() && leido != estado.resumen) throw ArchivoCambiado(p);
     } catch (...) {
       EliminaArchivo(listado);
       throw;
@@ -263,7 +269,7 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
       "duplic_" + Left(Nom_archivo, static_cast<long>(Nom_archivo.size()) - 13) + ".err";
   const std::string listado = Listado(env, nombreListado);
 
-  BorraAlSalir borra({salida, base});
+  BorraAlSalir borra({salida, base, env.Ruta("__db.testdb.db")});
   EliminaArchivo(salida);  // a stale output must not pass for this one
   const std::string programa = env.Ruta("dqvexe");
   int codigo;
@@ -272,6 +278,11 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
   } catch (const RuntimeError& e) {
     throw RuntimeError(e.Number(), "No se pudo iniciar el verificador de duplicados " + programa + ": " +
                                        DescripcionErrorVB(e.Number()));
+  }
+  if (!ExisteArchivo(salida) && !estado.resumen.empty()) {
+    // A failed check may have met the file changing under it.
+    std::array<uint8_t, 20> d{};
+    if (FileToSha(entrada, d) == 0 && BytesAHex(d.data(), d.size()) != estado.resumen) throw ArchivoCambiado(entrada);
   }
   if (Tamano(salida) > 0) {
     Copia(salida, listado);

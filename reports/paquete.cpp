@@ -102,11 +102,27 @@ std::string Comprime(const ContextoPaquete& ctx, const std::string& rutaori, con
     if (int n = ErrorLectura(ruta); n != 0)
       Falla(n, "No se pudo leer el archivo '" + RutaParaMensaje(ruta) + "' para comprimirlo");
 
+  // The bytes each entry must hold: the digest the package is named by, or
+  // for "031" each file's own.
+  std::vector<std::string> resumenes;
+  if (ctx.sFuente == "031") {
+    resumenes.assign(ctx.aResumenes.begin(), ctx.aResumenes.begin() + static_cast<long>(lista.size()));
+  } else {
+    resumenes.assign(lista.size(), scod_hash);
+  }
+
   std::string zip = RutaZipPlano(ctx, scod_hash);
-  if (ctx.zipHecho && ctx.zipHecho(lista, zip)) return zip;
-  if (!ZipCrea(zip, lista, kNivelZip) && !ZipCrea(zip, lista, kNivelZip))
+  if (ctx.zipHecho && ctx.zipHecho(lista, resumenes, zip)) return zip;
+  std::vector<EntradaZip> entradas;
+  if (!ZipCrea(zip, lista, kNivelZip, nullptr, &entradas) && !ZipCrea(zip, lista, kNivelZip, nullptr, &entradas))
     Falla(ErrorEscritura(ctx.sDirOrigen),
           "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo '" + RutaParaMensaje(zip) + "'");
+  for (size_t i = 0; i < lista.size(); ++i) {
+    if (!resumenes[i].empty() && entradas[i].resumen != resumenes[i]) {
+      ::unlink(zip.c_str());
+      throw ArchivoCambiado(lista[i]);
+    }
+  }
   return zip;
 }
 

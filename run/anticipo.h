@@ -1,28 +1,25 @@
 // Work on a large data file that the run needs once its records are
 // checked, started beside the record loop on threads of its own: the file's
-// digest, its plain zip and its duplicate-key check. What the run then takes is exactly what it would
-// have made at that point; what it does not take is thrown away, leaving no
-// file behind.
+// plain zip and its duplicate-key check. Each reads the file itself and
+// records the SHA-1 of what it read; the run takes that work only for the
+// bytes its record checks read (the digest the loop computed), and what it
+// does not take is thrown away, leaving no file behind.
 #pragma once
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <thread>
-#include <vector>
+
+#include "platform/zipfile.h"
 
 namespace zev {
 
 class Anticipo {
  public:
-  // The digest is always computed; the plain zip of the file alone (made as
-  // the packaging makes it) goes to a hidden file of `carpetaZip` when
-  // `zip`; with `columnas` > 0 the duplicate check on that many key columns
-  // writes its report to a hidden file of `dirPrograma` (which also takes
-  // the check's temporary files).
+  // The plain zip of the file alone (made as the packaging makes it) goes to
+  // a hidden file of `carpetaZip` when `zip`; with `columnas` > 0 the
+  // duplicate check on that many key columns writes its report to a hidden
+  // file of `dirPrograma` (which also takes the check's temporary files).
   Anticipo(const std::string& ruta, bool zip, const std::string& carpetaZip, int32_t columnas = 0,
            const std::string& dirPrograma = {});
   // Stops what is still running and removes the zip and the duplicate
@@ -31,54 +28,32 @@ class Anticipo {
   Anticipo(const Anticipo&) = delete;
   Anticipo& operator=(const Anticipo&) = delete;
 
-  // The file's digest (40 lowercase hexadecimal characters) when it was
-  // computed and the file is still the one read; else "".
-  std::string Digest();
-  // Moves the plain zip of exactly `lista` into `destino` (replacing it);
-  // false, with nothing moved, when there is none for that list or the file
-  // changed since.
-  bool TomaZip(const std::vector<std::string>& lista, const std::string& destino);
+  // Moves the plain zip of `archivo` into `destino` (replacing it) when it
+  // holds the bytes whose SHA-1 is `resumen` and carries the time and mode a
+  // zip made now would carry; false, with nothing moved, when there is none
+  // for that file (or it failed, or the file's time or mode changed since).
+  // A zip of other bytes raises ArchivoCambiado: the file changed between
+  // two readings.
+  bool TomaZip(const std::string& archivo, const std::string& destino, const std::string& resumen);
   // Moves the report of the duplicate check of `archivo` on `columnas` key
-  // columns to `listado` and gives its count; false, with nothing moved,
-  // when there is none for those arguments (or it failed, or the file
-  // changed since).
-  bool TomaDuplicados(const std::string& archivo, int32_t columnas, const std::string& listado, int32_t& duplicados);
-
-  // Whether a change of the file made when the coarse clock reads `reloj`
-  // gets a later ctime than `ctime`: the file system stamps the clock
-  // truncated to its step, taken as 2 s where ctime has no nanoseconds
-  // (FAT-like times), as one nanosecond otherwise.
-  static bool CambioPosterior(const timespec& ctime, const timespec& reloj);
+  // columns to `listado`, gives its count and the SHA-1 of the check's
+  // reading of the file; false, with nothing moved, when there is none for
+  // those arguments (or it failed).
+  bool TomaDuplicados(const std::string& archivo, int32_t columnas, const std::string& listado, int32_t& duplicados,
+                      std::string& resumen);
 
  private:
-  // What identifies the file's contents as read. The change time, which no
-  // program can set back, shows a rewrite whose size and mtime were restored.
-  struct Huella {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t tamano = -1;
-    int64_t mtime = 0;
-    int64_t ctime = 0;
-    bool operator==(const Huella&) const = default;
-  };
-  static Huella HuellaDe(const std::string& ruta);
-  static Huella HuellaDe(const struct stat& st);
-  // The fingerprint to compare with, taken only once any later change would
-  // show in ctime; none (tamano -1) when that takes more than a tick or two.
-  static Huella HuellaFirme(const std::string& ruta);
-  bool SinCambios() const;
-
   const std::string ruta_;
-  const Huella huella_;
   std::atomic<bool> cancelar_{false};
-  std::thread hiloDigest_, hiloZip_, hiloDuplicados_;
-  std::string digest_;  // "" when not computed
-  std::string zip_;     // the hidden zip, "" when none was made
+  std::thread hiloZip_, hiloDuplicados_;
+  std::string zip_;  // the hidden zip, "" when none was made
   bool zipHecho_ = false;
+  EntradaZip entrada_;  // what went into it
   int32_t columnas_ = 0;
   std::string reporte_;  // the hidden duplicate report, "" when none was made
   bool duplicadosHechos_ = false;
   int32_t duplicados_ = 0;
+  std::string resumenDuplicados_;  // SHA-1 of the duplicate check's reading
 };
 
 }  // namespace zev

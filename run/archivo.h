@@ -54,8 +54,11 @@ struct Evaluacion::Archivo {
     return *numero;
   }
   int32_t lErroresArchivo = 0;  // entries, plus one for a wrong field count
-  // Digest, plain zip and duplicate check made beside the record loop
-  // (large files only).
+  // SHA-1 of the bytes the record loop read, once it has read them all; ""
+  // while it has not.
+  std::string resumen;
+  // Plain zip and duplicate check made beside the record loop (large files
+  // only).
   std::unique_ptr<Anticipo> anticipo;
 };
 

@@ -38,10 +38,6 @@ std::string VersionPrograma() {
 
 namespace {
 
-// Raised, before anything is written, when the packaging of a file whose
-// digest came from the side work cannot take that work's zip.
-struct ZipNoTomado {};
-
 using namespace ejecucion;
 
 constexpr int kMaxArchivos = 9;  // entries of aArchivos
@@ -170,8 +166,6 @@ VerificacionesClave& Evaluacion::Verificaciones() {
   return *verificacionesPropias_;
 }
 
-// The window shows the progress just set; the run does not wait otherwise.
-
 void Evaluacion::cmdsiguiente_Click() {
   if (enCurso_) return;
   ServiciosUI& ui = *env_.ui;
@@ -208,10 +202,15 @@ void Evaluacion::cmdsiguiente_Click() {
 
   int numero = 0;
   std::string descripcion;
+  std::string cambiado;  // a file that changed while it was evaluated
   try {
     // The end of the run runs the handler block itself.
     if (!Ejecuta()) DescartaEnvio();
     return;
+  } catch (const ArchivoCambiado& ex) {
+    numero = ex.Number();
+    descripcion = ex.Description();
+    cambiado = ex.Ruta();
   } catch (const RuntimeError& ex) {
     numero = ex.Number();
     descripcion = ex.Description() != DescripcionErrorVB(ex.Number()) ? ex.Description() : std::string();
@@ -221,6 +220,13 @@ void Evaluacion::cmdsiguiente_Click() {
   }
   e_.fin = EstadoEvaluacion::Fin::Error;
   DescartaEnvio();
+  if (!cambiado.empty()) {
+    // Nothing may say that what was checked is what the file now holds.
+    EliminaArchivo(UneRuta(env_.Ruta(kReportesCorrectos), NombreDe(cambiado)));
+    env_.ui->MsgBox(descripcion, vbExclamation, "ADVERTENCIA!!");
+    host_.OcultaProgreso();
+    return;
+  }
   Manejador(numero, descripcion, true);
 }
 
@@ -388,8 +394,8 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
   }
   host_.EstadoArchivo("");
 
-  // A large file's digest, its duplicate check and, while the run may still
-  // pack it, its plain zip are made beside the record loop.
+  // A large file's duplicate check and, while the run may still pack it, its
+  // plain zip are made beside the record loop.
   const int64_t tamano = TamanoArchivo(a.ruta);
   if (tamano >= recorrido_.minimo && tamano > 0) {
     const bool zip = !Es(fuente, "031") && sesion_.iInconsistente == 0 && e_.lTotalErrores == 0;
@@ -410,9 +416,9 @@ void Evaluacion::FinArchivo(Archivo& a, int i) {
   VerificacionesClave* v = &Verificaciones();
   struct Anticipado {
     VerificacionesClave* v;
-    ~Anticipado() { v->UsaAnticipo(nullptr); }
+    ~Anticipado() { v->UsaLectura({}, nullptr); }
   } anticipado{v};
-  v->UsaAnticipo(a.anticipo.get());
+  v->UsaLectura(a.resumen, a.anticipo.get());
   e_.sMsgDuplicados = v->VerificaDuplicados(a.nombre, sesion_.Fuente(4), fuente);
   if (Es(fuente, "030")) e_.sMsgDuplicados = v->VerificaDuplicadosCOA(a.nombre);
   if (Val(sesion_.Fuente(5)) == 1 && i == Val(sesion_.Fuente(3)) - 1)
@@ -469,10 +475,9 @@ void Evaluacion::Empaqueta(const std::string& digest, const std::string& nombre,
                            Anticipo* anticipo) {
   ContextoPaquete ctx;
   if (anticipo != nullptr)
-    ctx.zipHecho = [anticipo](const std::vector<std::string>& lista, const std::string& destino) {
-      // The digest is the side work's too: a zip made here could hold other contents.
-      if (!anticipo->TomaZip(lista, destino)) throw ZipNoTomado{};
-      return true;
+    ctx.zipHecho = [anticipo](const std::vector<std::string>& lista, const std::vector<std::string>& resumenes,
+                              const std::string& destino) {
+      return lista.size() == 1 && anticipo->TomaZip(lista[0], destino, resumenes[0]);
     };
   ctx.sDirOrigen = e_.sDirArchivos;
   ctx.sDirArchivos = carpeta;
@@ -480,6 +485,7 @@ void Evaluacion::Empaqueta(const std::string& digest, const std::string& nombre,
   ctx.iInconsistente = sesion_.iInconsistente;
   ctx.aArchivos = e_.aArchivos;
   ctx.aCarpetas = e_.aCarpetas;
+  ctx.aResumenes = e_.aResumenes;
   ctx.iNroArchivos = e_.iNroArchivos;
   EncriptaFiles(ctx, digest, nombre);
   if (!ctx.sRutaZip.empty()) e_.paquetes.push_back(ctx.sRutaZip);
@@ -490,9 +496,10 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   const std::string& fuente = sesion_.Fuente(1);
   const bool es031 = Es(fuente, "031");
   const Reloj& reloj = env_.RelojActivo();
-  std::string digest = a.anticipo ? a.anticipo->Digest() : std::string();
-  Anticipo* anticipo = digest.empty() ? nullptr : a.anticipo.get();  // its zip goes with its digest alone
-  if (digest.empty()) digest = HashArchivo(a.ruta);  // where it was listed, perhaps a subdirectory
+  // The bytes the checks read: what the package must hold.
+  const std::string& digest = a.resumen;
+  if (digest.empty()) Raise(5);  // a consistent file was read to its end
+  e_.aResumenes[static_cast<size_t>(i)] = digest;
 
   EscritorReporte constancia(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre));
   const DatosConstancia datos{sesion_, e_, reloj, host_.Anho(), host_.Mes()};
@@ -535,19 +542,11 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
       throw RuntimeError(9, "El envío de la fuente 031 admite como máximo " + std::to_string(kMaxArchivos - 1) +
                                 " archivos.");
     e_.aArchivos[static_cast<size_t>(i) + 1] = e_.sArchivoBF;
+    e_.aResumenes[static_cast<size_t>(i) + 1] = e_.dBF;
   }
   constancia.Cerrar();
 
-  if (!es031 && e_.lTotalErrores == 0) {
-    try {
-      Empaqueta(digest, a.nombre, CarpetaDe(a.ruta), anticipo);
-    } catch (const ZipNoTomado&) {
-      // The side work's zip is not to be had (the file changed since it
-      // was read): hashed and zipped now, in that order, as when nothing is
-      // made beside the loop.
-      Empaqueta(HashArchivo(a.ruta), a.nombre, CarpetaDe(a.ruta));
-    }
-  }
+  if (!es031 && e_.lTotalErrores == 0) Empaqueta(digest, a.nombre, CarpetaDe(a.ruta), a.anticipo.get());
 }
 
 void Evaluacion::FinEjecucion() {

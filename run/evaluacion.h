@@ -24,6 +24,7 @@ namespace zev {
 
 class Anticipo;
 class IndiceNandina;
+class Sha1;
 struct BloqueLineas;
 
 // The program's version, "major.minor", as the sign-in window shows it and
@@ -88,7 +89,7 @@ class Evaluacion {
   void RecorreLineas(Archivo& a);
   bool RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r);
   bool Paralelizable(Archivo& a, int fd) const;
-  bool RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina);
+  bool RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, Sha1& resumen);
   bool RecorreBloque(Archivo& a, const BloqueLineas& b, const IndiceNandina* nandina, int16_t& tipoDoc06);
   bool AplicaBloque(Archivo& a, const BloqueLineas& b, Resultado& r);
   void AplicaEvento(Archivo& a, const Resultado& r, size_t k, size_t& entrada);
@@ -107,10 +108,11 @@ class Evaluacion {
   std::string Origen(const std::string& nombre) const;
   // The summary of the consistent files in the origin directory.
   std::string RutaResumen() const;
-  // Packs `nombre` of `carpeta` (empty: the origin directory) into the
-  // origin directory; a "031" set takes each file from where it was listed.
-  // With `anticipo`, whose digest `digest` is, the zip is that work's or
-  // nothing is written and ZipNoTomado is raised.
+  // Packs `nombre` of `carpeta` (empty: the origin directory), whose bytes
+  // must be those of `digest`, into the origin directory; a "031" set takes
+  // each file from where it was listed, each checked against its own digest.
+  // With `anticipo`, its zip is taken when it holds those bytes. A file whose
+  // bytes differ raises ArchivoCambiado.
   void Empaqueta(const std::string& digest, const std::string& nombre, const std::string& carpeta = {},
                  Anticipo* anticipo = nullptr);
 

@@ -18,6 +18,7 @@
 #include "engine/reglas.h"
 #include "engine/ruc.h"
 #include "platform/archivos.h"
+#include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
@@ -301,9 +302,11 @@ void Evaluacion::RecorreLineas(Archivo& a) {
   std::optional<IndiceNandina> nandina;
   if (Es(fuente, "016")) nandina.emplace(sesion_.sNandina);
 
-  LectorLineas lector(a.ruta);
+  // The digest of the bytes the checks read, which the package must hold.
+  Sha1 resumen;
+  LectorLineas lector(a.ruta, &resumen);
   e_.lLinea = 0;
-  if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr)) return;
+  if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr, resumen)) return;
 
   Comprobador c(*this, a, nandina ? &*nandina : nullptr, e_.iCampo, false);
   Resultado r;
@@ -313,8 +316,9 @@ void Evaluacion::RecorreLineas(Archivo& a) {
     MuestraLinea(e_.lLinea + 1);
     lector.Leer(vLinea);
     ++e_.lLinea;
-    if (!RecorreLinea(a, c, vLinea, r)) break;
+    if (!RecorreLinea(a, c, vLinea, r)) return;
   }
+  a.resumen = resumen.Hex();
 }
 
 bool Evaluacion::RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r) {
@@ -352,7 +356,7 @@ bool Evaluacion::Paralelizable(Archivo& a, int fd) const {
   return true;
 }
 
-bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
+bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, Sha1& resumen) {
   const int fd = ::open(a.ruta.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;  // the reader opened it: read it line by line
   CierraFd cierra(fd);
@@ -395,7 +399,7 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
       r.razones.emplace_back(n - 1, razon);
     r.iCampoFinal = iCampo;
     r.tipoDoc06 = c.ctx.iTipoDoc06;
-  }, recorrido_.bloque);
+  }, recorrido_.bloque, &resumen);
 
   int16_t tipoDoc06 = 0;  // the state the next block starts with
   const BloqueLineas* b;
@@ -411,6 +415,7 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
     tipoDoc06 = r->tipoDoc06;
     if (b->error != 0) RaiseErrno(b->error);  // after the lines read before it
   }
+  a.resumen = resumen.Hex();
   return true;
 }
 

@@ -17,12 +17,13 @@ class VerificacionesMotor : public VerificacionesClave {
 
   void NuevaEjecucion() override { estado_.Limpia(); }
 
-  void UsaAnticipo(Anticipo* anticipo) override {
+  void UsaLectura(const std::string& resumen, Anticipo* anticipo) override {
+    estado_.resumen = resumen;
     estado_.anticipado = nullptr;
     if (anticipo != nullptr)
       estado_.anticipado = [anticipo](const std::string& archivo, int32_t columnas, const std::string& listado,
-                                      int32_t& duplicados) {
-        return anticipo->TomaDuplicados(archivo, columnas, listado, duplicados);
+                                      int32_t& duplicados, std::string& leido) {
+        return anticipo->TomaDuplicados(archivo, columnas, listado, duplicados, leido);
       };
   }
 

@@ -284,6 +284,58 @@ TEST_F(Paquete, Conjunto031EnVariasCarpetas) {
   EsperaError([&] { EncriptaFiles(ctx, h, n); }, 53, dt / ("A/" + archivos[2].nombre));
 }
 
+// A file whose bytes are not those of its digest (another program changed
+// it since it was read) is never packed: the error names it and the folder
+// is left as it was. A zip made beforehand is offered the same digests.
+TEST_F(Paquete, ArchivoDeOtrosBytesNoSeEmpaqueta) {
+  const std::string bf = "BF_" + kRuc + "_resumen.C01";
+  struct Caso {
+    const char* que;
+    std::string fuente;
+    std::function<void(ContextoPaquete&)> prepara;
+    std::string nombrado;
+  };
+  const std::vector<Caso> casos = {
+      {"el archivo", "016", [](ContextoPaquete&) {}, kDatos},
+      {"un archivo del conjunto 031", "031",
+       [&](ContextoPaquete& c) { c.aResumenes[1] = std::string(40, 'a'); }, "IQ2.txt"},
+      {"el resumen del conjunto 031", "031",
+       [&](ContextoPaquete& c) { c.aResumenes[2] = std::string(40, 'b'); }, bf},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    Origen p;
+    p.ctx.sFuente = c.fuente;
+    p.ctx.sRutaZip = "anterior";
+    EscribeArchivo(p.dt / kDatos, "y\r\n");
+    const std::string h = HashArchivo(p.dt / kDatos);
+    EscribeArchivo(p.dt / kDatos, "x\r\n");  // changed since its digest was taken
+    p.ctx.aArchivos = {"IQ1.txt", "IQ2.txt", bf};
+    p.ctx.iNroArchivos = 2;
+    for (size_t i = 0; i < 3; ++i) {
+      EscribeArchivo(p.dt / p.ctx.aArchivos[i], "contenido " + std::to_string(i));
+      p.ctx.aResumenes[i] = HashArchivo(p.dt / p.ctx.aArchivos[i]);
+    }
+    c.prepara(p.ctx);
+    std::vector<std::string> ofrecidos;
+    p.ctx.zipHecho = [&](const std::vector<std::string>&, const std::vector<std::string>& resumenes,
+                         const std::string&) {
+      ofrecidos = resumenes;
+      return false;
+    };
+    const std::vector<std::string> antes = Listado(p.dt.Ruta());
+    const RuntimeError e = ErrorDe([&] { EncriptaFiles(p.ctx, h, c.fuente == "031" ? "IQ_x" : kDatos); });
+    EXPECT_EQ(e.Number(), 75) << e.what();
+    EXPECT_NE(e.Description().find(c.nombrado + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
+    EXPECT_EQ(Listado(p.dt.Ruta()), antes);
+    EXPECT_EQ(p.ctx.sRutaZip, "");
+    if (c.fuente == "031")
+      EXPECT_EQ(ofrecidos, std::vector<std::string>(p.ctx.aResumenes.begin(), p.ctx.aResumenes.begin() + 3));
+    else
+      EXPECT_EQ(ofrecidos, std::vector<std::string>{h});
+  }
+}
+
 TEST_F(Paquete, InconsistenteNoConstruyeNada) {
   ctx.sFuente = "016";
   ctx.iInconsistente = 1;
@@ -298,7 +350,7 @@ TEST_F(Paquete, InconsistenteNoConstruyeNada) {
 // Every failure is a run-time error naming the file; the folder is left as it
 // was and sRutaZip names nothing.
 TEST_F(Paquete, FallosSonErroresSinRestos) {
-  const std::string h = "0123456789abcdef0123456789abcdef01234567";
+  const std::string h = "b57bc04cd1994067ff0f49c776e5f7553d3aeed4";  // of "x\r\n"
   const std::string paquete = h + kRuc + "001202401.zip";
   struct Caso {
     const char* que;

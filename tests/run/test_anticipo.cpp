@@ -1,27 +1,23 @@
-// The digest, zip and duplicate check made beside the record loop are taken
-// only for the file as it is when the run packs it: a rewrite of the same
-// size whose times were put back (as cp -p, rsync -t or touch -r leave a
-// file) never reaches a package, and the digest in a package's name is always
-// the SHA-1 of what it holds.
+// The zip and the duplicate check made beside the record loop are taken only
+// for the bytes the record checks read, whatever the file's times say: a zip
+// of other bytes is a file that changed, and one stamped with other times is
+// made again.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/entorno.h"
-#include "platform/vb.h"
+#include "platform/errors.h"
 #include "run/anticipo.h"
 #include "tests/run/soporte_run.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/error_de.h"
 #include "tests/support/paquetes.h"
 
 namespace zev::test {
@@ -34,7 +30,6 @@ const std::string k004 = "20600000005004202411.01.txt";
 void ReescribeConFechas(const std::string& ruta, const std::string& bytes) {
   struct stat antes {};
   ASSERT_EQ(::stat(ruta.c_str(), &antes), 0);
-  ASSERT_EQ(static_cast<size_t>(antes.st_size), bytes.size());
   const int fd = ::open(ruta.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   const ssize_t escritos = ::pwrite(fd, bytes.data(), bytes.size(), 0);
@@ -44,15 +39,10 @@ void ReescribeConFechas(const std::string& ruta, const std::string& bytes) {
   ASSERT_EQ(::utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0), 0);
 }
 
-// Puts a new file of `bytes` in the place of `ruta`, with its times.
-void ReemplazaConFechas(const std::string& ruta, const std::string& bytes) {
-  const std::string nuevo = ruta + ".nuevo";
-  EscribeArchivo(nuevo, bytes);
-  struct stat antes {};
-  ASSERT_EQ(::stat(ruta.c_str(), &antes), 0);
-  const timespec tiempos[2] = {antes.st_atim, antes.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, nuevo.c_str(), tiempos, 0), 0);
-  ASSERT_EQ(std::rename(nuevo.c_str(), ruta.c_str()), 0);
+// The file's modification time moved on, its bytes as they were.
+void SoloOtraFecha(const std::string& ruta, const std::string&) {
+  const timespec tiempos[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0), 0);
 }
 
 std::vector<std::string> Ocultos(const std::string& dir) {
@@ -62,7 +52,7 @@ std::vector<std::string> Ocultos(const std::string& dir) {
   return v;
 }
 
-// Some text of `n` bytes, and the same with its first bytes changed.
+// Some text of `n` bytes, and the same with its first byte changed.
 std::string Texto(size_t n, char primero = 'a') {
   std::string t;
   for (size_t i = 0; t.size() < n; ++i) t += std::to_string(i * 7919) + (i % 11 == 0 ? "\n" : "|");
@@ -71,41 +61,16 @@ std::string Texto(size_t n, char primero = 'a') {
   return t;
 }
 
-TEST(Anticipo, CambioPosteriorSegunElPasoDelSistemaDeArchivos) {
-  struct Caso {
-    timespec ctime, reloj;
-    bool posterior;
-  } casos[] = {
-      {{100, 500'000'000}, {100, 500'000'000}, false},  // the same tick
-      {{100, 500'000'000}, {100, 500'000'001}, true},
-      {{100, 500'000'000}, {100, 499'999'999}, false},  // a file from the future
-      {{100, 500'000'000}, {101, 0}, true},
-      // No nanoseconds: stamps of 2 s, a change at 101.9 s reads 100 s.
-      {{100, 0}, {101, 900'000'000}, false},
-      {{100, 0}, {101, 999'999'999}, false},
-      {{100, 0}, {102, 0}, true},
-      {{101, 0}, {102, 0}, true},
-      {{102, 0}, {103, 500'000'000}, false},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(std::to_string(c.ctime.tv_sec) + "." + std::to_string(c.ctime.tv_nsec) + " ante " +
-                 std::to_string(c.reloj.tv_sec) + "." + std::to_string(c.reloj.tv_nsec));
-    EXPECT_EQ(Anticipo::CambioPosterior(c.ctime, c.reloj), c.posterior);
-  }
-}
-
-// The file changed, or not, once the side work is done (or at once, before
-// it can have finished): the digest and the zip go only with the file read.
-TEST(Anticipo, SoloTomaLoHechoConElArchivoQueHay) {
+TEST(Anticipo, TomaElZipDeLosBytesLeidos) {
+  enum class Toma { Si, OtraVez, Cambio };
   struct Caso {
     const char* nombre;
     std::function<void(const std::string& ruta, const std::string& otro)> cambia;
-    bool alTerminar;  // after the zip exists; else right after the start
+    Toma toma;
   } casos[] = {
-      {"sin cambio", nullptr, true},
-      {"reescrito con sus fechas", ReescribeConFechas, true},
-      {"reemplazado con sus fechas", ReemplazaConFechas, true},
-      {"reescrito con sus fechas en el mismo tick que al crearse", ReescribeConFechas, false},
+      {"sin cambio", nullptr, Toma::Si},
+      {"otros bytes con sus fechas", ReescribeConFechas, Toma::Cambio},
+      {"los mismos bytes con otra fecha", SoloOtraFecha, Toma::OtraVez},
   };
   const std::string original = Texto(300'000), otro = Texto(300'000, 'b');
   for (const auto& c : casos) {
@@ -114,141 +79,71 @@ TEST(Anticipo, SoloTomaLoHechoConElArchivoQueHay) {
     const std::string ruta = dir / k004, destino = trabajo / "tomado.zip";
     EscribeArchivo(ruta, original);
     EscribeArchivo(trabajo / "original", original);
+    const std::string resumen = Sha1sum(trabajo / "original");
     {
       Anticipo a(ruta, true, dir.Ruta());
-      if (c.alTerminar) {
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        auto hecho = [&] {
-          for (const auto& n : Ocultos(dir.Ruta()))
-            if (n.ends_with(".zip")) return true;
-          return false;
-        };
-        while (!hecho() && std::chrono::steady_clock::now() < limite)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(hecho());
+      // Once the zip is made.
+      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      auto hecho = [&] {
+        for (const auto& n : Ocultos(dir.Ruta()))
+          if (n.ends_with(".zip")) return true;
+        return false;
+      };
+      while (!hecho() && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_TRUE(hecho());
+      if (c.cambia) c.cambia(ruta, otro);
+
+      EXPECT_FALSE(a.TomaZip(dir / "otro.txt", destino, resumen));  // not its file
+      switch (c.toma) {
+        case Toma::Si: {
+          ASSERT_TRUE(a.TomaZip(ruta, destino, resumen));
+          const Entradas e = AbreZip(destino, trabajo / "x");
+          ASSERT_EQ(e.size(), 1u);
+          EXPECT_TRUE(e.at(k004) == original);
+          break;
+        }
+        case Toma::OtraVez:
+          EXPECT_FALSE(a.TomaZip(ruta, destino, resumen));
+          break;
+        case Toma::Cambio: {
+          // The loop read the file as it is now; the zip holds what was there.
+          EscribeArchivo(trabajo / "otro", otro);
+          const RuntimeError e = ErrorDe([&] { a.TomaZip(ruta, destino, Sha1sum(trabajo / "otro")); });
+          EXPECT_EQ(e.Number(), 75);
+          EXPECT_NE(e.Description().find(k004 + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
+          break;
+        }
       }
-      if (c.cambia) {
-        c.cambia(ruta, otro);
-        EXPECT_EQ(a.Digest(), "");
-        EXPECT_FALSE(a.TomaZip({ruta}, destino));
-        EXPECT_FALSE(ExisteArchivo(destino));
-      } else {
-        EXPECT_EQ(a.Digest(), Sha1sum(trabajo / "original"));
-        ASSERT_TRUE(a.TomaZip({ruta}, destino));
-        const Entradas e = AbreZip(destino, trabajo / "x");
-        ASSERT_EQ(e.size(), 1u);
-        EXPECT_TRUE(e.at(k004) == original);
-      }
+      if (c.toma != Toma::Si) EXPECT_FALSE(ExisteArchivo(destino));
     }
     EXPECT_EQ(Ocultos(dir.Ruta()), std::vector<std::string>{});
   }
 }
 
-// The clock of the fixture, which runs `alLeer` at its first reading once
-// armed.
-class RelojGancho : public Reloj {
- public:
-  FechaHora Ahora() const override {
-    if (armado.exchange(false) && alLeer) alLeer();
-    return FechaHora{2024, 12, 15, 9, 5, 7, 0};
+// The duplicate check's report goes with the digest of what the check read;
+// a check that was not made, or of another file, is not given.
+TEST(Anticipo, ElReporteDeDuplicadosConLoQueLeyo) {
+  DirTemporal dir, prog;
+  const std::string ruta = dir / k004;
+  const std::string bytes = "a|1|x\r\nb|2|y\r\na|1|z\r\n";
+  EscribeArchivo(ruta, bytes);
+  const std::string resumen = Sha1sum(ruta);
+  {
+    Anticipo a(ruta, false, dir.Ruta(), 2, prog.Ruta());
+    int32_t n = -1;
+    std::string leido;
+    EXPECT_FALSE(a.TomaDuplicados(ruta, 3, prog / "listado", n, leido));
+    EXPECT_FALSE(a.TomaDuplicados(dir / "otro.txt", 2, prog / "listado", n, leido));
+    ASSERT_TRUE(a.TomaDuplicados(ruta, 2, prog / "listado", n, leido));
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(leido, resumen);
+    EXPECT_EQ(LeeArchivo(prog / "listado"), "a|1|z\r\n");
+    EXPECT_FALSE(a.TomaZip(ruta, dir / "z.zip", resumen));  // none was asked for
   }
-  mutable std::atomic<bool> armado{false};
-  std::function<void()> alLeer;
-};
-
-// When, in the run over the example set of source 016 with a large file 004,
-// that file is rewritten with its times put back.
-enum class Momento {
-  Nunca,
-  EnElRecorrido,          // halfway through its records
-  TrasLasVerificaciones,  // duplicate and integrity checks done
-  TrasElDigest,           // its constancia being written
-  TrasElPaquete,          // the next file selected
-};
-
-struct CasoCambio {
-  const char* nombre;
-  Momento momento;
-  bool paqueteCambiado;  // its package holds the rewritten file
-};
-
-void PrintTo(const CasoCambio& c, std::ostream* os) { *os << c.nombre; }
-
-class CambioConFechas : public EntornoEjecucion, public ::testing::WithParamInterface<CasoCambio> {
- protected:
-  void SetUp() override {
-    EntornoEjecucion::SetUp();
-    env.reloj = &relojGancho;
-  }
-
-  RelojGancho relojGancho;
-};
-
-constexpr size_t kRegistros = 6000;
-
-TEST_P(CambioConFechas, ElPaqueteGuardaElArchivoQueSuNombreResume) {
-  const CasoCambio& caso = GetParam();
-  Fuente("016");
-  Datos("examples/016", "2024", "11");
-  const std::string ruta = datos / k004;
-  const std::string original = Archivo004(kRegistros);
-  std::string cambiado = original;
-  cambiado.replace(19, 7, std::to_string(1'000'000 + kRegistros));  // still consistent
-  EscribeArchivo(ruta, original);
-
-  int indice = -1, cambios = 0;
-  auto cambia = [&] {
-    ++cambios;
-    ReescribeConFechas(ruta, cambiado);
-  };
-  host.alSeleccionar = [&](int i) {
-    indice = i;
-    if (caso.momento == Momento::TrasElPaquete && i == 4) cambia();
-  };
-  host.alEstado = [&](const std::string& t) {
-    if (indice != 3) return;
-    // The loop by blocks shows the last line of each.
-    if (caso.momento == Momento::EnElRecorrido && cambios == 0 && t.rfind("Analizando Linea", 0) == 0 &&
-        Val(t.substr(t.rfind(' '))) >= kRegistros / 2)
-      cambia();
-    if (t == "Generando reportes .....") {
-      if (caso.momento == Momento::TrasLasVerificaciones) cambia();
-      if (caso.momento == Momento::TrasElDigest) relojGancho.armado = true;
-    }
-  };
-  relojGancho.alLeer = cambia;
-  OpcionesRecorrido o;
-  o.minimo = 64 << 10;  // file 004 alone
-  Ev().UsaRecorrido(o);
-  ui.Espera(vbOK);
-  Ev().cmdsiguiente_Click();
-
-  ASSERT_EQ(ui.cajas.size(), 1u);
-  EXPECT_EQ(ui.cajas[0].titulo, "Archivos Consistentes");
-  EXPECT_EQ(cambios, caso.momento == Momento::Nunca ? 0 : 1);
-  std::vector<std::string> paquetes;
-  for (const auto& n : Listado(datos.Ruta()))
-    if (n.size() == 40 + 24 && n.compare(40, 24, "20600000005004202411.zip") == 0) paquetes.push_back(n);
-  ASSERT_EQ(paquetes.size(), 1u);
-  const std::string& empaquetado = caso.paqueteCambiado ? cambiado : original;
-  const Entradas e = AbrePaquete(datos / paquetes[0]);
-  ASSERT_EQ(e.size(), 1u);
-  EXPECT_TRUE(e.at(k004) == empaquetado)
-      << "the package holds the " << (caso.paqueteCambiado ? "earlier" : "later") << " file";
-  EscribeArchivo(trabajo / "empaquetado", empaquetado);
-  EXPECT_EQ(paquetes[0].substr(0, 40), Sha1sum(trabajo / "empaquetado"));
-  for (const std::string& dir : {prog.Ruta(), datos.Ruta()})
-    EXPECT_EQ(Ocultos(dir), std::vector<std::string>{});
+  EXPECT_EQ(Listado(prog.Ruta()), std::vector<std::string>{"listado"});
+  EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{k004});
 }
-
-INSTANTIATE_TEST_SUITE_P(Momentos, CambioConFechas,
-                         ::testing::Values(CasoCambio{"Nunca", Momento::Nunca, false},
-                                           CasoCambio{"EnElRecorrido", Momento::EnElRecorrido, true},
-                                           CasoCambio{"TrasLasVerificaciones", Momento::TrasLasVerificaciones,
-                                                      true},
-                                           CasoCambio{"TrasElDigest", Momento::TrasElDigest, true},
-                                           CasoCambio{"TrasElPaquete", Momento::TrasElPaquete, false}),
-                         [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace
 }  // namespace zev::test
