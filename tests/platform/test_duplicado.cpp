@@ -290,7 +290,8 @@ TEST_F(ValidaDuplicadoTest, LineaMasLargaQueUnBloque) {
   }
 }
 
-// Calls on several threads at once, each spilling to the same folder.
+// Calls on several threads at once, each spilling to the same folder and
+// taking its own digest.
 TEST_F(ValidaDuplicadoTest, VariasLlamadasALaVez) {
   constexpr int kHilos = 4;
   std::string esperado;
@@ -306,21 +307,27 @@ TEST_F(ValidaDuplicadoTest, VariasLlamadasALaVez) {
     EscribeArchivo(entradas.back(), contenido);
   }
   std::vector<int32_t> cuentas(kHilos, -1);
+  std::vector<std::string> resumenes(kHilos);
   std::vector<std::thread> hilos;
   for (int h = 0; h < kHilos; ++h)
     hilos.emplace_back([&, h] {
       const std::string& p = entradas[static_cast<size_t>(h)];
+      OpcionesDuplicado opciones{256, nullptr};
+      opciones.resumen = &resumenes[static_cast<size_t>(h)];
       try {
-        cuentas[static_cast<size_t>(h)] =
-            ValidaDuplicado(p, p + "db", 1, p + "err", Temporales(), {256, nullptr});
+        cuentas[static_cast<size_t>(h)] = ValidaDuplicado(p, p + "db", 1, p + "err", Temporales(), opciones);
       } catch (const RuntimeError&) {
         cuentas[static_cast<size_t>(h)] = -2;
       }
     });
   for (std::thread& t : hilos) t.join();
+  Sha1 sha;
+  sha.Agrega(contenido.data(), contenido.size());
+  const std::string resumen = sha.Hex();
   for (int h = 0; h < kHilos; ++h) {
     EXPECT_EQ(cuentas[static_cast<size_t>(h)], 2000);
     EXPECT_EQ(LeeArchivo(entradas[static_cast<size_t>(h)] + "err"), esperado);
+    EXPECT_EQ(resumenes[static_cast<size_t>(h)], resumen);
   }
   EXPECT_TRUE(Listado(Temporales()).empty());
 }
