@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/tablas.h"
 #include "platform/cifrado.h"
 #include "platform/codec.h"
+#include "platform/duplicado.h"
 #include "platform/errors.h"
 #include "platform/vb.h"
 #include "platform/zipfile.h"
@@ -247,6 +249,62 @@ TEST_F(DuplicadosTest, DuplicadoEnUnEjemploLoListaComoSeLeyo) {
   EXPECT_EQ(estado_.listados, std::vector<std::string>{"duplic_20600000005003202411.01err"});
 }
 
+// SHA-1 of a file, as the record loop would have read it.
+std::string Sha1De(const std::string& ruta) {
+  std::array<uint8_t, 20> d{};
+  EXPECT_EQ(FileToSha(ruta, d), 0);
+  return BytesAHex(d.data(), d.size());
+}
+
+// The check reads the file itself, here or beside the record loop: when it
+// read other bytes than the record checks did, the file changed between the
+// two readings and no verdict of it stands.
+TEST_F(DuplicadosTest, LeidoDistintoQueLoVerificadoEsCambio) {
+  CopiaEjemplos("016");
+  const std::string nombre = Nombre("003");
+  const std::string ruta = Origen(nombre);
+  const std::string original = LeeArchivo(ruta);
+  const std::string extra = "20600000005|02|002|0000789|11/30/2024|2|10123456781|Otro cliente|1|NS\r\n";
+  struct Caso {
+    const char* que;
+    bool anticipado;
+    bool leidoIgual;
+  } casos[] = {
+      {"aqui, los mismos bytes", false, true},
+      {"aqui, otros bytes", false, false},
+      {"al lado, los mismos bytes", true, true},
+      {"al lado, otros bytes", true, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    EscribeArchivo(ruta, original + extra);  // a duplicate: a listing is written
+    estado_.resumen = c.leidoIgual ? Sha1De(ruta) : Sha1De(Origen(Nombre("001")));
+    estado_.anticipado = nullptr;
+    bool tomado = false;
+    if (c.anticipado)
+      estado_.anticipado = [&](const std::string& archivo, int32_t columnas, const std::string& listado,
+                               int32_t& duplicados, std::string& leido) {
+        tomado = true;
+        duplicados = ValidaDuplicado(archivo, archivo + "db", columnas, listado, prog_);
+        leido = Sha1De(archivo);
+        return true;
+      };
+    if (c.leidoIgual) {
+      EXPECT_EQ(Duplicados(nombre), "20600000005003" + kBlancos34 + "Presenta duplicados \r");
+    } else {
+      const RuntimeError e = ErrorDe([&] { Duplicados(nombre); });
+      EXPECT_EQ(e.Number(), 75);
+      EXPECT_NE(e.Description().find(nombre + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
+      EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
+    }
+    EXPECT_EQ(tomado, c.anticipado);
+    EXPECT_EQ(LeeArchivo(ruta), original + extra);
+    fs::remove(Errores("duplic_20600000005003202411.01err"));
+  }
+  estado_.resumen.clear();
+  estado_.anticipado = nullptr;
+}
+
 TEST_F(DuplicadosTest, SinMarcaDeDuplicadosNoHaceNada) {
   fs::remove(Prog("Prmtrs.zip"));  // any attempt to read a set would fail
   EscribeArchivo(Origen(Nombre("001")), "a|b\r\na|b\r\n");
@@ -379,6 +437,24 @@ TEST_F(DuplicadosTest, CoaVerificadorQueFallaEsError) {
   EXPECT_NE(e.Description().find("no pudo revisar el archivo"), std::string::npos) << e.what();
   EXPECT_FALSE(fs::exists(Prog("testdb.out")));
   EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
+}
+
+// A checker that fails may have met the file changing under it: when the
+// file no longer holds what the record checks read, that is the error.
+TEST_F(DuplicadosTest, CoaVerificadorQueFallaConElArchivoCambiado) {
+  const std::string nombre = kRuc + "001202411.01.txt";
+  EscribeArchivo(Origen(nombre), "a|b\r\n");
+  estado_.resumen = Sha1De(Origen(nombre));
+  fs::remove(Prog("dqvexe"));
+  EscribeArchivo(Prog("dqvexe"), "#!/bin/sh\nprintf 'c|d\\r\\n' >> \"$1\"\n: > \"$2\"\n: > \"$(dirname \"$2\")/__db.testdb.db\"\nexit 255\n");
+  ::chmod(Prog("dqvexe").c_str(), 0755);
+  const RuntimeError e = ErrorDe([&] { VerificaDuplicadosCOA(env_, sesion_, origen_, nombre, estado_); });
+  EXPECT_EQ(e.Number(), 75);
+  EXPECT_NE(e.Description().find(nombre + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
+  EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
+  // Its database and the name it is made under go too.
+  for (const char* n : {"testdb.db", "__db.testdb.db", "testdb.out"}) EXPECT_FALSE(fs::exists(Prog(n))) << n;
+  estado_.resumen.clear();
 }
 
 // The checker's arguments arrive as four, whatever the folders hold.

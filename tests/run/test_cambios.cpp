@@ -5,21 +5,17 @@
 // made at the n-th read of the file by any thread, for every n, with and
 // without the work beside the record loop, and keeps the file's size and
 // times wherever it can, so that only the bytes tell.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "platform/archivos.h"
 #include "platform/entorno.h"
 #include "tests/run/soporte_run.h"
+#include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
 
 namespace zev::test {
@@ -28,50 +24,6 @@ namespace {
 const std::string kRuc = "20600000005";
 const std::string k004 = kRuc + "004202411.01.txt";
 constexpr size_t kRegistros = 6000;  // about 700 KB: several reads by every reader
-
-// Changes a file in place, at most once, at its n-th read through the read
-// seam (by any thread), and puts back its modification time.
-class CambioEnLectura {
- public:
-  CambioEnLectura(const std::string& ruta, int n, std::function<void(int fd)> cambia)
-      : ruta_(ruta), n_(n), cambia_(std::move(cambia)) {
-    struct stat st {};
-    EXPECT_EQ(::stat(ruta.c_str(), &st), 0);
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
-    FijaGanchoLectura([this](int fd) { AlLeer(fd); });
-  }
-  ~CambioEnLectura() { FijaGanchoLectura(nullptr); }
-  CambioEnLectura(const CambioEnLectura&) = delete;
-  CambioEnLectura& operator=(const CambioEnLectura&) = delete;
-
-  int Lecturas() const { return lecturas_; }
-  bool Hecho() const { return hecho_; }
-
- private:
-  void AlLeer(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) return;
-    std::lock_guard<std::mutex> l(m_);
-    if (++lecturas_ != n_) return;
-    const int w = ::open(ruta_.c_str(), O_WRONLY);
-    ASSERT_GE(w, 0);
-    cambia_(w);
-    ::close(w);
-    const timespec tiempos[2] = {st.st_atim, st.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, ruta_.c_str(), tiempos, 0), 0);
-    hecho_ = true;
-  }
-
-  std::string ruta_;
-  int n_;
-  std::function<void(int)> cambia_;
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
-  std::mutex m_;
-  std::atomic<int> lecturas_{0};
-  std::atomic<bool> hecho_{false};
-};
 
 // What is done to file 004, the file it leaves, and whether a run over that
 // file finds it consistent.
@@ -104,12 +56,6 @@ const Cambio kCambios[] = {
     {"RegistroAgregado", ConOtroRegistro, true},
     {"MismoTamanoYFechas", OtroMonto, true},
 };
-
-// Writes what `despues` makes of the file over it, through the descriptor.
-void Reescribe(int fd, const std::string& antes, const std::string& despues) {
-  ASSERT_EQ(::pwrite(fd, despues.data(), despues.size(), 0), static_cast<ssize_t>(despues.size()));
-  if (despues.size() < antes.size()) ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(despues.size())), 0);
-}
 
 struct Caso {
   const Cambio* cambio;
@@ -154,7 +100,7 @@ class CambioDurante : public EntornoEjecucion, public ::testing::WithParamInterf
     ui.Espera(vbOK);
     Resultado r;
     {
-      CambioEnLectura cambio(datos / k004, n, [&](int fd) { Reescribe(fd, bytes, cambiado); });
+      CambioEnLectura cambio(datos / k004, n, Escribe(cambiado, 0, true));
       Ev().cmdsiguiente_Click();
       r.lecturas = cambio.Lecturas();
       EXPECT_EQ(cambio.Hecho(), n > 0 && n <= r.lecturas);

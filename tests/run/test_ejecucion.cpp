@@ -12,6 +12,7 @@
 #include "platform/vb.h"
 #include "run/reportes.h"
 #include "tests/run/soporte_run.h"
+#include "tests/support/cambio_lectura.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +24,14 @@ std::vector<std::string> Con(const std::vector<std::string>& v, const std::strin
   for (const auto& s : v)
     if (s.ends_with(fin)) r.push_back(s);
   return r;
+}
+
+// Hidden files left in a folder.
+std::vector<std::string> Ocultos(const std::string& carpeta) {
+  std::vector<std::string> v;
+  for (const auto& n : Listado(carpeta))
+    if (n[0] == '.') v.push_back(n);
+  return v;
 }
 
 class Ejecucion : public EntornoEjecucion {
@@ -236,6 +245,27 @@ TEST_F(Ejecucion, Set018ConsistentSummaryHoldsTheAmounts) {
   Datos("examples/018", "2009", "04");
   ASSERT_NO_FATAL_FAILURE(EvaluaConsistente("018", 2));
   CompruebaPaquetes(Nombres(), "018");
+}
+
+// The summary changed by another program between its digest and its zip is
+// never packed under that digest: the run stops naming it.
+TEST_F(Ejecucion, SummaryChangedBeforeItIsPackedStopsTheRun) {
+  Fuente("016");
+  Datos("examples/016", "2024", "11");
+  const std::string sumario = datos / "20600000005RepSum.txt";
+  ui.Espera(vbOK);
+  {
+    CambioEnLectura cambio(sumario, 3, Escribe("X"));  // read twice for its digest, then by the zip
+    Ev().cmdsiguiente_Click();
+    EXPECT_TRUE(cambio.Hecho());
+  }
+  ASSERT_EQ(ui.cajas.size(), 1u);
+  EXPECT_EQ(ui.cajas[0].titulo, "ADVERTENCIA!!");
+  EXPECT_NE(ui.cajas[0].texto.find("20600000005RepSum.txt' cambió mientras se evaluaba"), std::string::npos)
+      << ui.cajas[0].texto;
+  EXPECT_TRUE(Con(Listado(datos.Ruta()), ".zip").empty());
+  EXPECT_FALSE(ExisteArchivo(sumario));
+  EXPECT_EQ(Ocultos(datos.Ruta()), std::vector<std::string>{});
 }
 
 TEST_F(Ejecucion, FileListedFromASubdirectoryIsPackagedIntoTheOrigin) {
@@ -709,6 +739,28 @@ TEST_F(Ejecucion031, VersionRecordTailFollowsTheActivityBoxes) {
     EXPECT_TRUE(resumenBF.ends_with(std::string("|15122024|090507") + c.cola + "\r\n")) << resumenBF.substr(p);
     for (const auto& z : Con(Listado(datos.Ruta()), ".zip")) fs::remove(datos / z);
   }
+}
+
+// A file of the set that changed after its checks, before the set is packed:
+// the run stops naming it, with no package, no summary and no constancia of
+// it.
+TEST_F(Ejecucion031, FileChangedBeforeTheSetIsPackedStopsTheRun) {
+  ui.Espera(vbOK);
+  {
+    CambioEnLectura cambio(datos / kIQ1, 2, Escribe("F00X"));  // the set's zip reads it
+    Ev().cmdsiguiente_Click();
+    EXPECT_TRUE(cambio.Hecho());
+  }
+  ASSERT_EQ(ui.cajas.size(), 1u);
+  EXPECT_EQ(ui.cajas[0].titulo, "ADVERTENCIA!!");
+  EXPECT_NE(ui.cajas[0].texto.find(std::string(kIQ1) + "' cambió mientras se evaluaba"), std::string::npos)
+      << ui.cajas[0].texto;
+  EXPECT_EQ(Ev().Estado().fin, EstadoEvaluacion::Fin::Error);
+  EXPECT_TRUE(Con(Listado(datos.Ruta()), ".zip").empty());
+  EXPECT_FALSE(ExisteArchivo(datos / kBF));
+  EXPECT_EQ(Carpeta(kReportesCorrectos), std::vector<std::string>{kIQ2});
+  EXPECT_EQ(Ocultos(datos.Ruta()), std::vector<std::string>{});
+  EXPECT_EQ(Ocultos(prog.Ruta()), std::vector<std::string>{});
 }
 
 TEST_F(Ejecucion031, ErrorInTheSetLeavesNoPackageAndListsTheSummary) {

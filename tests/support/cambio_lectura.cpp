@@ -1,0 +1,42 @@
+#include "tests/support/cambio_lectura.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/archivos.h"
+
+namespace zev::test {
+
+CambioEnLectura::CambioEnLectura(const std::string& ruta, int n, std::function<void(int fd)> cambia)
+    : ruta_(ruta), n_(n), cambia_(std::move(cambia)) {
+  FijaGanchoLectura([this](int fd) { AntesDeLeer(fd); });
+}
+
+CambioEnLectura::~CambioEnLectura() { FijaGanchoLectura(nullptr); }
+
+void CambioEnLectura::AntesDeLeer(int fd) {
+  struct stat leido {}, st {};
+  if (::fstat(fd, &leido) != 0 || ::stat(ruta_.c_str(), &st) != 0 || leido.st_dev != st.st_dev ||
+      leido.st_ino != st.st_ino)
+    return;
+  std::lock_guard<std::mutex> l(m_);
+  if (++lecturas_ != n_) return;
+  const int w = ::open(ruta_.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(w, 0) << ruta_;
+  cambia_(w);
+  ::close(w);
+  const timespec tiempos[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, ruta_.c_str(), tiempos, 0), 0);
+  hecho_ = true;
+}
+
+std::function<void(int fd)> Escribe(std::string bytes, long desde, bool corta) {
+  return [bytes = std::move(bytes), desde, corta](int fd) {
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), desde), static_cast<ssize_t>(bytes.size()));
+    if (corta) ASSERT_EQ(::ftruncate(fd, desde + static_cast<off_t>(bytes.size())), 0);
+  };
+}
+
+}  // namespace zev::test

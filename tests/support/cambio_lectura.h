@@ -1,0 +1,40 @@
+// Changes a file while a program reads it: at the n-th read of the file
+// through the read seam (LeeTodo, LeeTodoEn), by any thread, before that read
+// is made. The file is changed in place and its modification time put back,
+// so that its name, inode and times say nothing of the change.
+#pragma once
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace zev::test {
+
+class CambioEnLectura {
+ public:
+  // `cambia` gets the file open for writing. A file that does not exist yet
+  // is followed by its name: its reads count from when it appears.
+  CambioEnLectura(const std::string& ruta, int n, std::function<void(int fd)> cambia);
+  ~CambioEnLectura();
+  CambioEnLectura(const CambioEnLectura&) = delete;
+  CambioEnLectura& operator=(const CambioEnLectura&) = delete;
+
+  int Lecturas() const { return lecturas_; }  // reads of the file so far
+  bool Hecho() const { return hecho_; }
+
+ private:
+  void AntesDeLeer(int fd);
+
+  std::string ruta_;
+  int n_;
+  std::function<void(int)> cambia_;
+  std::mutex m_;
+  std::atomic<int> lecturas_{0};
+  std::atomic<bool> hecho_{false};
+};
+
+// A `cambia` that writes `bytes` at `desde`; a file that was longer than
+// `desde` + `bytes` keeps its tail unless `corta`.
+std::function<void(int fd)> Escribe(std::string bytes, long desde = 0, bool corta = false);
+
+}  // namespace zev::test
