@@ -18,8 +18,14 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <new>
 
 namespace zev {
@@ -168,6 +174,111 @@ std::array<uint8_t, 20> Sha1::Final() {
 std::string Sha1::Hex() {
   const std::array<uint8_t, 20> d = Final();
   return BytesAHex(d.data(), d.size());
+}
+
+struct Sha1AlLado::Estado {
+  static constexpr size_t kPieza = size_t{256} << 10;
+  static constexpr size_t kPiezas = 4;
+  static constexpr size_t kEnLinea = size_t{1} << 20;  // hashed here before the thread starts
+
+  struct Pieza {
+    std::unique_ptr<unsigned char[]> bytes{new unsigned char[kPieza]};  // not zeroed
+    size_t n = 0;
+  };
+
+  Sha1 sha;
+  uint64_t total = 0;  // bytes added since the start
+  Pieza piezas[kPiezas];
+  size_t llenando = 0;      // the piece Agrega fills (while the thread runs)
+  uint64_t entregadas = 0;  // pieces handed to the thread
+  uint64_t hechas = 0;      // pieces it has hashed
+  bool parar = false;
+  bool fallo = false;
+  bool sinHilo = false;
+  std::mutex m;
+  std::condition_variable cv;
+  std::thread hilo;
+
+  void Trabaja() {
+    std::unique_lock<std::mutex> l(m);
+    for (;;) {
+      cv.wait(l, [&] { return parar || hechas < entregadas; });
+      if (hechas == entregadas) return;
+      Pieza& p = piezas[hechas % kPiezas];
+      l.unlock();
+      bool ok = true;
+      try {
+        sha.Agrega(p.bytes.get(), p.n);
+      } catch (const std::bad_alloc&) {
+        ok = false;
+      }
+      l.lock();
+      if (!ok) fallo = true;
+      p.n = 0;
+      ++hechas;
+      cv.notify_all();
+    }
+  }
+  // Hands the piece being filled to the thread and waits for a free one.
+  void Entrega() {
+    std::unique_lock<std::mutex> l(m);
+    ++entregadas;
+    cv.notify_all();
+    cv.wait(l, [&] { return entregadas - hechas < kPiezas; });
+    llenando = entregadas % kPiezas;
+  }
+  void Termina() {
+    if (!hilo.joinable()) return;
+    {
+      std::lock_guard<std::mutex> l(m);
+      if (piezas[llenando].n > 0) ++entregadas;
+      parar = true;
+    }
+    cv.notify_all();
+    hilo.join();
+  }
+};
+
+Sha1AlLado::Sha1AlLado() : e_(std::make_unique<Estado>()) {}
+
+Sha1AlLado::~Sha1AlLado() { e_->Termina(); }
+
+void Sha1AlLado::Agrega(const void* bytes, size_t n) {
+  Estado& e = *e_;
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  if (!e.hilo.joinable() && (e.sinHilo || e.total + n <= Estado::kEnLinea)) {
+    e.sha.Agrega(p, n);
+    e.total += n;
+    return;
+  }
+  if (!e.hilo.joinable()) {
+    try {
+      e.hilo = std::thread([&e] { e.Trabaja(); });
+    } catch (const std::system_error&) {
+      e.sinHilo = true;  // no thread to be had: hashed here
+      Agrega(bytes, n);
+      return;
+    }
+    e.llenando = 0;
+  }
+  e.total += n;
+  while (n > 0) {
+    Estado::Pieza& pieza = e.piezas[e.llenando];  // only this thread touches it until handed over
+    const size_t k = std::min(n, Estado::kPieza - pieza.n);
+    std::memcpy(pieza.bytes.get() + pieza.n, p, k);
+    pieza.n += k;
+    p += k;
+    n -= k;
+    if (pieza.n == Estado::kPieza) e.Entrega();
+  }
+}
+
+std::string Sha1AlLado::Hex() {
+  e_->Termina();
+  if (e_->fallo) throw std::bad_alloc();
+  std::string h = e_->sha.Hex();
+  e_ = std::make_unique<Estado>();
+  return h;
 }
 
 int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest, const std::atomic<bool>* cancelar) {

@@ -42,6 +42,26 @@ class Sha1 {
   std::unique_ptr<Estado> e_;
 };
 
+// SHA-1 of bytes given piece by piece, computed on a thread of its own once
+// they pass a first megabyte, so that the thread that reads them goes on
+// meanwhile. Agrega copies the bytes (waiting while a few pieces are still
+// being hashed); Hex waits for all of them. Memory: about 1 MiB.
+class Sha1AlLado {
+ public:
+  Sha1AlLado();
+  ~Sha1AlLado();
+  Sha1AlLado(const Sha1AlLado&) = delete;
+  Sha1AlLado& operator=(const Sha1AlLado&) = delete;
+
+  void Agrega(const void* bytes, size_t n);
+  // The digest of everything added; the object starts anew afterwards.
+  std::string Hex();
+
+ private:
+  struct Estado;
+  std::unique_ptr<Estado> e_;
+};
+
 // SHA-1 of a file. Returns 0 and fills `digest` on success, non-zero when the
 // file cannot be read or `*cancelar` turned true while reading (digest left
 // as it was).

@@ -112,7 +112,7 @@ class FuenteZip {
         leido_ = 0;
         ini_ = fin_ = 0;
         final_ = false;
-        sha_ = std::make_unique<Sha1>();
+        sha_ = std::make_unique<Sha1AlLado>();
         if (!buf_) buf_.reset(new char[kPieza]);  // not zeroed
         return 0;
       case ZIP_SOURCE_READ: {
@@ -184,7 +184,7 @@ class FuenteZip {
   const std::atomic<bool>* cancelar_;
   EntradaZip* entrada_;
   zip_error_t error_;
-  std::unique_ptr<Sha1> sha_;
+  std::unique_ptr<Sha1AlLado> sha_;  // beside: the deflate does not wait for it
   std::unique_ptr<char[]> buf_;
   size_t ini_ = 0;
   size_t fin_ = 0;

@@ -57,7 +57,7 @@ class LineasEnParalelo {
  public:
   using Trabajo = std::function<void(const BloqueLineas&, R&)>;
 
-  LineasEnParalelo(int fd, int hilos, Trabajo trabajo, size_t tamanoBloque, Sha1* resumen = nullptr)
+  LineasEnParalelo(int fd, int hilos, Trabajo trabajo, size_t tamanoBloque, Sha1AlLado* resumen = nullptr)
       : fd_(fd), tamano_(tamanoBloque), trabajo_(std::move(trabajo)), resumen_(resumen) {
     const int n = hilos < 1 ? 1 : hilos;
     ranuras_.resize(static_cast<size_t>(2 * n));
@@ -184,7 +184,7 @@ class LineasEnParalelo {
   const int fd_;
   const size_t tamano_;
   Trabajo trabajo_;
-  Sha1* const resumen_;  // written under m_
+  Sha1AlLado* const resumen_;  // fed under m_
   std::vector<std::unique_ptr<Ranura>> ranuras_;
   std::vector<std::thread> hilos_;
 

@@ -303,7 +303,7 @@ void Evaluacion::RecorreLineas(Archivo& a) {
   if (Es(fuente, "016")) nandina.emplace(sesion_.sNandina);
 
   // The digest of the bytes the checks read, which the package must hold.
-  Sha1 resumen;
+  Sha1AlLado resumen;
   LectorLineas lector(a.ruta, &resumen);
   e_.lLinea = 0;
   if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr, resumen)) return;
@@ -356,7 +356,7 @@ bool Evaluacion::Paralelizable(Archivo& a, int fd) const {
   return true;
 }
 
-bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, Sha1& resumen) {
+bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, Sha1AlLado& resumen) {
   const int fd = ::open(a.ruta.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;  // the reader opened it: read it line by line
   CierraFd cierra(fd);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -219,6 +220,33 @@ TEST_F(Cifrado, ShaDeArchivoIlegibleNoTocaElDigest) {
   EXPECT_NE(FileToSha(dt / "no_existe", d), 0);
   EXPECT_NE(FileToSha(dt.Ruta(), d), 0);  // a folder
   EXPECT_EQ(d, antes);
+}
+
+// The digest of bytes given piece by piece, here or on its thread, is that
+// of all of them, whatever the pieces; the object then starts anew.
+TEST_F(Cifrado, ShaPorPiezasIgualASha1sum) {
+  const std::string bytes = Aleatorio(5'000'000, 12);  // past the first megabyte: hashed beside
+  EscribeArchivo(dt / "f", bytes);
+  std::string salida;
+  ASSERT_EQ(Ejecuta("sha1sum '" + (dt / "f") + "'", &salida), 0);
+  const std::string esperado = salida.substr(0, 40);
+  for (size_t pieza : {size_t{1} << 20, size_t{7}, size_t{65'537}, size_t{300'000}, size_t{5'000'000}}) {
+    SCOPED_TRACE(pieza);
+    Sha1 sha;
+    Sha1AlLado alLado;
+    for (int vez = 0; vez < 2; ++vez) {
+      const size_t total = pieza == 7 ? 1'300'000 : bytes.size();  // small pieces: a shorter stretch
+      for (size_t i = 0; i < total; i += pieza) {
+        sha.Agrega(bytes.data() + i, std::min(pieza, total - i));
+        alLado.Agrega(bytes.data() + i, std::min(pieza, total - i));
+      }
+      const std::string h = sha.Hex();
+      EXPECT_EQ(alLado.Hex(), h);
+      if (total == bytes.size()) EXPECT_EQ(h, esperado);
+    }
+  }
+  Sha1AlLado vacio;
+  EXPECT_EQ(vacio.Hex(), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 }
 
 TEST(CifradoHex, BytesAHex) {

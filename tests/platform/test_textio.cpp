@@ -28,7 +28,7 @@ std::string B(const char* s, size_t n) { return std::string(s, n); }
 // The lines of a file; the reader's digest of what it read must be the
 // file's.
 Lineas LeeLineas(const std::string& ruta) {
-  Sha1 resumen;
+  Sha1AlLado resumen;
   LectorLineas l(ruta, &resumen);
   Lineas v;
   std::string s;
