@@ -407,7 +407,7 @@ class Salida {
 // adding its bytes to `sha` when not null; raises 5 when `*cancelar` turns
 // true.
 template <class F>
-void RecorreLineas(int fd, const std::atomic<bool>* cancelar, Sha1AlLado* sha, F&& f) {
+void RecorreLineas(int fd, const std::atomic<bool>* cancelar, Sha1* sha, F&& f) {
   constexpr size_t kBloqueLectura = size_t{1} << 20;
   std::unique_ptr<char[]> bloque(new char[kBloqueLectura]);  // not zeroed: a small file touches little
   std::string pendiente;  // start of a line that continues in the next block
@@ -476,7 +476,7 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
     // hash come together in file order.
     std::optional<OrdenExterno<Par>> pares(std::in_place, dirTemporal, memoria / 2);
     std::string bufClave, bufRef;
-    std::optional<Sha1AlLado> sha;  // hashed beside the scan of the lines
+    std::optional<Sha1> sha;
     if (opciones.resumen != nullptr) sha.emplace();
     RecorreLineas(in.fd, opciones.cancelar, sha ? &*sha : nullptr, [&](std::string_view linea, uint64_t off) {
       const std::string_view texto = SinFin(linea);

@@ -13,7 +13,7 @@ struct OpcionesDuplicado {
   // Bytes of memory for the lists the check sorts (16 bytes a line, 32 more
   // a repeated line or one whose key's hash another key has); past it they
   // go through temporary files. The check adds about 2 MiB of read and
-  // write buffers, and 1 MiB more for the digest when `resumen` asks for it.
+  // write buffers.
   size_t memoria = size_t{12} << 20;
   // Hash of a key; null takes the standard one.
   uint64_t (*hash)(std::string_view clave) = nullptr;
@@ -23,7 +23,7 @@ struct OpcionesDuplicado {
   // When not null, receives the SHA-1 (40 lowercase hexadecimal characters)
   // of the bytes of the check's one full reading of the file, which every
   // result stands on; set only when the call returns, left as it was when
-  // it raises. It is hashed on a thread beside the reading; null spares it.
+  // it raises. Null spares the digest's work.
   std::string* resumen = nullptr;
 };
 
