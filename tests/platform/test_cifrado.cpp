@@ -242,7 +242,9 @@ TEST_F(Cifrado, ShaPorPiezasIgualASha1sum) {
       }
       const std::string h = sha.Hex();
       EXPECT_EQ(alLado.Hex(), h);
-      if (total == bytes.size()) EXPECT_EQ(h, esperado);
+      if (total == bytes.size()) {
+        EXPECT_EQ(h, esperado);
+      }
     }
   }
   Sha1AlLado vacio;

@@ -15,16 +15,19 @@
 #include "platform/duplicado.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
+#include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 
 namespace zev {
 namespace {
 
+using test::CambioEnLectura;
 using test::DirTemporal;
-using test::EscribeArchivo;
 using test::Ejecuta;
 using test::ErrorDe;
+using test::Escribe;
+using test::EscribeArchivo;
 using test::LeeArchivo;
 using test::Listado;
 
@@ -362,56 +365,6 @@ TEST_F(ValidaDuplicadoTest, ResumenEsElSha1DeLaLectura) {
   }
 }
 
-// Changes a file at its n-th read through the read seam (counting the reads
-// of any descriptor open on it): writes `bytes` at `desde` and puts the
-// access and modification times back, so that only the content tells.
-class CambioEnLectura {
- public:
-  CambioEnLectura(const std::string& ruta, int lectura, uint64_t desde, std::string bytes)
-      : ruta_(ruta), lectura_(lectura), desde_(desde), bytes_(std::move(bytes)) {
-    struct stat st {};
-    EXPECT_EQ(::stat(ruta.c_str(), &st), 0);
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
-    FijaGanchoLectura([this](int fd) { AntesDeLeer(fd); });
-  }
-  ~CambioEnLectura() { FijaGanchoLectura(nullptr); }
-  CambioEnLectura(const CambioEnLectura&) = delete;
-  CambioEnLectura& operator=(const CambioEnLectura&) = delete;
-
-  int Lecturas() const { return lecturas_; }
-  bool Hecho() const { return hecho_; }
-
- private:
-  void AntesDeLeer(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) return;
-    if (++lecturas_ != lectura_) return;
-    const int w = ::open(ruta_.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(w, 0);
-    const bool escrito =
-        ::pwrite(w, bytes_.data(), bytes_.size(), static_cast<off_t>(desde_)) == static_cast<ssize_t>(bytes_.size());
-    ::close(w);
-    ASSERT_TRUE(escrito);
-    const timespec tiempos[2] = {st.st_atim, st.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, ruta_.c_str(), tiempos, 0), 0);
-    struct stat despues {};
-    ASSERT_EQ(::stat(ruta_.c_str(), &despues), 0);
-    EXPECT_EQ(despues.st_mtim.tv_sec, st.st_mtim.tv_sec);
-    EXPECT_EQ(despues.st_mtim.tv_nsec, st.st_mtim.tv_nsec);
-    hecho_ = true;
-  }
-
-  std::string ruta_;
-  int lectura_;
-  uint64_t desde_;
-  std::string bytes_;
-  dev_t dev_{};
-  ino_t ino_{};
-  int lecturas_ = 0;
-  bool hecho_ = false;
-};
-
 struct CasoCambio {
   const char* nombre;
   int lectura;  // counted from 1; from the end when < 1 (0: the last)
@@ -447,7 +400,7 @@ TEST_P(PorCambio, UnaRelecturaDistintaEsArchivoCambiado) {
   const std::string p = Entrada(kSeisLineas);
   int lecturas = 0;
   {
-    const CambioEnLectura cuenta(p, -1, 0, "");
+    const CambioEnLectura cuenta(p, -1, Escribe(""));
     ASSERT_EQ(Valida(p, 1, Reporte(), modo.opciones), 3);
     lecturas = cuenta.Lecturas();
   }
@@ -456,7 +409,8 @@ TEST_P(PorCambio, UnaRelecturaDistintaEsArchivoCambiado) {
   std::string resumen = "previo";
   OpcionesDuplicado opciones = modo.opciones;
   opciones.resumen = &resumen;
-  const CambioEnLectura cambio(p, c.lectura > 0 ? c.lectura : lecturas + c.lectura, c.desde, c.bytes);
+  const CambioEnLectura cambio(p, c.lectura > 0 ? c.lectura : lecturas + c.lectura,
+                               Escribe(c.bytes, static_cast<long>(c.desde)));
   if (c.seVe) {
     try {
       Valida(p, 1, Reporte(), opciones);
@@ -482,7 +436,8 @@ TEST_P(PorCambio, UnaRelecturaDistintaEsArchivoCambiado) {
 const Modo kModosCambio[] = {kModos[0], kModos[1]};
 
 INSTANTIATE_TEST_SUITE_P(Cambios, PorCambio,
-                         ::testing::Combine(::testing::ValuesIn(kCasosCambio), ::testing::ValuesIn(kModosCambio)),
+                         ::testing::Combine(::testing::ValuesIn(kCasosCambio),
+                                            ::testing::ValuesIn(kModosCambio)),
                          [](const auto& info) {
                            return NombreCaso(std::get<0>(info.param).nombre, std::get<1>(info.param));
                          });
@@ -491,18 +446,19 @@ INSTANTIATE_TEST_SUITE_P(Cambios, PorCambio,
 // again; a change of that line still leaves it empty.
 TEST_F(ValidaDuplicadoTest, CambioAlFinalDeUnReporteGrandeLoDejaVacio) {
   std::string contenido;
-  for (int i = 0; i < 30000; ++i) contenido += "k|" + std::to_string(100000 + i) + "|" + std::string(60, 'y') + "\r\n";
+  for (int i = 0; i < 30000; ++i)
+    contenido += "k|" + std::to_string(100000 + i) + "|" + std::string(60, 'y') + "\r\n";
   ASSERT_GT(contenido.size(), 2u << 20);
   const std::string p = Entrada(contenido);
   for (const Modo& modo : {kModos[0], kModos[2], Modo{"EnDisco64KiB", {size_t{64} << 10, nullptr}}}) {
     SCOPED_TRACE(modo.nombre);
     int lecturas = 0;
     {
-      const CambioEnLectura cuenta(p, -1, 0, "");
+      const CambioEnLectura cuenta(p, -1, Escribe(""));
       ASSERT_EQ(Valida(p, 1, Reporte(), modo.opciones), 29999);
       lecturas = cuenta.Lecturas();
     }
-    const CambioEnLectura cambio(p, lecturas, contenido.size() - 4, "z");
+    const CambioEnLectura cambio(p, lecturas, Escribe("z", static_cast<long>(contenido.size() - 4)));
     EXPECT_EQ(ErrorDe([&] { Valida(p, 1, Reporte(), modo.opciones); }).Number(), 75);
     EXPECT_TRUE(cambio.Hecho());
     EXPECT_EQ(LeeArchivo(Reporte()), "");
