@@ -18,6 +18,7 @@ constexpr size_t kPresupuesto = size_t{64} << 20;
 // Runs merged at once; more are merged in passes, keeping their order.
 constexpr size_t kVias = 64;
 constexpr size_t kEscritura = size_t{1} << 20;
+constexpr size_t kEscrituraMinima = size_t{4} << 10;
 constexpr size_t kLecturaMinima = size_t{64} << 10;
 constexpr size_t kLecturaMaxima = size_t{128} << 10;
 // How far ahead scattered records are fetched.
@@ -323,8 +324,9 @@ class Ordenador::ArchivoCorridas {
  public:
   // With `descarte`, a record whose key the current run holds already is
   // handed to it instead of being written.
-  explicit ArchivoCorridas(const Descarte* descarte)
-      : descarte_(descarte != nullptr && *descarte ? descarte : nullptr) {}
+  // Written through a buffer of `escritura` bytes.
+  ArchivoCorridas(const Descarte* descarte, size_t escritura)
+      : buf_(escritura), descarte_(descarte != nullptr && *descarte ? descarte : nullptr) {}
   ~ArchivoCorridas() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -391,7 +393,7 @@ class Ordenador::ArchivoCorridas {
 
   int fd_ = -1;
   uint64_t escrito_ = 0;
-  std::vector<char> buf_ = std::vector<char>(kEscritura);
+  std::vector<char> buf_;
   size_t usado_ = 0;
   ClaveVariable anterior_;  // the last key written in the current run
   bool primera_ = true;     // nothing written in the current run yet
@@ -619,7 +621,7 @@ bool Ordenador::Agrega(std::string_view clave, std::string_view dato, std::strin
   // The full batch is sorted and written by another thread; the one written
   // before it takes the records that come next.
   if (!temporal_) {
-    temporal_ = std::make_unique<ArchivoCorridas>(&descarte_);
+    temporal_ = std::make_unique<ArchivoCorridas>(&descarte_, TamanoEscritura());
     if (int e = temporal_->Crea(directorio_); e != 0) return Falla(e);
   }
   if (int e = volcador_.Espera(); e != 0) return Falla(e);
@@ -644,6 +646,9 @@ int Ordenador::Vuelca(Lote& lote) {
   return 0;
 }
 
+// A small budget writes through a smaller buffer.
+size_t Ordenador::TamanoEscritura() const { return std::clamp(presupuesto_ / 4, kEscrituraMinima, kEscritura); }
+
 size_t Ordenador::TamanoLectura(size_t vias) const {
   return std::clamp(presupuesto_ / (2 * std::max<size_t>(vias, 1)), kLecturaMinima, kLecturaMaxima);
 }
@@ -652,7 +657,7 @@ size_t Ordenador::TamanoLectura(size_t vias) const {
 // `vias` are left; runs stay in order, so equal keys keep theirs.
 bool Ordenador::Reduce(size_t vias) {
   while (corridas_.size() > vias) {
-    auto destino = std::make_unique<ArchivoCorridas>(&descarte_);
+    auto destino = std::make_unique<ArchivoCorridas>(&descarte_, TamanoEscritura());
     if (int e = destino->Crea(directorio_); e != 0) return Falla(e);
     std::vector<Corrida> nuevas;
     for (size_t g = 0; g < corridas_.size(); g += kVias) {

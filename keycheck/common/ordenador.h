@@ -81,6 +81,7 @@ class Ordenador {
 
   int Vuelca(Lote& lote);
   bool Reduce(size_t vias);
+  size_t TamanoEscritura() const;
   size_t TamanoLectura(size_t vias) const;
   bool Falla(int error);
 
