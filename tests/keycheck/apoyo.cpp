@@ -4,9 +4,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -69,6 +73,13 @@ Corrida EsperaDqvexe(pid_t pid, const std::string& trabajo, std::chrono::millise
   std::filesystem::remove(rutaSalida);
   std::filesystem::remove(rutaErrores);
   return c;
+}
+
+bool AdmiteSinNombre(const std::string& carpeta) {
+  const int fd = ::open(carpeta.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 RovCheckDataFn CargaRovCheckData() {
@@ -148,6 +159,40 @@ DirActual::DirActual(const std::string& dir) : anterior_(std::filesystem::curren
 DirActual::~DirActual() {
   std::error_code ec;
   std::filesystem::current_path(anterior_, ec);
+}
+
+CarpetaSinAltas::CarpetaSinAltas(const std::string& carpeta, const std::vector<std::string>& nombres)
+    : carpeta_(carpeta) {
+  if (::geteuid() != 0) {
+    listo_ = ::chmod(carpeta.c_str(), 0555) == 0;
+    if (!listo_) motivo_ = std::string("chmod: ") + std::strerror(errno);
+    return;
+  }
+  std::vector<std::string> copias;
+  for (const std::string& n : nombres) {
+    copias.push_back(carpeta + "." + n);
+    std::filesystem::copy_file(carpeta + "/" + n, copias.back(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  montaje_.emplace(Montaje::SoloLectura(carpeta));
+  if (!montaje_->Montado()) {
+    motivo_ = montaje_->Motivo();
+    return;
+  }
+  for (size_t i = 0; i < nombres.size(); ++i) {
+    const std::string destino = carpeta + "/" + nombres[i];
+    if (::mount(copias[i].c_str(), destino.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      motivo_ = std::string("mount --bind ") + copias[i] + ": " + std::strerror(errno);
+      return;
+    }
+    archivos_.push_back(destino);
+  }
+  listo_ = true;
+}
+
+CarpetaSinAltas::~CarpetaSinAltas() {
+  for (const std::string& a : archivos_) ::umount2(a.c_str(), MNT_DETACH);
+  if (::geteuid() != 0) ::chmod(carpeta_.c_str(), 0755);
 }
 
 }  // namespace zev::test
