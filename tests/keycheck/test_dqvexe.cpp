@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -359,6 +360,7 @@ struct Reparto {
   const char* nombre;
   const char* presupuesto;
 };
+void PrintTo(const Reparto& r, std::ostream* os) { *os << r.nombre; }
 const Reparto kRepartos[] = {
     {"EnMemoria", nullptr}, {"Marcas", "2000000"}, {"NumerosOrdenados", "60000"}, {"Diminuto", "700"}};
 
