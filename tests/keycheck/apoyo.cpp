@@ -1,6 +1,7 @@
 #include "tests/keycheck/apoyo.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -73,6 +74,33 @@ Corrida EsperaDqvexe(pid_t pid, const std::string& trabajo, std::chrono::millise
   std::filesystem::remove(rutaSalida);
   std::filesystem::remove(rutaErrores);
   return c;
+}
+
+void MataATiempos(const std::string& dir, std::chrono::steady_clock::duration usual,
+                  const std::function<void(const std::string& carpeta)>& prepara,
+                  const std::function<pid_t(const std::string& carpeta)>& lanza,
+                  const std::function<void(const std::string& carpeta, pid_t pid)>& comprueba) {
+  struct Matada {
+    double parte;
+    std::string carpeta;
+    pid_t pid;
+  };
+  std::vector<Matada> corridas;
+  for (double parte : {0.1, 0.5, 0.9}) {
+    const std::string carpeta = dir + "/" + std::to_string(static_cast<int>(parte * 100));
+    std::filesystem::create_directory(carpeta);
+    prepara(carpeta);
+    corridas.push_back({parte, carpeta, 0});
+  }
+  const auto lanzadas = std::chrono::steady_clock::now();
+  for (Matada& c : corridas) c.pid = lanza(c.carpeta);
+  for (Matada& c : corridas) {
+    SCOPED_TRACE(c.parte);
+    std::this_thread::sleep_until(lanzadas +
+                                  std::chrono::duration_cast<std::chrono::nanoseconds>(usual * c.parte));
+    ::kill(c.pid, SIGKILL);
+    comprueba(c.carpeta, c.pid);
+  }
 }
 
 bool AdmiteSinNombre(const std::string& carpeta) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,6 +36,15 @@ Corrida EsperaDqvexe(pid_t pid, const std::string& trabajo,
 // Whether the folder takes unnamed files (O_TMPFILE): then a killed run
 // leaves no file of its own there.
 bool AdmiteSinNombre(const std::string& carpeta);
+
+// Three runs side by side, started by `lanza` in the folders dir/10, dir/50
+// and dir/90 (made, then filled by `prepara`) and killed with SIGKILL after
+// 10%, 50% and 90% of `usual`; `comprueba` then waits for each and checks
+// its folder, under a trace of its share.
+void MataATiempos(const std::string& dir, std::chrono::steady_clock::duration usual,
+                  const std::function<void(const std::string& carpeta)>& prepara,
+                  const std::function<pid_t(const std::string& carpeta)>& lanza,
+                  const std::function<void(const std::string& carpeta, pid_t pid)>& comprueba);
 
 // RovCheckData of ZEV_BIN_DIR/librovelink.so (loaded once).
 RovCheckDataFn CargaRovCheckData();

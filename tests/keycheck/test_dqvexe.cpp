@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,37 +266,24 @@ TEST_F(Dqvexe, CorridaMatadaNoDejaSalida) {
   EXPECT_EQ(completa.codigo, 254);
   EXPECT_TRUE(LeeArchivo(salida) == m.duplicadas) << "output of " << LeeArchivo(salida).size() << " bytes";
 
-  struct Matada {
-    double parte;
-    std::string carpeta;
-    pid_t pid;
-  };
-  std::vector<Matada> corridas;
-  for (double parte : {0.1, 0.5, 0.9}) {
-    const std::string carpeta = dir / std::to_string(static_cast<int>(parte * 100));
-    fs::create_directory(carpeta);
-    EscribeArchivo(carpeta + "/testdb.out", "de una corrida anterior\n");
-    corridas.push_back({parte, carpeta, 0});
-  }
-  const auto lanzadas = std::chrono::steady_clock::now();
-  for (Matada& c : corridas)
-    c.pid = LanzaDqvexe({entrada, c.carpeta + "/testdb.db", "1", c.carpeta + "/testdb.out"}, c.carpeta);
-  for (Matada& c : corridas) {
-    SCOPED_TRACE(c.parte);
-    std::this_thread::sleep_until(lanzadas +
-                                  std::chrono::duration_cast<std::chrono::nanoseconds>(usual * c.parte));
-    ::kill(c.pid, SIGKILL);
-    const Corrida r = EsperaDqvexe(c.pid, c.carpeta);
-    if (r.senal == 0) {  // it was done before: whole
-      EXPECT_EQ(r.salida, "Dup=400000");
-      EXPECT_TRUE(LeeArchivo(c.carpeta + "/testdb.out") == m.duplicadas);
-      continue;
-    }
-    EXPECT_FALSE(fs::exists(c.carpeta + "/testdb.out"));
-    if (AdmiteSinNombre(c.carpeta)) {
-      for (const std::string& n : Listado(c.carpeta)) EXPECT_EQ(n, "testdb.db");
-    }
-  }
+  MataATiempos(
+      dir.Ruta(), usual,
+      [](const std::string& carpeta) { EscribeArchivo(carpeta + "/testdb.out", "de una corrida anterior\n"); },
+      [&](const std::string& carpeta) {
+        return LanzaDqvexe({entrada, carpeta + "/testdb.db", "1", carpeta + "/testdb.out"}, carpeta);
+      },
+      [&](const std::string& carpeta, pid_t pid) {
+        const Corrida r = EsperaDqvexe(pid, carpeta);
+        if (r.senal == 0) {  // it was done before: whole
+          EXPECT_EQ(r.salida, "Dup=400000");
+          EXPECT_TRUE(LeeArchivo(carpeta + "/testdb.out") == m.duplicadas);
+          return;
+        }
+        EXPECT_FALSE(fs::exists(carpeta + "/testdb.out"));
+        if (AdmiteSinNombre(carpeta)) {
+          for (const std::string& n : Listado(carpeta)) EXPECT_EQ(n, "testdb.db");
+        }
+      });
 }
 
 // A file that takes the output's name during the run gives way to the

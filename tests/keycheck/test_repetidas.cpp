@@ -98,11 +98,13 @@ TEST_P(RepetidasCasos, SalenEnOrdenDeEntrada) {
   EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{"entrada.txt", "salida.txt"}));
 }
 
+// The splits under which the input is read again.
+class RepetidasRelectura : public RepetidasCasos {};
+
 // Read again, each line set aside is checked: the first and last ones set
 // aside (kept in memory before the store turned to numbers) and one line in
 // the middle, changed at the same size; a line not set aside may change.
-TEST_P(RepetidasCasos, RelecturaCompruebaLasLineasApartadas) {
-  if (!GetParam().relee) GTEST_SKIP() << "nothing is read again";
+TEST_P(RepetidasRelectura, CompruebaLasLineasApartadas) {
   std::vector<int> orden = apartadas;
   std::sort(orden.begin(), orden.end());
   int noApartada = 0;
@@ -142,6 +144,8 @@ TEST_P(RepetidasCasos, RelecturaCompruebaLasLineasApartadas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Repartos, RepetidasCasos, ::testing::ValuesIn(kCasos),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Repartos, RepetidasRelectura, ::testing::Values(kCasos[1], kCasos[2], kCasos[3]),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/keycheck/apoyo.h"
@@ -342,39 +340,28 @@ TEST_F(RovCheck, LlamadaMatadaNoDejaReportes) {
   ASSERT_FALSE(sinHijo.empty());
   ASSERT_FALSE(sinPadre.empty());
 
-  struct Matada {
-    double parte;
-    std::string carpeta;
-    pid_t pid;
-  };
-  std::vector<Matada> llamadas;
-  for (double parte : {0.1, 0.5, 0.9}) {
-    const std::string carpeta = dir / std::to_string(static_cast<int>(parte * 100));
-    fs::create_directory(carpeta);
-    EscribeArchivo(carpeta + "/msd1.txt", "de una llamada anterior\n");
-    EscribeArchivo(carpeta + "/dmsc1.txt", "de una llamada anterior\n");
-    llamadas.push_back({parte, carpeta, 0});
-  }
-  const auto lanzadas = std::chrono::steady_clock::now();
-  for (Matada& l : llamadas) l.pid = lanza(l.carpeta);
-  for (Matada& l : llamadas) {
-    SCOPED_TRACE(l.parte);
-    std::this_thread::sleep_until(lanzadas + std::chrono::duration_cast<std::chrono::nanoseconds>(usual * l.parte));
-    ::kill(l.pid, SIGKILL);
-    const int e = espera(l.pid);
-    if (WIFEXITED(e)) {  // it was done before: whole
-      EXPECT_EQ(WEXITSTATUS(e), 2);
-      EXPECT_TRUE(LeeArchivo(l.carpeta + "/msd1.txt") == sinHijo);
-      EXPECT_TRUE(LeeArchivo(l.carpeta + "/dmsc1.txt") == sinPadre);
-      continue;
-    }
-    for (const std::string& n : Listado(l.carpeta)) {
-      EXPECT_TRUE(n != "msd1.txt" && n != "dmsc1.txt") << n;
-      if (AdmiteSinNombre(l.carpeta))
-        EXPECT_TRUE(n == "kmxpadre.db" || n == "kmxhijo.db" || n == "kmxhijo2.db" || n.starts_with("__db.kmx"))
-            << n;
-    }
-  }
+  MataATiempos(
+      dir.Ruta(), usual,
+      [](const std::string& carpeta) {
+        EscribeArchivo(carpeta + "/msd1.txt", "de una llamada anterior\n");
+        EscribeArchivo(carpeta + "/dmsc1.txt", "de una llamada anterior\n");
+      },
+      lanza,
+      [&](const std::string& carpeta, pid_t pid) {
+        const int e = espera(pid);
+        if (WIFEXITED(e)) {  // it was done before: whole
+          EXPECT_EQ(WEXITSTATUS(e), 2);
+          EXPECT_TRUE(LeeArchivo(carpeta + "/msd1.txt") == sinHijo);
+          EXPECT_TRUE(LeeArchivo(carpeta + "/dmsc1.txt") == sinPadre);
+          return;
+        }
+        for (const std::string& n : Listado(carpeta)) {
+          EXPECT_TRUE(n != "msd1.txt" && n != "dmsc1.txt") << n;
+          if (AdmiteSinNombre(carpeta))
+            EXPECT_TRUE(n == "kmxpadre.db" || n == "kmxhijo.db" || n == "kmxhijo2.db" || n.starts_with("__db.kmx"))
+                << n;
+        }
+      });
 }
 
 // A call killed while Berkeley DB was making a database leaves the name it
