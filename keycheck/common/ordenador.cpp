@@ -323,8 +323,7 @@ class ClaveVariable {
 class Ordenador::ArchivoCorridas {
  public:
   // With `descarte`, a record whose key the current run holds already is
-  // handed to it instead of being written.
-  // Written through a buffer of `escritura` bytes.
+  // handed to it instead of being written. `escritura`: the buffer's size.
   ArchivoCorridas(const Descarte* descarte, size_t escritura)
       : buf_(escritura), descarte_(descarte != nullptr && *descarte ? descarte : nullptr) {}
   ~ArchivoCorridas() {
