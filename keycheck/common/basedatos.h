@@ -49,6 +49,26 @@ std::string NombreProvisional(const std::string& archivo);
 // Removes a database file and its provisional name (never a directory).
 void BorraBase(const std::string& archivo);
 
+// Closes and removes a database, and its provisional name, when the object
+// goes, unless Conserva was called: a failed run leaves no database.
+class DescartaBase {
+ public:
+  DescartaBase(BaseDatos& db, const std::string& ruta) : db_(db), ruta_(ruta) {}
+  ~DescartaBase() {
+    if (conservar_) return;
+    db_.Cerrar();
+    BorraBase(ruta_);
+  }
+  DescartaBase(const DescartaBase&) = delete;
+  DescartaBase& operator=(const DescartaBase&) = delete;
+  void Conserva() { conservar_ = true; }
+
+ private:
+  BaseDatos& db_;
+  const std::string& ruta_;
+  bool conservar_ = false;
+};
+
 // Puts records into a database thousands at a time (one bulk put per
 // buffer), on another thread while the next buffer fills. Keys must be new:
 // the tools put each key once, in key order. The database handle is the

@@ -75,6 +75,25 @@ bool RecorreLineas(std::FILE* f, const std::vector<int>& columnas, F&& cada) {
   return !lector.Error();
 }
 
+// Owns a stdio file: closed when the object goes.
+class Archivo {
+ public:
+  explicit Archivo(std::FILE* f) : f_(f) {}
+  ~Archivo() { Cerrar(); }
+  Archivo(const Archivo&) = delete;
+  Archivo& operator=(const Archivo&) = delete;
+  std::FILE* get() const { return f_; }
+  // False when the close failed.
+  bool Cerrar() {
+    bool ok = f_ == nullptr || std::fclose(f_) == 0;
+    f_ = nullptr;
+    return ok;
+  }
+
+ private:
+  std::FILE* f_;
+};
+
 // True when both paths name one existing file.
 bool MismoArchivo(const std::string& a, const std::string& b);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -17,6 +18,7 @@ constexpr size_t kPresupuesto = size_t{64} << 20;
 // Runs merged at once; more are merged in passes, keeping their order.
 constexpr size_t kVias = 64;
 constexpr size_t kEscritura = size_t{1} << 20;
+constexpr size_t kEscrituraMinima = size_t{4} << 10;
 constexpr size_t kLecturaMinima = size_t{64} << 10;
 constexpr size_t kLecturaMaxima = size_t{128} << 10;
 // How far ahead scattered records are fetched.
@@ -60,6 +62,10 @@ const char* LeeVarint(const char* p, const char* fin, uint64_t& v) {
   }
   return nullptr;
 }
+
+// Palabra and Comun read 8 key bytes as one number: the first byte is the
+// lowest one.
+static_assert(std::endian::native == std::endian::little, "the key words assume a little-endian machine");
 
 // Up to 8 bytes as a big-endian number, zeros after the last: numbers
 // compare as the bytes do.
@@ -312,13 +318,15 @@ class ClaveVariable {
   size_t largo_ = 0;
 };
 
-// A temporary file unlinked as soon as it is made, written through a buffer.
-class Ordenador::Temporal {
+// The sorted runs: a temporary file unlinked as soon as it is made, written
+// through a buffer.
+class Ordenador::ArchivoCorridas {
  public:
-  // With `otros`, a record whose key the current run holds already is handed
-  // to it instead of being written.
-  explicit Temporal(const Descarte* otros) : otros_(otros != nullptr && *otros ? otros : nullptr) {}
-  ~Temporal() {
+  // With `descarte`, a record whose key the current run holds already is
+  // handed to it instead of being written. `escritura`: the buffer's size.
+  ArchivoCorridas(const Descarte* descarte, size_t escritura)
+      : buf_(escritura), descarte_(descarte != nullptr && *descarte ? descarte : nullptr) {}
+  ~ArchivoCorridas() {
     if (fd_ >= 0) ::close(fd_);
   }
   int Crea(const std::string& directorio) {
@@ -335,8 +343,8 @@ class Ordenador::Temporal {
   }
   int Escribe(const Registro& r) {
     const size_t comun = Comun(anterior_.Vista(), r.clave);
-    if (otros_ != nullptr && !primera_ && comun == r.clave.size() && comun == anterior_.Vista().size()) {
-      (*otros_)(r);
+    if (descarte_ != nullptr && !primera_ && comun == r.clave.size() && comun == anterior_.Vista().size()) {
+      (*descarte_)(r);
       return 0;
     }
     primera_ = false;
@@ -384,11 +392,11 @@ class Ordenador::Temporal {
 
   int fd_ = -1;
   uint64_t escrito_ = 0;
-  std::vector<char> buf_ = std::vector<char>(kEscritura);
+  std::vector<char> buf_;
   size_t usado_ = 0;
   ClaveVariable anterior_;  // the last key written in the current run
   bool primera_ = true;     // nothing written in the current run yet
-  const Descarte* otros_;
+  const Descarte* descarte_;
 };
 
 // Where merged records come from: the sorted records in memory or a run.
@@ -465,15 +473,16 @@ class Ordenador::DeArchivo : public Ordenador::Fuente {
 
   // Gives back the whole blocks of the run before the bytes still to be
   // handed out. Only this run's own bytes are touched; a file system that
-  // cannot punch holes keeps them until the file is closed.
+  // cannot punch holes keeps them until the file is closed, and another
+  // failure is tried again with the next blocks.
   void Devuelve(uint64_t minimo = kDevolucion) {
     const uint64_t leido = Bloque(pos_ - (lleno_ - ini_));
     if (leido <= liberado_ || leido < liberado_ + minimo) return;
     if (::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(liberado_),
                     static_cast<off_t>(leido - liberado_)) == 0)
       liberado_ = leido;
-    else
-      liberado_ = UINT64_MAX / 2;  // refused: not tried again
+    else if (errno == EOPNOTSUPP || errno == ENOSYS)
+      liberado_ = UINT64_MAX / 2;  // never: not tried again
   }
 
   // At least n bytes of the run from ini_ on in the buffer.
@@ -588,10 +597,10 @@ class Ordenador::Mezclador {
 };
 
 // Half the budget per batch: one fills while the other is written.
-Ordenador::Ordenador(std::string directorio, size_t presupuesto, Descarte otros)
+Ordenador::Ordenador(std::string directorio, size_t presupuesto, Descarte descarte)
     : directorio_(std::move(directorio)),
       presupuesto_(std::max<size_t>(presupuesto, 2)),
-      otros_(std::move(otros)),
+      descarte_(std::move(descarte)),
       activo_(std::make_unique<Lote>(presupuesto_ / 2)) {}
 
 // The batch being written uses the temporary file: wait for it first.
@@ -611,7 +620,7 @@ bool Ordenador::Agrega(std::string_view clave, std::string_view dato, std::strin
   // The full batch is sorted and written by another thread; the one written
   // before it takes the records that come next.
   if (!temporal_) {
-    temporal_ = std::make_unique<Temporal>(&otros_);
+    temporal_ = std::make_unique<ArchivoCorridas>(&descarte_, TamanoEscritura());
     if (int e = temporal_->Crea(directorio_); e != 0) return Falla(e);
   }
   if (int e = volcador_.Espera(); e != 0) return Falla(e);
@@ -636,6 +645,9 @@ int Ordenador::Vuelca(Lote& lote) {
   return 0;
 }
 
+// A small budget writes through a smaller buffer.
+size_t Ordenador::TamanoEscritura() const { return std::clamp(presupuesto_ / 4, kEscrituraMinima, kEscritura); }
+
 size_t Ordenador::TamanoLectura(size_t vias) const {
   return std::clamp(presupuesto_ / (2 * std::max<size_t>(vias, 1)), kLecturaMinima, kLecturaMaxima);
 }
@@ -644,7 +656,7 @@ size_t Ordenador::TamanoLectura(size_t vias) const {
 // `vias` are left; runs stay in order, so equal keys keep theirs.
 bool Ordenador::Reduce(size_t vias) {
   while (corridas_.size() > vias) {
-    auto destino = std::make_unique<Temporal>(&otros_);
+    auto destino = std::make_unique<ArchivoCorridas>(&descarte_, TamanoEscritura());
     if (int e = destino->Crea(directorio_); e != 0) return Falla(e);
     std::vector<Corrida> nuevas;
     for (size_t g = 0; g < corridas_.size(); g += kVias) {

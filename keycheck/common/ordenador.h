@@ -36,13 +36,13 @@ class Ordenador {
   using Descarte = std::function<void(const Registro&)>;
 
   // Temporary files are made in `directorio` ("" for the current one). With
-  // `otros`, a caller that needs only the first record of each key: a record
-  // whose key the run being written holds already is not written but handed
-  // to `otros` (on the thread that writes the run; the records are handed
-  // out only after every run is written). The records still handed out are
+  // `descarte`, a caller that needs only the first record of each key: a
+  // record whose key the run being written holds already is not written but
+  // handed to `descarte` (on the thread that writes the run; the records are
+  // handed out only after every run is written). The records still handed out are
   // the first of their key in every run, so the first of each key overall
   // is always among them.
-  Ordenador(std::string directorio, size_t presupuesto, Descarte otros = nullptr);
+  Ordenador(std::string directorio, size_t presupuesto, Descarte descarte = nullptr);
   ~Ordenador();
   Ordenador(const Ordenador&) = delete;
   Ordenador& operator=(const Ordenador&) = delete;
@@ -64,7 +64,7 @@ class Ordenador {
   const std::string& Directorio() const { return directorio_; }
 
   class Lote;
-  class Temporal;
+  class ArchivoCorridas;
   class Fuente;
   class Mezclador;
 
@@ -81,12 +81,13 @@ class Ordenador {
 
   int Vuelca(Lote& lote);
   bool Reduce(size_t vias);
+  size_t TamanoEscritura() const;
   size_t TamanoLectura(size_t vias) const;
   bool Falla(int error);
 
   std::string directorio_;
   size_t presupuesto_;
-  Descarte otros_;
+  Descarte descarte_;
   int error_ = 0;
   bool terminado_ = false;
 
@@ -97,7 +98,7 @@ class Ordenador {
   SegundoPlano volcador_;
 
   // Sorted runs in the temporary file, in the order they were written.
-  std::unique_ptr<Temporal> temporal_;
+  std::unique_ptr<ArchivoCorridas> temporal_;
   std::vector<Corrida> corridas_;
 
   // The final merge.

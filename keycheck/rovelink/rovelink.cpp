@@ -13,6 +13,7 @@
 #include "keycheck/common/basedatos.h"
 #include "keycheck/common/lineas.h"
 #include "keycheck/common/ordenador.h"
+#include "keycheck/common/salida_provisional.h"
 
 namespace {
 
@@ -24,8 +25,10 @@ using zev::keycheck::kSeparadorClave;
 using zev::keycheck::MismoArchivo;
 using zev::keycheck::Ordenador;
 using zev::keycheck::PresupuestoOrden;
+using zev::keycheck::QuitaSalida;
 using zev::keycheck::RecorreLineas;
 using zev::keycheck::Registro;
+using zev::keycheck::SalidaProvisional;
 using zev::keycheck::SinFinDeLinea;
 
 const char* const kPadre = "kmxpadre.db";  // parent key -> first parent line
@@ -101,55 +104,50 @@ int AbreNueva(BaseDatos& db, const char* archivo, const char* fuente) {
   return db.Abrir(archivo);
 }
 
-// One of the two reports: the stored lines of a failed check.
+// One of the two reports: the stored lines of a failed check, written
+// under a provisional identity and named only when complete.
 class Reporte {
  public:
-  explicit Reporte(const char* ruta) : ruta_(ruta), f_(std::fopen(ruta, "wb")) {
-    if (f_ == nullptr) std::fprintf(stderr, "El fichero de salida no puede abrirse: %s\n", ruta);
-  }
-  ~Reporte() {
-    if (f_ != nullptr) std::fclose(f_);
+  explicit Reporte(const char* ruta) : ruta_(ruta), salida_(ruta) {
+    abierto_ = salida_.Crea();
+    if (!abierto_) std::fprintf(stderr, "El fichero de salida no puede abrirse: %s\n", ruta);
   }
   Reporte(const Reporte&) = delete;
   Reporte& operator=(const Reporte&) = delete;
 
-  // True when both name one file.
-  bool MismoQue(const Reporte& otro) const {
-    struct stat a;
-    struct stat b;
-    return f_ != nullptr && otro.f_ != nullptr && fstat(fileno(f_), &a) == 0 &&
-           fstat(fileno(otro.f_), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-  }
-  // From now on lines are counted but not written.
-  void Calla() {
-    std::fclose(f_);
-    f_ = nullptr;
+  // For two reports that name one file, which then holds `otro`'s lines:
+  // from now on this one's lines are counted, not written, and `otro`'s are
+  // written to both.
+  void Refleja(Reporte& otro) {
     callado_ = true;
+    otro.eco_ = this;
   }
   void Escribe(std::string_view linea) {
     ++lineas_;
-    if (f_ != nullptr && escrito_) escrito_ = std::fwrite(linea.data(), 1, linea.size(), f_) == linea.size();
+    if (!callado_) Pon(linea);
+    if (eco_ != nullptr) eco_->Pon(linea);
   }
-  // Whether the check failed: it has lines, or its report could not be
-  // written (then the report is removed).
-  bool Cierra() {
-    if (callado_) return lineas_ != 0;
-    if (f_ == nullptr) return true;
-    bool cerrado = std::fclose(f_) == 0;
-    f_ = nullptr;
-    if (!escrito_ || !cerrado) {
-      std::fprintf(stderr, "El fichero de salida no puede escribirse: %s\n", ruta_);
-      BorraArchivo(ruta_);
-      return true;
-    }
-    return lineas_ != 0;
+  // Names the report. Whether the check failed: it has lines, or its report
+  // could not be written (then nothing of it is left). A report that holds
+  // another's lines fails on its own lines only.
+  bool Cierra(const char* entrada1, const char* entrada2) {
+    if (!abierto_) return true;
+    const bool publicado = escrito_ && salida_.Publica({entrada1, entrada2});
+    if (!publicado) std::fprintf(stderr, "El fichero de salida no puede escribirse: %s\n", ruta_);
+    return lineas_ != 0 || (!publicado && !callado_);
   }
 
  private:
+  void Pon(std::string_view linea) {
+    if (abierto_ && escrito_) escrito_ = std::fwrite(linea.data(), 1, linea.size(), salida_.get()) == linea.size();
+  }
+
   const char* ruta_;
-  std::FILE* f_;
+  SalidaProvisional salida_;
+  bool abierto_ = false;
   bool escrito_ = true;
   bool callado_ = false;
+  Reporte* eco_ = nullptr;
   long long lineas_ = 0;
 };
 
@@ -243,8 +241,8 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
   // No check made: no report may remain to be read as a passed one, nor a
   // database (complete or not) or a provisional file of one.
   auto sinVerificar = [&]() {
-    BorraArchivo(reportePadres);
-    BorraArchivo(reporteHijos);
+    QuitaSalida(reportePadres);
+    QuitaSalida(reporteHijos);
     if (conBases) {
       for (BaseDatos* db : {&padre, &hijo, &hijo2}) db->Cerrar();
       for (const char* archivo : {kPadre, kHijo, kHijo2}) BorraBase(archivo);
@@ -253,6 +251,11 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
   };
   try {
     if (PisaEntrada(archivoPadre, archivoHijo, reportePadres, reporteHijos)) return 2;
+    // Reports of an earlier call must not outlive this one, however it
+    // ends. Two names of one file keep holding one report.
+    const bool mismoReporte = MismoArchivo(reportePadres, reporteHijos);
+    QuitaSalida(reportePadres);
+    QuitaSalida(reporteHijos);
     conBases = true;
     std::vector<int> columnasP;
     std::vector<int> columnasH;
@@ -282,7 +285,7 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
       // reports name one file, it holds the second.
       Reporte sinPadre(reporteHijos);
       Reporte sinHijo(reportePadres);
-      if (sinPadre.MismoQue(sinHijo)) sinPadre.Calla();
+      if (mismoReporte) sinPadre.Refleja(sinHijo);
       Ordenador huerfanos("", presupuesto / 4);
       if (Cruza(padres, hijos, padre, hijo, hijo2, sinHijo, huerfanos) != 0) return sinVerificar();
       for (BaseDatos* db : {&padre, &hijo, &hijo2}) {
@@ -297,8 +300,8 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
         InformaTemporal(huerfanos.Error());
         return sinVerificar();
       }
-      if (sinPadre.Cierra()) ++fallidas;
-      if (sinHijo.Cierra()) ++fallidas;
+      if (sinPadre.Cierra(archivoPadre, archivoHijo)) ++fallidas;
+      if (sinHijo.Cierra(archivoPadre, archivoHijo)) ++fallidas;
     }
     return fallidas;
   } catch (...) {  // out of memory: nothing may cross into the caller

@@ -14,8 +14,12 @@
 // Reports hold the offending lines as read, in key order ("\n" added to a
 // last line without an end, as to the line stored in a database).
 // Result: the number of failed checks, 0 to 2. Both reports are written
-// (empty when their check passed). When the check cannot be made at all (an
-// input that cannot be read, a key list naming no column or holding another
+// (empty when their check passed), each named only when complete; reports
+// of an earlier call are removed first, so a call that is killed leaves
+// none (in a folder that takes no new file they are emptied and written in
+// place). When both report paths name one file, it holds the parents
+// without child. When the check cannot be made at all (an input that
+// cannot be read, a key list naming no column or holding another
 // character, a database or temporary file failure) the result is 2 and
 // neither report exists afterwards, nor any of the databases or a file
 // Berkeley DB makes one under ("__db.kmxpadre.db" ...); a report that

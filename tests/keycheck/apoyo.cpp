@@ -1,12 +1,17 @@
 #include "tests/keycheck/apoyo.h"
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -69,6 +74,40 @@ Corrida EsperaDqvexe(pid_t pid, const std::string& trabajo, std::chrono::millise
   std::filesystem::remove(rutaSalida);
   std::filesystem::remove(rutaErrores);
   return c;
+}
+
+void MataATiempos(const std::string& dir, std::chrono::steady_clock::duration usual,
+                  const std::function<void(const std::string& carpeta)>& prepara,
+                  const std::function<pid_t(const std::string& carpeta)>& lanza,
+                  const std::function<void(const std::string& carpeta, pid_t pid)>& comprueba) {
+  struct Matada {
+    double parte;
+    std::string carpeta;
+    pid_t pid;
+  };
+  std::vector<Matada> corridas;
+  for (double parte : {0.1, 0.5, 0.9}) {
+    const std::string carpeta = dir + "/" + std::to_string(static_cast<int>(parte * 100));
+    std::filesystem::create_directory(carpeta);
+    prepara(carpeta);
+    corridas.push_back({parte, carpeta, 0});
+  }
+  const auto lanzadas = std::chrono::steady_clock::now();
+  for (Matada& c : corridas) c.pid = lanza(c.carpeta);
+  for (Matada& c : corridas) {
+    SCOPED_TRACE(c.parte);
+    std::this_thread::sleep_until(lanzadas +
+                                  std::chrono::duration_cast<std::chrono::nanoseconds>(usual * c.parte));
+    ::kill(c.pid, SIGKILL);
+    comprueba(c.carpeta, c.pid);
+  }
+}
+
+bool AdmiteSinNombre(const std::string& carpeta) {
+  const int fd = ::open(carpeta.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 RovCheckDataFn CargaRovCheckData() {
@@ -148,6 +187,40 @@ DirActual::DirActual(const std::string& dir) : anterior_(std::filesystem::curren
 DirActual::~DirActual() {
   std::error_code ec;
   std::filesystem::current_path(anterior_, ec);
+}
+
+CarpetaSinAltas::CarpetaSinAltas(const std::string& carpeta, const std::vector<std::string>& nombres)
+    : carpeta_(carpeta) {
+  if (::geteuid() != 0) {
+    listo_ = ::chmod(carpeta.c_str(), 0555) == 0;
+    if (!listo_) motivo_ = std::string("chmod: ") + std::strerror(errno);
+    return;
+  }
+  std::vector<std::string> copias;
+  for (const std::string& n : nombres) {
+    copias.push_back(carpeta + "." + n);
+    std::filesystem::copy_file(carpeta + "/" + n, copias.back(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  montaje_.emplace(Montaje::SoloLectura(carpeta));
+  if (!montaje_->Montado()) {
+    motivo_ = montaje_->Motivo();
+    return;
+  }
+  for (size_t i = 0; i < nombres.size(); ++i) {
+    const std::string destino = carpeta + "/" + nombres[i];
+    if (::mount(copias[i].c_str(), destino.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      motivo_ = std::string("mount --bind ") + copias[i] + ": " + std::strerror(errno);
+      return;
+    }
+    archivos_.push_back(destino);
+  }
+  listo_ = true;
+}
+
+CarpetaSinAltas::~CarpetaSinAltas() {
+  for (const std::string& a : archivos_) ::umount2(a.c_str(), MNT_DETACH);
+  if (::geteuid() != 0) ::chmod(carpeta_.c_str(), 0755);
 }
 
 }  // namespace zev::test

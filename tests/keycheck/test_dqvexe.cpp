@@ -1,10 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,14 +252,6 @@ Repetidas Genera(int lineas, int claves) {
   return r;
 }
 
-// Whether the folder takes unnamed files: then a killed run leaves no trace.
-bool AdmiteSinNombre(const std::string& carpeta) {
-  const int fd = ::open(carpeta.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
-
 // A run killed at any point leaves no output, so the caller never reads a
 // killed run as "no duplicates", even where an earlier run had left one.
 // One run of a million lines, 400000 of them duplicates, gives the usual
@@ -273,37 +266,24 @@ TEST_F(Dqvexe, CorridaMatadaNoDejaSalida) {
   EXPECT_EQ(completa.codigo, 254);
   EXPECT_TRUE(LeeArchivo(salida) == m.duplicadas) << "output of " << LeeArchivo(salida).size() << " bytes";
 
-  struct Matada {
-    double parte;
-    std::string carpeta;
-    pid_t pid;
-  };
-  std::vector<Matada> corridas;
-  for (double parte : {0.1, 0.5, 0.9}) {
-    const std::string carpeta = dir / std::to_string(static_cast<int>(parte * 100));
-    fs::create_directory(carpeta);
-    EscribeArchivo(carpeta + "/testdb.out", "de una corrida anterior\n");
-    corridas.push_back({parte, carpeta, 0});
-  }
-  const auto lanzadas = std::chrono::steady_clock::now();
-  for (Matada& c : corridas)
-    c.pid = LanzaDqvexe({entrada, c.carpeta + "/testdb.db", "1", c.carpeta + "/testdb.out"}, c.carpeta);
-  for (Matada& c : corridas) {
-    SCOPED_TRACE(c.parte);
-    std::this_thread::sleep_until(lanzadas +
-                                  std::chrono::duration_cast<std::chrono::nanoseconds>(usual * c.parte));
-    ::kill(c.pid, SIGKILL);
-    const Corrida r = EsperaDqvexe(c.pid, c.carpeta);
-    if (r.senal == 0) {  // it was done before: whole
-      EXPECT_EQ(r.salida, "Dup=400000");
-      EXPECT_TRUE(LeeArchivo(c.carpeta + "/testdb.out") == m.duplicadas);
-      continue;
-    }
-    EXPECT_FALSE(fs::exists(c.carpeta + "/testdb.out"));
-    if (AdmiteSinNombre(c.carpeta)) {
-      for (const std::string& n : Listado(c.carpeta)) EXPECT_EQ(n, "testdb.db");
-    }
-  }
+  MataATiempos(
+      dir.Ruta(), usual,
+      [](const std::string& carpeta) { EscribeArchivo(carpeta + "/testdb.out", "de una corrida anterior\n"); },
+      [&](const std::string& carpeta) {
+        return LanzaDqvexe({entrada, carpeta + "/testdb.db", "1", carpeta + "/testdb.out"}, carpeta);
+      },
+      [&](const std::string& carpeta, pid_t pid) {
+        const Corrida r = EsperaDqvexe(pid, carpeta);
+        if (r.senal == 0) {  // it was done before: whole
+          EXPECT_EQ(r.salida, "Dup=400000");
+          EXPECT_TRUE(LeeArchivo(carpeta + "/testdb.out") == m.duplicadas);
+          return;
+        }
+        EXPECT_FALSE(fs::exists(carpeta + "/testdb.out"));
+        if (AdmiteSinNombre(carpeta)) {
+          for (const std::string& n : Listado(carpeta)) EXPECT_EQ(n, "testdb.db");
+        }
+      });
 }
 
 // A file that takes the output's name during the run gives way to the
@@ -354,6 +334,216 @@ TEST_F(Dqvexe, ProvisionalDeUnaCorridaMatada) {
   EXPECT_EQ(r.salida, "Dup=1");
   EXPECT_EQ(Listado(dir.Ruta()),
             (std::vector<std::string>{fs::path(entrada).filename().string(), "testdb.db", "testdb.out"}));
+}
+
+// ------------------------------------- repeated lines past their memory share
+
+// Budgets (ZEV_KEYCHECK_MEMORIA) for the repeated lines of Genera(20000,
+// 8000): all in memory; past memory, their numbers as bits; past that too,
+// the numbers through sorted runs. "700" also sorts the lines themselves in
+// thousands of runs.
+struct Reparto {
+  const char* nombre;
+  const char* presupuesto;
+};
+void PrintTo(const Reparto& r, std::ostream* os) { *os << r.nombre; }
+const Reparto kRepartos[] = {
+    {"EnMemoria", nullptr}, {"Marcas", "2000000"}, {"NumerosOrdenados", "60000"}, {"Diminuto", "700"}};
+
+class DqvexeReparto : public Dqvexe, public ::testing::WithParamInterface<Reparto> {
+ protected:
+  void SetUp() override {
+    EscribeArchivo(entrada, m.datos);
+    // The figures of a regular file under the usual budget.
+    const Corrida c = EjecutaDqvexe({entrada, base, "1", salida}, dir.Ruta());
+    ASSERT_EQ(c.salida, "Dup=12000");
+    ASSERT_TRUE(LeeArchivo(salida) == m.duplicadas);
+    esperada = VuelcaBase(base);
+    fs::remove(base);
+    fs::remove(salida);
+  }
+  // Runs a shell command in the test's folder under the budget; its exit
+  // code and what it printed.
+  int Shell(const std::string& comando, std::string& texto) {
+    Presupuesto p(GetParam().presupuesto);
+    return test::Ejecuta("cd '" + dir.Ruta() + "' && " + comando, &texto);
+  }
+  std::string Programa() const { return std::string("'") + ZEV_BIN_DIR + "/dqvexe'"; }
+
+  const Repetidas m = Genera(20000, 8000);
+  Registros esperada;
+};
+
+// An input that cannot be read twice gives what a file gives, within the
+// same memory: the repeated lines that do not fit go through sorted runs.
+TEST_P(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces) {
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<const char*, std::string> formas[] = {
+      {"tubería en /dev/stdin", "cat '" + entrada + "' | " + Programa() + " /dev/stdin testdb.db 1 testdb.out"},
+      {"FIFO", "(cat '" + entrada + "' >fifo &) && " + Programa() + " fifo testdb.db 1 testdb.out"},
+  };
+  for (const auto& [forma, comando] : formas) {
+    SCOPED_TRACE(forma);
+    std::string texto;
+    EXPECT_EQ(Shell(comando, texto), 254);
+    EXPECT_EQ(texto, "Dup=12000");
+    EXPECT_TRUE(fs::exists(salida) && LeeArchivo(salida) == m.duplicadas);
+    EXPECT_EQ(VuelcaBase(base), esperada);
+    EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(entrada).filename().string(), "fifo",
+                                                              "testdb.db", "testdb.out"}));
+  }
+}
+
+// Changes made to the input while the run waits to read it again.
+struct Cambio {
+  const char* nombre;
+  // Changes `entrada`, which holds `datos`.
+  void (*aplica)(const std::string& entrada, const std::string& datos);
+  bool falla;
+};
+
+// Rewrites the file in place (the inode the run holds open) and gives it
+// back its earlier access and change times.
+void Reescribe(const std::string& entrada, const std::string& datos) {
+  struct stat st {};
+  ASSERT_EQ(::stat(entrada.c_str(), &st), 0);
+  EscribeArchivo(entrada, datos);
+  const timespec tiempos[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, entrada.c_str(), tiempos, 0), 0);
+}
+
+const Cambio kCambios[] = {
+    // The last line repeats a key: one digit of it, same size, same times.
+    {"LineaRepetidaMismoTamanoYFechas",
+     [](const std::string& e, const std::string& d) {
+       std::string otro = d;
+       otro[otro.size() - 3] = otro[otro.size() - 3] == '1' ? '2' : '1';
+       Reescribe(e, otro);
+     },
+     true},
+    {"UltimaLineaQuitada",
+     [](const std::string& e, const std::string& d) {
+       Reescribe(e, d.substr(0, d.rfind('\n', d.size() - 2) + 1));
+     },
+     true},
+    {"LineaAgregadaAlPrincipio", [](const std::string& e, const std::string& d) { Reescribe(e, "k|x|x\r\n" + d); },
+     true},
+    // The first line is the first of its key: it was never set aside.
+    {"LineaNoRepetidaCambiada",
+     [](const std::string& e, const std::string& d) {
+       std::string otro = d;
+       otro[2] = 'Z';
+       Reescribe(e, otro);
+     },
+     false},
+    {"LineasAgregadasAlFinal", [](const std::string& e, const std::string& d) { Reescribe(e, d + "k|0|x\r\n"); },
+     false},
+    // Another file under the input's name: the run reads the one it opened.
+    {"OtroArchivoConSuNombre",
+     [](const std::string& e, const std::string&) {
+       EscribeArchivo(e + ".otro", "k|1|x\r\nk|1|y\r\n");
+       fs::rename(e + ".otro", e);
+     },
+     false},
+};
+
+// Opens the FIFO for writing once the run has opened it for reading, that
+// is when it has read the input once and waits to read it again; -1 when it
+// does not come to that within a minute.
+int EsperaRelectura(const std::string& fifo) {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < limite) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || errno != ENXIO) return fd;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return -1;
+}
+
+// Budgets under which the input is read again.
+class DqvexeRelectura : public DqvexeReparto {};
+
+// The input read again is checked by the content of the lines set aside,
+// not by its size or times: a change to one of them fails the run (no
+// output, no database); a change elsewhere leaves the output as first read.
+TEST_P(DqvexeRelectura, EntradaQueCambiaEntreLecturas) {
+  DirTemporal aparte;
+  const std::string fifo = aparte / "antes_de_releer";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::setenv("ZEV_KEYCHECK_ANTES_DE_RELEER", fifo.c_str(), 1);
+  for (const Cambio& cambio : kCambios) {
+    SCOPED_TRACE(cambio.nombre);
+    EscribeArchivo(entrada, m.datos);
+    EscribeArchivo(salida, "de una corrida anterior\n");
+    pid_t pid;
+    {
+      Presupuesto p(GetParam().presupuesto);
+      pid = LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta());
+    }
+    const int fd = EsperaRelectura(fifo);
+    EXPECT_GE(fd, 0) << "the run did not read its input again";
+    if (fd >= 0) {
+      cambio.aplica(entrada, m.datos);
+      ::close(fd);
+    }
+    const Corrida r = EsperaDqvexe(pid, dir.Ruta(), std::chrono::seconds(120));
+    const std::string nombreEntrada = fs::path(entrada).filename().string();
+    if (cambio.falla) {
+      EXPECT_EQ(r.codigo, -1);
+      EXPECT_EQ(r.salida, "El fichero cambió mientras se leía \n");
+      EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{nombreEntrada});
+    } else {
+      EXPECT_EQ(r.salida, "Dup=12000");
+      EXPECT_TRUE(fs::exists(salida) && LeeArchivo(salida) == m.duplicadas);
+      EXPECT_EQ(VuelcaBase(base), esperada);
+    }
+  }
+  ::unsetenv("ZEV_KEYCHECK_ANTES_DE_RELEER");
+}
+
+INSTANTIATE_TEST_SUITE_P(Presupuestos, DqvexeReparto, ::testing::ValuesIn(kRepartos),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Presupuestos, DqvexeRelectura, ::testing::Values(kRepartos[1], kRepartos[2]),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+// ------------------------------------------- a folder that takes no new file
+
+// The output's folder takes no new file but holds a writable output of an
+// earlier run: the output is written there in place, and a run that fails,
+// however early, leaves it empty, never with the earlier run's answer.
+TEST_F(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos) {
+  const std::string carpeta = dir / "salidas";
+  fs::create_directory(carpeta);
+  salida = carpeta + "/testdb.out";
+  EscribeArchivo(salida, "");
+  CarpetaSinAltas sinAltas(carpeta, {"testdb.out"});
+  ZEV_EXIGE_MONTAJE(sinAltas);
+  struct Caso {
+    const char* nombre;
+    const char* datos;  // null: no input
+    const char* columnas;
+    std::string base;
+    int codigo;
+    const char* reporte;
+  };
+  const Caso casos[] = {
+      {"ConDuplicados", "k|1\nk|1\nk|2\n", "0", base, 2, "k|1\nk|2\n"},
+      {"SinDuplicados", "a|1\nb|1\n", "0", base, 0, ""},
+      {"ListaNoValida", "k|1\nk|1\n", "x", base, -1, ""},
+      {"EntradaFaltante", nullptr, "0", base, -1, ""},
+      {"BaseNoSePuedeAbrir", "k|1\nk|1\n", "0", dir / "falta/testdb.db", -1, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove(entrada);
+    if (c.datos != nullptr) EscribeArchivo(entrada, c.datos);
+    EscribeArchivo(salida, "de una corrida anterior\n");
+    const Corrida r = EjecutaDqvexe({entrada, c.base, c.columnas, salida}, dir.Ruta());
+    EXPECT_EQ(r.codigo, c.codigo);
+    EXPECT_EQ(LeeArchivo(salida), c.reporte);
+    EXPECT_EQ(Listado(carpeta), std::vector<std::string>{"testdb.out"});
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,11 +186,28 @@ TEST_F(RovCheck, ReporteNoPuedeSerUnaEntrada) {
 }
 
 // Both reports naming one file: it holds the one written last, parents
-// without child; both checks count.
+// without child; both checks count. So too when the file is there from an
+// earlier call under two names.
 TEST_F(RovCheck, UnMismoArchivoParaLosDosReportes) {
   reporteHijos = reportePadres;
   EXPECT_EQ(Verifica("A|p\nB|p\n", "A|h\nC|h\n", "1", "1"), 2);
   EXPECT_EQ(LeeArchivo(reportePadres), "B|p\n");
+  EXPECT_EQ(Verifica("A|p\nB|p\n", "A|h\nC|h\n", "1", "1"), 2);
+  EXPECT_EQ(LeeArchivo(reportePadres), "B|p\n");
+
+  reporteHijos = dir / "dmsc1.txt";
+  for (bool simbolico : {false, true}) {
+    SCOPED_TRACE(simbolico ? "enlace simbólico" : "enlace duro");
+    fs::remove(reporteHijos);
+    EscribeArchivo(reportePadres, "de una llamada anterior\n");
+    if (simbolico)
+      fs::create_symlink(reportePadres, reporteHijos);
+    else
+      fs::create_hard_link(reportePadres, reporteHijos);
+    EXPECT_EQ(Verifica("A|p\nB|p\n", "A|h\nC|h\n", "1", "1"), 2);
+    EXPECT_EQ(LeeArchivo(reportePadres), "B|p\n");
+    EXPECT_EQ(LeeArchivo(reporteHijos), "B|p\n");
+  }
 }
 
 // A report that cannot be written fails its own check only.
@@ -240,6 +260,108 @@ TEST_F(RovCheck, CarpetaLlena) {
   EXPECT_EQ(Llama("1", "1"), 1);
   EXPECT_EQ(Listado(prog),
             (std::vector<std::string>{"dmsc1.txt", "kmxhijo.db", "kmxhijo2.db", "kmxpadre.db", "msd1.txt"}));
+}
+
+// The reports' folder takes no new file but holds writable reports of an
+// earlier call: they are written there in place, and a call that cannot
+// check leaves them empty, never with the earlier call's lines.
+TEST_F(RovCheck, CarpetaQueNoAdmiteArchivosNuevos) {
+  const std::string carpeta = dir / "Errores Encontrados";
+  fs::create_directory(carpeta);
+  reportePadres = carpeta + "/msd1.txt";
+  reporteHijos = carpeta + "/dmsc1.txt";
+  EscribeArchivo(reportePadres, "");
+  EscribeArchivo(reporteHijos, "");
+  CarpetaSinAltas sinAltas(carpeta, {"msd1.txt", "dmsc1.txt"});
+  ZEV_EXIGE_MONTAJE(sinAltas);
+  struct Caso {
+    const char* nombre;
+    const char* colPadre;
+    int resultado;
+    const char* sinHijo;
+    const char* sinPadre;
+  };
+  const Caso casos[] = {
+      {"AmbosReportes", "1", 2, "A|p\n", "C|h\n"},
+      {"ListaNoValida", "x", 2, "", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EscribeArchivo(reportePadres, "de una llamada anterior\n");
+    EscribeArchivo(reporteHijos, "de una llamada anterior\n");
+    EXPECT_EQ(Verifica("A|p\nB|p\n", "B|h\nC|h\n", c.colPadre, "1"), c.resultado);
+    EXPECT_EQ(LeeArchivo(reportePadres), c.sinHijo);
+    EXPECT_EQ(LeeArchivo(reporteHijos), c.sinPadre);
+    EXPECT_EQ(Listado(carpeta), (std::vector<std::string>{"dmsc1.txt", "msd1.txt"}));
+  }
+}
+
+// A call killed at any point leaves no report, neither its own nor one of an
+// earlier call, and no file of its own but the databases (which the caller
+// removes): it never reads as a passed check. One call in a child process
+// gives the usual time; three more, side by side, each in a folder of its
+// own, are killed after 10%, 50% and 90% of it.
+TEST_F(RovCheck, LlamadaMatadaNoDejaReportes) {
+  std::string padres;
+  std::string hijos;
+  for (int i = 0; i < 150000; ++i) {
+    const int k = static_cast<int>(static_cast<long long>(i) * 7919 % 150000);
+    padres += "20600000005|F" + std::to_string(k % 1000) + "|" + std::to_string(k) + "|" +
+              std::string(40, 'p') + "\r\n";
+    if (k % 50 != 0) hijos += "20600000005|F" + std::to_string(k % 1000) + "|" + std::to_string(i) + "|h\r\n";
+  }
+  EscribeArchivo(archivoPadre, padres);
+  EscribeArchivo(archivoHijo, hijos);
+  const RovCheckDataFn rov = CargaRovCheckData();
+  // RovCheckData in `carpeta` in a child process.
+  auto lanza = [&](const std::string& carpeta) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(carpeta.c_str()) != 0) ::_exit(100);
+      ::_exit(rov(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3", "msd1.txt", "dmsc1.txt"));
+    }
+    return pid;
+  };
+  auto espera = [](pid_t pid) {
+    int estado = 0;
+    while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+    }
+    return estado;
+  };
+  const std::string completa = dir / "completa";
+  fs::create_directory(completa);
+  const auto inicio = std::chrono::steady_clock::now();
+  const int estado = espera(lanza(completa));
+  const auto usual = std::chrono::steady_clock::now() - inicio;
+  ASSERT_TRUE(WIFEXITED(estado));
+  ASSERT_EQ(WEXITSTATUS(estado), 2);
+  const std::string sinHijo = LeeArchivo(completa + "/msd1.txt");
+  const std::string sinPadre = LeeArchivo(completa + "/dmsc1.txt");
+  ASSERT_FALSE(sinHijo.empty());
+  ASSERT_FALSE(sinPadre.empty());
+
+  MataATiempos(
+      dir.Ruta(), usual,
+      [](const std::string& carpeta) {
+        EscribeArchivo(carpeta + "/msd1.txt", "de una llamada anterior\n");
+        EscribeArchivo(carpeta + "/dmsc1.txt", "de una llamada anterior\n");
+      },
+      lanza,
+      [&](const std::string& carpeta, pid_t pid) {
+        const int e = espera(pid);
+        if (WIFEXITED(e)) {  // it was done before: whole
+          EXPECT_EQ(WEXITSTATUS(e), 2);
+          EXPECT_TRUE(LeeArchivo(carpeta + "/msd1.txt") == sinHijo);
+          EXPECT_TRUE(LeeArchivo(carpeta + "/dmsc1.txt") == sinPadre);
+          return;
+        }
+        for (const std::string& n : Listado(carpeta)) {
+          EXPECT_TRUE(n != "msd1.txt" && n != "dmsc1.txt") << n;
+          if (AdmiteSinNombre(carpeta))
+            EXPECT_TRUE(n == "kmxpadre.db" || n == "kmxhijo.db" || n == "kmxhijo2.db" || n.starts_with("__db.kmx"))
+                << n;
+        }
+      });
 }
 
 // A call killed while Berkeley DB was making a database leaves the name it

@@ -1,0 +1,152 @@
+// dqvexe's store of repeated lines on its own: lines set aside in any order
+// come out in input order under every memory split, and an input read again
+// must hold the lines that were set aside.
+#include "keycheck/common/repetidas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/dir_temporal.h"
+
+namespace zev::test {
+namespace {
+
+using keycheck::Repetidas;
+
+struct Caso {
+  const char* nombre;
+  size_t presupuesto;
+  bool releible;
+  int lineas;  // lines of the input
+  bool relee;  // whether the input is read again
+};
+
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
+
+// Lines set aside: one in three of the input, long ones among them. With
+// 20000 bytes half goes to bytes, a quarter to one block of bits (2^15
+// lines) and the numbers past it through sorted runs.
+const Caso kCasos[] = {
+    {"EnMemoria", 1 << 20, true, 3000, false},
+    {"Marcas", 20000, true, 30000, true},
+    {"MarcasYNumerosOrdenados", 20000, true, 200000, true},
+    {"SoloNumerosOrdenados", 4000, true, 20000, true},
+    {"LineasOrdenadas", 20000, false, 30000, false},
+    {"LineasOrdenadasDiminuto", 100, false, 3000, false},
+};
+
+class RepetidasCasos : public ::testing::TestWithParam<Caso> {
+ protected:
+  void SetUp() override {
+    const Caso& c = GetParam();
+    std::mt19937 azar(7);
+    for (int i = 0; i < c.lineas; ++i) {
+      std::string linea = "k|" + std::to_string(i) + "|";
+      if (i % 97 == 0) linea += std::string(3000, 'x');
+      lineas.push_back(linea + (i % 2 ? "\r\n" : "\n"));
+      if (azar() % 3 == 0) apartadas.push_back(i);
+    }
+    std::string datos;
+    for (const std::string& l : lineas) datos += l;
+    EscribeArchivo(dir / "entrada.txt", datos);
+    std::shuffle(apartadas.begin(), apartadas.end(), azar);
+  }
+  // Sets aside the chosen lines in their shuffled order.
+  std::unique_ptr<Repetidas> Aparta() {
+    auto r = std::make_unique<Repetidas>(GetParam().presupuesto, dir.Ruta(), GetParam().releible);
+    for (int n : apartadas) EXPECT_TRUE(r->Agrega(static_cast<uint64_t>(n), lineas[static_cast<size_t>(n)]));
+    return r;
+  }
+  // Escribe with the input as it is now; the output in `escrito`.
+  Repetidas::Resultado Escribe(Repetidas& r, std::string& escrito) {
+    std::FILE* in = std::fopen((dir / "entrada.txt").c_str(), "rb");
+    std::FILE* out = std::fopen((dir / "salida.txt").c_str(), "wb");
+    const Repetidas::Resultado resultado = r.Escribe(in, out);
+    std::fclose(in);
+    std::fclose(out);
+    escrito = LeeArchivo(dir / "salida.txt");
+    return resultado;
+  }
+  std::string Esperado() const {
+    std::vector<int> orden = apartadas;
+    std::sort(orden.begin(), orden.end());
+    std::string e;
+    for (int n : orden) e += lineas[static_cast<size_t>(n)];
+    return e;
+  }
+
+  DirTemporal dir;
+  std::vector<std::string> lineas;
+  std::vector<int> apartadas;
+};
+
+TEST_P(RepetidasCasos, SalenEnOrdenDeEntrada) {
+  auto r = Aparta();
+  EXPECT_EQ(r->Cuenta(), static_cast<long long>(apartadas.size()));
+  EXPECT_EQ(r->Relee(), GetParam().relee);
+  std::string escrito;
+  EXPECT_EQ(Escribe(*r, escrito), Repetidas::Resultado::kEscritas);
+  EXPECT_TRUE(escrito == Esperado()) << escrito.size() << " bytes written, " << Esperado().size() << " expected";
+  // Temporary runs leave nothing behind.
+  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{"entrada.txt", "salida.txt"}));
+}
+
+// The splits under which the input is read again.
+class RepetidasRelectura : public RepetidasCasos {};
+
+// Read again, each line set aside is checked: the first and last ones set
+// aside (kept in memory before the store turned to numbers) and one line in
+// the middle, changed at the same size; a line not set aside may change.
+TEST_P(RepetidasRelectura, CompruebaLasLineasApartadas) {
+  std::vector<int> orden = apartadas;
+  std::sort(orden.begin(), orden.end());
+  int noApartada = 0;
+  while (std::binary_search(orden.begin(), orden.end(), noApartada)) ++noApartada;
+  struct Cambio {
+    const char* nombre;
+    int linea;
+    bool falla;
+  };
+  const Cambio cambios[] = {
+      {"PrimeraApartada", apartadas.front(), true},
+      {"UltimaApartada", apartadas.back(), true},
+      {"Intermedia", orden[orden.size() / 2], true},
+      {"NoApartada", noApartada, false},
+  };
+  for (const Cambio& c : cambios) {
+    SCOPED_TRACE(c.nombre);
+    auto r = Aparta();
+    std::string datos;
+    for (int i = 0; i < static_cast<int>(lineas.size()); ++i) {
+      std::string l = lineas[static_cast<size_t>(i)];
+      if (i == c.linea) l[0] = 'K';
+      datos += l;
+    }
+    EscribeArchivo(dir / "entrada.txt", datos);
+    std::string escrito;
+    EXPECT_EQ(Escribe(*r, escrito),
+              c.falla ? Repetidas::Resultado::kCambio : Repetidas::Resultado::kEscritas);
+  }
+  // Lines missing at the end.
+  auto r = Aparta();
+  std::string datos;
+  for (int i = 0; i < orden.back(); ++i) datos += lineas[static_cast<size_t>(i)];
+  EscribeArchivo(dir / "entrada.txt", datos);
+  std::string escrito;
+  EXPECT_EQ(Escribe(*r, escrito), Repetidas::Resultado::kCambio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Repartos, RepetidasCasos, ::testing::ValuesIn(kCasos),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+INSTANTIATE_TEST_SUITE_P(Repartos, RepetidasRelectura, ::testing::Values(kCasos[1], kCasos[2], kCasos[3]),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+}  // namespace
+}  // namespace zev::test
