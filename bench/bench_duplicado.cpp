@@ -3,7 +3,7 @@
 //
 //   bench_duplicado genera <records> <file>   writes a data file
 //   bench_duplicado valida <file> <scratch>   checks it once (report: file & "err"),
-//                                             printing the count, the time and the digest
+//                                             printing the count, the time and the tag
 //
 // Generated records are "|" lines of about 130 bytes keyed by their first
 // six fields; the document number (field 4) is scattered over the records,
@@ -57,12 +57,12 @@ int Genera(long registros, const char* ruta) {
 int Valida(const std::string& archivo, const std::string& scratch) {
   const auto inicio = std::chrono::steady_clock::now();
   // With the digest of the reading, as the evaluation run asks for it.
-  std::string resumen;
+  std::string marca;
   zev::OpcionesDuplicado opciones;
-  opciones.resumen = &resumen;
+  opciones.marca = &marca;
   const int32_t n = zev::ValidaDuplicado(archivo, archivo + "db", 6, archivo + "err", scratch, opciones);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-  std::printf("duplicados %d en %.3f s\nresumen %s\n", n, s, resumen.c_str());
+  std::printf("duplicados %d en %.3f s\nmarca %s\n", n, s, marca.c_str());
   return 0;
 }
 

@@ -236,14 +236,14 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
     const std::string nombreListado = "duplic_" + base + "err";
     const std::string listado = Listado(env, nombreListado);
     int32_t duplicados;
-    std::string leido;  // SHA-1 of what the check read
+    std::string leido;  // tag of what the check read
     try {
       if (!estado.anticipado || !estado.anticipado(p, columnas, listado, duplicados, leido)) {
         OpcionesDuplicado o;
-        o.resumen = &leido;
+        o.marca = &leido;
         duplicados = ValidaDuplicado(p, p + "db", columnas, listado, env.dirPrograma, o);
       }
-      if (!estado.resumen.empty() && leido != estado.resumen) throw ArchivoCambiado(p);
+      if (!estado.marca.empty() && leido != estado.marca) throw ArchivoCambiado(p);
     } catch (...) {
       EliminaArchivo(listado);
       throw;
@@ -279,10 +279,10 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
     throw RuntimeError(e.Number(), "No se pudo iniciar el verificador de duplicados " + programa + ": " +
                                        DescripcionErrorVB(e.Number()));
   }
-  if (!ExisteArchivo(salida) && !estado.resumen.empty()) {
+  if (!ExisteArchivo(salida) && !estado.marca.empty()) {
     // A failed check may have met the file changing under it.
-    std::array<uint8_t, 20> d{};
-    if (FileToSha(entrada, d) == 0 && BytesAHex(d.data(), d.size()) != estado.resumen) throw ArchivoCambiado(entrada);
+    Resumen r;
+    if (ResumeArchivo(entrada, r) == 0 && r.marca != estado.marca) throw ArchivoCambiado(entrada);
   }
   if (Tamano(salida) > 0) {
     Copia(salida, listado);

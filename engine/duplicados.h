@@ -38,13 +38,14 @@ struct EstadoDuplicados {
   // Library binding, made at the first integrity check and kept (Limpia
   // keeps it too).
   std::shared_ptr<EnlaceRovelink> rovelink;
-  // SHA-1 of the bytes the record checks read of the file being checked
-  // ("" unknown): a check that reads other bytes raises ArchivoCambiado.
-  std::string resumen;
+  // Tag (MarcaContenido) of the bytes the record checks read of the file
+  // being checked ("" unknown): a check that reads other bytes raises
+  // ArchivoCambiado.
+  std::string marca;
   // A duplicate check made beforehand: given the file path, key-column
   // count and listing path VerificaDuplicados would check with, it either
   // puts that check's report at the listing path and gives its count and the
-  // SHA-1 of the bytes it read (true), or does nothing (false) and the check
+  // tag of the bytes it read (true), or does nothing (false) and the check
   // is made here.
   std::function<bool(const std::string& archivo, int32_t columnas, const std::string& listado, int32_t& duplicados,
                      std::string& leido)>
@@ -79,7 +80,7 @@ std::string cadenapksIR(int16_t sparametro);
 // sRucUsuario & file number & 34 blanks & "Presenta duplicados " & CR; with
 // duplicates the listing "duplic_" & name without ".txt" & "err" is left in
 // "Errores Encontrados". Run-time errors raise RuntimeError; a check that
-// read other bytes than estado.resumen's raises ArchivoCambiado.
+// read other bytes than estado.marca's raises ArchivoCambiado.
 std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, const Sesion& sesion,
                                const std::string& dirOrigen, const std::string& Nom_archivo,
                                const std::string& sfuente, const std::string& sname,
@@ -93,7 +94,7 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
 // "testdb.out") live in the program directory and are deleted. A dqvexe
 // that cannot be started, or that ends in failure without output, raises
 // RuntimeError: ArchivoCambiado when the file no longer holds the bytes of
-// estado.resumen.
+// estado.marca.
 std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, const std::string& dirOrigen,
                                   const std::string& Nom_archivo, EstadoDuplicados& estado);
 

@@ -1,5 +1,5 @@
-// AES-256-CBC file cipher and SHA-1 file hash on OpenSSL EVP, streaming the
-// files in chunks so archives of any size take constant memory.
+// AES-256-CBC file cipher, SHA-1 file hash and content tags on OpenSSL,
+// streaming the files in chunks so archives of any size take constant memory.
 //
 // Enciphered file: 16-byte random IV, then the PKCS#7-padded ciphertext.
 // The output is written to a temporary file in the output's folder and renamed
@@ -18,14 +18,11 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <algorithm>
+#include <openssl/core_names.h>
+
+#include <array>
 #include <cerrno>
-#include <condition_variable>
-#include <cstring>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <new>
 
 namespace zev {
@@ -39,6 +36,8 @@ constexpr size_t kLongClave = 32;
 struct BorraCtx {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+  void operator()(EVP_MAC* m) const { EVP_MAC_free(m); }
+  void operator()(EVP_MAC_CTX* c) const { EVP_MAC_CTX_free(c); }
 };
 
 }  // namespace
@@ -176,126 +175,103 @@ std::string Sha1::Hex() {
   return BytesAHex(d.data(), d.size());
 }
 
-struct Sha1AlLado::Estado {
-  static constexpr size_t kPieza = size_t{256} << 10;
-  static constexpr size_t kPiezas = 4;
-  static constexpr size_t kEnLinea = size_t{1} << 20;  // hashed here before the thread starts
+namespace {
 
-  struct Pieza {
-    std::unique_ptr<unsigned char[]> bytes{new unsigned char[kPieza]};  // not zeroed
-    size_t n = 0;
-  };
-
-  Sha1 sha;
-  uint64_t total = 0;  // bytes added since the start
-  Pieza piezas[kPiezas];
-  size_t llenando = 0;      // the piece Agrega fills (while the thread runs)
-  uint64_t entregadas = 0;  // pieces handed to the thread
-  uint64_t hechas = 0;      // pieces it has hashed
-  bool parar = false;
-  bool fallo = false;
-  bool sinHilo = false;
-  std::mutex m;
-  std::condition_variable cv;
-  std::thread hilo;
-
-  void Trabaja() {
-    std::unique_lock<std::mutex> l(m);
-    for (;;) {
-      cv.wait(l, [&] { return parar || hechas < entregadas; });
-      if (hechas == entregadas) return;
-      Pieza& p = piezas[hechas % kPiezas];
-      l.unlock();
-      bool ok = true;
-      try {
-        sha.Agrega(p.bytes.get(), p.n);
-      } catch (const std::bad_alloc&) {
-        ok = false;
-      }
-      l.lock();
-      if (!ok) fallo = true;
-      p.n = 0;
-      ++hechas;
-      cv.notify_all();
+// The process's tag key: 32 random bytes (Poly1305's r and s).
+const std::array<unsigned char, 32>& ClaveMarca() {
+  static const std::array<unsigned char, 32> clave = [] {
+    std::array<unsigned char, 32> k{};
+    if (RAND_bytes(k.data(), static_cast<int>(k.size())) != 1) {
+      ERR_clear_error();
+      throw std::bad_alloc();
     }
-  }
-  // Hands the piece being filled to the thread and waits for a free one.
-  void Entrega() {
-    std::unique_lock<std::mutex> l(m);
-    ++entregadas;
-    cv.notify_all();
-    cv.wait(l, [&] { return entregadas - hechas < kPiezas; });
-    llenando = entregadas % kPiezas;
-  }
-  void Termina() {
-    if (!hilo.joinable()) return;
-    {
-      std::lock_guard<std::mutex> l(m);
-      if (piezas[llenando].n > 0) ++entregadas;
-      parar = true;
+    return k;
+  }();
+  return clave;
+}
+
+}  // namespace
+
+struct MarcaContenido::Estado {
+  std::unique_ptr<EVP_MAC_CTX, BorraCtx> ctx;
+  void Inicia() {
+    static const std::unique_ptr<EVP_MAC, BorraCtx> mac(EVP_MAC_fetch(nullptr, "POLY1305", nullptr));
+    if (!mac) throw std::bad_alloc();
+    if (!ctx) ctx.reset(EVP_MAC_CTX_new(mac.get()));
+    const auto& clave = ClaveMarca();
+    if (!ctx || EVP_MAC_init(ctx.get(), clave.data(), clave.size(), nullptr) != 1) {
+      ERR_clear_error();
+      throw std::bad_alloc();
     }
-    cv.notify_all();
-    hilo.join();
   }
 };
 
-Sha1AlLado::Sha1AlLado() : e_(std::make_unique<Estado>()) {}
+MarcaContenido::MarcaContenido() : e_(std::make_unique<Estado>()) { e_->Inicia(); }
 
-Sha1AlLado::~Sha1AlLado() { e_->Termina(); }
+MarcaContenido::~MarcaContenido() = default;
 
-void Sha1AlLado::Agrega(const void* bytes, size_t n) {
-  Estado& e = *e_;
-  const auto* p = static_cast<const unsigned char*>(bytes);
-  if (!e.hilo.joinable() && (e.sinHilo || e.total + n <= Estado::kEnLinea)) {
-    e.sha.Agrega(p, n);
-    e.total += n;
-    return;
-  }
-  if (!e.hilo.joinable()) {
-    try {
-      e.hilo = std::thread([&e] { e.Trabaja(); });
-    } catch (const std::system_error&) {
-      e.sinHilo = true;  // no thread to be had: hashed here
-      Agrega(bytes, n);
-      return;
-    }
-    e.llenando = 0;
-  }
-  e.total += n;
-  while (n > 0) {
-    Estado::Pieza& pieza = e.piezas[e.llenando];  // only this thread touches it until handed over
-    const size_t k = std::min(n, Estado::kPieza - pieza.n);
-    std::memcpy(pieza.bytes.get() + pieza.n, p, k);
-    pieza.n += k;
-    p += k;
-    n -= k;
-    if (pieza.n == Estado::kPieza) e.Entrega();
+void MarcaContenido::Agrega(const void* bytes, size_t n) {
+  if (n == 0) return;
+  if (EVP_MAC_update(e_->ctx.get(), static_cast<const unsigned char*>(bytes), n) != 1) {
+    ERR_clear_error();
+    throw std::bad_alloc();
   }
 }
 
-std::string Sha1AlLado::Hex() {
-  e_->Termina();
-  if (e_->fallo) throw std::bad_alloc();
-  std::string h = e_->sha.Hex();
-  e_ = std::make_unique<Estado>();
-  return h;
+std::string MarcaContenido::Hex() {
+  unsigned char marca[16];
+  size_t largo = 0;
+  if (EVP_MAC_final(e_->ctx.get(), marca, &largo, sizeof marca) != 1 || largo != sizeof marca) {
+    ERR_clear_error();
+    throw std::bad_alloc();
+  }
+  e_->Inicia();
+  return BytesAHex(marca, sizeof marca);
 }
 
-int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest, const std::atomic<bool>* cancelar) {
+namespace {
+
+// Reads a file through LeeTodo, handing each piece to `f`; 0, 1 when it
+// cannot be read, 2 when `f` fails, 3 when `*cancelar` turned true.
+template <class F>
+int LeeEnPiezas(const std::string& ruta, const std::atomic<bool>* cancelar, F&& f) {
   int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 1;
   CierraFd cierra(fd);
   std::unique_ptr<unsigned char[]> buf(new unsigned char[kBloque]);  // not zeroed
   try {
-    Sha1 sha;
     for (;;) {
       if (cancelar != nullptr && cancelar->load(std::memory_order_relaxed)) return 3;
       ssize_t n = LeeTodo(fd, buf.get(), kBloque);
       if (n < 0) return 1;  // unreadable (a directory, an I/O error)
-      if (n == 0) break;
-      sha.Agrega(buf.get(), static_cast<size_t>(n));
+      if (n == 0) return 0;
+      f(buf.get(), static_cast<size_t>(n));
     }
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
+}
+
+}  // namespace
+
+int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest, const std::atomic<bool>* cancelar) {
+  try {
+    Sha1 sha;
+    if (int r = LeeEnPiezas(ruta, cancelar, [&](const unsigned char* p, size_t n) { sha.Agrega(p, n); }); r != 0)
+      return r;
     digest = sha.Final();
+  } catch (const std::bad_alloc&) {
+    return 2;
+  }
+  return 0;
+}
+
+int ResumeArchivo(const std::string& ruta, Resumen& resumen) {
+  try {
+    ResumenEnCurso r;
+    if (int e = LeeEnPiezas(ruta, nullptr, [&](const unsigned char* p, size_t n) { r.Agrega(p, n); }); e != 0)
+      return e;
+    resumen = r.Final();
   } catch (const std::bad_alloc&) {
     return 2;
   }

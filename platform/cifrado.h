@@ -42,25 +42,54 @@ class Sha1 {
   std::unique_ptr<Estado> e_;
 };
 
-// SHA-1 of bytes given piece by piece, computed on a thread of its own once
-// they pass a first megabyte, so that the thread that reads them goes on
-// meanwhile. Agrega copies the bytes (waiting while a few pieces are still
-// being hashed); Hex waits for all of them. Memory: about 1 MiB.
-class Sha1AlLado {
+// A keyed 128-bit tag of bytes given piece by piece: Poly1305 under a key
+// drawn at random once per process. Two readings of a file read the same
+// bytes when their tags are equal; a change goes unseen with a chance of
+// about one in 2^100 per megabyte, whatever the change, since the key never
+// leaves the process. Several times cheaper than SHA-1.
+class MarcaContenido {
  public:
-  Sha1AlLado();
-  ~Sha1AlLado();
-  Sha1AlLado(const Sha1AlLado&) = delete;
-  Sha1AlLado& operator=(const Sha1AlLado&) = delete;
+  MarcaContenido();
+  ~MarcaContenido();
+  MarcaContenido(const MarcaContenido&) = delete;
+  MarcaContenido& operator=(const MarcaContenido&) = delete;
 
   void Agrega(const void* bytes, size_t n);
-  // The digest of everything added; the object starts anew afterwards.
+  // The tag of everything added, as 32 lowercase hexadecimal characters; the
+  // object starts anew afterwards.
   std::string Hex();
 
  private:
   struct Estado;
   std::unique_ptr<Estado> e_;
 };
+
+// What identifies the bytes of one reading of a file: their SHA-1, which
+// names a package, and their tag, which other readings are compared by.
+struct Resumen {
+  std::string sha1;   // 40 lowercase hexadecimal characters
+  std::string marca;  // MarcaContenido's
+  bool operator==(const Resumen&) const = default;
+};
+
+// The SHA-1 and the tag of bytes given piece by piece, fed once.
+class ResumenEnCurso {
+ public:
+  void Agrega(const void* bytes, size_t n) {
+    sha_.Agrega(bytes, n);
+    marca_.Agrega(bytes, n);
+  }
+  // Both of everything added; the object starts anew afterwards.
+  Resumen Final() { return {sha_.Hex(), marca_.Hex()}; }
+
+ private:
+  Sha1 sha_;
+  MarcaContenido marca_;
+};
+
+// The Resumen of a file in one reading (through LeeTodo). 0 on success,
+// non-zero when the file cannot be read.
+int ResumeArchivo(const std::string& ruta, Resumen& resumen);
 
 // SHA-1 of a file. Returns 0 and fills `digest` on success, non-zero when the
 // file cannot be read or `*cancelar` turned true while reading (digest left

@@ -404,10 +404,10 @@ class Salida {
 };
 
 // Calls f(line with its end as read, offset) for every line of the file,
-// adding its bytes to `sha` when not null; raises 5 when `*cancelar` turns
+// adding its bytes to `marca` when not null; raises 5 when `*cancelar` turns
 // true.
 template <class F>
-void RecorreLineas(int fd, const std::atomic<bool>* cancelar, Sha1* sha, F&& f) {
+void RecorreLineas(int fd, const std::atomic<bool>* cancelar, MarcaContenido* marca, F&& f) {
   constexpr size_t kBloqueLectura = size_t{1} << 20;
   std::unique_ptr<char[]> bloque(new char[kBloqueLectura]);  // not zeroed: a small file touches little
   std::string pendiente;  // start of a line that continues in the next block
@@ -419,7 +419,7 @@ void RecorreLineas(int fd, const std::atomic<bool>* cancelar, Sha1* sha, F&& f) 
     const ssize_t r = LeeTodo(fd, bloque.get(), kBloqueLectura);
     if (r < 0) RaiseErrno(errno);
     if (r == 0) break;
-    if (sha != nullptr) sha->Agrega(bloque.get(), static_cast<size_t>(r));
+    if (marca != nullptr) marca->Agrega(bloque.get(), static_cast<size_t>(r));
     const std::string_view datos(bloque.get(), static_cast<size_t>(r));
     size_t ini = 0;
     for (;;) {
@@ -470,19 +470,19 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
   const std::array<uint64_t, 2> semillas = Semillas();
   SumaLineas halladas(semillas);
   int32_t duplicados = 0;
-  std::string resumen;
+  std::string marcaLeida;
   {
     // Every key as (hash, offset of its line); sorted, the lines of one
     // hash come together in file order.
     std::optional<OrdenExterno<Par>> pares(std::in_place, dirTemporal, memoria / 2);
     std::string bufClave, bufRef;
-    std::optional<Sha1> sha;
-    if (opciones.resumen != nullptr) sha.emplace();
-    RecorreLineas(in.fd, opciones.cancelar, sha ? &*sha : nullptr, [&](std::string_view linea, uint64_t off) {
+    std::optional<MarcaContenido> marca;
+    if (opciones.marca != nullptr) marca.emplace();
+    RecorreLineas(in.fd, opciones.cancelar, marca ? &*marca : nullptr, [&](std::string_view linea, uint64_t off) {
       const std::string_view texto = SinFin(linea);
       if (!texto.empty()) pares->Agrega(Par{hash(clave.De(texto, bufClave)), off});
     });
-    if (sha) resumen = sha->Hex();
+    if (marca) marcaLeida = marca->Hex();
 
     RelectorLineas lineas(in.fd, size_t{64} << 10);
     RelectorLineas refs(in.fd, 4096);
@@ -554,7 +554,7 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
     [[maybe_unused]] const int r = ::truncate(reporte.c_str(), 0);
     FallaArchivo(e, reporte, kNoSeEscribe);
   }
-  if (opciones.resumen != nullptr) *opciones.resumen = std::move(resumen);
+  if (opciones.marca != nullptr) *opciones.marca = std::move(marcaLeida);
   return duplicados;
 }
 

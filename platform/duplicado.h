@@ -20,11 +20,11 @@ struct OpcionesDuplicado {
   // When it turns true while the file is read, the check stops with
   // run-time error 5 (the report left empty).
   const std::atomic<bool>* cancelar = nullptr;
-  // When not null, receives the SHA-1 (40 lowercase hexadecimal characters)
-  // of the bytes of the check's one full reading of the file, which every
-  // result stands on; set only when the call returns, left as it was when
-  // it raises. Null spares the digest's work.
-  std::string* resumen = nullptr;
+  // When not null, receives the tag (MarcaContenido) of the bytes of the
+  // check's one full reading of the file, which every result stands on; set
+  // only when the call returns, left as it was when it raises. Null spares
+  // the tag's work.
+  std::string* marca = nullptr;
 };
 
 // Reads `archivo` line by line (LF or CR LF ends a line; a last line without
@@ -45,7 +45,7 @@ struct OpcionesDuplicado {
 // cannot be read or written raises its file error (RuntimeError); a report
 // path naming the input is refused.
 //
-// The file is read in full once (`opciones.resumen` gets its digest); then
+// The file is read in full once (`opciones.marca` gets its tag); then
 // the lines that decide the result are read again by offset: those whose
 // key's hash another line has, for their keys, and at the end the repeated
 // lines, for the report. Each reading again is checked by content: a line
@@ -57,7 +57,7 @@ struct OpcionesDuplicado {
 // leaves the report empty.
 //
 // What the check cannot see: a change to a line it does not read again
-// (the result stays that of the full reading, which `resumen` names), a
+// (the result stays that of the full reading, which `marca` names), a
 // change that keeps every key's hash (the check is only as strong as
 // `opciones.hash`), and a change to a repeated line after its key made
 // before the line is counted (the report then holds the line as counted).

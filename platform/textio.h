@@ -8,7 +8,7 @@
 
 namespace zev {
 
-class Sha1AlLado;
+class ResumenEnCurso;
 
 // Reads a file line by line. LF or CR LF ends a line; a last line without an
 // end still counts; a lone CR stays in the line. Buffered: suited to files of
@@ -18,7 +18,7 @@ class Sha1AlLado;
 // every byte read is added to it, in file order.
 class LectorLineas {
  public:
-  explicit LectorLineas(const std::string& ruta, Sha1AlLado* resumen = nullptr);
+  explicit LectorLineas(const std::string& ruta, ResumenEnCurso* resumen = nullptr);
   ~LectorLineas();
   LectorLineas(const LectorLineas&) = delete;
   LectorLineas& operator=(const LectorLineas&) = delete;
@@ -30,7 +30,7 @@ class LectorLineas {
  private:
   bool Llenar();
   int fd_ = -1;
-  Sha1AlLado* resumen_ = nullptr;
+  ResumenEnCurso* resumen_ = nullptr;
   std::string buf_;
   size_t pos_ = 0;
   bool eof_ = false;

@@ -78,7 +78,7 @@ bool ExtraeEntrada(zip_t* za, zip_uint64_t i, zip_uint64_t tamano, const std::st
 }
 
 // A file as the source of one entry: read through LeeTodoEn in large pieces,
-// hashed as its bytes go to the archive, stamped with the time and mode of
+// tagged as its bytes go to the archive, stamped with the time and mode of
 // the file as opened (as a plain file source stamps it).
 class FuenteZip {
  public:
@@ -112,7 +112,7 @@ class FuenteZip {
         leido_ = 0;
         ini_ = fin_ = 0;
         final_ = false;
-        sha_ = std::make_unique<Sha1AlLado>();
+        marca_ = std::make_unique<MarcaContenido>();
         if (!buf_) buf_.reset(new char[kPieza]);  // not zeroed
         return 0;
       case ZIP_SOURCE_READ: {
@@ -126,7 +126,7 @@ class FuenteZip {
             zip_error_set(&error_, ZIP_ER_READ, errno);
             return -1;
           }
-          sha_->Agrega(buf_.get(), static_cast<size_t>(n));
+          marca_->Agrega(buf_.get(), static_cast<size_t>(n));
           leido_ += static_cast<uint64_t>(n);
           ini_ = 0;
           fin_ = static_cast<size_t>(n);
@@ -139,11 +139,11 @@ class FuenteZip {
       }
       case ZIP_SOURCE_CLOSE:
         if (final_ && entrada_ != nullptr) {
-          entrada_->resumen = sha_->Hex();
+          entrada_->marca = marca_->Hex();
           entrada_->mtime = st_.st_mtime;
           entrada_->modo = st_.st_mode;
         }
-        sha_.reset();
+        marca_.reset();
         buf_.reset();
         return 0;
       case ZIP_SOURCE_STAT: {
@@ -184,7 +184,7 @@ class FuenteZip {
   const std::atomic<bool>* cancelar_;
   EntradaZip* entrada_;
   zip_error_t error_;
-  std::unique_ptr<Sha1AlLado> sha_;  // beside: the deflate does not wait for it
+  std::unique_ptr<MarcaContenido> marca_;
   std::unique_ptr<char[]> buf_;
   size_t ini_ = 0;
   size_t fin_ = 0;
@@ -251,7 +251,7 @@ bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, 
   // the archive unwritten.
   if (ok && zip_close(za) == 0) {
     for (const EntradaZip& e : hechas) {
-      if (e.resumen.empty()) {  // not read to its end: cannot be
+      if (e.marca.empty()) {  // not read to its end: cannot be
         ::unlink(archivo.c_str());
         return false;
       }

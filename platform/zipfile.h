@@ -11,7 +11,7 @@ namespace zev {
 
 // What one entry of an archive was made of.
 struct EntradaZip {
-  std::string resumen;  // SHA-1 of its bytes as they went in, 40 lowercase hexadecimal characters
+  std::string marca;  // MarcaContenido of its bytes as they went in
   time_t mtime = 0;     // the file's modification time and mode, which the entry carries
   mode_t modo = 0;
 };

@@ -57,13 +57,15 @@ bool EsDigest(const std::string& h) {
 
 }  // namespace
 
-std::string HashArchivo(const std::string& ruta) {
-  std::array<uint8_t, 20> digest{};
-  if (FileToSha(ruta, digest) != 0) {
+std::string HashArchivo(const std::string& ruta) { return ResumenArchivo(ruta).sha1; }
+
+Resumen ResumenArchivo(const std::string& ruta) {
+  Resumen r;
+  if (ResumeArchivo(ruta, r) != 0) {
     int n = ErrorLectura(ruta);
     Falla(n != 0 ? n : 57, "No se pudo leer el archivo '" + RutaParaMensaje(ruta) + "' para calcular su resumen");
   }
-  return BytesAHex(digest.data(), digest.size());
+  return r;
 }
 
 std::string NombrePaquete(const std::string& sFuente, const std::string& scod_hash, const std::string& Nom_archivo) {
@@ -102,23 +104,22 @@ std::string Comprime(const ContextoPaquete& ctx, const std::string& rutaori, con
     if (int n = ErrorLectura(ruta); n != 0)
       Falla(n, "No se pudo leer el archivo '" + RutaParaMensaje(ruta) + "' para comprimirlo");
 
-  // The bytes each entry must hold: the digest the package is named by, or
-  // for "031" each file's own.
-  std::vector<std::string> resumenes;
+  // The bytes each entry must hold, as the run read them.
+  std::vector<std::string> marcas;
   if (ctx.sFuente == "031") {
-    resumenes.assign(ctx.aResumenes.begin(), ctx.aResumenes.begin() + static_cast<long>(lista.size()));
+    marcas.assign(ctx.aMarcas.begin(), ctx.aMarcas.begin() + static_cast<long>(lista.size()));
   } else {
-    resumenes.assign(lista.size(), scod_hash);
+    marcas.assign(lista.size(), ctx.sMarca);
   }
 
   std::string zip = RutaZipPlano(ctx, scod_hash);
-  if (ctx.zipHecho && ctx.zipHecho(lista, resumenes, zip)) return zip;
+  if (ctx.zipHecho && ctx.zipHecho(lista, marcas, zip)) return zip;
   std::vector<EntradaZip> entradas;
   if (!ZipCrea(zip, lista, kNivelZip, nullptr, &entradas) && !ZipCrea(zip, lista, kNivelZip, nullptr, &entradas))
     Falla(ErrorEscritura(ctx.sDirOrigen),
           "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo '" + RutaParaMensaje(zip) + "'");
   for (size_t i = 0; i < lista.size(); ++i) {
-    if (!resumenes[i].empty() && entradas[i].resumen != resumenes[i]) {
+    if (!marcas[i].empty() && entradas[i].marca != marcas[i]) {
       ::unlink(zip.c_str());
       throw ArchivoCambiado(lista[i]);
     }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cifrado.h"
+
 namespace zev {
 
 // Compression level of the plain zip.
@@ -37,16 +39,17 @@ struct ContextoPaquete {
   // made from (a set listed from several folders); empty: that one.
   std::array<std::string, 9> aCarpetas;
   int16_t iNroArchivos = 0;
-  // SHA-1 (40 lowercase hexadecimal characters) of the bytes each entry of
-  // aArchivos must hold, source "031" only; "" leaves an entry unchecked.
-  // Every other source's file must hold the bytes the digest passed in is of.
-  std::array<std::string, 9> aResumenes;
+  // The tag (MarcaContenido) of the bytes each file must hold, as the run's
+  // reading of it found them; "" leaves it unchecked. Source "031": of each
+  // entry of aArchivos; every other source: of the one file packed.
+  std::array<std::string, 9> aMarcas;
+  std::string sMarca;
   std::string sRutaZip;        // full path of the package built last
   // Puts a plain zip of exactly `lista` (the files ListaInclusion names),
   // made beforehand as Comprime makes it, whose entries hold the bytes of
-  // `resumenes` (the digests the entries must have, "" unchecked), at
-  // `destino`; false when it has none. Unset: every zip is made here.
-  std::function<bool(const std::vector<std::string>& lista, const std::vector<std::string>& resumenes,
+  // `marcas` (the tags the entries must have, "" unchecked), at `destino`;
+  // false when it has none. Unset: every zip is made here.
+  std::function<bool(const std::vector<std::string>& lista, const std::vector<std::string>& marcas,
                      const std::string& destino)>
       zipHecho;
 };
@@ -55,6 +58,8 @@ struct ContextoPaquete {
 // as given. A file that cannot be read raises 53 (missing), 76 (missing
 // folder), 57 (read error) or 75 (anything else: no permission, a folder).
 std::string HashArchivo(const std::string& ruta);
+// The SHA-1 and the tag of a file in one reading; raises as HashArchivo.
+Resumen ResumenArchivo(const std::string& ruta);
 
 // File name (no directory) of the package of `Nom_archivo` with digest
 // `scod_hash`: source "031" H & "_" & N & ".zip", every other source H & N
@@ -79,10 +84,10 @@ std::vector<std::string> ListaInclusion(const ContextoPaquete& ctx, const std::s
 // one. A listed file that is not a readable regular file raises 53/76/57/75
 // before anything is written. The zip gets a second attempt when the first
 // fails; when that fails too, 76 (missing origin) or 75 is raised, leaving no
-// zip behind. An entry whose bytes are not those of its digest (H for every
-// source but "031", aResumenes there) raises ArchivoCambiado naming its file,
-// leaving no zip behind. Returns the plain zip's path. `sDirExt` is kept for
-// the callers' argument list and not used.
+// zip behind. An entry whose bytes are not those of its tag (sMarca, for
+// "031" aMarcas) raises ArchivoCambiado naming its file, leaving no zip
+// behind. Returns the plain zip's path. `sDirExt` is kept for the callers'
+// argument list and not used.
 std::string Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::string& sArchZip,
                      const std::string& sDirExt, const std::string& scod_hash);
 

@@ -41,7 +41,7 @@ Anticipo::Anticipo(const std::string& ruta, bool zip, const std::string& carpeta
       try {
         OpcionesDuplicado o;
         o.cancelar = &cancelar_;
-        o.resumen = &resumenDuplicados_;
+        o.marca = &marcaDuplicados_;
         duplicados_ = ValidaDuplicado(ruta_, ruta_ + "db", columnas_, reporte_, dirPrograma, o);
         duplicadosHechos_ = true;
       } catch (...) {
@@ -59,11 +59,11 @@ Anticipo::~Anticipo() {
   if (!reporte_.empty()) ::unlink(reporte_.c_str());
 }
 
-bool Anticipo::TomaZip(const std::string& archivo, const std::string& destino, const std::string& resumen) {
+bool Anticipo::TomaZip(const std::string& archivo, const std::string& destino, const std::string& marca) {
   if (zip_.empty() || archivo != ruta_) return false;
   if (hiloZip_.joinable()) hiloZip_.join();
   if (!zipHecho_) return false;
-  if (entrada_.resumen != resumen) throw ArchivoCambiado(ruta_);
+  if (entrada_.marca != marca) throw ArchivoCambiado(ruta_);
   if (!MismoSello(entrada_, ruta_)) return false;
   if (::rename(zip_.c_str(), destino.c_str()) != 0) return false;
   zip_.clear();
@@ -71,14 +71,14 @@ bool Anticipo::TomaZip(const std::string& archivo, const std::string& destino, c
 }
 
 bool Anticipo::TomaDuplicados(const std::string& archivo, int32_t columnas, const std::string& listado,
-                              int32_t& duplicados, std::string& resumen) {
+                              int32_t& duplicados, std::string& marca) {
   if (reporte_.empty() || archivo != ruta_ || columnas != columnas_) return false;
   if (hiloDuplicados_.joinable()) hiloDuplicados_.join();
   if (!duplicadosHechos_) return false;
   if (::rename(reporte_.c_str(), listado.c_str()) != 0) return false;
   reporte_.clear();
   duplicados = duplicados_;
-  resumen = resumenDuplicados_;
+  marca = marcaDuplicados_;
   return true;
 }
 

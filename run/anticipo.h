@@ -1,9 +1,9 @@
 // Work on a large data file that the run needs once its records are
 // checked, started beside the record loop on threads of its own: the file's
 // plain zip and its duplicate-key check. Each reads the file itself and
-// records the SHA-1 of what it read; the run takes that work only for the
-// bytes its record checks read (the digest the loop computed), and what it
-// does not take is thrown away, leaving no file behind.
+// records the tag (MarcaContenido) of what it read; the run takes that work
+// only for the bytes its record checks read (the tag the loop computed), and
+// what it does not take is thrown away, leaving no file behind.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -29,18 +29,18 @@ class Anticipo {
   Anticipo& operator=(const Anticipo&) = delete;
 
   // Moves the plain zip of `archivo` into `destino` (replacing it) when it
-  // holds the bytes whose SHA-1 is `resumen` and carries the time and mode a
-  // zip made now would carry; false, with nothing moved, when there is none
-  // for that file (or it failed, or the file's time or mode changed since).
-  // A zip of other bytes raises ArchivoCambiado: the file changed between
-  // two readings.
-  bool TomaZip(const std::string& archivo, const std::string& destino, const std::string& resumen);
+  // holds the bytes whose tag is `marca` and carries the time and mode a zip
+  // made now would carry; false, with nothing moved, when there is none for
+  // that file (or it failed, or the file's time or mode changed since). A
+  // zip of other bytes raises ArchivoCambiado: the file changed between two
+  // readings.
+  bool TomaZip(const std::string& archivo, const std::string& destino, const std::string& marca);
   // Moves the report of the duplicate check of `archivo` on `columnas` key
-  // columns to `listado`, gives its count and the SHA-1 of the check's
-  // reading of the file; false, with nothing moved, when there is none for
-  // those arguments (or it failed).
+  // columns to `listado`, gives its count and the tag of the check's reading
+  // of the file; false, with nothing moved, when there is none for those
+  // arguments (or it failed).
   bool TomaDuplicados(const std::string& archivo, int32_t columnas, const std::string& listado, int32_t& duplicados,
-                      std::string& resumen);
+                      std::string& marca);
 
  private:
   const std::string ruta_;
@@ -53,7 +53,7 @@ class Anticipo {
   std::string reporte_;  // the hidden duplicate report, "" when none was made
   bool duplicadosHechos_ = false;
   int32_t duplicados_ = 0;
-  std::string resumenDuplicados_;  // SHA-1 of the duplicate check's reading
+  std::string marcaDuplicados_;  // tag of the duplicate check's reading
 };
 
 }  // namespace zev

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/campos.h"
+#include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/vb.h"
 #include "run/anticipo.h"
@@ -54,9 +55,9 @@ struct Evaluacion::Archivo {
     return *numero;
   }
   int32_t lErroresArchivo = 0;  // entries, plus one for a wrong field count
-  // SHA-1 of the bytes the record loop read, once it has read them all; ""
-  // while it has not.
-  std::string resumen;
+  // SHA-1 and tag of the bytes the record loop read, once it has read them
+  // all; empty while it has not.
+  Resumen resumen;
   // Plain zip and duplicate check made beside the record loop (large files
   // only).
   std::unique_ptr<Anticipo> anticipo;

@@ -32,7 +32,7 @@ struct EstadoEvaluacion {
   int16_t iNroArchivos = 0;
   std::array<std::string, 9> aArchivos;  // file names of the set; "031": the BF_ name after them
   std::array<std::string, 9> aCarpetas;  // folder each file was listed in; "" for the BF_ summary
-  std::array<std::string, 9> aResumenes;  // SHA-1 of what the checks read of each file; the BF_ summary's
+  std::array<std::string, 9> aMarcas;    // tag of what the checks read of each file; the BF_ summary's
   std::vector<std::string> paquetes;     // packages built, full paths
 
   int32_t lTotalErrores = 0;

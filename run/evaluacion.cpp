@@ -418,7 +418,7 @@ void Evaluacion::FinArchivo(Archivo& a, int i) {
     VerificacionesClave* v;
     ~Anticipado() { v->UsaLectura({}, nullptr); }
   } anticipado{v};
-  v->UsaLectura(a.resumen, a.anticipo.get());
+  v->UsaLectura(a.resumen.marca, a.anticipo.get());
   e_.sMsgDuplicados = v->VerificaDuplicados(a.nombre, sesion_.Fuente(4), fuente);
   if (Es(fuente, "030")) e_.sMsgDuplicados = v->VerificaDuplicadosCOA(a.nombre);
   if (Val(sesion_.Fuente(5)) == 1 && i == Val(sesion_.Fuente(3)) - 1)
@@ -471,13 +471,13 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
   e_.lTotalErrores += a.lErroresArchivo;
 }
 
-void Evaluacion::Empaqueta(const std::string& digest, const std::string& nombre, const std::string& carpeta,
+void Evaluacion::Empaqueta(const Resumen& resumen, const std::string& nombre, const std::string& carpeta,
                            Anticipo* anticipo) {
   ContextoPaquete ctx;
   if (anticipo != nullptr)
-    ctx.zipHecho = [anticipo](const std::vector<std::string>& lista, const std::vector<std::string>& resumenes,
+    ctx.zipHecho = [anticipo](const std::vector<std::string>& lista, const std::vector<std::string>& marcas,
                               const std::string& destino) {
-      return lista.size() == 1 && anticipo->TomaZip(lista[0], destino, resumenes[0]);
+      return lista.size() == 1 && anticipo->TomaZip(lista[0], destino, marcas[0]);
     };
   ctx.sDirOrigen = e_.sDirArchivos;
   ctx.sDirArchivos = carpeta;
@@ -485,11 +485,12 @@ void Evaluacion::Empaqueta(const std::string& digest, const std::string& nombre,
   ctx.iInconsistente = sesion_.iInconsistente;
   ctx.aArchivos = e_.aArchivos;
   ctx.aCarpetas = e_.aCarpetas;
-  ctx.aResumenes = e_.aResumenes;
+  ctx.aMarcas = e_.aMarcas;
+  ctx.sMarca = resumen.marca;
   ctx.iNroArchivos = e_.iNroArchivos;
-  EncriptaFiles(ctx, digest, nombre);
+  EncriptaFiles(ctx, resumen.sha1, nombre);
   if (!ctx.sRutaZip.empty()) e_.paquetes.push_back(ctx.sRutaZip);
-  Kill(RutaZipPlano(ctx, digest));
+  Kill(RutaZipPlano(ctx, resumen.sha1));
 }
 
 void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
@@ -497,9 +498,9 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   const bool es031 = Es(fuente, "031");
   const Reloj& reloj = env_.RelojActivo();
   // The bytes the checks read: what the package must hold.
-  const std::string& digest = a.resumen;
+  const std::string& digest = a.resumen.sha1;
   if (digest.empty()) Raise(5);  // a consistent file was read to its end
-  e_.aResumenes[static_cast<size_t>(i)] = digest;
+  e_.aMarcas[static_cast<size_t>(i)] = a.resumen.marca;
 
   EscritorReporte constancia(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre));
   const DatosConstancia datos{sesion_, e_, reloj, host_.Anho(), host_.Mes()};
@@ -527,8 +528,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   // Source 031 closes its summary with the "VER|" record instead of
   // packaging a RepSum.txt it does not write.
   if (!es031 && i == Val(sesion_.Fuente(3)) - 1 && e_.lTotalErrores == 0) {
-    const std::string d = HashArchivo(Origen(sumario));
-    Empaqueta(d, sumario);
+    Empaqueta(ResumenArchivo(Origen(sumario)), sumario);
     Kill(Origen(sumario));
   } else if (es031 && e_.lTotalErrores == 0 && i == e_.iNroArchivos - 1) {
     const FechaHora t = reloj.Ahora();
@@ -537,16 +537,17 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
     EscritorReporte s(Origen(e_.sArchivoBF), EscritorReporte::Modo::Anexar);
     s.Linea("VER|" + VersionPrograma() + "|" + FechaNombre(t) + "|" + HoraNombre(t) + cola);
     s.Cerrar();
-    e_.dBF = HashArchivo(Origen(e_.sArchivoBF));
+    const Resumen bf = ResumenArchivo(Origen(e_.sArchivoBF));
+    e_.dBF = bf.sha1;
     if (i + 1 >= kMaxArchivos)
       throw RuntimeError(9, "El envío de la fuente 031 admite como máximo " + std::to_string(kMaxArchivos - 1) +
                                 " archivos.");
     e_.aArchivos[static_cast<size_t>(i) + 1] = e_.sArchivoBF;
-    e_.aResumenes[static_cast<size_t>(i) + 1] = e_.dBF;
+    e_.aMarcas[static_cast<size_t>(i) + 1] = bf.marca;
   }
   constancia.Cerrar();
 
-  if (!es031 && e_.lTotalErrores == 0) Empaqueta(digest, a.nombre, CarpetaDe(a.ruta), a.anticipo.get());
+  if (!es031 && e_.lTotalErrores == 0) Empaqueta(a.resumen, a.nombre, CarpetaDe(a.ruta), a.anticipo.get());
 }
 
 void Evaluacion::FinEjecucion() {
@@ -559,7 +560,7 @@ void Evaluacion::FinEjecucion() {
   if (es031 && e_.lTotalErrores == 0) {
     const FechaHora t = reloj.Ahora();
     const std::string nombre = "IQ_" + sesion_.sRucUsuario + "_1_" + FechaNombre(t) + "_" + HoraNombre(t);
-    Empaqueta(e_.dBF, nombre);
+    Empaqueta({e_.dBF, e_.aMarcas[static_cast<size_t>(e_.iNroArchivos)]}, nombre);
     EliminaArchivo(Origen(e_.sArchivoBF));
   }
 

@@ -24,7 +24,8 @@ namespace zev {
 
 class Anticipo;
 class IndiceNandina;
-class Sha1AlLado;
+class ResumenEnCurso;
+struct Resumen;
 struct BloqueLineas;
 
 // The program's version, "major.minor", as the sign-in window shows it and
@@ -89,7 +90,7 @@ class Evaluacion {
   void RecorreLineas(Archivo& a);
   bool RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r);
   bool Paralelizable(Archivo& a, int fd) const;
-  bool RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, Sha1AlLado& resumen);
+  bool RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, ResumenEnCurso& resumen);
   bool RecorreBloque(Archivo& a, const BloqueLineas& b, const IndiceNandina* nandina, int16_t& tipoDoc06);
   bool AplicaBloque(Archivo& a, const BloqueLineas& b, Resultado& r);
   void AplicaEvento(Archivo& a, const Resultado& r, size_t k, size_t& entrada);
@@ -109,11 +110,11 @@ class Evaluacion {
   // The summary of the consistent files in the origin directory.
   std::string RutaResumen() const;
   // Packs `nombre` of `carpeta` (empty: the origin directory), whose bytes
-  // must be those of `digest`, into the origin directory; a "031" set takes
-  // each file from where it was listed, each checked against its own digest.
-  // With `anticipo`, its zip is taken when it holds those bytes. A file whose
-  // bytes differ raises ArchivoCambiado.
-  void Empaqueta(const std::string& digest, const std::string& nombre, const std::string& carpeta = {},
+  // must be those `resumen` identifies, into the origin directory, named by
+  // its SHA-1; a "031" set takes each file from where it was listed, each
+  // checked against its own tag. With `anticipo`, its zip is taken when it
+  // holds those bytes. A file whose bytes differ raises ArchivoCambiado.
+  void Empaqueta(const Resumen& resumen, const std::string& nombre, const std::string& carpeta = {},
                  Anticipo* anticipo = nullptr);
 
   const Entorno& env_;

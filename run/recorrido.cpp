@@ -302,8 +302,8 @@ void Evaluacion::RecorreLineas(Archivo& a) {
   std::optional<IndiceNandina> nandina;
   if (Es(fuente, "016")) nandina.emplace(sesion_.sNandina);
 
-  // The digest of the bytes the checks read, which the package must hold.
-  Sha1AlLado resumen;
+  // What identifies the bytes the checks read, which the package must hold.
+  ResumenEnCurso resumen;
   LectorLineas lector(a.ruta, &resumen);
   e_.lLinea = 0;
   if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr, resumen)) return;
@@ -318,7 +318,7 @@ void Evaluacion::RecorreLineas(Archivo& a) {
     ++e_.lLinea;
     if (!RecorreLinea(a, c, vLinea, r)) return;
   }
-  a.resumen = resumen.Hex();
+  a.resumen = resumen.Final();
 }
 
 bool Evaluacion::RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r) {
@@ -356,7 +356,7 @@ bool Evaluacion::Paralelizable(Archivo& a, int fd) const {
   return true;
 }
 
-bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, Sha1AlLado& resumen) {
+bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, ResumenEnCurso& resumen) {
   const int fd = ::open(a.ruta.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;  // the reader opened it: read it line by line
   CierraFd cierra(fd);
@@ -399,12 +399,15 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, Sha
       r.razones.emplace_back(n - 1, razon);
     r.iCampoFinal = iCampo;
     r.tipoDoc06 = c.ctx.iTipoDoc06;
-  }, recorrido_.bloque, &resumen);
+  }, recorrido_.bloque);
 
   int16_t tipoDoc06 = 0;  // the state the next block starts with
   const BloqueLineas* b;
   Resultado* r;
   while (bloques.Siguiente(b, r)) {
+    // The blocks come in file order: this thread hashes them while the
+    // workers check the next ones.
+    resumen.Agrega(b->texto.data(), b->texto.size());
     host_.ProcesarEventos();
     if (tipoDoc06 != 0) {
       // The block began in a state its worker could not know: check it here.
@@ -415,7 +418,7 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, Sha
     tipoDoc06 = r->tipoDoc06;
     if (b->error != 0) RaiseErrno(b->error);  // after the lines read before it
   }
-  a.resumen = resumen.Hex();
+  a.resumen = resumen.Final();
   return true;
 }
 

@@ -17,8 +17,8 @@ class VerificacionesMotor : public VerificacionesClave {
 
   void NuevaEjecucion() override { estado_.Limpia(); }
 
-  void UsaLectura(const std::string& resumen, Anticipo* anticipo) override {
-    estado_.resumen = resumen;
+  void UsaLectura(const std::string& marca, Anticipo* anticipo) override {
+    estado_.marca = marca;
     estado_.anticipado = nullptr;
     if (anticipo != nullptr)
       estado_.anticipado = [anticipo](const std::string& archivo, int32_t columnas, const std::string& listado,

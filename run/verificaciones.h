@@ -19,10 +19,10 @@ class VerificacionesClave {
   virtual ~VerificacionesClave() = default;
   // The start of a run.
   virtual void NuevaEjecucion() {}
-  // The file the next checks are about: the SHA-1 of the bytes its record
-  // checks read ("" unknown), which the checks' own readings must match, and
-  // the work made beforehand on it (null: none).
-  virtual void UsaLectura(const std::string& /*resumen*/, Anticipo* /*anticipo*/) {}
+  // The file the next checks are about: the tag (MarcaContenido) of the
+  // bytes its record checks read ("" unknown), which the checks' own readings
+  // must match, and the work made beforehand on it (null: none).
+  virtual void UsaLectura(const std::string& /*marca*/, Anticipo* /*anticipo*/) {}
   // Message of the duplicate check of one data file (name without folder),
   // "" when it has none or the source does not ask for it.
   virtual std::string VerificaDuplicados(const std::string& Nom_archivo, const std::string& sfuente,

@@ -24,6 +24,7 @@
 #include "platform/zipfile.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
+#include "tests/support/marca.h"
 #include "tests/support/montaje.h"
 #include "tests/support/ui_guion.h"
 
@@ -249,13 +250,6 @@ TEST_F(DuplicadosTest, DuplicadoEnUnEjemploLoListaComoSeLeyo) {
   EXPECT_EQ(estado_.listados, std::vector<std::string>{"duplic_20600000005003202411.01err"});
 }
 
-// SHA-1 of a file, as the record loop would have read it.
-std::string Sha1De(const std::string& ruta) {
-  std::array<uint8_t, 20> d{};
-  EXPECT_EQ(FileToSha(ruta, d), 0);
-  return BytesAHex(d.data(), d.size());
-}
-
 // The check reads the file itself, here or beside the record loop: when it
 // read other bytes than the record checks did, the file changed between the
 // two readings and no verdict of it stands.
@@ -278,7 +272,7 @@ TEST_F(DuplicadosTest, LeidoDistintoQueLoVerificadoEsCambio) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.que);
     EscribeArchivo(ruta, original + extra);  // a duplicate: a listing is written
-    estado_.resumen = c.leidoIgual ? Sha1De(ruta) : Sha1De(Origen(Nombre("001")));
+    estado_.marca = c.leidoIgual ? test::MarcaDeArchivo(ruta) : test::MarcaDeArchivo(Origen(Nombre("001")));
     estado_.anticipado = nullptr;
     bool tomado = false;
     if (c.anticipado)
@@ -286,7 +280,7 @@ TEST_F(DuplicadosTest, LeidoDistintoQueLoVerificadoEsCambio) {
                                int32_t& duplicados, std::string& leido) {
         tomado = true;
         duplicados = ValidaDuplicado(archivo, archivo + "db", columnas, listado, prog_);
-        leido = Sha1De(archivo);
+        leido = test::MarcaDeArchivo(archivo);
         return true;
       };
     if (c.leidoIgual) {
@@ -301,7 +295,7 @@ TEST_F(DuplicadosTest, LeidoDistintoQueLoVerificadoEsCambio) {
     EXPECT_EQ(LeeArchivo(ruta), original + extra);
     fs::remove(Errores("duplic_20600000005003202411.01err"));
   }
-  estado_.resumen.clear();
+  estado_.marca.clear();
   estado_.anticipado = nullptr;
 }
 
@@ -444,7 +438,7 @@ TEST_F(DuplicadosTest, CoaVerificadorQueFallaEsError) {
 TEST_F(DuplicadosTest, CoaVerificadorQueFallaConElArchivoCambiado) {
   const std::string nombre = kRuc + "001202411.01.txt";
   EscribeArchivo(Origen(nombre), "a|b\r\n");
-  estado_.resumen = Sha1De(Origen(nombre));
+  estado_.marca = test::MarcaDeArchivo(Origen(nombre));
   fs::remove(Prog("dqvexe"));
   EscribeArchivo(Prog("dqvexe"), "#!/bin/sh\nprintf 'c|d\\r\\n' >> \"$1\"\n: > \"$2\"\n: > \"$(dirname \"$2\")/__db.testdb.db\"\nexit 255\n");
   ::chmod(Prog("dqvexe").c_str(), 0755);
@@ -454,7 +448,7 @@ TEST_F(DuplicadosTest, CoaVerificadorQueFallaConElArchivoCambiado) {
   EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
   // Its database and the name it is made under go too.
   for (const char* n : {"testdb.db", "__db.testdb.db", "testdb.out"}) EXPECT_FALSE(fs::exists(Prog(n))) << n;
-  estado_.resumen.clear();
+  estado_.marca.clear();
 }
 
 // The checker's arguments arrive as four, whatever the folders hold.

@@ -222,33 +222,62 @@ TEST_F(Cifrado, ShaDeArchivoIlegibleNoTocaElDigest) {
   EXPECT_EQ(d, antes);
 }
 
-// The digest of bytes given piece by piece, here or on its thread, is that
-// of all of them, whatever the pieces; the object then starts anew.
-TEST_F(Cifrado, ShaPorPiezasIgualASha1sum) {
-  const std::string bytes = Aleatorio(5'000'000, 12);  // past the first megabyte: hashed beside
+// The SHA-1 and the tag of bytes given piece by piece are those of all of
+// them, whatever the pieces; the objects then start anew.
+TEST_F(Cifrado, ResumenPorPiezas) {
+  const std::string bytes = Aleatorio(3'000'000, 12);
   EscribeArchivo(dt / "f", bytes);
   std::string salida;
   ASSERT_EQ(Ejecuta("sha1sum '" + (dt / "f") + "'", &salida), 0);
-  const std::string esperado = salida.substr(0, 40);
-  for (size_t pieza : {size_t{1} << 20, size_t{7}, size_t{65'537}, size_t{300'000}, size_t{5'000'000}}) {
+  Resumen entero;
+  ASSERT_EQ(ResumeArchivo(dt / "f", entero), 0);
+  EXPECT_EQ(entero.sha1, salida.substr(0, 40));
+  EXPECT_EQ(entero.marca.size(), 32u);
+  for (size_t pieza : {size_t{1}, size_t{7}, size_t{65'537}, size_t{1} << 20, size_t{3'000'000}}) {
     SCOPED_TRACE(pieza);
-    Sha1 sha;
-    Sha1AlLado alLado;
+    ResumenEnCurso r;
+    MarcaContenido m;
     for (int vez = 0; vez < 2; ++vez) {
-      const size_t total = pieza == 7 ? 1'300'000 : bytes.size();  // small pieces: a shorter stretch
+      const size_t total = pieza < 8 ? 100'000 : bytes.size();  // tiny pieces: a shorter stretch
       for (size_t i = 0; i < total; i += pieza) {
-        sha.Agrega(bytes.data() + i, std::min(pieza, total - i));
-        alLado.Agrega(bytes.data() + i, std::min(pieza, total - i));
+        r.Agrega(bytes.data() + i, std::min(pieza, total - i));
+        m.Agrega(bytes.data() + i, std::min(pieza, total - i));
       }
-      const std::string h = sha.Hex();
-      EXPECT_EQ(alLado.Hex(), h);
+      const Resumen hecho = r.Final();
+      EXPECT_EQ(m.Hex(), hecho.marca);
       if (total == bytes.size()) {
-        EXPECT_EQ(h, esperado);
+        EXPECT_EQ(hecho, entero);
       }
     }
   }
-  Sha1AlLado vacio;
-  EXPECT_EQ(vacio.Hex(), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+  EXPECT_EQ(ResumenEnCurso().Final().sha1, "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+  Resumen nada;
+  EXPECT_NE(ResumeArchivo(dt / "no_existe", nada), 0);
+  EXPECT_NE(ResumeArchivo(dt.Ruta(), nada), 0);  // a folder
+}
+
+// Any change of the bytes changes the tag: one bit, one byte more or less,
+// pieces swapped, the same bytes at other offsets.
+TEST(CifradoMarca, OtrosBytesOtraMarca) {
+  const std::string base = Aleatorio(200'000, 13);
+  auto marca = [](const std::string& b) {
+    MarcaContenido m;
+    m.Agrega(b.data(), b.size());
+    return m.Hex();
+  };
+  std::vector<std::string> variantes = {base, base + "\n", base.substr(0, base.size() - 1), "", std::string(16, '\0'),
+                                        std::string(17, '\0')};
+  for (size_t p : {size_t{0}, size_t{15}, size_t{16}, size_t{99'999}, base.size() - 1}) {
+    std::string v = base;
+    v[p] = static_cast<char>(v[p] ^ 1);
+    variantes.push_back(v);
+  }
+  variantes.push_back(base.substr(100'000) + base.substr(0, 100'000));
+  std::vector<std::string> marcas;
+  for (const auto& v : variantes) marcas.push_back(marca(v));
+  for (size_t i = 0; i < marcas.size(); ++i)
+    for (size_t j = i + 1; j < marcas.size(); ++j) EXPECT_NE(marcas[i], marcas[j]) << i << " " << j;
+  EXPECT_EQ(marca(base), marcas[0]);  // the same bytes, the same tag
 }
 
 TEST(CifradoHex, BytesAHex) {

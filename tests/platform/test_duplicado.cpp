@@ -17,6 +17,7 @@
 #include "platform/errors.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/marca.h"
 #include "tests/support/error_de.h"
 
 namespace zev {
@@ -310,13 +311,13 @@ TEST_F(ValidaDuplicadoTest, VariasLlamadasALaVez) {
     EscribeArchivo(entradas.back(), contenido);
   }
   std::vector<int32_t> cuentas(kHilos, -1);
-  std::vector<std::string> resumenes(kHilos);
+  std::vector<std::string> marcas(kHilos);
   std::vector<std::thread> hilos;
   for (int h = 0; h < kHilos; ++h)
     hilos.emplace_back([&, h] {
       const std::string& p = entradas[static_cast<size_t>(h)];
       OpcionesDuplicado opciones{256, nullptr};
-      opciones.resumen = &resumenes[static_cast<size_t>(h)];
+      opciones.marca = &marcas[static_cast<size_t>(h)];
       try {
         cuentas[static_cast<size_t>(h)] = ValidaDuplicado(p, p + "db", 1, p + "err", Temporales(), opciones);
       } catch (const RuntimeError&) {
@@ -324,20 +325,18 @@ TEST_F(ValidaDuplicadoTest, VariasLlamadasALaVez) {
       }
     });
   for (std::thread& t : hilos) t.join();
-  Sha1 sha;
-  sha.Agrega(contenido.data(), contenido.size());
-  const std::string resumen = sha.Hex();
+  const std::string marca = test::MarcaDe(contenido);
   for (int h = 0; h < kHilos; ++h) {
     EXPECT_EQ(cuentas[static_cast<size_t>(h)], 2000);
     EXPECT_EQ(LeeArchivo(entradas[static_cast<size_t>(h)] + "err"), esperado);
-    EXPECT_EQ(resumenes[static_cast<size_t>(h)], resumen);
+    EXPECT_EQ(marcas[static_cast<size_t>(h)], marca);
   }
   EXPECT_TRUE(Listado(Temporales()).empty());
 }
 
-// The digest of the one full reading is the file's, as sha1sum gives it,
-// whichever way the keys are sorted.
-TEST_F(ValidaDuplicadoTest, ResumenEsElSha1DeLaLectura) {
+// The tag of the one full reading is the file's, whichever way the keys are
+// sorted.
+TEST_F(ValidaDuplicadoTest, MarcaEsLaDeLaLectura) {
   std::string grande;  // lines across the 1 MiB read blocks, many repeated
   for (int k = 0; grande.size() < (5u << 20) + 321; ++k)
     grande += "k" + std::to_string(k % 30000) + "|" + std::string(static_cast<size_t>(k % 97), 'y') + "\r\n";
@@ -352,15 +351,13 @@ TEST_F(ValidaDuplicadoTest, ResumenEsElSha1DeLaLectura) {
   };
   for (const auto& c : casos) {
     const std::string p = Entrada(c.contenido);
-    std::string sha;
-    ASSERT_EQ(Ejecuta("sha1sum '" + p + "'", &sha), 0) << sha;
     for (const size_t memoria : {size_t{12} << 20, size_t{64} << 10}) {
       SCOPED_TRACE(std::string(c.nombre) + " " + std::to_string(memoria));
-      std::string resumen = "previo";
+      std::string marca = "previa";
       OpcionesDuplicado opciones{memoria, nullptr};
-      opciones.resumen = &resumen;
+      opciones.marca = &marca;
       Valida(p, 1, Reporte(), opciones);
-      EXPECT_EQ(resumen, sha.substr(0, 40));
+      EXPECT_EQ(marca, test::MarcaDe(c.contenido));
     }
   }
 }
@@ -406,9 +403,9 @@ TEST_P(PorCambio, UnaRelecturaDistintaEsArchivoCambiado) {
   }
   ASSERT_EQ(lecturas, 5);
 
-  std::string resumen = "previo";
+  std::string marca = "previa";
   OpcionesDuplicado opciones = modo.opciones;
-  opciones.resumen = &resumen;
+  opciones.marca = &marca;
   const CambioEnLectura cambio(p, c.lectura > 0 ? c.lectura : lecturas + c.lectura,
                                Escribe(c.bytes, static_cast<long>(c.desde)));
   if (c.seVe) {
@@ -420,13 +417,11 @@ TEST_P(PorCambio, UnaRelecturaDistintaEsArchivoCambiado) {
       EXPECT_EQ(e.Number(), 75);
     }
     EXPECT_EQ(LeeArchivo(Reporte()), "");
-    EXPECT_EQ(resumen, "previo");
+    EXPECT_EQ(marca, "previa");
   } else {
     EXPECT_EQ(Valida(p, 1, Reporte(), opciones), 3);
     EXPECT_EQ(LeeArchivo(Reporte()), "a|2\r\nb|2\r\na|3\r\n");
-    Sha1 sha;
-    sha.Agrega(kSeisLineas, std::strlen(kSeisLineas));
-    EXPECT_EQ(resumen, sha.Hex());
+    EXPECT_EQ(marca, test::MarcaDe(kSeisLineas));
   }
   EXPECT_TRUE(cambio.Hecho());
   EXPECT_NE(LeeArchivo(p), kSeisLineas);

@@ -11,6 +11,7 @@
 #include "platform/textio.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
+#include "tests/support/marca.h"
 #include "tests/support/montaje.h"
 
 namespace zev {
@@ -25,10 +26,10 @@ using Lineas = std::vector<std::string>;
 
 std::string B(const char* s, size_t n) { return std::string(s, n); }
 
-// The lines of a file; the reader's digest of what it read must be the
-// file's.
+// The lines of a file; the reader's digest and tag of what it read must be
+// the file's.
 Lineas LeeLineas(const std::string& ruta) {
-  Sha1AlLado resumen;
+  ResumenEnCurso resumen;
   LectorLineas l(ruta, &resumen);
   Lineas v;
   std::string s;
@@ -37,7 +38,9 @@ Lineas LeeLineas(const std::string& ruta) {
   EXPECT_TRUE(l.Fin());
   std::string sha;
   EXPECT_EQ(test::Ejecuta("sha1sum < '" + ruta + "'", &sha), 0);
-  EXPECT_EQ(resumen.Hex(), sha.substr(0, 40));
+  const Resumen r = resumen.Final();
+  EXPECT_EQ(r.sha1, sha.substr(0, 40));
+  EXPECT_EQ(r.marca, test::MarcaDeArchivo(ruta));
   return v;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/zipfile.h"
 #include "tests/support/aleatorio.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/marca.h"
 #include "tests/support/montaje.h"
 
 namespace zev {
@@ -112,9 +113,7 @@ TEST_F(Zip, ComoLaFuenteDeArchivoDeLibzipYConElResumenDeCadaEntrada) {
     EXPECT_TRUE(LeeArchivo(dt / "nuestro.zip") == LeeArchivo(dt / "libzip.zip"));
 
     ASSERT_EQ(entradas.size(), 1u);
-    std::string sha;
-    ASSERT_EQ(Ejecuta("sha1sum < '" + ruta + "'", &sha), 0);
-    EXPECT_EQ(entradas[0].resumen, sha.substr(0, 40));
+    EXPECT_EQ(entradas[0].marca, test::MarcaDe(c.bytes));
     EXPECT_TRUE(MismoSello(entradas[0], ruta));
     const timespec antes[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, ruta.c_str(), antes, 0), 0);
@@ -123,7 +122,7 @@ TEST_F(Zip, ComoLaFuenteDeArchivoDeLibzipYConElResumenDeCadaEntrada) {
 }
 
 // Every piece of every file goes through the read seam, so a change made
-// there is a change of what the archive holds, and its digest says so.
+// there is a change of what the archive holds, and its tag says so.
 TEST_F(Zip, LeeEnPiezasPorLaCosturaDeLectura) {
   const std::string original = Texto(20000);  // about 750 KB: three pieces of 256 KiB
   EscribeArchivo(dt / "a/f.txt", original);
@@ -150,9 +149,8 @@ TEST_F(Zip, LeeEnPiezasPorLaCosturaDeLectura) {
   std::string esperado = original;
   esperado.replace(esperado.size() - 2, 2, "ZZ");
   EXPECT_TRUE(LeeArchivo(dt / "destino/f.txt") == esperado);
-  std::string sha;
-  ASSERT_EQ(Ejecuta("sha1sum < '" + (dt / "destino/f.txt") + "'", &sha), 0);
-  EXPECT_EQ(entradas[0].resumen, sha.substr(0, 40));
+  EXPECT_EQ(entradas[0].marca, test::MarcaDe(esperado));
+  EXPECT_EQ(entradas[1].marca, test::MarcaDe("otro"));
 }
 
 TEST_F(Zip, IdaYVuelta) {

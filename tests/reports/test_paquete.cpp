@@ -15,6 +15,7 @@
 #include "tests/support/aleatorio.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
+#include "tests/support/marca.h"
 #include "tests/support/paquetes.h"
 
 namespace fs = std::filesystem;
@@ -297,10 +298,10 @@ TEST_F(Paquete, ArchivoDeOtrosBytesNoSeEmpaqueta) {
   };
   const std::vector<Caso> casos = {
       {"el archivo", "016", [](ContextoPaquete&) {}, kDatos},
-      {"un archivo del conjunto 031", "031",
-       [&](ContextoPaquete& c) { c.aResumenes[1] = std::string(40, 'a'); }, "IQ2.txt"},
-      {"el resumen del conjunto 031", "031",
-       [&](ContextoPaquete& c) { c.aResumenes[2] = std::string(40, 'b'); }, bf},
+      {"un archivo del conjunto 031", "031", [&](ContextoPaquete& c) { c.aMarcas[1] = test::MarcaDe("otro"); },
+       "IQ2.txt"},
+      {"el resumen del conjunto 031", "031", [&](ContextoPaquete& c) { c.aMarcas[2] = test::MarcaDe("otro"); },
+       bf},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.que);
@@ -308,32 +309,47 @@ TEST_F(Paquete, ArchivoDeOtrosBytesNoSeEmpaqueta) {
     p.ctx.sFuente = c.fuente;
     p.ctx.sRutaZip = "anterior";
     EscribeArchivo(p.dt / kDatos, "y\r\n");
-    const std::string h = HashArchivo(p.dt / kDatos);
-    EscribeArchivo(p.dt / kDatos, "x\r\n");  // changed since its digest was taken
+    const Resumen leido = ResumenArchivo(p.dt / kDatos);
+    EscribeArchivo(p.dt / kDatos, "x\r\n");  // changed since it was read
+    p.ctx.sMarca = leido.marca;
     p.ctx.aArchivos = {"IQ1.txt", "IQ2.txt", bf};
     p.ctx.iNroArchivos = 2;
     for (size_t i = 0; i < 3; ++i) {
       EscribeArchivo(p.dt / p.ctx.aArchivos[i], "contenido " + std::to_string(i));
-      p.ctx.aResumenes[i] = HashArchivo(p.dt / p.ctx.aArchivos[i]);
+      p.ctx.aMarcas[i] = ResumenArchivo(p.dt / p.ctx.aArchivos[i]).marca;
     }
     c.prepara(p.ctx);
-    std::vector<std::string> ofrecidos;
-    p.ctx.zipHecho = [&](const std::vector<std::string>&, const std::vector<std::string>& resumenes,
+    std::vector<std::string> ofrecidas;
+    p.ctx.zipHecho = [&](const std::vector<std::string>&, const std::vector<std::string>& marcas,
                          const std::string&) {
-      ofrecidos = resumenes;
+      ofrecidas = marcas;
       return false;
     };
     const std::vector<std::string> antes = Listado(p.dt.Ruta());
-    const RuntimeError e = ErrorDe([&] { EncriptaFiles(p.ctx, h, c.fuente == "031" ? "IQ_x" : kDatos); });
+    const RuntimeError e =
+        ErrorDe([&] { EncriptaFiles(p.ctx, leido.sha1, c.fuente == "031" ? "IQ_x" : kDatos); });
     EXPECT_EQ(e.Number(), 75) << e.what();
     EXPECT_NE(e.Description().find(c.nombrado + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
     EXPECT_EQ(Listado(p.dt.Ruta()), antes);
     EXPECT_EQ(p.ctx.sRutaZip, "");
-    if (c.fuente == "031")
-      EXPECT_EQ(ofrecidos, std::vector<std::string>(p.ctx.aResumenes.begin(), p.ctx.aResumenes.begin() + 3));
-    else
-      EXPECT_EQ(ofrecidos, std::vector<std::string>{h});
+    if (c.fuente == "031") {
+      EXPECT_EQ(ofrecidas, std::vector<std::string>(p.ctx.aMarcas.begin(), p.ctx.aMarcas.begin() + 3));
+    } else {
+      EXPECT_EQ(ofrecidas, std::vector<std::string>{leido.marca});
+    }
   }
+}
+
+// The SHA-1 and the tag of one reading: the digest the package is named by
+// and what the bytes packed are compared by.
+TEST(PaqueteHash, ResumenDeUnaLectura) {
+  DirTemporal dt;
+  EscribeArchivo(dt / "f", "20600000005|01\r\n");
+  const Resumen r = ResumenArchivo(dt / "f");
+  EXPECT_EQ(r.sha1, Sha1sum(dt / "f"));
+  EXPECT_EQ(r.sha1, HashArchivo(dt / "f"));
+  EXPECT_EQ(r.marca, test::MarcaDeArchivo(dt / "f"));
+  EsperaError([&] { ResumenArchivo(dt / "no_existe"); }, 53, "no_existe");
 }
 
 TEST_F(Paquete, InconsistenteNoConstruyeNada) {

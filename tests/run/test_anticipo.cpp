@@ -18,6 +18,7 @@
 #include "tests/run/soporte_run.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
+#include "tests/support/marca.h"
 #include "tests/support/paquetes.h"
 
 namespace zev::test {
@@ -79,7 +80,7 @@ TEST(Anticipo, TomaElZipDeLosBytesLeidos) {
     const std::string ruta = dir / k004, destino = trabajo / "tomado.zip";
     EscribeArchivo(ruta, original);
     EscribeArchivo(trabajo / "original", original);
-    const std::string resumen = Sha1sum(trabajo / "original");
+    const std::string marca = MarcaDe(original);
     {
       Anticipo a(ruta, true, dir.Ruta());
       // Once the zip is made.
@@ -94,22 +95,21 @@ TEST(Anticipo, TomaElZipDeLosBytesLeidos) {
       ASSERT_TRUE(hecho());
       if (c.cambia) c.cambia(ruta, otro);
 
-      EXPECT_FALSE(a.TomaZip(dir / "otro.txt", destino, resumen));  // not its file
+      EXPECT_FALSE(a.TomaZip(dir / "otro.txt", destino, marca));  // not its file
       switch (c.toma) {
         case Toma::Si: {
-          ASSERT_TRUE(a.TomaZip(ruta, destino, resumen));
+          ASSERT_TRUE(a.TomaZip(ruta, destino, marca));
           const Entradas e = AbreZip(destino, trabajo / "x");
           ASSERT_EQ(e.size(), 1u);
           EXPECT_TRUE(e.at(k004) == original);
           break;
         }
         case Toma::OtraVez:
-          EXPECT_FALSE(a.TomaZip(ruta, destino, resumen));
+          EXPECT_FALSE(a.TomaZip(ruta, destino, marca));
           break;
         case Toma::Cambio: {
           // The loop read the file as it is now; the zip holds what was there.
-          EscribeArchivo(trabajo / "otro", otro);
-          const RuntimeError e = ErrorDe([&] { a.TomaZip(ruta, destino, Sha1sum(trabajo / "otro")); });
+          const RuntimeError e = ErrorDe([&] { a.TomaZip(ruta, destino, MarcaDe(otro)); });
           EXPECT_EQ(e.Number(), 75);
           EXPECT_NE(e.Description().find(k004 + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
           break;
@@ -121,14 +121,14 @@ TEST(Anticipo, TomaElZipDeLosBytesLeidos) {
   }
 }
 
-// The duplicate check's report goes with the digest of what the check read;
+// The duplicate check's report goes with the tag of what the check read;
 // a check that was not made, or of another file, is not given.
 TEST(Anticipo, ElReporteDeDuplicadosConLoQueLeyo) {
   DirTemporal dir, prog;
   const std::string ruta = dir / k004;
   const std::string bytes = "a|1|x\r\nb|2|y\r\na|1|z\r\n";
   EscribeArchivo(ruta, bytes);
-  const std::string resumen = Sha1sum(ruta);
+  const std::string marca = MarcaDe(bytes);
   {
     Anticipo a(ruta, false, dir.Ruta(), 2, prog.Ruta());
     int32_t n = -1;
@@ -137,9 +137,9 @@ TEST(Anticipo, ElReporteDeDuplicadosConLoQueLeyo) {
     EXPECT_FALSE(a.TomaDuplicados(dir / "otro.txt", 2, prog / "listado", n, leido));
     ASSERT_TRUE(a.TomaDuplicados(ruta, 2, prog / "listado", n, leido));
     EXPECT_EQ(n, 1);
-    EXPECT_EQ(leido, resumen);
+    EXPECT_EQ(leido, marca);
     EXPECT_EQ(LeeArchivo(prog / "listado"), "a|1|z\r\n");
-    EXPECT_FALSE(a.TomaZip(ruta, dir / "z.zip", resumen));  // none was asked for
+    EXPECT_FALSE(a.TomaZip(ruta, dir / "z.zip", marca));  // none was asked for
   }
   EXPECT_EQ(Listado(prog.Ruta()), std::vector<std::string>{"listado"});
   EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{k004});
