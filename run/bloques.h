@@ -9,18 +9,19 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/archivos.h"
+#include "platform/cifrado.h"
 
 namespace zev {
 
 // Whole lines of a file, each with its end as read (LF or CR LF); the file's
-// last line may have none. The blocks handed out in order hold every byte
-// of the file, but those after a failed read.
+// last line may have none.
 struct BloqueLineas {
   int32_t primera = 0;  // number of its first line (lines counted from 1)
   int32_t lineas = 0;
@@ -49,14 +50,15 @@ struct BloqueLineas {
 // Reads an open file descriptor block by block on `hilos` threads, each
 // calling trabajo(block, its result) on the blocks it read; Siguiente hands
 // the blocks and their results to the caller in file order. At most a fixed
-// number of blocks are in memory at once. `trabajo` must not throw.
+// number of blocks are in memory at once. `trabajo` must not throw. With
+// `resumen`, every byte read is added to it, in file order, as it is read.
 template <class R>
 class LineasEnParalelo {
  public:
   using Trabajo = std::function<void(const BloqueLineas&, R&)>;
 
-  LineasEnParalelo(int fd, int hilos, Trabajo trabajo, size_t tamanoBloque)
-      : fd_(fd), tamano_(tamanoBloque), trabajo_(std::move(trabajo)) {
+  LineasEnParalelo(int fd, int hilos, Trabajo trabajo, size_t tamanoBloque, ResumenEnCurso* resumen = nullptr)
+      : fd_(fd), tamano_(tamanoBloque), trabajo_(std::move(trabajo)), resumen_(resumen) {
     const int n = hilos < 1 ? 1 : hilos;
     ranuras_.resize(static_cast<size_t>(2 * n));
     for (auto& r : ranuras_) r = std::make_unique<Ranura>();
@@ -151,6 +153,15 @@ class LineasEnParalelo {
         break;
       }
       b.texto.resize(antes + static_cast<size_t>(n));
+      if (resumen_ != nullptr) {
+        try {
+          resumen_->Agrega(b.texto.data() + antes, static_cast<size_t>(n));
+        } catch (const std::bad_alloc&) {
+          b.error = ENOMEM;
+          eof_ = true;
+          break;
+        }
+      }
       if (b.texto.size() >= tamano_ && b.texto.find('\n', antes) != std::string::npos) break;
     }
     if (!eof_ || b.error != 0) {
@@ -173,6 +184,7 @@ class LineasEnParalelo {
   const int fd_;
   const size_t tamano_;
   Trabajo trabajo_;
+  ResumenEnCurso* const resumen_;  // fed under m_
   std::vector<std::unique_ptr<Ranura>> ranuras_;
   std::vector<std::thread> hilos_;
 

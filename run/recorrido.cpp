@@ -302,8 +302,10 @@ void Evaluacion::RecorreLineas(Archivo& a) {
   std::optional<IndiceNandina> nandina;
   if (Es(fuente, "016")) nandina.emplace(sesion_.sNandina);
 
-  // What identifies the bytes the checks read, which the package must hold.
-  ResumenEnCurso resumen;
+  // What identifies the bytes the checks read, which the package must hold;
+  // the SHA-1 of a large file comes from the work beside the loop, proven
+  // by the tag.
+  ResumenEnCurso resumen(a.anticipo == nullptr);
   LectorLineas lector(a.ruta, &resumen);
   e_.lLinea = 0;
   if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr, resumen)) return;
@@ -399,15 +401,12 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, Res
       r.razones.emplace_back(n - 1, razon);
     r.iCampoFinal = iCampo;
     r.tipoDoc06 = c.ctx.iTipoDoc06;
-  }, recorrido_.bloque);
+  }, recorrido_.bloque, &resumen);
 
   int16_t tipoDoc06 = 0;  // the state the next block starts with
   const BloqueLineas* b;
   Resultado* r;
   while (bloques.Siguiente(b, r)) {
-    // The blocks come in file order: this thread hashes them while the
-    // workers check the next ones.
-    resumen.Agrega(b->texto.data(), b->texto.size());
     host_.ProcesarEventos();
     if (tipoDoc06 != 0) {
       // The block began in a state its worker could not know: check it here.
