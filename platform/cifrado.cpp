@@ -266,10 +266,10 @@ int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest, const st
   return 0;
 }
 
-int ResumeArchivo(const std::string& ruta, Resumen& resumen, const std::atomic<bool>* cancelar) {
+int ResumeArchivo(const std::string& ruta, Resumen& resumen) {
   try {
     ResumenEnCurso r;
-    if (int e = LeeEnPiezas(ruta, cancelar, [&](const unsigned char* p, size_t n) { r.Agrega(p, n); }); e != 0)
+    if (int e = LeeEnPiezas(ruta, nullptr, [&](const unsigned char* p, size_t n) { r.Agrega(p, n); }); e != 0)
       return e;
     resumen = r.Final();
   } catch (const std::bad_alloc&) {

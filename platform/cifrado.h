@@ -72,28 +72,24 @@ struct Resumen {
   bool operator==(const Resumen&) const = default;
 };
 
-// The SHA-1 (unless left out) and the tag of bytes given piece by piece,
-// fed once.
+// The SHA-1 and the tag of bytes given piece by piece, fed once.
 class ResumenEnCurso {
  public:
-  explicit ResumenEnCurso(bool conSha1 = true) : conSha1_(conSha1) {}
   void Agrega(const void* bytes, size_t n) {
-    if (conSha1_) sha_.Agrega(bytes, n);
+    sha_.Agrega(bytes, n);
     marca_.Agrega(bytes, n);
   }
-  // Both of everything added (sha1 "" when left out); the object starts
-  // anew afterwards.
-  Resumen Final() { return {conSha1_ ? sha_.Hex() : std::string(), marca_.Hex()}; }
+  // Both of everything added; the object starts anew afterwards.
+  Resumen Final() { return {sha_.Hex(), marca_.Hex()}; }
 
  private:
-  bool conSha1_;
   Sha1 sha_;
   MarcaContenido marca_;
 };
 
 // The Resumen of a file in one reading (through LeeTodo). 0 on success,
-// non-zero when the file cannot be read or `*cancelar` turned true.
-int ResumeArchivo(const std::string& ruta, Resumen& resumen, const std::atomic<bool>* cancelar = nullptr);
+// non-zero when the file cannot be read.
+int ResumeArchivo(const std::string& ruta, Resumen& resumen);
 
 // SHA-1 of a file. Returns 0 and fills `digest` on success, non-zero when the
 // file cannot be read or `*cancelar` turned true while reading (digest left

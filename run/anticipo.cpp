@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/cifrado.h"
 #include "platform/duplicado.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
@@ -27,10 +26,6 @@ std::string NombreOculto(const char* extension) {
 Anticipo::Anticipo(const std::string& ruta, bool zip, const std::string& carpetaZip, int32_t columnas,
                    const std::string& dirPrograma)
     : ruta_(ruta) {
-  hiloDigest_ = std::thread([this] {
-    Resumen r;
-    if (ResumeArchivo(ruta_, r, &cancelar_) == 0) digest_ = r;
-  });
   if (zip) {
     zip_ = UneRuta(carpetaZip, NombreOculto(".zip"));
     hiloZip_ = std::thread([this] {
@@ -58,18 +53,10 @@ Anticipo::Anticipo(const std::string& ruta, bool zip, const std::string& carpeta
 
 Anticipo::~Anticipo() {
   cancelar_ = true;
-  if (hiloDigest_.joinable()) hiloDigest_.join();
   if (hiloZip_.joinable()) hiloZip_.join();
   if (hiloDuplicados_.joinable()) hiloDuplicados_.join();
   if (!zip_.empty()) ::unlink(zip_.c_str());
   if (!reporte_.empty()) ::unlink(reporte_.c_str());
-}
-
-std::string Anticipo::Sha1(const std::string& marca) {
-  if (hiloDigest_.joinable()) hiloDigest_.join();
-  if (digest_.sha1.empty()) return {};
-  if (digest_.marca != marca) throw ArchivoCambiado(ruta_);
-  return digest_.sha1;
 }
 
 bool Anticipo::TomaZip(const std::string& archivo, const std::string& destino, const std::string& marca) {

@@ -1,28 +1,25 @@
 // Work on a large data file that the run needs once its records are
 // checked, started beside the record loop on threads of its own: the file's
-// digest, its plain zip and its duplicate-key check. Each reads the file
-// itself and records the tag (MarcaContenido) of what it read; the run takes
-// that work only for the bytes its record checks read (the tag the loop
-// computed), and what it does not take is thrown away, leaving no file
-// behind.
+// plain zip and its duplicate-key check. Each reads the file itself and
+// records the tag (MarcaContenido) of what it read; the run takes that work
+// only for the bytes its record checks read (the tag the loop computed), and
+// what it does not take is thrown away, leaving no file behind.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
 
-#include "platform/cifrado.h"
 #include "platform/zipfile.h"
 
 namespace zev {
 
 class Anticipo {
  public:
-  // The digest is always computed; the plain zip of the file alone (made as
-  // the packaging makes it) goes to a hidden file of `carpetaZip` when
-  // `zip`; with `columnas` > 0 the duplicate check on that many key columns
-  // writes its report to a hidden file of `dirPrograma` (which also takes
-  // the check's temporary files).
+  // The plain zip of the file alone (made as the packaging makes it) goes to
+  // a hidden file of `carpetaZip` when `zip`; with `columnas` > 0 the
+  // duplicate check on that many key columns writes its report to a hidden
+  // file of `dirPrograma` (which also takes the check's temporary files).
   Anticipo(const std::string& ruta, bool zip, const std::string& carpetaZip, int32_t columnas = 0,
            const std::string& dirPrograma = {});
   // Stops what is still running and removes the zip and the duplicate
@@ -31,10 +28,6 @@ class Anticipo {
   Anticipo(const Anticipo&) = delete;
   Anticipo& operator=(const Anticipo&) = delete;
 
-  // The SHA-1 of the file when its reading found the bytes whose tag is
-  // `marca`; "" when it could not be read. A reading of other bytes raises
-  // ArchivoCambiado: the file changed between two readings.
-  std::string Sha1(const std::string& marca);
   // Moves the plain zip of `archivo` into `destino` (replacing it) when it
   // holds the bytes whose tag is `marca` and carries the time and mode a zip
   // made now would carry; false, with nothing moved, when there is none for
@@ -52,8 +45,7 @@ class Anticipo {
  private:
   const std::string ruta_;
   std::atomic<bool> cancelar_{false};
-  std::thread hiloDigest_, hiloZip_, hiloDuplicados_;
-  Resumen digest_;  // sha1 "" when not computed
+  std::thread hiloZip_, hiloDuplicados_;
   std::string zip_;  // the hidden zip, "" when none was made
   bool zipHecho_ = false;
   EntradaZip entrada_;  // what went into it

@@ -55,9 +55,8 @@ struct Evaluacion::Archivo {
     return *numero;
   }
   int32_t lErroresArchivo = 0;  // entries, plus one for a wrong field count
-  // Tag of the bytes the record loop read, once it has read them all (empty
-  // while it has not), and their SHA-1: the loop's own when nothing is made
-  // beside it, else set when the file is packed.
+  // SHA-1 and tag of the bytes the record loop read, once it has read them
+  // all; empty while it has not.
   Resumen resumen;
   // Plain zip and duplicate check made beside the record loop (large files
   // only).

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -51,19 +52,26 @@ struct BloqueLineas {
 // calling trabajo(block, its result) on the blocks it read; Siguiente hands
 // the blocks and their results to the caller in file order. At most a fixed
 // number of blocks are in memory at once. `trabajo` must not throw. With
-// `resumen`, every byte read is added to it, in file order, as it is read.
+// `marca`, every byte read is added to it, in file order, as it is read.
+// With `enOrden`, every block is also handed, in file order, to
+// enOrden(block) on a thread of its own (which must not throw); a block's
+// memory is read into again only once both the caller and it are done
+// with it.
 template <class R>
 class LineasEnParalelo {
  public:
   using Trabajo = std::function<void(const BloqueLineas&, R&)>;
+  using EnOrden = std::function<void(const BloqueLineas&)>;
 
-  LineasEnParalelo(int fd, int hilos, Trabajo trabajo, size_t tamanoBloque, ResumenEnCurso* resumen = nullptr)
-      : fd_(fd), tamano_(tamanoBloque), trabajo_(std::move(trabajo)), resumen_(resumen) {
+  LineasEnParalelo(int fd, int hilos, Trabajo trabajo, size_t tamanoBloque, MarcaContenido* marca = nullptr,
+                   EnOrden enOrden = nullptr)
+      : fd_(fd), tamano_(tamanoBloque), trabajo_(std::move(trabajo)), marca_(marca), enOrden_(std::move(enOrden)) {
     const int n = hilos < 1 ? 1 : hilos;
     ranuras_.resize(static_cast<size_t>(2 * n));
     for (auto& r : ranuras_) r = std::make_unique<Ranura>();
     hilos_.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) hilos_.emplace_back([this] { Trabaja(); });
+    if (enOrden_) observador_ = std::thread([this] { Observa(); });
   }
 
   ~LineasEnParalelo() {
@@ -72,7 +80,16 @@ class LineasEnParalelo {
       parar_ = true;
     }
     cvLectores_.notify_all();
+    cvObservador_.notify_all();
     for (auto& h : hilos_) h.join();
+    if (observador_.joinable()) observador_.join();
+  }
+
+  // Once Siguiente has given the last block: waits until enOrden has had
+  // every block read.
+  void EsperaEnOrden() {
+    if (!observador_.joinable()) return;
+    observador_.join();
   }
 
   LineasEnParalelo(const LineasEnParalelo&) = delete;
@@ -105,25 +122,49 @@ class LineasEnParalelo {
   };
 
   size_t Indice(uint64_t n) const { return static_cast<size_t>(n % ranuras_.size()); }
+  // Blocks whose slots may be read into again, under the lock.
+  uint64_t Devueltos() const { return enOrden_ ? std::min(liberados_, observados_) : liberados_; }
+
+  // Hands the blocks read to enOrden in file order, until the last one.
+  void Observa() {
+    for (;;) {
+      Ranura* r;
+      {
+        std::unique_lock<std::mutex> l(m_);
+        cvObservador_.wait(l, [&] { return parar_ || observados_ < leidos_ || fin_; });
+        if (parar_ || observados_ >= leidos_) return;
+        r = ranuras_[Indice(observados_)].get();
+      }
+      enOrden_(r->bloque);
+      {
+        std::lock_guard<std::mutex> l(m_);
+        ++observados_;
+      }
+      cvLectores_.notify_all();
+    }
+  }
 
   void Trabaja() {
     for (;;) {
       Ranura* r;
       {
         std::unique_lock<std::mutex> l(m_);
-        // A slot is free once the caller has given back the block it held.
-        cvLectores_.wait(l, [&] { return parar_ || fin_ || leidos_ < liberados_ + ranuras_.size(); });
+        // A slot is free once the caller (and enOrden) have given back the
+        // block it held.
+        cvLectores_.wait(l, [&] { return parar_ || fin_ || leidos_ < Devueltos() + ranuras_.size(); });
         if (parar_ || fin_) return;
         r = ranuras_[Indice(leidos_)].get();
         if (!Lee(r->bloque)) {
           fin_ = true;
           cvListos_.notify_all();
           cvLectores_.notify_all();
+          cvObservador_.notify_all();
           return;
         }
         ++leidos_;
         ++enLectura_;
       }
+      cvObservador_.notify_all();
       trabajo_(r->bloque, r->resultado);
       {
         std::lock_guard<std::mutex> l(m_);
@@ -153,9 +194,9 @@ class LineasEnParalelo {
         break;
       }
       b.texto.resize(antes + static_cast<size_t>(n));
-      if (resumen_ != nullptr) {
+      if (marca_ != nullptr) {
         try {
-          resumen_->Agrega(b.texto.data() + antes, static_cast<size_t>(n));
+          marca_->Agrega(b.texto.data() + antes, static_cast<size_t>(n));
         } catch (const std::bad_alloc&) {
           b.error = ENOMEM;
           eof_ = true;
@@ -184,15 +225,18 @@ class LineasEnParalelo {
   const int fd_;
   const size_t tamano_;
   Trabajo trabajo_;
-  ResumenEnCurso* const resumen_;  // fed under m_
+  MarcaContenido* const marca_;  // fed under m_
+  const EnOrden enOrden_;
   std::vector<std::unique_ptr<Ranura>> ranuras_;
   std::vector<std::thread> hilos_;
+  std::thread observador_;
 
   std::mutex m_;
-  std::condition_variable cvLectores_, cvListos_;
+  std::condition_variable cvLectores_, cvListos_, cvObservador_;
   uint64_t leidos_ = 0;      // blocks read
   uint64_t entregados_ = 0;  // blocks handed to the caller
   uint64_t liberados_ = 0;   // blocks the caller has given back
+  uint64_t observados_ = 0;  // blocks enOrden has had
   int enLectura_ = 0;        // blocks read and still being checked
   bool fin_ = false;         // no block follows the ones read
   bool parar_ = false;

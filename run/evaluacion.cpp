@@ -498,15 +498,8 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   const bool es031 = Es(fuente, "031");
   const Reloj& reloj = env_.RelojActivo();
   // The bytes the checks read: what the package must hold.
-  if (a.resumen.marca.empty()) Raise(5);  // a consistent file was read to its end
-  if (a.resumen.sha1.empty() && a.anticipo) a.resumen.sha1 = a.anticipo->Sha1(a.resumen.marca);
-  if (a.resumen.sha1.empty()) {
-    // Not made beside the loop: read again, where it was listed.
-    const Resumen otra = ResumenArchivo(a.ruta);
-    if (otra.marca != a.resumen.marca) throw ArchivoCambiado(a.ruta);
-    a.resumen.sha1 = otra.sha1;
-  }
   const std::string& digest = a.resumen.sha1;
+  if (digest.empty()) Raise(5);  // a consistent file was read to its end
   e_.aMarcas[static_cast<size_t>(i)] = a.resumen.marca;
 
   EscritorReporte constancia(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre));

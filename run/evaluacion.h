@@ -24,7 +24,6 @@ namespace zev {
 
 class Anticipo;
 class IndiceNandina;
-class ResumenEnCurso;
 struct Resumen;
 struct BloqueLineas;
 
@@ -90,7 +89,7 @@ class Evaluacion {
   void RecorreLineas(Archivo& a);
   bool RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r);
   bool Paralelizable(Archivo& a, int fd) const;
-  bool RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, ResumenEnCurso& resumen);
+  bool RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina);
   bool RecorreBloque(Archivo& a, const BloqueLineas& b, const IndiceNandina* nandina, int16_t& tipoDoc06);
   bool AplicaBloque(Archivo& a, const BloqueLineas& b, Resultado& r);
   void AplicaEvento(Archivo& a, const Resultado& r, size_t k, size_t& entrada);

@@ -302,13 +302,11 @@ void Evaluacion::RecorreLineas(Archivo& a) {
   std::optional<IndiceNandina> nandina;
   if (Es(fuente, "016")) nandina.emplace(sesion_.sNandina);
 
-  // What identifies the bytes the checks read, which the package must hold;
-  // the SHA-1 of a large file comes from the work beside the loop, proven
-  // by the tag.
-  ResumenEnCurso resumen(a.anticipo == nullptr);
+  // What identifies the bytes the checks read, which the package must hold.
+  ResumenEnCurso resumen;
   LectorLineas lector(a.ruta, &resumen);
   e_.lLinea = 0;
-  if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr, resumen)) return;
+  if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr)) return;
 
   Comprobador c(*this, a, nandina ? &*nandina : nullptr, e_.iCampo, false);
   Resultado r;
@@ -358,7 +356,7 @@ bool Evaluacion::Paralelizable(Archivo& a, int fd) const {
   return true;
 }
 
-bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, ResumenEnCurso& resumen) {
+bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
   const int fd = ::open(a.ruta.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;  // the reader opened it: read it line by line
   CierraFd cierra(fd);
@@ -369,6 +367,11 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, Res
   const int hilos = recorrido_.hilos > 0 ? recorrido_.hilos
                                          : static_cast<int>(std::clamp(nucleos > 3 ? nucleos - 3 : 1u, 1u, 6u));
 
+  // What identifies the bytes the checks read: their tag as they are read,
+  // their SHA-1 on a thread of its own.
+  MarcaContenido marca;
+  Sha1 sha;
+  bool shaFallo = false;
   LineasEnParalelo<Resultado> bloques(fd, hilos, [&](const BloqueLineas& b, Resultado& r) {
     r.Vacia();
     int16_t iCampo = Resultado::kSinCambio;
@@ -401,7 +404,14 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, Res
       r.razones.emplace_back(n - 1, razon);
     r.iCampoFinal = iCampo;
     r.tipoDoc06 = c.ctx.iTipoDoc06;
-  }, recorrido_.bloque, &resumen);
+  }, recorrido_.bloque, &marca, [&sha, &shaFallo](const BloqueLineas& b) {
+    // The SHA-1 of the blocks as read, in file order, beside the workers.
+    try {
+      sha.Agrega(b.texto.data(), b.texto.size());
+    } catch (const std::bad_alloc&) {
+      shaFallo = true;
+    }
+  });
 
   int16_t tipoDoc06 = 0;  // the state the next block starts with
   const BloqueLineas* b;
@@ -417,7 +427,9 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina, Res
     tipoDoc06 = r->tipoDoc06;
     if (b->error != 0) RaiseErrno(b->error);  // after the lines read before it
   }
-  a.resumen = resumen.Final();
+  bloques.EsperaEnOrden();
+  if (shaFallo) Raise(7);
+  a.resumen = {sha.Hex(), marca.Hex()};
   return true;
 }
 
