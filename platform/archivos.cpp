@@ -39,12 +39,16 @@ CierraFd::~CierraFd() {
   if (fd >= 0) ::close(fd);
 }
 
-ssize_t LeeTodo(int fd, void* buf, size_t n) {
+namespace {
+
+// Up to n bytes from the file position (desde < 0) or from `desde`.
+ssize_t Lee(int fd, void* buf, size_t n, int64_t desde) {
   AntesDeLeer(fd);
   auto* p = static_cast<unsigned char*>(buf);
   size_t total = 0;
   while (total < n) {
-    ssize_t r = ::read(fd, p + total, n - total);
+    const ssize_t r = desde < 0 ? ::read(fd, p + total, n - total)
+                                : ::pread(fd, p + total, n - total, static_cast<off_t>(desde) + static_cast<off_t>(total));
     if (r < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -55,20 +59,12 @@ ssize_t LeeTodo(int fd, void* buf, size_t n) {
   return static_cast<ssize_t>(total);
 }
 
+}  // namespace
+
+ssize_t LeeTodo(int fd, void* buf, size_t n) { return Lee(fd, buf, n, -1); }
+
 ssize_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde) {
-  AntesDeLeer(fd);
-  auto* p = static_cast<unsigned char*>(buf);
-  size_t total = 0;
-  while (total < n) {
-    ssize_t r = ::pread(fd, p + total, n - total, static_cast<off_t>(desde + total));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (r == 0) break;
-    total += static_cast<size_t>(r);
-  }
-  return static_cast<ssize_t>(total);
+  return Lee(fd, buf, n, static_cast<int64_t>(desde));
 }
 
 bool EscribeTodo(int fd, const void* buf, size_t n) {

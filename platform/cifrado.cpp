@@ -231,10 +231,10 @@ std::string MarcaContenido::Hex() {
 
 namespace {
 
-// Reads a file through LeeTodo, handing each piece to `f`; 0, 1 when it
-// cannot be read, 2 when `f` fails, 3 when `*cancelar` turned true.
-template <class F>
-int LeeEnPiezas(const std::string& ruta, const std::atomic<bool>* cancelar, F&& f) {
+// Reads a file through LeeTodo into `h` (Agrega of each piece); 0, 1 when
+// it cannot be read, 2 when hashing fails, 3 when `*cancelar` turned true.
+template <class H>
+int LeeArchivoEn(const std::string& ruta, H& h, const std::atomic<bool>* cancelar) {
   int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 1;
   CierraFd cierra(fd);
@@ -245,7 +245,7 @@ int LeeEnPiezas(const std::string& ruta, const std::atomic<bool>* cancelar, F&& 
       ssize_t n = LeeTodo(fd, buf.get(), kBloque);
       if (n < 0) return 1;  // unreadable (a directory, an I/O error)
       if (n == 0) return 0;
-      f(buf.get(), static_cast<size_t>(n));
+      h.Agrega(buf.get(), static_cast<size_t>(n));
     }
   } catch (const std::bad_alloc&) {
     return 2;
@@ -257,25 +257,23 @@ int LeeEnPiezas(const std::string& ruta, const std::atomic<bool>* cancelar, F&& 
 int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest, const std::atomic<bool>* cancelar) {
   try {
     Sha1 sha;
-    if (int r = LeeEnPiezas(ruta, cancelar, [&](const unsigned char* p, size_t n) { sha.Agrega(p, n); }); r != 0)
-      return r;
-    digest = sha.Final();
+    const int r = LeeArchivoEn(ruta, sha, cancelar);
+    if (r == 0) digest = sha.Final();
+    return r;
   } catch (const std::bad_alloc&) {
     return 2;
   }
-  return 0;
 }
 
 int ResumeArchivo(const std::string& ruta, Resumen& resumen) {
   try {
     ResumenEnCurso r;
-    if (int e = LeeEnPiezas(ruta, nullptr, [&](const unsigned char* p, size_t n) { r.Agrega(p, n); }); e != 0)
-      return e;
-    resumen = r.Final();
+    const int e = LeeArchivoEn(ruta, r, nullptr);
+    if (e == 0) resumen = r.Final();
+    return e;
   } catch (const std::bad_alloc&) {
     return 2;
   }
-  return 0;
 }
 
 std::string BytesAHex(const uint8_t* bytes, size_t n) {
