@@ -47,8 +47,8 @@ struct EstadoDuplicados {
   // puts that check's report at the listing path and gives its count and the
   // tag of the bytes it read (true), or does nothing (false) and the check
   // is made here.
-  std::function<bool(const std::string& archivo, int32_t columnas, const std::string& listado, int32_t& duplicados,
-                     std::string& leido)>
+  std::function<bool(const std::string& archivo, int32_t columnas, const std::string& listado,
+                     int32_t& duplicados, std::string& leido)>
       anticipado;
 
   // Start of a run: every text, the listing names and the set read cleared.

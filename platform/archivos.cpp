@@ -47,8 +47,9 @@ ssize_t Lee(int fd, void* buf, size_t n, int64_t desde) {
   auto* p = static_cast<unsigned char*>(buf);
   size_t total = 0;
   while (total < n) {
-    const ssize_t r = desde < 0 ? ::read(fd, p + total, n - total)
-                                : ::pread(fd, p + total, n - total, static_cast<off_t>(desde) + static_cast<off_t>(total));
+    const ssize_t r =
+        desde < 0 ? ::read(fd, p + total, n - total)
+                  : ::pread(fd, p + total, n - total, static_cast<off_t>(desde) + static_cast<off_t>(total));
     if (r < 0) {
       if (errno == EINTR) continue;
       return -1;

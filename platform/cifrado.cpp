@@ -8,22 +8,20 @@
 // output may be the same path.
 #include "platform/cifrado.h"
 
-#include "platform/archivos.h"
-
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-
-#include <openssl/core_names.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <memory>
 #include <new>
+
+#include "platform/archivos.h"
 
 namespace zev {
 

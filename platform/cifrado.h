@@ -1,7 +1,7 @@
 // Stand-ins for the outside file cipher and file hash.
 #pragma once
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -478,10 +478,11 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
     std::string bufClave, bufRef;
     std::optional<MarcaContenido> marca;
     if (opciones.marca != nullptr) marca.emplace();
-    RecorreLineas(in.fd, opciones.cancelar, marca ? &*marca : nullptr, [&](std::string_view linea, uint64_t off) {
-      const std::string_view texto = SinFin(linea);
-      if (!texto.empty()) pares->Agrega(Par{hash(clave.De(texto, bufClave)), off});
-    });
+    RecorreLineas(in.fd, opciones.cancelar, marca ? &*marca : nullptr,
+                  [&](std::string_view linea, uint64_t off) {
+                    const std::string_view texto = SinFin(linea);
+                    if (!texto.empty()) pares->Agrega(Par{hash(clave.De(texto, bufClave)), off});
+                  });
     if (marca) marcaLeida = marca->Hex();
 
     RelectorLineas lineas(in.fd, size_t{64} << 10);

@@ -16,9 +16,10 @@ RuntimeError::RuntimeError(int number, const std::string& description)
     : std::runtime_error(Cp1252ToUtf8(description)), number_(number), description_(description) {}
 
 ArchivoCambiado::ArchivoCambiado(const std::string& ruta)
-    : RuntimeError(75, "El archivo '" + RutaParaMensaje(ruta) +
-                           "' cambió mientras se evaluaba: no se empaqueta. Vuelva a evaluar los archivos cuando "
-                           "ningún otro programa lo esté modificando."),
+    : RuntimeError(75,
+                   "El archivo '" + RutaParaMensaje(ruta) +
+                       "' cambió mientras se evaluaba: no se empaqueta. Vuelva a evaluar los archivos cuando "
+                       "ningún otro programa lo esté modificando."),
       ruta_(ruta) {}
 
 std::string DescripcionErrorVB(int number) {

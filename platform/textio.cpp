@@ -50,7 +50,8 @@ long Relleno(long columna) { return kZona - columna % kZona; }
 
 // ---- LectorLineas ----
 
-LectorLineas::LectorLineas(const std::string& ruta, ResumenEnCurso* resumen) : fd_(AbreLectura(ruta)), resumen_(resumen) {}
+LectorLineas::LectorLineas(const std::string& ruta, ResumenEnCurso* resumen)
+    : fd_(AbreLectura(ruta)), resumen_(resumen) {}
 
 LectorLineas::~LectorLineas() {
   if (fd_ >= 0) ::close(fd_);

@@ -8,9 +8,6 @@
 // written outside the destination.
 #include "platform/zipfile.h"
 
-#include "platform/archivos.h"
-#include "platform/cifrado.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +18,9 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "platform/archivos.h"
+#include "platform/cifrado.h"
 
 namespace zev {
 
@@ -132,7 +132,8 @@ class FuenteZip {
           fin_ = static_cast<size_t>(n);
           final_ = n == 0;
         }
-        const size_t n = std::min<size_t>(fin_ - ini_, static_cast<size_t>(std::min<zip_uint64_t>(largo, kPieza)));
+        const size_t n =
+            std::min<size_t>(fin_ - ini_, static_cast<size_t>(std::min<zip_uint64_t>(largo, kPieza)));
         std::memcpy(datos, buf_.get() + ini_, n);
         ini_ += n;
         return static_cast<zip_int64_t>(n);
@@ -170,9 +171,9 @@ class FuenteZip {
         delete this;
         return 0;
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES,
-                                              -1);
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
       default:
         zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
         return -1;

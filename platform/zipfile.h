@@ -12,7 +12,7 @@ namespace zev {
 // What one entry of an archive was made of.
 struct EntradaZip {
   std::string marca;  // MarcaContenido of its bytes as they went in
-  time_t mtime = 0;     // the file's modification time and mode, which the entry carries
+  time_t mtime = 0;   // the file's modification time and mode, which the entry carries
   mode_t modo = 0;
 };
 

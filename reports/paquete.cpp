@@ -115,7 +115,8 @@ std::string Comprime(const ContextoPaquete& ctx, const std::string& rutaori, con
   std::string zip = RutaZipPlano(ctx, scod_hash);
   if (ctx.zipHecho && ctx.zipHecho(lista, marcas, zip)) return zip;
   std::vector<EntradaZip> entradas;
-  if (!ZipCrea(zip, lista, kNivelZip, nullptr, &entradas) && !ZipCrea(zip, lista, kNivelZip, nullptr, &entradas))
+  if (!ZipCrea(zip, lista, kNivelZip, nullptr, &entradas) &&
+      !ZipCrea(zip, lista, kNivelZip, nullptr, &entradas))
     Falla(ErrorEscritura(ctx.sDirOrigen),
           "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo '" + RutaParaMensaje(zip) + "'");
   for (size_t i = 0; i < lista.size(); ++i) {

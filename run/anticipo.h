@@ -39,8 +39,8 @@ class Anticipo {
   // columns to `listado`, gives its count and the tag of the check's reading
   // of the file; false, with nothing moved, when there is none for those
   // arguments (or it failed).
-  bool TomaDuplicados(const std::string& archivo, int32_t columnas, const std::string& listado, int32_t& duplicados,
-                      std::string& marca);
+  bool TomaDuplicados(const std::string& archivo, int32_t columnas, const std::string& listado,
+                      int32_t& duplicados, std::string& marca);
 
  private:
   const std::string ruta_;

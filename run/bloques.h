@@ -3,8 +3,8 @@
 #pragma once
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -65,7 +65,11 @@ class LineasEnParalelo {
 
   LineasEnParalelo(int fd, int hilos, Trabajo trabajo, size_t tamanoBloque, MarcaContenido* marca = nullptr,
                    EnOrden enOrden = nullptr)
-      : fd_(fd), tamano_(tamanoBloque), trabajo_(std::move(trabajo)), marca_(marca), enOrden_(std::move(enOrden)) {
+      : fd_(fd),
+        tamano_(tamanoBloque),
+        trabajo_(std::move(trabajo)),
+        marca_(marca),
+        enOrden_(std::move(enOrden)) {
     const int n = hilos < 1 ? 1 : hilos;
     ranuras_.resize(static_cast<size_t>(2 * n));
     for (auto& r : ranuras_) r = std::make_unique<Ranura>();

@@ -372,46 +372,51 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
   MarcaContenido marca;
   Sha1 sha;
   bool shaFallo = false;
-  LineasEnParalelo<Resultado> bloques(fd, hilos, [&](const BloqueLineas& b, Resultado& r) {
-    r.Vacia();
-    int16_t iCampo = Resultado::kSinCambio;
-    Comprobador c(*this, a, nandina, iCampo, true);
-    int32_t n = b.primera;
-    bool anotar = true;  // the business name of this line may be needed
-    std::string razon;
-    b.PorLinea([&](std::string_view vLinea) {
-      bool preparando = true;
-      try {
-        c.Prepara(vLinea, &razon);
-        if (es018 && anotar) r.razones.emplace_back(n, razon);
-        preparando = false;
-        const size_t antes = r.eventos.size();
-        c.Comprueba(vLinea, n, r);
-        anotar = r.eventos.size() != antes;
-      } catch (...) {
-        r.excepcion = std::current_exception();
-        r.lineaCorte = n;
-        r.enPreparacion = preparando;
-        r.iCampoCorte = iCampo;
-        // The name the line before left, or this line's when it got that far.
-        if (es018 && (!preparando || n > b.primera)) r.razones.emplace_back(preparando ? n - 1 : n, razon);
-        return false;
-      }
-      ++n;
-      return true;
-    });
-    if (es018 && !r.excepcion && b.lineas > 0 && (r.razones.empty() || r.razones.back().first != n - 1))
-      r.razones.emplace_back(n - 1, razon);
-    r.iCampoFinal = iCampo;
-    r.tipoDoc06 = c.ctx.iTipoDoc06;
-  }, recorrido_.bloque, &marca, [&sha, &shaFallo](const BloqueLineas& b) {
-    // The SHA-1 of the blocks as read, in file order, beside the workers.
-    try {
-      sha.Agrega(b.texto.data(), b.texto.size());
-    } catch (const std::bad_alloc&) {
-      shaFallo = true;
-    }
-  });
+  LineasEnParalelo<Resultado> bloques(
+      fd, hilos,
+      [&](const BloqueLineas& b, Resultado& r) {
+        r.Vacia();
+        int16_t iCampo = Resultado::kSinCambio;
+        Comprobador c(*this, a, nandina, iCampo, true);
+        int32_t n = b.primera;
+        bool anotar = true;  // the business name of this line may be needed
+        std::string razon;
+        b.PorLinea([&](std::string_view vLinea) {
+          bool preparando = true;
+          try {
+            c.Prepara(vLinea, &razon);
+            if (es018 && anotar) r.razones.emplace_back(n, razon);
+            preparando = false;
+            const size_t antes = r.eventos.size();
+            c.Comprueba(vLinea, n, r);
+            anotar = r.eventos.size() != antes;
+          } catch (...) {
+            r.excepcion = std::current_exception();
+            r.lineaCorte = n;
+            r.enPreparacion = preparando;
+            r.iCampoCorte = iCampo;
+            // The name the line before left, or this line's when it got that far.
+            if (es018 && (!preparando || n > b.primera))
+              r.razones.emplace_back(preparando ? n - 1 : n, razon);
+            return false;
+          }
+          ++n;
+          return true;
+        });
+        if (es018 && !r.excepcion && b.lineas > 0 && (r.razones.empty() || r.razones.back().first != n - 1))
+          r.razones.emplace_back(n - 1, razon);
+        r.iCampoFinal = iCampo;
+        r.tipoDoc06 = c.ctx.iTipoDoc06;
+      },
+      recorrido_.bloque, &marca,
+      [&sha, &shaFallo](const BloqueLineas& b) {
+        // The SHA-1 of the blocks as read, in file order, beside the workers.
+        try {
+          sha.Agrega(b.texto.data(), b.texto.size());
+        } catch (const std::bad_alloc&) {
+          shaFallo = true;
+        }
+      });
 
   int16_t tipoDoc06 = 0;  // the state the next block starts with
   const BloqueLineas* b;

@@ -21,8 +21,8 @@ class VerificacionesMotor : public VerificacionesClave {
     estado_.marca = marca;
     estado_.anticipado = nullptr;
     if (anticipo != nullptr)
-      estado_.anticipado = [anticipo](const std::string& archivo, int32_t columnas, const std::string& listado,
-                                      int32_t& duplicados, std::string& leido) {
+      estado_.anticipado = [anticipo](const std::string& archivo, int32_t columnas,
+                                      const std::string& listado, int32_t& duplicados, std::string& leido) {
         return anticipo->TomaDuplicados(archivo, columnas, listado, duplicados, leido);
       };
   }

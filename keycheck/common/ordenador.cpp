@@ -646,7 +646,9 @@ int Ordenador::Vuelca(Lote& lote) {
 }
 
 // A small budget writes through a smaller buffer.
-size_t Ordenador::TamanoEscritura() const { return std::clamp(presupuesto_ / 4, kEscrituraMinima, kEscritura); }
+size_t Ordenador::TamanoEscritura() const {
+  return std::clamp(presupuesto_ / 4, kEscrituraMinima, kEscritura);
+}
 
 size_t Ordenador::TamanoLectura(size_t vias) const {
   return std::clamp(presupuesto_ / (2 * std::max<size_t>(vias, 1)), kLecturaMinima, kLecturaMaxima);

@@ -114,7 +114,8 @@ bool Repetidas::Agrega(uint64_t numero, std::string_view linea) {
 void Repetidas::PasaAOtroModo() {
   modo_ = releible_ ? Modo::kNumeros : Modo::kOrdenadas;
   if (modo_ == Modo::kOrdenadas) ordenadas_ = std::make_unique<Ordenador>(directorio_, presupuesto_ / 2);
-  for (const Linea& l : lineas_) AgregaNumerada(l.numero, std::string_view(bytes_.data() + l.inicio, l.largo));
+  for (const Linea& l : lineas_)
+    AgregaNumerada(l.numero, std::string_view(bytes_.data() + l.inicio, l.largo));
   std::vector<Linea>().swap(lineas_);
   std::string().swap(bytes_);
 }
@@ -158,7 +159,8 @@ Repetidas::Resultado Repetidas::Escribe(std::FILE* in, std::FILE* out) {
     case Modo::kOrdenadas: {
       Registro r;
       while (ordenadas_->Siguiente(r)) {
-        if (std::fwrite(r.dato.data(), 1, r.dato.size(), out) != r.dato.size()) return Resultado::kFalloSalida;
+        if (std::fwrite(r.dato.data(), 1, r.dato.size(), out) != r.dato.size())
+          return Resultado::kFalloSalida;
       }
       if (ordenadas_->Error() == 0) return Resultado::kEscritas;
       Falla(ordenadas_->Error());

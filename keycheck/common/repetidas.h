@@ -40,7 +40,9 @@ class SumaDeLineas {
   static SumaDeLineas Vacia(const SumaDeLineas& otra);
 
   void Agrega(uint64_t numero, std::string_view linea);
-  bool operator==(const SumaDeLineas& otra) const { return suma_[0] == otra.suma_[0] && suma_[1] == otra.suma_[1]; }
+  bool operator==(const SumaDeLineas& otra) const {
+    return suma_[0] == otra.suma_[0] && suma_[1] == otra.suma_[1];
+  }
 
  private:
   uint64_t claves_[2][4];

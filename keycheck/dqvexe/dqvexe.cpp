@@ -137,8 +137,8 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     return -1;
   };
   auto fallaTemporal = [&](const std::string& directorio, int error) {
-    std::fprintf(stderr, "dqvexe: fichero temporal en %s: %s\n", directorio.empty() ? "." : directorio.c_str(),
-                 std::strerror(error));
+    std::fprintf(stderr, "dqvexe: fichero temporal en %s: %s\n",
+                 directorio.empty() ? "." : directorio.c_str(), std::strerror(error));
     return falla();
   };
 

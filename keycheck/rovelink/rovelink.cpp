@@ -139,7 +139,8 @@ class Reporte {
 
  private:
   void Pon(std::string_view linea) {
-    if (abierto_ && escrito_) escrito_ = std::fwrite(linea.data(), 1, linea.size(), salida_.get()) == linea.size();
+    if (abierto_ && escrito_)
+      escrito_ = std::fwrite(linea.data(), 1, linea.size(), salida_.get()) == linea.size();
   }
 
   const char* ruta_;

@@ -288,7 +288,8 @@ TEST_F(DuplicadosTest, LeidoDistintoQueLoVerificadoEsCambio) {
     } else {
       const RuntimeError e = ErrorDe([&] { Duplicados(nombre); });
       EXPECT_EQ(e.Number(), 75);
-      EXPECT_NE(e.Description().find(nombre + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
+      EXPECT_NE(e.Description().find(nombre + "' cambió mientras se evaluaba"), std::string::npos)
+          << e.what();
       EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
     }
     EXPECT_EQ(tomado, c.anticipado);
@@ -440,7 +441,9 @@ TEST_F(DuplicadosTest, CoaVerificadorQueFallaConElArchivoCambiado) {
   EscribeArchivo(Origen(nombre), "a|b\r\n");
   estado_.marca = test::MarcaDeArchivo(Origen(nombre));
   fs::remove(Prog("dqvexe"));
-  EscribeArchivo(Prog("dqvexe"), "#!/bin/sh\nprintf 'c|d\\r\\n' >> \"$1\"\n: > \"$2\"\n: > \"$(dirname \"$2\")/__db.testdb.db\"\nexit 255\n");
+  EscribeArchivo(Prog("dqvexe"),
+                 "#!/bin/sh\nprintf 'c|d\\r\\n' >> \"$1\"\n: > \"$2\"\n: > \"$(dirname "
+                 "\"$2\")/__db.testdb.db\"\nexit 255\n");
   ::chmod(Prog("dqvexe").c_str(), 0755);
   const RuntimeError e = ErrorDe([&] { VerificaDuplicadosCOA(env_, sesion_, origen_, nombre, estado_); });
   EXPECT_EQ(e.Number(), 75);

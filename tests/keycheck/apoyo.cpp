@@ -1,8 +1,8 @@
 #include "tests/keycheck/apoyo.h"
 
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>

@@ -268,7 +268,9 @@ TEST_F(Dqvexe, CorridaMatadaNoDejaSalida) {
 
   MataATiempos(
       dir.Ruta(), usual,
-      [](const std::string& carpeta) { EscribeArchivo(carpeta + "/testdb.out", "de una corrida anterior\n"); },
+      [](const std::string& carpeta) {
+        EscribeArchivo(carpeta + "/testdb.out", "de una corrida anterior\n");
+      },
       [&](const std::string& carpeta) {
         return LanzaDqvexe({entrada, carpeta + "/testdb.db", "1", carpeta + "/testdb.out"}, carpeta);
       },
@@ -380,7 +382,8 @@ TEST_P(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces) {
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::pair<const char*, std::string> formas[] = {
-      {"tubería en /dev/stdin", "cat '" + entrada + "' | " + Programa() + " /dev/stdin testdb.db 1 testdb.out"},
+      {"tubería en /dev/stdin",
+       "cat '" + entrada + "' | " + Programa() + " /dev/stdin testdb.db 1 testdb.out"},
       {"FIFO", "(cat '" + entrada + "' >fifo &) && " + Programa() + " fifo testdb.db 1 testdb.out"},
   };
   for (const auto& [forma, comando] : formas) {
@@ -391,7 +394,7 @@ TEST_P(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces) {
     EXPECT_TRUE(fs::exists(salida) && LeeArchivo(salida) == m.duplicadas);
     EXPECT_EQ(VuelcaBase(base), esperada);
     EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(entrada).filename().string(), "fifo",
-                                                              "testdb.db", "testdb.out"}));
+                                                             "testdb.db", "testdb.out"}));
   }
 }
 
@@ -427,8 +430,8 @@ const Cambio kCambios[] = {
        Reescribe(e, d.substr(0, d.rfind('\n', d.size() - 2) + 1));
      },
      true},
-    {"LineaAgregadaAlPrincipio", [](const std::string& e, const std::string& d) { Reescribe(e, "k|x|x\r\n" + d); },
-     true},
+    {"LineaAgregadaAlPrincipio",
+     [](const std::string& e, const std::string& d) { Reescribe(e, "k|x|x\r\n" + d); }, true},
     // The first line is the first of its key: it was never set aside.
     {"LineaNoRepetidaCambiada",
      [](const std::string& e, const std::string& d) {
@@ -437,8 +440,8 @@ const Cambio kCambios[] = {
        Reescribe(e, otro);
      },
      false},
-    {"LineasAgregadasAlFinal", [](const std::string& e, const std::string& d) { Reescribe(e, d + "k|0|x\r\n"); },
-     false},
+    {"LineasAgregadasAlFinal",
+     [](const std::string& e, const std::string& d) { Reescribe(e, d + "k|0|x\r\n"); }, false},
     // Another file under the input's name: the run reads the one it opened.
     {"OtroArchivoConSuNombre",
      [](const std::string& e, const std::string&) {

@@ -1,8 +1,6 @@
 // dqvexe's store of repeated lines on its own: lines set aside in any order
 // come out in input order under every memory split, and an input read again
 // must hold the lines that were set aside.
-#include "keycheck/common/repetidas.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "keycheck/common/repetidas.h"
 #include "tests/support/dir_temporal.h"
 
 namespace zev::test {
@@ -93,7 +92,8 @@ TEST_P(RepetidasCasos, SalenEnOrdenDeEntrada) {
   EXPECT_EQ(r->Relee(), GetParam().relee);
   std::string escrito;
   EXPECT_EQ(Escribe(*r, escrito), Repetidas::Resultado::kEscritas);
-  EXPECT_TRUE(escrito == Esperado()) << escrito.size() << " bytes written, " << Esperado().size() << " expected";
+  EXPECT_TRUE(escrito == Esperado()) << escrito.size() << " bytes written, " << Esperado().size()
+                                     << " expected";
   // Temporary runs leave nothing behind.
   EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{"entrada.txt", "salida.txt"}));
 }

@@ -358,7 +358,8 @@ TEST_F(RovCheck, LlamadaMatadaNoDejaReportes) {
         for (const std::string& n : Listado(carpeta)) {
           EXPECT_TRUE(n != "msd1.txt" && n != "dmsc1.txt") << n;
           if (AdmiteSinNombre(carpeta))
-            EXPECT_TRUE(n == "kmxpadre.db" || n == "kmxhijo.db" || n == "kmxhijo2.db" || n.starts_with("__db.kmx"))
+            EXPECT_TRUE(n == "kmxpadre.db" || n == "kmxhijo.db" || n == "kmxhijo2.db" ||
+                        n.starts_with("__db.kmx"))
                 << n;
         }
       });

@@ -265,8 +265,8 @@ TEST(CifradoMarca, OtrosBytesOtraMarca) {
     m.Agrega(b.data(), b.size());
     return m.Hex();
   };
-  std::vector<std::string> variantes = {base, base + "\n", base.substr(0, base.size() - 1), "", std::string(16, '\0'),
-                                        std::string(17, '\0')};
+  std::vector<std::string> variantes = {base, base + "\n",           base.substr(0, base.size() - 1),
+                                        "",   std::string(16, '\0'), std::string(17, '\0')};
   for (size_t p : {size_t{0}, size_t{15}, size_t{16}, size_t{99'999}, base.size() - 1}) {
     std::string v = base;
     v[p] = static_cast<char>(v[p] ^ 1);

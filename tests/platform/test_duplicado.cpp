@@ -17,8 +17,8 @@
 #include "platform/errors.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
-#include "tests/support/marca.h"
 #include "tests/support/error_de.h"
+#include "tests/support/marca.h"
 
 namespace zev {
 namespace {

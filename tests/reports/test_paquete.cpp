@@ -298,10 +298,10 @@ TEST_F(Paquete, ArchivoDeOtrosBytesNoSeEmpaqueta) {
   };
   const std::vector<Caso> casos = {
       {"el archivo", "016", [](ContextoPaquete&) {}, kDatos},
-      {"un archivo del conjunto 031", "031", [&](ContextoPaquete& c) { c.aMarcas[1] = test::MarcaDe("otro"); },
-       "IQ2.txt"},
-      {"el resumen del conjunto 031", "031", [&](ContextoPaquete& c) { c.aMarcas[2] = test::MarcaDe("otro"); },
-       bf},
+      {"un archivo del conjunto 031", "031",
+       [&](ContextoPaquete& c) { c.aMarcas[1] = test::MarcaDe("otro"); }, "IQ2.txt"},
+      {"el resumen del conjunto 031", "031",
+       [&](ContextoPaquete& c) { c.aMarcas[2] = test::MarcaDe("otro"); }, bf},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.que);
@@ -329,7 +329,8 @@ TEST_F(Paquete, ArchivoDeOtrosBytesNoSeEmpaqueta) {
     const RuntimeError e =
         ErrorDe([&] { EncriptaFiles(p.ctx, leido.sha1, c.fuente == "031" ? "IQ_x" : kDatos); });
     EXPECT_EQ(e.Number(), 75) << e.what();
-    EXPECT_NE(e.Description().find(c.nombrado + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
+    EXPECT_NE(e.Description().find(c.nombrado + "' cambió mientras se evaluaba"), std::string::npos)
+        << e.what();
     EXPECT_EQ(Listado(p.dt.Ruta()), antes);
     EXPECT_EQ(p.ctx.sRutaZip, "");
     if (c.fuente == "031") {

@@ -111,7 +111,8 @@ TEST(Anticipo, TomaElZipDeLosBytesLeidos) {
           // The loop read the file as it is now; the zip holds what was there.
           const RuntimeError e = ErrorDe([&] { a.TomaZip(ruta, destino, MarcaDe(otro)); });
           EXPECT_EQ(e.Number(), 75);
-          EXPECT_NE(e.Description().find(k004 + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
+          EXPECT_NE(e.Description().find(k004 + "' cambió mientras se evaluaba"), std::string::npos)
+              << e.what();
           break;
         }
       }

@@ -62,7 +62,9 @@ struct Caso {
   bool alLado;  // the file is large enough for the work beside the loop
 };
 
-void PrintTo(const Caso& c, std::ostream* os) { *os << c.cambio->nombre << (c.alLado ? "AlLado" : "EnOrden"); }
+void PrintTo(const Caso& c, std::ostream* os) {
+  *os << c.cambio->nombre << (c.alLado ? "AlLado" : "EnOrden");
+}
 
 class CambioDurante : public EntornoEjecucion, public ::testing::WithParamInterface<Caso> {
  protected:
@@ -121,7 +123,8 @@ class CambioDurante : public EntornoEjecucion, public ::testing::WithParamInterf
     for (const auto& f : Listado(prog.Ruta()))
       if (f[0] == '.') r.ocultos.push_back(f);
     const std::string correctos = prog / kReportesCorrectos;
-    r.hayConstanciaAlFinal = ExisteArchivo(correctos + "/" + k004) || ExisteArchivo(correctos + "/" + k004 + ".pdf");
+    r.hayConstanciaAlFinal =
+        ExisteArchivo(correctos + "/" + k004) || ExisteArchivo(correctos + "/" + k004 + ".pdf");
     if (constancias.count(k004)) r.constancia = constancias.at(k004);
     r.archivo = LeeArchivo(datos / k004);
     return r;
@@ -166,7 +169,8 @@ TEST_P(CambioDurante, SeEmpaquetaLoVerificadoOSeDetiene) {
     ASSERT_EQ(r.paquetes.size(), 1u);
     const auto& [nombre, contenido] = *r.paquetes.begin();
     const bool esOriginal = contenido == original;
-    EXPECT_TRUE(esOriginal || (contenido == cambiado && cambiadoConsistente)) << "the package holds other bytes";
+    EXPECT_TRUE(esOriginal || (contenido == cambiado && cambiadoConsistente))
+        << "the package holds other bytes";
     EXPECT_EQ(nombre, (esOriginal ? antes : despues).paquetes.begin()->first);
     EXPECT_EQ(r.constancia, (esOriginal ? antes : despues).constancia) << "the constancia is of other bytes";
   }

@@ -17,7 +17,8 @@ CambioEnLectura::CambioEnLectura(const std::string& ruta, int n, std::function<v
 CambioEnLectura::~CambioEnLectura() { FijaGanchoLectura(nullptr); }
 
 void CambioEnLectura::AntesDeLeer(int fd) {
-  struct stat leido {}, st {};
+  struct stat leido {
+  }, st{};
   if (::fstat(fd, &leido) != 0 || ::stat(ruta_.c_str(), &st) != 0 || leido.st_dev != st.st_dev ||
       leido.st_ino != st.st_ino)
     return;
