@@ -44,9 +44,9 @@ class Sha1 {
 
 // A keyed 128-bit tag of bytes given piece by piece: Poly1305 under a key
 // drawn at random once per process. Two readings of a file read the same
-// bytes when their tags are equal; a change goes unseen with a chance of
-// about one in 2^100 per megabyte, whatever the change, since the key never
-// leaves the process. Several times cheaper than SHA-1.
+// bytes when their tags are equal; a change goes unseen with a chance below
+// one in 2^60 for any file under a terabyte, whatever the change, since the
+// key never leaves the process. Several times cheaper than SHA-1.
 class MarcaContenido {
  public:
   MarcaContenido();
