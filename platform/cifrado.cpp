@@ -9,7 +9,6 @@
 #include "platform/cifrado.h"
 
 #include <fcntl.h>
-#include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -133,17 +132,15 @@ int aes_enc_file(const std::string& entrada, const std::string& salida, const st
 
 struct Sha1::Estado {
   std::unique_ptr<EVP_MD_CTX, BorraCtx> ctx{EVP_MD_CTX_new()};
-  bool ok = false;
   void Inicia() {
-    ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) == 1;
-    if (!ok) ERR_clear_error();
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) {
+      ERR_clear_error();
+      throw std::bad_alloc();
+    }
   }
 };
 
-Sha1::Sha1() : e_(std::make_unique<Estado>()) {
-  e_->Inicia();
-  if (!e_->ok) throw std::bad_alloc();
-}
+Sha1::Sha1() : e_(std::make_unique<Estado>()) { e_->Inicia(); }
 
 Sha1::~Sha1() = default;
 
@@ -230,16 +227,15 @@ std::string MarcaContenido::Hex() {
 namespace {
 
 // Reads a file through LeeTodo into `h` (Agrega of each piece); 0, 1 when
-// it cannot be read, 2 when hashing fails, 3 when `*cancelar` turned true.
+// it cannot be read, 2 when hashing fails.
 template <class H>
-int LeeArchivoEn(const std::string& ruta, H& h, const std::atomic<bool>* cancelar) {
+int LeeArchivoEn(const std::string& ruta, H& h) {
   int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 1;
   CierraFd cierra(fd);
   std::unique_ptr<unsigned char[]> buf(new unsigned char[kBloque]);  // not zeroed
   try {
     for (;;) {
-      if (cancelar != nullptr && cancelar->load(std::memory_order_relaxed)) return 3;
       ssize_t n = LeeTodo(fd, buf.get(), kBloque);
       if (n < 0) return 1;  // unreadable (a directory, an I/O error)
       if (n == 0) return 0;
@@ -252,10 +248,10 @@ int LeeArchivoEn(const std::string& ruta, H& h, const std::atomic<bool>* cancela
 
 }  // namespace
 
-int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest, const std::atomic<bool>* cancelar) {
+int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest) {
   try {
     Sha1 sha;
-    const int r = LeeArchivoEn(ruta, sha, cancelar);
+    const int r = LeeArchivoEn(ruta, sha);
     if (r == 0) digest = sha.Final();
     return r;
   } catch (const std::bad_alloc&) {
@@ -266,7 +262,7 @@ int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest, const st
 int ResumeArchivo(const std::string& ruta, Resumen& resumen) {
   try {
     ResumenEnCurso r;
-    const int e = LeeArchivoEn(ruta, r, nullptr);
+    const int e = LeeArchivoEn(ruta, r);
     if (e == 0) resumen = r.Final();
     return e;
   } catch (const std::bad_alloc&) {

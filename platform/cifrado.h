@@ -1,7 +1,6 @@
 // Stand-ins for the outside file cipher and file hash.
 #pragma once
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -92,10 +91,8 @@ class ResumenEnCurso {
 int ResumeArchivo(const std::string& ruta, Resumen& resumen);
 
 // SHA-1 of a file. Returns 0 and fills `digest` on success, non-zero when the
-// file cannot be read or `*cancelar` turned true while reading (digest left
-// as it was).
-int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest,
-              const std::atomic<bool>* cancelar = nullptr);
+// file cannot be read (digest left as it was).
+int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest);
 
 // 40 lowercase hexadecimal characters, high nibble first.
 std::string BytesAHex(const uint8_t* bytes, size_t n);

@@ -213,7 +213,7 @@ bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, 
         za, [](zip_t*, void* c) { return static_cast<const std::atomic<bool>*>(c)->load() ? 1 : 0; }, nullptr,
         const_cast<std::atomic<bool>*>(cancelar));
   bool ok = true;
-  for (size_t i = 0; i < rutas.size() && ok; ++i) {
+  for (size_t i = 0; i < rutas.size(); ++i) {
     const std::string& ruta = rutas[i];
     const std::string nombre = NombreBase(ruta);
     const int fd = nombre.empty() ? -1 : ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);

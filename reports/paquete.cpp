@@ -55,16 +55,23 @@ bool EsDigest(const std::string& h) {
   return true;
 }
 
+// A file that could not be read for its digest: its error.
+[[noreturn]] void FallaResumen(const std::string& ruta) {
+  int n = ErrorLectura(ruta);
+  Falla(n != 0 ? n : 57, "No se pudo leer el archivo '" + RutaParaMensaje(ruta) + "' para calcular su resumen");
+}
+
 }  // namespace
 
-std::string HashArchivo(const std::string& ruta) { return ResumenArchivo(ruta).sha1; }
+std::string HashArchivo(const std::string& ruta) {
+  std::array<uint8_t, 20> digest{};
+  if (FileToSha(ruta, digest) != 0) FallaResumen(ruta);
+  return BytesAHex(digest.data(), digest.size());
+}
 
 Resumen ResumenArchivo(const std::string& ruta) {
   Resumen r;
-  if (ResumeArchivo(ruta, r) != 0) {
-    int n = ErrorLectura(ruta);
-    Falla(n != 0 ? n : 57, "No se pudo leer el archivo '" + RutaParaMensaje(ruta) + "' para calcular su resumen");
-  }
+  if (ResumeArchivo(ruta, r) != 0) FallaResumen(ruta);
   return r;
 }
 
