@@ -3,10 +3,21 @@
 #include "app/aplicacion.h"
 #include "app/form1.h"
 #include "app/frmlogin.h"
+#include "platform/cifrado.h"
+#include "platform/errors.h"
+#include "platform/ui.h"
 
 namespace zev {
 
 bool Main(Aplicacion& app) {
+  // Without the content tag no package could be proven to hold what was
+  // checked: say so once, before anything else.
+  try {
+    CompruebaMarca();
+  } catch (const RuntimeError& e) {
+    if (app.env.ui != nullptr) app.env.ui->MsgBox(e.Description(), vbCritical, "");
+    return false;
+  }
   bool ok = false;
   {
     auto login = std::make_unique<frmLogin>(app);

@@ -12,6 +12,7 @@
 
 #include "engine/parametros.h"
 #include "keycheck/rovelink/rovelink.h"
+#include "platform/alimentador.h"
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/duplicado.h"
@@ -211,7 +212,7 @@ int32_t ColumnasDuplicados(const std::string& sname, const std::string& Nom_arch
 }
 
 std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, const Sesion& sesion,
-                               const std::string& dirOrigen, const std::string& Nom_archivo,
+                               const ArchivoDelRun& archivo, const std::string& Nom_archivo,
                                const std::string& sfuente, const std::string& sname,
                                EstadoDuplicados& estado) {
   if (!TextoIgual(sfuente, "1")) return std::string();
@@ -230,20 +231,17 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
                                 " no tiene el número de columnas");
     CDbl(campos[1]);  // must be numeric (13)
 
-    const std::string p = Trim(UneRuta(dirOrigen, Nom_archivo));
+    const std::string& p = archivo.Ruta();
     const int32_t columnas = ColumnasDuplicados(sname, Nom_archivo);
     // The report is written straight as the listing and removed when empty.
     const std::string nombreListado = "duplic_" + base + "err";
     const std::string listado = Listado(env, nombreListado);
     int32_t duplicados;
-    std::string leido;  // tag of what the check read
+    Marca leida;  // tag of what the check read
     try {
-      if (!estado.anticipado || !estado.anticipado(p, columnas, listado, duplicados, leido)) {
-        OpcionesDuplicado o;
-        o.marca = &leido;
-        duplicados = ValidaDuplicado(p, p + "db", columnas, listado, env.dirPrograma, o);
-      }
-      if (!estado.marca.empty() && leido != estado.marca) throw ArchivoCambiado(p);
+      if (!estado.anticipado || !estado.anticipado(columnas, listado, duplicados, leida))
+        duplicados = ValidaDuplicado(archivo.Fd(), p, p + "db", columnas, listado, env.dirPrograma, leida);
+      archivo.Prueba(leida);
     } catch (...) {
       EliminaArchivo(listado);
       throw;
@@ -259,9 +257,9 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
   return mensaje;
 }
 
-std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, const std::string& dirOrigen,
+std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, const ArchivoDelRun& archivo,
                                   const std::string& Nom_archivo, EstadoDuplicados& estado) {
-  const std::string entrada = Trim(UneRuta(dirOrigen, Nom_archivo));
+  const std::string& entrada = archivo.Ruta();
   // Scratch files live in the program directory, never among the user's files.
   const std::string base = env.Ruta("testdb.db");
   const std::string salida = env.Ruta("testdb.out");
@@ -273,30 +271,38 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
   EliminaArchivo(salida);  // a stale output must not pass for this one
   const std::string programa = env.Ruta("dqvexe");
   int codigo;
-  try {
-    codigo = EjecutaProceso({programa, entrada, base, "1,2,4,5,6", salida});
-  } catch (const RuntimeError& e) {
-    throw RuntimeError(e.Number(), "No se pudo iniciar el verificador de duplicados " + programa + ": " +
-                                       DescripcionErrorVB(e.Number()));
+  Alimentador::Fin leido;
+  {
+    // The program reads the run's own reading of the file, on its standard
+    // input: what it checked is what the tag of the feeding names.
+    Alimentador alimenta(archivo.Fd(), entrada);
+    try {
+      codigo = EjecutaProceso({programa, "/dev/stdin", base, "1,2,4,5,6", salida}, true, alimenta.Lectura());
+    } catch (const RuntimeError& e) {
+      throw RuntimeError(e.Number(), "No se pudo iniciar el verificador de duplicados " + programa + ": " +
+                                         DescripcionErrorVB(e.Number()));
+    }
+    leido = alimenta.Termina();
   }
-  if (!ExisteArchivo(salida) && !estado.marca.empty()) {
-    // A failed check may have met the file changing under it.
-    Resumen r;
-    if (ResumeArchivo(entrada, r) == 0 && r.marca != estado.marca) throw ArchivoCambiado(entrada);
-  }
-  if (Tamano(salida) > 0) {
+  auto noPudo = [&]() {
+    return RuntimeError(75, "El verificador de duplicados no pudo revisar el archivo " + entrada + " (código " +
+                                CStr(static_cast<long>(codigo)) + ")");
+  };
+  if (leido.completo) archivo.Prueba(leido.marca);
+  const uintmax_t tamano = Tamano(salida);  // none: the program failed (53 naming it)
+  // A program that stopped before the end of the file checked only a part.
+  if (!leido.completo) throw noPudo();
+  if (tamano > 0) {
     Copia(salida, listado);
     estado.listados.push_back(nombreListado);
     return MensajeDuplicados(sesion, Nom_archivo);
   }
   // An empty output with a non-zero end means the check did not run.
-  if (codigo != 0)
-    throw RuntimeError(75, "El verificador de duplicados no pudo revisar el archivo " + entrada +
-                               " (código " + CStr(static_cast<long>(codigo)) + ")");
+  if (codigo != 0) throw noPudo();
   return std::string();
 }
 
-std::string ValidaIntegridad(const Entorno& env, const RutaDeArchivo& rutaDe, const std::string& anho,
+std::string ValidaIntegridad(const Entorno& env, const ArchivoDe& archivoDe, const std::string& anho,
                              const std::string& mes, const std::string& Nom_archivo,
                              const std::string& /*nrovalidacion*/, const std::string& /*sfuentVIR*/,
                              const std::string& scodFuente, EstadoDuplicados& estado) {
@@ -328,12 +334,17 @@ std::string ValidaIntegridad(const Entorno& env, const RutaDeArchivo& rutaDe, co
     const std::string nombreDmsc = "dmsc" + n + ".txt";
     const std::string msd = Listado(env, nombreMsd);
     const std::string dmsc = Listado(env, nombreDmsc);
-    const std::string padre = rutaDe(A);
-    const std::string hijo = rutaDe(B);
-    for (const std::string* r : {&padre, &hijo})
-      if (!ExisteArchivo(*r))
-        throw RuntimeError(
-            53, "No se encontró el archivo " + *r + " para verificar la integridad de " + A + " y " + B);
+    auto abre = [&](const std::string& nombre) -> ArchivoDelRun& {
+      try {
+        return archivoDe(nombre);
+      } catch (const RuntimeError& e) {
+        if (e.Number() != 53 && e.Number() != 76) throw;
+        throw RuntimeError(53, "No se encontró el archivo " + nombre + " para verificar la integridad de " + A +
+                                   " y " + B);
+      }
+    };
+    ArchivoDelRun& padre = abre(A);
+    ArchivoDelRun& hijo = abre(B);
 
     if (!estado.rovelink) {
       const std::string lib = env.Ruta("librovelink.so");
@@ -343,12 +354,36 @@ std::string ValidaIntegridad(const Entorno& env, const RutaDeArchivo& rutaDe, co
         throw RuntimeError(e.Number(), "No se pudo verificar la integridad de los archivos. " + e.Description());
       }
     }
+    // The library reads the run's own reading of each file through a pipe:
+    // what it checked is what the tags of the feeding name.
+    Alimentador::Fin leidoPadre, leidoHijo;
     {
-      EnDirectorio enPrograma(env.dirPrograma);
-      estado.rovelink->RovCheckData(padre, hijo, clavesPadre, clavesHijo, msd, dmsc);
+      Alimentador alimentaPadre(padre.Fd(), padre.Ruta());
+      Alimentador alimentaHijo(hijo.Fd(), hijo.Ruta());
+      {
+        EnDirectorio enPrograma(env.dirPrograma);
+        estado.rovelink->RovCheckData(alimentaPadre.RutaLectura(), alimentaHijo.RutaLectura(), clavesPadre,
+                                      clavesHijo, msd, dmsc);
+      }
+      leidoPadre = alimentaPadre.Termina();
+      leidoHijo = alimentaHijo.Termina();
     }
-    if (!ExisteArchivo(msd) && !ExisteArchivo(dmsc))
+    // A file that changed spoils the check of both files of the relation.
+    auto prueba = [](ArchivoDelRun& archivo, const Alimentador::Fin& leido, const ArchivoDelRun& otro) {
+      if (!leido.completo) return;
+      try {
+        archivo.Fija(leido.marca);
+      } catch (const ArchivoCambiado&) {
+        throw ArchivoCambiado(archivo.Ruta(), {otro.Ruta()});
+      }
+    };
+    prueba(padre, leidoPadre, hijo);
+    prueba(hijo, leidoHijo, padre);
+    if ((!ExisteArchivo(msd) && !ExisteArchivo(dmsc)) || !leidoPadre.completo || !leidoHijo.completo) {
+      EliminaArchivo(msd);
+      EliminaArchivo(dmsc);
       throw RuntimeError(75, "No se pudo verificar la integridad entre " + A + " y " + B);
+    }
 
     const int32_t r = LeeBytes(msd, dmsc);
     if (i <= 3) {

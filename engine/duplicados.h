@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/lectura.h"
 #include "engine/sesion.h"
 #include "engine/tablas.h"
+#include "platform/cifrado.h"
 #include "platform/entorno.h"
 
 namespace zev {
@@ -38,18 +40,12 @@ struct EstadoDuplicados {
   // Library binding, made at the first integrity check and kept (Limpia
   // keeps it too).
   std::shared_ptr<EnlaceRovelink> rovelink;
-  // Tag (MarcaContenido) of the bytes the record checks read of the file
-  // being checked ("" unknown): a check that reads other bytes raises
-  // ArchivoCambiado.
-  std::string marca;
-  // A duplicate check made beforehand: given the file path, key-column
-  // count and listing path VerificaDuplicados would check with, it either
-  // puts that check's report at the listing path and gives its count and the
-  // tag of the bytes it read (true), or does nothing (false) and the check
-  // is made here.
-  std::function<bool(const std::string& archivo, int32_t columnas, const std::string& listado,
-                     int32_t& duplicados, std::string& leido)>
-      anticipado;
+  // A duplicate check made beforehand on the file being checked: given the
+  // key-column count and listing path VerificaDuplicados would check with,
+  // it either puts that check's report at the listing path and gives its
+  // count and the tag of the bytes it read (true), or does nothing (false)
+  // and the check is made here.
+  std::function<bool(int32_t columnas, const std::string& listado, int32_t& duplicados, Marca& leida)> anticipado;
 
   // Start of a run: every text, the listing names and the set read cleared.
   void Limpia();
@@ -73,46 +69,52 @@ int32_t ColumnasDuplicados(const std::string& sname, const std::string& Nom_arch
 // Key column list "1,2,...,n,0"; n = 0 gives "0".
 std::string cadenapksIR(int16_t sparametro);
 
-// Duplicate-key check of one data file (dirOrigen/Nom_archivo) against the
-// duplicate relation of its structure key in "DuplicadoIR.txt" (set "004").
-// sfuente = aFuente(4) (the check runs only for "1"), sname = aFuente(1).
-// Returns "" (no duplicates, no relation, no check) or the message
-// sRucUsuario & file number & 34 blanks & "Presenta duplicados " & CR; with
-// duplicates the listing "duplic_" & name without ".txt" & "err" is left in
-// "Errores Encontrados". Run-time errors raise RuntimeError; a check that
-// read other bytes than estado.marca's raises ArchivoCambiado.
+// Duplicate-key check of one data file of the run (`archivo`, named
+// Nom_archivo) against the duplicate relation of its structure key in
+// "DuplicadoIR.txt" (set "004"). sfuente = aFuente(4) (the check runs only
+// for "1"), sname = aFuente(1). Returns "" (no duplicates, no relation, no
+// check) or the message sRucUsuario & file number & 34 blanks & "Presenta
+// duplicados " & CR; with duplicates the listing "duplic_" & name without
+// ".txt" & "err" is left in "Errores Encontrados". Run-time errors raise
+// RuntimeError; a check that read other bytes than the run's raises
+// ArchivoCambiado.
 std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, const Sesion& sesion,
-                               const std::string& dirOrigen, const std::string& Nom_archivo,
+                               const ArchivoDelRun& archivo, const std::string& Nom_archivo,
                                const std::string& sfuente, const std::string& sname,
                                EstadoDuplicados& estado);
 
-// Duplicate-key check of a source "030" file through "dqvexe" of the
-// program directory (key: fields 2, 3, 5, 6, 7). Returns "" or the same
-// message as VerificaDuplicados; with duplicates the listing "duplic_" &
-// RUC and file number & ".err" is left in "Errores Encontrados". Its
-// scratch files ("testdb.db", its provisional "__db.testdb.db",
-// "testdb.out") live in the program directory and are deleted. A dqvexe
-// that cannot be started, or that ends in failure without output, raises
-// RuntimeError: ArchivoCambiado when the file no longer holds the bytes of
-// estado.marca.
-std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, const std::string& dirOrigen,
+// Duplicate-key check of a source "030" file of the run through "dqvexe" of
+// the program directory (key: fields 2, 3, 5, 6, 7), which reads the run's
+// own reading of the file through a pipe on its standard input; the bytes
+// fed are proven against the run's. Returns "" or the same message as
+// VerificaDuplicados; with duplicates the listing "duplic_" & RUC and file
+// number & ".err" is left in "Errores Encontrados". Its scratch files
+// ("testdb.db", its provisional "__db.testdb.db", "testdb.out") live in the
+// program directory and are deleted. A dqvexe that cannot be started, that
+// does not read all it is fed or that ends in failure without output raises
+// RuntimeError.
+std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, const ArchivoDelRun& archivo,
                                   const std::string& Nom_archivo, EstadoDuplicados& estado);
 
-// Full path of the data file of that name (no folder) of the set being
-// evaluated.
-using RutaDeArchivo = std::function<std::string(const std::string& nombre)>;
+// The data file of that name (no folder) of the set being evaluated, as the
+// run holds it open.
+using ArchivoDe = std::function<ArchivoDelRun&(const std::string& nombre)>;
 
 // Parent/child integrity of the set, once per set after its last file: every
 // integrity relation of "DuplicadoIR.txt" whose field 0 is scodFuente runs
 // RovCheckData on the files field 1 / field 2 & anho & mes & the last 7
-// characters of Nom_archivo, each read from rutaDe(its name): the parent and
-// the child of a relation may lie in different folders. Reports "msd<i>.txt"
-// and "dmsc<i>.txt" are kept in "Errores Encontrados" when not empty. The
-// outcome is in estado.sIntegridad1 .. 9; the result is always "".
-// nrovalidacion (aFuente(6)) and sfuentVIR (aFuente(5)) are not consulted.
-// A missing parent or child raises 53 naming it; a library that cannot be
-// loaded raises RuntimeError.
-std::string ValidaIntegridad(const Entorno& env, const RutaDeArchivo& rutaDe, const std::string& anho,
+// characters of Nom_archivo, as archivoDe(their name) holds them: each is
+// fed to the library through a pipe from the run's own reading, proven
+// against the run's other readings of it (a change raises ArchivoCambiado
+// naming it, with the other file of the relation as affected). The parent
+// and the child of a relation may lie in different folders. Reports
+// "msd<i>.txt" and "dmsc<i>.txt" are kept in "Errores Encontrados" when not
+// empty. The outcome is in estado.sIntegridad1 .. 9; the result is always
+// "". nrovalidacion (aFuente(6)) and sfuentVIR (aFuente(5)) are not
+// consulted. A missing parent or child raises 53 naming it; a library that
+// cannot be loaded, or that does not read all it is fed, raises
+// RuntimeError.
+std::string ValidaIntegridad(const Entorno& env, const ArchivoDe& archivoDe, const std::string& anho,
                              const std::string& mes, const std::string& Nom_archivo,
                              const std::string& nrovalidacion, const std::string& sfuentVIR,
                              const std::string& scodFuente, EstadoDuplicados& estado);

@@ -69,12 +69,6 @@ std::string HashArchivo(const std::string& ruta) {
   return BytesAHex(digest.data(), digest.size());
 }
 
-Resumen ResumenArchivo(const std::string& ruta) {
-  Resumen r;
-  if (ResumeArchivo(ruta, r) != 0) FallaResumen(ruta);
-  return r;
-}
-
 std::string NombrePaquete(const std::string& sFuente, const std::string& scod_hash, const std::string& Nom_archivo) {
   if (!EsDigest(scod_hash))
     Falla(5, "El resumen '" + scod_hash + "' del archivo '" + RutaParaMensaje(Nom_archivo) + "' no es válido");
@@ -84,10 +78,6 @@ std::string NombrePaquete(const std::string& sFuente, const std::string& scod_ha
   if (Nom_archivo.size() <= kCorteNombre)
     Falla(5, "El nombre del archivo '" + RutaParaMensaje(Nom_archivo) + "' es demasiado corto para nombrar su paquete");
   return scod_hash + Nom_archivo.substr(0, Nom_archivo.size() - kCorteNombre) + ".zip";
-}
-
-std::string RutaZipPlano(const ContextoPaquete& ctx, const std::string& scod_hash) {
-  return UneRuta(ctx.sDirOrigen, scod_hash + ".zip");
 }
 
 std::vector<std::string> ListaInclusion(const ContextoPaquete& ctx, const std::string& rutaori,
@@ -103,36 +93,41 @@ std::vector<std::string> ListaInclusion(const ContextoPaquete& ctx, const std::s
   return lista;
 }
 
-std::string Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::string& sArchZip,
-                     const std::string& /*sDirExt*/, const std::string& scod_hash) {
-  std::vector<std::string> lista = ListaInclusion(ctx, rutaori, sArchZip);
-  // An unreadable file fails both attempts alike: name it before trying.
-  for (const auto& ruta : lista)
-    if (int n = ErrorLectura(ruta); n != 0)
-      Falla(n, "No se pudo leer el archivo '" + RutaParaMensaje(ruta) + "' para comprimirlo");
+int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::string& sArchZip,
+             const std::string& /*sDirExt*/, const std::string& /*scod_hash*/) {
+  const std::vector<std::string> lista = ListaInclusion(ctx, rutaori, sArchZip);
+  if (ctx.zipHecho)
+    if (const int hecho = ctx.zipHecho(lista); hecho >= 0) return hecho;
 
-  // The bytes each entry must hold, as the run read them.
-  std::vector<std::string> marcas;
-  if (ctx.sFuente == "031") {
-    marcas.assign(ctx.aMarcas.begin(), ctx.aMarcas.begin() + static_cast<long>(lista.size()));
-  } else {
-    marcas.assign(lista.size(), ctx.sMarca);
-  }
-
-  std::string zip = RutaZipPlano(ctx, scod_hash);
-  if (ctx.zipHecho && ctx.zipHecho(lista, marcas, zip)) return zip;
-  std::vector<EntradaZip> entradas;
-  if (!ZipCrea(zip, lista, kNivelZip, nullptr, &entradas) &&
-      !ZipCrea(zip, lista, kNivelZip, nullptr, &entradas))
-    Falla(ErrorEscritura(ctx.sDirOrigen),
-          "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo '" + RutaParaMensaje(zip) + "'");
+  // Each entry from what the run read of its file.
+  std::vector<EntradaNueva> entradas;
   for (size_t i = 0; i < lista.size(); ++i) {
-    if (!marcas[i].empty() && entradas[i].marca != marcas[i]) {
-      ::unlink(zip.c_str());
-      throw ArchivoCambiado(lista[i]);
+    const ContenidoPaquete& c = ctx.sFuente == "031" ? ctx.aContenidos[i] : ctx.contenido;
+    EntradaNueva e{NombreDe(lista[i]), -1, c.bytes, c.sello};
+    if (c.archivo != nullptr) {
+      e.fd = c.archivo->Fd();
+      if (!SelloDe(e.fd, e.sello))
+        Falla(NumeroErrorArchivo(errno, lista[i]),
+              "No se pudo leer el archivo '" + RutaParaMensaje(lista[i]) + "' para comprimirlo");
     }
+    entradas.push_back(std::move(e));
   }
-  return zip;
+
+  const std::string& D = ctx.sDirOrigen;
+  std::vector<Marca> marcas;
+  CierraFd zip(-1);
+  for (int intento = 0; intento < 2 && zip.fd < 0; ++intento) {
+    CierraFd nuevo(CreaSinNombre(D));
+    if (nuevo.fd >= 0 && ZipEscribe(nuevo.fd, entradas, kNivelZip, nullptr, &marcas)) std::swap(zip.fd, nuevo.fd);
+  }
+  if (zip.fd < 0)
+    Falla(ErrorEscritura(D), "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo comprimido de '" +
+                                 RutaParaMensaje(lista.front()) + "' en '" + RutaParaMensaje(D) + "'");
+  for (size_t i = 0; i < lista.size(); ++i) {
+    const ContenidoPaquete& c = ctx.sFuente == "031" ? ctx.aContenidos[i] : ctx.contenido;
+    if (c.archivo != nullptr) c.archivo->Prueba(marcas[i]);
+  }
+  return std::exchange(zip.fd, -1);
 }
 
 void EncriptaFiles(ContextoPaquete& ctx, const std::string& scod_hash, const std::string& Nom_archivo) {
@@ -141,16 +136,13 @@ void EncriptaFiles(ContextoPaquete& ctx, const std::string& scod_hash, const std
   const std::string& D = ctx.sDirOrigen;
   std::string paquete = UneRuta(D, NombrePaquete(ctx.sFuente, scod_hash, Nom_archivo));
   const std::string& rutaori = ctx.sDirArchivos.empty() ? D : ctx.sDirArchivos;
-  std::string zip = Comprime(ctx, rutaori, Nom_archivo, D, scod_hash);
+  const CierraFd zip(Comprime(ctx, rutaori, Nom_archivo, D, scod_hash));
 
   int errEscritura = 0;
-  int rc = aes_enc_file(zip, paquete, "E", kClave, &errEscritura);
-  if (rc != 0) {
-    // The cipher leaves no output; the plain zip made above goes too.
-    int n = errEscritura != 0 ? NumeroErrorArchivo(errEscritura, paquete) : ErrorLectura(zip);
-    if (n == 0) n = ErrorEscritura(D);
-    ::unlink(zip.c_str());
-    Falla(n, "No se pudo cifrar el archivo '" + RutaParaMensaje(zip) + "' en el paquete '" + RutaParaMensaje(paquete) + "'");
+  if (aes_enc_fd(zip.fd, paquete, "E", kClave, &errEscritura) != 0) {
+    // The cipher leaves no output.
+    int n = errEscritura != 0 ? NumeroErrorArchivo(errEscritura, paquete) : ErrorEscritura(D);
+    Falla(n, "No se pudo cifrar el archivo comprimido en el paquete '" + RutaParaMensaje(paquete) + "'");
   }
   ctx.sRutaZip = paquete;
 }

@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/lectura.h"
+#include "platform/archivos.h"
 #include "platform/cifrado.h"
 
 namespace zev {
@@ -22,6 +25,16 @@ inline constexpr int kNivelZip = 3;
 
 // Paths are joined with UneRuta (platform/entorno.h): D & "/" & name, no
 // second "/" after a D of exactly "/" (or ending in "/").
+
+// The bytes of one file to pack: a data file of the run (read from its start
+// through the run's descriptor and proven against the bytes the run fixed),
+// or bytes the run holds (the summaries it wrote), with the time and mode
+// their entry carries.
+struct ContenidoPaquete {
+  const ArchivoDelRun* archivo = nullptr;
+  std::string_view bytes;  // when there is no archivo
+  SelloArchivo sello;
+};
 
 // What the packaging reads of the main window and the run, and where it
 // leaves the package path.
@@ -39,27 +52,23 @@ struct ContextoPaquete {
   // made from (a set listed from several folders); empty: that one.
   std::array<std::string, 9> aCarpetas;
   int16_t iNroArchivos = 0;
-  // The tag (MarcaContenido) of the bytes each file must hold, as the run's
-  // reading of it found them; "" leaves it unchecked. Source "031": of each
-  // entry of aArchivos; every other source: of the one file packed.
-  std::array<std::string, 9> aMarcas;
-  std::string sMarca;
+  // What each file to pack holds, as the run read it: for source "031" each
+  // entry of aArchivos, for every other source `contenido`, the one file
+  // packed. A file is never read again by its name.
+  std::array<ContenidoPaquete, 9> aContenidos;
+  ContenidoPaquete contenido;
   std::string sRutaZip;        // full path of the package built last
-  // Puts a plain zip of exactly `lista` (the files ListaInclusion names),
-  // made beforehand as Comprime makes it, whose entries hold the bytes of
-  // `marcas` (the tags the entries must have, "" unchecked), at `destino`;
-  // false when it has none. Unset: every zip is made here.
-  std::function<bool(const std::vector<std::string>& lista, const std::vector<std::string>& marcas,
-                     const std::string& destino)>
-      zipHecho;
+  // A plain zip of exactly `lista` (the files ListaInclusion names), made
+  // beforehand as Comprime makes it and holding the bytes the run read of
+  // them: its descriptor, which the packaging then owns, or -1 when there is
+  // none. Unset: every zip is made here.
+  std::function<int(const std::vector<std::string>& lista)> zipHecho;
 };
 
 // SHA-1 of a file as 40 lowercase hexadecimal characters. The path is used
 // as given. A file that cannot be read raises 53 (missing), 76 (missing
 // folder), 57 (read error) or 75 (anything else: no permission, a folder).
 std::string HashArchivo(const std::string& ruta);
-// The SHA-1 and the tag of a file in one reading; raises as HashArchivo.
-Resumen ResumenArchivo(const std::string& ruta);
 
 // File name (no directory) of the package of `Nom_archivo` with digest
 // `scod_hash`: source "031" H & "_" & N & ".zip", every other source H & N
@@ -69,9 +78,6 @@ Resumen ResumenArchivo(const std::string& ruta);
 // deletes); a name holding "/" raises 52.
 std::string NombrePaquete(const std::string& sFuente, const std::string& scod_hash, const std::string& Nom_archivo);
 
-// Full path of the plain (intermediate) zip: D & "/" & H & ".zip".
-std::string RutaZipPlano(const ContextoPaquete& ctx, const std::string& scod_hash);
-
 // Files the plain zip holds: source "031" aCarpetas(i), or rutaori when that
 // is empty, & "/" & aArchivos(i) for i from 0 to iNroArchivos inclusive (an
 // index past 8 or below 0 raises 9); every other source the single file
@@ -79,24 +85,24 @@ std::string RutaZipPlano(const ContextoPaquete& ctx, const std::string& scod_has
 std::vector<std::string> ListaInclusion(const ContextoPaquete& ctx, const std::string& rutaori,
                                         const std::string& sArchZip);
 
-// Creates the plain zip D & "/" & H & ".zip" (deflate level 3, entries by
-// file name) holding ListaInclusion(rutaori, sArchZip), replacing an older
-// one. A listed file that is not a readable regular file raises 53/76/57/75
-// before anything is written. The zip gets a second attempt when the first
-// fails; when that fails too, 76 (missing origin) or 75 is raised, leaving no
-// zip behind. An entry whose bytes are not those of its tag (sMarca, for
-// "031" aMarcas) raises ArchivoCambiado naming its file, leaving no zip
-// behind. Returns the plain zip's path. `sDirExt` is kept for the callers'
+// Creates the plain zip (deflate level 3, entries by file name) holding
+// ListaInclusion(rutaori, sArchZip), each with the bytes ctx gives for it,
+// as an unnamed file in the origin directory D, and returns its descriptor,
+// which the caller owns: nothing of it is ever named, so nothing of it can be
+// replaced or left behind. The zip gets a second attempt when the first
+// fails; when that fails too, 76 (missing origin) or 75 is raised. An entry
+// whose bytes are not those the run read of its file raises ArchivoCambiado
+// naming the file. `sDirExt` and `scod_hash` are kept for the callers'
 // argument list and not used.
-std::string Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::string& sArchZip,
-                     const std::string& sDirExt, const std::string& scod_hash);
+int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::string& sArchZip,
+             const std::string& sDirExt, const std::string& scod_hash);
 
-// Builds, in the origin directory, the plain zip (Comprime) and the package
-// NombrePaquete enciphered from it (AES, key kClave, mode "E"), and sets
-// ctx.sRutaZip to the package's path. The plain zip stays for the caller to
-// delete. With iInconsistente non-zero nothing is built and sRutaZip keeps
-// its value. On any failure a RuntimeError is raised, sRutaZip is emptied,
-// and neither a new plain zip nor a package is left behind.
+// Builds, in the origin directory, the package NombrePaquete enciphered
+// (AES, key kClave, mode "E") from the plain zip Comprime made, read through
+// its descriptor, and sets ctx.sRutaZip to the package's path. With
+// iInconsistente non-zero nothing is built and sRutaZip keeps its value. On
+// any failure a RuntimeError is raised, sRutaZip is emptied, and no package
+// is left behind.
 void EncriptaFiles(ContextoPaquete& ctx, const std::string& scod_hash, const std::string& Nom_archivo);
 
 }  // namespace zev

@@ -3,12 +3,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
+#include <cerrno>
 #include <vector>
 
 #include "platform/duplicado.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
+#include "platform/zipfile.h"
 #include "reports/paquete.h"
 
 namespace zev {
@@ -23,15 +24,23 @@ std::string NombreOculto(const char* extension) {
 
 }  // namespace
 
-Anticipo::Anticipo(const std::string& ruta, bool zip, const std::string& carpetaZip, int32_t columnas,
+Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& carpetaZip, int32_t columnas,
                    const std::string& dirPrograma)
-    : ruta_(ruta) {
+    : archivo_(archivo) {
   if (zip) {
-    zip_ = UneRuta(carpetaZip, NombreOculto(".zip"));
-    hiloZip_ = std::thread([this] {
-      std::vector<EntradaZip> entradas;
-      zipHecho_ = ZipCrea(zip_, {ruta_}, kNivelZip, &cancelar_, &entradas);
-      if (zipHecho_) entrada_ = entradas[0];
+    hiloZip_ = std::thread([this, carpetaZip] {
+      try {
+        CierraFd fd(CreaSinNombre(carpetaZip));
+        if (fd.fd < 0 || !SelloDe(archivo_.Fd(), selloZip_)) return;
+        std::vector<Marca> marcas;
+        const EntradaNueva entrada{NombreDe(archivo_.Ruta()), archivo_.Fd(), {}, selloZip_};
+        if (!ZipEscribe(fd.fd, {entrada}, kNivelZip, &cancelar_, &marcas)) return;
+        marcaZip_ = marcas[0];
+        std::swap(zip_.fd, fd.fd);
+        zipHecho_ = true;
+      } catch (...) {
+        errorZip_ = std::current_exception();
+      }
     });
   }
   if (columnas > 0) {
@@ -41,44 +50,54 @@ Anticipo::Anticipo(const std::string& ruta, bool zip, const std::string& carpeta
       try {
         OpcionesDuplicado o;
         o.cancelar = &cancelar_;
-        o.marca = &marcaDuplicados_;
-        duplicados_ = ValidaDuplicado(ruta_, ruta_ + "db", columnas_, reporte_, dirPrograma, o);
+        const std::string& ruta = archivo_.Ruta();
+        duplicados_ = ValidaDuplicado(archivo_.Fd(), ruta, ruta + "db", columnas_, reporte_, dirPrograma,
+                                      marcaDuplicados_, o);
         duplicadosHechos_ = true;
       } catch (...) {
-        // Not taken: the run makes the check itself and meets the error there.
+        errorDuplicados_ = std::current_exception();
       }
     });
   }
 }
 
-Anticipo::~Anticipo() {
-  cancelar_ = true;
+void Anticipo::Espera() {
   if (hiloZip_.joinable()) hiloZip_.join();
   if (hiloDuplicados_.joinable()) hiloDuplicados_.join();
-  if (!zip_.empty()) ::unlink(zip_.c_str());
+}
+
+Anticipo::~Anticipo() {
+  cancelar_ = true;
+  Espera();
   if (!reporte_.empty()) ::unlink(reporte_.c_str());
 }
 
-bool Anticipo::TomaZip(const std::string& archivo, const std::string& destino, const std::string& marca) {
-  if (zip_.empty() || archivo != ruta_) return false;
-  if (hiloZip_.joinable()) hiloZip_.join();
-  if (!zipHecho_) return false;
-  if (entrada_.marca != marca) throw ArchivoCambiado(ruta_);
-  if (!MismoSello(entrada_, ruta_)) return false;
-  if (::rename(zip_.c_str(), destino.c_str()) != 0) return false;
-  zip_.clear();
-  return true;
+void Anticipo::Termina() {
+  Espera();
+  if (errorZip_) std::rethrow_exception(std::exchange(errorZip_, nullptr));
+  if (errorDuplicados_) std::rethrow_exception(std::exchange(errorDuplicados_, nullptr));
 }
 
-bool Anticipo::TomaDuplicados(const std::string& archivo, int32_t columnas, const std::string& listado,
-                              int32_t& duplicados, std::string& marca) {
-  if (reporte_.empty() || archivo != ruta_ || columnas != columnas_) return false;
+int Anticipo::TomaZip() {
+  if (hiloZip_.joinable()) hiloZip_.join();
+  if (errorZip_) std::rethrow_exception(std::exchange(errorZip_, nullptr));
+  if (!zipHecho_) return -1;
+  archivo_.Prueba(marcaZip_);
+  SelloArchivo ahora;
+  if (!SelloDe(archivo_.Fd(), ahora) || ahora != selloZip_) return -1;
+  zipHecho_ = false;
+  return std::exchange(zip_.fd, -1);
+}
+
+bool Anticipo::TomaDuplicados(int32_t columnas, const std::string& listado, int32_t& duplicados, Marca& leida) {
+  if (reporte_.empty() || columnas != columnas_) return false;
   if (hiloDuplicados_.joinable()) hiloDuplicados_.join();
+  if (errorDuplicados_) std::rethrow_exception(std::exchange(errorDuplicados_, nullptr));
   if (!duplicadosHechos_) return false;
   if (::rename(reporte_.c_str(), listado.c_str()) != 0) return false;
   reporte_.clear();
   duplicados = duplicados_;
-  marca = marcaDuplicados_;
+  leida = marcaDuplicados_;
   return true;
 }
 

@@ -1,59 +1,67 @@
 // Work on a large data file that the run needs once its records are
 // checked, started beside the record loop on threads of its own: the file's
-// plain zip and its duplicate-key check. Each reads the file itself and
-// records the tag (MarcaContenido) of what it read; the run takes that work
-// only for the bytes its record checks read (the tag the loop computed), and
-// what it does not take is thrown away, leaving no file behind.
+// plain zip and its duplicate-key check. Both read the run's descriptor of
+// the file and record the tag (MarcaContenido) of what they read; the run
+// takes that work only for the bytes its record checks read, and what it
+// does not take is thrown away. The zip is an unnamed file: nothing of it
+// is left in the user's folder, whatever ends the run.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <thread>
 
-#include "platform/zipfile.h"
+#include "engine/lectura.h"
+#include "platform/archivos.h"
+#include "platform/cifrado.h"
 
 namespace zev {
 
 class Anticipo {
  public:
-  // The plain zip of the file alone (made as the packaging makes it) goes to
-  // a hidden file of `carpetaZip` when `zip`; with `columnas` > 0 the
+  // The plain zip of the file alone (made as the packaging makes it) goes
+  // to an unnamed file of `carpetaZip` when `zip`; with `columnas` > 0 the
   // duplicate check on that many key columns writes its report to a hidden
   // file of `dirPrograma` (which also takes the check's temporary files).
-  Anticipo(const std::string& ruta, bool zip, const std::string& carpetaZip, int32_t columnas = 0,
+  Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& carpetaZip, int32_t columnas = 0,
            const std::string& dirPrograma = {});
-  // Stops what is still running and removes the zip and the duplicate
-  // report not taken.
+  // Stops what is still running and removes what was not taken.
   ~Anticipo();
   Anticipo(const Anticipo&) = delete;
   Anticipo& operator=(const Anticipo&) = delete;
 
-  // Moves the plain zip of `archivo` into `destino` (replacing it) when it
-  // holds the bytes whose tag is `marca` and carries the time and mode a zip
-  // made now would carry; false, with nothing moved, when there is none for
-  // that file (or it failed, or the file's time or mode changed since). A
-  // zip of other bytes raises ArchivoCambiado: the file changed between two
-  // readings.
-  bool TomaZip(const std::string& archivo, const std::string& destino, const std::string& marca);
-  // Moves the report of the duplicate check of `archivo` on `columnas` key
-  // columns to `listado`, gives its count and the tag of the check's reading
-  // of the file; false, with nothing moved, when there is none for those
-  // arguments (or it failed).
-  bool TomaDuplicados(const std::string& archivo, int32_t columnas, const std::string& listado,
-                      int32_t& duplicados, std::string& marca);
+  // The descriptor of the plain zip (the caller owns it from then on), when
+  // it was made, holds the bytes the run fixed for the file and carries the
+  // time and mode a zip made now would carry; -1 when there is none (or it
+  // failed, or the file's time or mode changed since). A zip of other bytes
+  // raises ArchivoCambiado; an error of the zip's thread is raised here.
+  int TomaZip();
+  // Moves the report of the duplicate check on `columnas` key columns to
+  // `listado`, gives its count and the tag of the check's reading of the
+  // file; false, with nothing moved, when there is none for that count. An
+  // error of the check's thread is raised here.
+  bool TomaDuplicados(int32_t columnas, const std::string& listado, int32_t& duplicados, Marca& leida);
+  // Waits for both and raises the error of either thread, if any.
+  void Termina();
 
  private:
-  const std::string ruta_;
+  void Espera();
+
+  const ArchivoDelRun& archivo_;
   std::atomic<bool> cancelar_{false};
   std::thread hiloZip_, hiloDuplicados_;
-  std::string zip_;  // the hidden zip, "" when none was made
+  CierraFd zip_{-1};  // the unnamed zip
   bool zipHecho_ = false;
-  EntradaZip entrada_;  // what went into it
+  Marca marcaZip_;
+  SelloArchivo selloZip_;  // time and mode its entry carries
+  std::exception_ptr errorZip_;
   int32_t columnas_ = 0;
   std::string reporte_;  // the hidden duplicate report, "" when none was made
   bool duplicadosHechos_ = false;
   int32_t duplicados_ = 0;
-  std::string marcaDuplicados_;  // tag of the duplicate check's reading
+  Marca marcaDuplicados_;  // tag of the duplicate check's reading
+  std::exception_ptr errorDuplicados_;
 };
 
 }  // namespace zev

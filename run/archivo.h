@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/campos.h"
+#include "engine/lectura.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/vb.h"
@@ -55,9 +56,14 @@ struct Evaluacion::Archivo {
     return *numero;
   }
   int32_t lErroresArchivo = 0;  // entries, plus one for a wrong field count
-  // SHA-1 and tag of the bytes the record loop read, once it has read them
-  // all; empty while it has not.
-  Resumen resumen;
+  // The run's descriptor of the file: every reading of it reads this.
+  ArchivoDelRun* archivo = nullptr;
+  // What the record loop read: the tag and count of its bytes, whether they
+  // were the whole file, and then their SHA-1, which names the package.
+  Marca marcaLeida;
+  uint64_t bytesLeidos = 0;
+  bool leidoEntero = false;
+  std::string sha1;
   // Plain zip and duplicate check made beside the record loop (large files
   // only).
   std::unique_ptr<Anticipo> anticipo;

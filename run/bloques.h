@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <exception>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,6 +20,7 @@
 
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
+#include "platform/errors.h"
 
 namespace zev {
 
@@ -27,7 +30,8 @@ struct BloqueLineas {
   int32_t primera = 0;  // number of its first line (lines counted from 1)
   int32_t lineas = 0;
   std::string texto;
-  int error = 0;  // errno of the read that failed after these lines; no block follows
+  // What failed after these lines (a read, the tag); no block follows.
+  std::exception_ptr fallo;
 
   // Calls f(line without its end) for every line, in order, while f
   // returns true.
@@ -48,15 +52,17 @@ struct BloqueLineas {
   }
 };
 
-// Reads an open file descriptor block by block on `hilos` threads, each
-// calling trabajo(block, its result) on the blocks it read; Siguiente hands
-// the blocks and their results to the caller in file order. At most a fixed
+// Reads an open file descriptor from its start (at an offset of its own,
+// through LeeTodoEn) block by block on `hilos` threads, each calling
+// trabajo(block, its result) on the blocks it read; Siguiente hands the
+// blocks and their results to the caller in file order. At most a fixed
 // number of blocks are in memory at once. `trabajo` must not throw. With
 // `marca`, every byte read is added to it, in file order, as it is read.
 // With `enOrden`, every block is also handed, in file order, to
-// enOrden(block) on a thread of its own (which must not throw); a block's
-// memory is read into again only once both the caller and it are done
-// with it.
+// enOrden(block) on a thread of its own; a block's memory is read into
+// again only once both the caller and it are done with it. What fails on
+// the threads reaches the caller: a read or the tag in the block after which
+// it failed, enOrden in EsperaEnOrden.
 template <class R>
 class LineasEnParalelo {
  public:
@@ -78,22 +84,37 @@ class LineasEnParalelo {
     if (enOrden_) observador_ = std::thread([this] { Observa(); });
   }
 
-  ~LineasEnParalelo() {
+  ~LineasEnParalelo() { Detiene(); }
+
+  // Once Siguiente has returned false: waits until enOrden has had every
+  // block read and raises what it raised, if anything. Called before that,
+  // it would wait for ever: that misuse throws std::logic_error instead.
+  void EsperaEnOrden() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      if (!terminado_) throw std::logic_error("LineasEnParalelo: EsperaEnOrden antes del último bloque");
+    }
+    if (observador_.joinable()) observador_.join();
+    if (falloEnOrden_) std::rethrow_exception(falloEnOrden_);
+  }
+
+  // Stops the threads, leaving the blocks unread; Leidos is final afterwards.
+  void Detiene() {
     {
       std::lock_guard<std::mutex> l(m_);
       parar_ = true;
     }
     cvLectores_.notify_all();
     cvObservador_.notify_all();
-    for (auto& h : hilos_) h.join();
+    for (auto& h : hilos_)
+      if (h.joinable()) h.join();
     if (observador_.joinable()) observador_.join();
   }
 
-  // Once Siguiente has given the last block: waits until enOrden has had
-  // every block read.
-  void EsperaEnOrden() {
-    if (!observador_.joinable()) return;
-    observador_.join();
+  // Bytes read from the file so far (all of them are in `marca`).
+  uint64_t Leidos() {
+    std::lock_guard<std::mutex> l(m_);
+    return desde_;
   }
 
   LineasEnParalelo(const LineasEnParalelo&) = delete;
@@ -111,7 +132,10 @@ class LineasEnParalelo {
     }
     Ranura& r = *ranuras_[Indice(entregados_)];
     cvListos_.wait(l, [&] { return r.lista || (fin_ && entregados_ >= leidos_ && enLectura_ == 0); });
-    if (!r.lista) return false;
+    if (!r.lista) {
+      terminado_ = true;
+      return false;
+    }
     ++entregados_;
     bloque = &r.bloque;
     resultado = &r.resultado;
@@ -139,7 +163,15 @@ class LineasEnParalelo {
         if (parar_ || observados_ >= leidos_) return;
         r = ranuras_[Indice(observados_)].get();
       }
-      enOrden_(r->bloque);
+      // After a failure the blocks still go by, unseen, so that reading
+      // goes on to the end the caller waits for.
+      if (!falloEnOrden_) {
+        try {
+          enOrden_(r->bloque);
+        } catch (...) {
+          falloEnOrden_ = std::current_exception();
+        }
+      }
       {
         std::lock_guard<std::mutex> l(m_);
         ++observados_;
@@ -185,36 +217,33 @@ class LineasEnParalelo {
     if (eof_ && resto_.empty()) return false;
     b.texto.swap(resto_);
     resto_.clear();
-    b.error = 0;
+    b.fallo = nullptr;
     b.primera = siguienteLinea_;
     while (!eof_) {
       const size_t antes = b.texto.size();
       b.texto.resize(antes + tamano_);
-      const ssize_t n = LeeTodo(fd_, b.texto.data() + antes, tamano_);
-      if (n <= 0) {
-        if (n < 0) b.error = errno;
+      const ssize_t n = LeeTodoEn(fd_, b.texto.data() + antes, tamano_, desde_);
+      try {
+        if (n < 0) RaiseErrno(errno);
+        if (n > 0 && marca_ != nullptr) marca_->Agrega(b.texto.data() + antes, static_cast<size_t>(n));
+      } catch (...) {
+        b.fallo = std::current_exception();
+      }
+      if (n <= 0 || b.fallo) {
         b.texto.resize(antes);
         eof_ = true;
         break;
       }
+      desde_ += static_cast<uint64_t>(n);
       b.texto.resize(antes + static_cast<size_t>(n));
-      if (marca_ != nullptr) {
-        try {
-          marca_->Agrega(b.texto.data() + antes, static_cast<size_t>(n));
-        } catch (const std::bad_alloc&) {
-          b.error = ENOMEM;
-          eof_ = true;
-          break;
-        }
-      }
       if (b.texto.size() >= tamano_ && b.texto.find('\n', antes) != std::string::npos) break;
     }
-    if (!eof_ || b.error != 0) {
+    if (!eof_ || b.fallo) {
       // The bytes after the last line end wait for the next block; after a
-      // failed read they are never handed out.
+      // failure they are never handed out.
       const size_t nl = b.texto.rfind('\n');
       const size_t corte = nl == std::string::npos ? 0 : nl + 1;
-      if (b.error == 0) resto_.assign(b.texto, corte, std::string::npos);
+      if (!b.fallo) resto_.assign(b.texto, corte, std::string::npos);
       b.texto.resize(corte);
     }
     int32_t n = 0;
@@ -222,8 +251,8 @@ class LineasEnParalelo {
     if (!b.texto.empty() && b.texto.back() != '\n') ++n;  // the last line without an end
     b.lineas = n;
     siguienteLinea_ += n;
-    if (b.error != 0) fin_ = true;  // nothing is read after a failure
-    return n > 0 || b.error != 0;
+    if (b.fallo) fin_ = true;  // nothing is read after a failure
+    return n > 0 || b.fallo != nullptr;
   }
 
   const int fd_;
@@ -245,6 +274,9 @@ class LineasEnParalelo {
   bool fin_ = false;         // no block follows the ones read
   bool parar_ = false;
   bool eof_ = false;
+  bool terminado_ = false;  // Siguiente has returned false
+  uint64_t desde_ = 0;      // offset of the next read
+  std::exception_ptr falloEnOrden_;  // written by the observer alone
   std::string resto_;
   int32_t siguienteLinea_ = 1;
 };

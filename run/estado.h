@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/archivos.h"
+
 namespace zev {
 
 // Lines of the source-031 files of activity 1 and 3, in reading order, for
@@ -32,14 +34,17 @@ struct EstadoEvaluacion {
   int16_t iNroArchivos = 0;
   std::array<std::string, 9> aArchivos;  // file names of the set; "031": the BF_ name after them
   std::array<std::string, 9> aCarpetas;  // folder each file was listed in; "" for the BF_ summary
-  std::array<std::string, 9> aMarcas;    // tag of what the checks read of each file; the BF_ summary's
   std::vector<std::string> paquetes;     // packages built, full paths
 
   int32_t lTotalErrores = 0;
   std::string sDirArchivos;  // origin directory as typed when the run started
   std::string sArchivoBF;    // "BF_" summary of source 031
   std::string dBF;           // its digest
-  bool resumenEscrito = false;  // the summary (RepSum.txt or BF_) was written in the origin
+  bool sumarioEscrito = false;  // the summary (RepSum.txt or BF_) was written in the origin
+  // The summary's bytes as the run wrote them, and the time and mode its
+  // last write left: what its package holds, whatever the file holds later.
+  std::string sumario;
+  SelloArchivo selloSumario;
   std::string sNombreArchivo;
   std::string sRazonSocial;        // source 018: field 2 of the last record
   std::string sFuenteRazonSocial;  // field 4 of the registration

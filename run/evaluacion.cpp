@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/campos.h"
 #include "engine/duplicados.h"
 #include "engine/parametros.h"
+#include "platform/cifrado.h"
 #include "platform/comodin.h"
 #include "platform/errors.h"
 #include "platform/archivos.h"
@@ -73,10 +76,18 @@ void VaciaCarpeta(const std::string& carpeta) {
   for (const auto& n : Archivos(carpeta)) Kill(UneRuta(carpeta, n));
 }
 
-// Size of a regular file; -1 when it is none or cannot be read.
-int64_t TamanoArchivo(const std::string& ruta) {
+// Size of an open regular file; -1 when it is none.
+int64_t TamanoDe(int fd) {
   struct stat st {};
-  return ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+constexpr size_t kBloqueConfirma = size_t{1} << 20;
+
+std::string Sha1De(const std::string& bytes) {
+  Sha1 sha;
+  sha.Agrega(bytes.data(), bytes.size());
+  return sha.Hex();
 }
 
 // Error of an exception that is not a run-time error of the system.
@@ -156,7 +167,7 @@ std::string Evaluacion::CarpetaErrados() const { return env_.Ruta(kReportesErrad
 
 std::string Evaluacion::Origen(const std::string& nombre) const { return UneRuta(e_.sDirArchivos, nombre); }
 
-std::string Evaluacion::RutaResumen() const {
+std::string Evaluacion::RutaSumario() const {
   return Origen(Es(sesion_.Fuente(1), "031") ? e_.sArchivoBF : sesion_.sRucUsuario + kSumario);
 }
 
@@ -188,6 +199,8 @@ void Evaluacion::cmdsiguiente_Click() {
   struct Libera {
     Evaluacion& ev;
     ~Libera() {
+      ev.archivos_.Cierra();
+      ev.leidos_ = {};
       ev.enCurso_ = false;
       ev.host_.Ejecutando(false);
     }
@@ -198,11 +211,13 @@ void Evaluacion::cmdsiguiente_Click() {
   tablas_.Vacia();
   contexto_.emplace(ContextoValidador{sesion_, aTipoParametro_, tablas_, {}, {}, &env_.RelojActivo()});
   e_.fin = EstadoEvaluacion::Fin::Detenida;
-  Verificaciones().NuevaEjecucion();
+  archivos_.Cierra();
+  leidos_ = {};
+  Verificaciones().NuevaEjecucion(archivos_);
 
   int numero = 0;
   std::string descripcion;
-  std::string cambiado;  // a file that changed while it was evaluated
+  std::optional<ArchivoCambiado> cambio;  // a file that changed while it was evaluated
   try {
     // The end of the run runs the handler block itself.
     if (!Ejecuta()) DescartaEnvio();
@@ -210,7 +225,7 @@ void Evaluacion::cmdsiguiente_Click() {
   } catch (const ArchivoCambiado& ex) {
     numero = ex.Number();
     descripcion = ex.Description();
-    cambiado = ex.Ruta();
+    cambio = ex;
   } catch (const RuntimeError& ex) {
     numero = ex.Number();
     descripcion = ex.Description() != DescripcionErrorVB(ex.Number()) ? ex.Description() : std::string();
@@ -220,9 +235,8 @@ void Evaluacion::cmdsiguiente_Click() {
   }
   e_.fin = EstadoEvaluacion::Fin::Error;
   DescartaEnvio();
-  if (!cambiado.empty()) {
-    // Nothing may say that what was checked is what the file now holds.
-    EliminaArchivo(UneRuta(env_.Ruta(kReportesCorrectos), NombreDe(cambiado)));
+  if (cambio) {
+    DescartaConstancias(*cambio);
     env_.ui->MsgBox(descripcion, vbExclamation, "ADVERTENCIA!!");
     host_.OcultaProgreso();
     return;
@@ -235,9 +249,24 @@ void Evaluacion::cmdsiguiente_Click() {
 void Evaluacion::DescartaEnvio() {
   for (const std::string& p : e_.paquetes) EliminaArchivo(p);
   e_.paquetes.clear();
-  if (e_.resumenEscrito)
-    EliminaArchivo(RutaResumen());
-  e_.resumenEscrito = false;
+  if (e_.sumarioEscrito) EliminaArchivo(RutaSumario());
+  e_.sumarioEscrito = false;
+}
+
+// Nothing may say that what was checked is what a changed file now holds:
+// its constancia goes, and those of the files whose checks read it (the
+// other file of an integrity relation; in a "031" set, the files evaluated
+// after it, whose records refer to its records).
+void Evaluacion::DescartaConstancias(const ArchivoCambiado& cambio) {
+  std::vector<std::string> nombres{NombreDe(cambio.Ruta())};
+  for (const std::string& r : cambio.Afectados()) nombres.push_back(NombreDe(r));
+  if (Es(sesion_.Fuente(1), "031")) {
+    const auto primero = std::find(e_.aArchivos.begin(), e_.aArchivos.end(), nombres.front());
+    if (primero != e_.aArchivos.end())
+      for (auto it = primero + 1; it < e_.aArchivos.begin() + e_.iNroArchivos; ++it) nombres.push_back(*it);
+  }
+  for (const std::string& n : nombres)
+    if (!n.empty()) EliminaArchivo(UneRuta(env_.Ruta(kReportesCorrectos), n));
 }
 
 // The handler block: the error's message, then the check of the three
@@ -394,31 +423,59 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
   }
   host_.EstadoArchivo("");
 
+  // The file is opened once here; every reading of it reads this descriptor.
+  a.archivo = &archivos_.De(a.ruta);
+
   // A large file's duplicate check and, while the run may still pack it, its
   // plain zip are made beside the record loop.
-  const int64_t tamano = TamanoArchivo(a.ruta);
+  const int64_t tamano = TamanoDe(a.archivo->Fd());
   if (tamano >= recorrido_.minimo && tamano > 0) {
     const bool zip = !Es(fuente, "031") && sesion_.iInconsistente == 0 && e_.lTotalErrores == 0;
     const int32_t columnas = TextoIgual(sesion_.Fuente(4), "1") ? ColumnasDuplicados(fuente, a.nombre) : 0;
-    a.anticipo = std::make_unique<Anticipo>(a.ruta, zip, e_.sDirArchivos, columnas, env_.dirPrograma);
+    a.anticipo = std::make_unique<Anticipo>(*a.archivo, zip, e_.sDirArchivos, columnas, env_.dirPrograma);
   }
 
   RecorreLineas(a);
+  if (a.leidoEntero) a.archivo->Fija(a.marcaLeida);
+  Confirma(a);
   if (!a.cortado) FinArchivo(a, i);
   ReporteArchivo(a);
   if (a.lErroresArchivo == 0) ArchivoConsistente(a, i);
+  if (a.anticipo) a.anticipo->Termina();
   e_.listnombre_correctos.clear();
   return true;
+}
+
+void Evaluacion::Confirma(const Archivo& a) {
+  MarcaContenido marca;
+  const int fd = a.archivo->Fd();
+  std::unique_ptr<char[]> buf(new char[kBloqueConfirma]);  // not zeroed
+  uint64_t leidos = 0;
+  for (;;) {
+    // A loop cut before the end read a part: that part again.
+    const size_t pedir =
+        a.leidoEntero ? kBloqueConfirma : static_cast<size_t>(std::min<uint64_t>(kBloqueConfirma, a.bytesLeidos - leidos));
+    if (pedir == 0) break;
+    const ssize_t n = LeeTodoEn(fd, buf.get(), pedir, leidos);
+    if (n < 0) FallaArchivo(errno, a.ruta, kNoSeLee);
+    if (n == 0) break;
+    marca.Agrega(buf.get(), static_cast<size_t>(n));
+    leidos += static_cast<uint64_t>(n);
+  }
+  if (a.leidoEntero)
+    a.archivo->Prueba(marca.Final());
+  else
+    ExigeMarca(marca.Final(), a.marcaLeida, a.ruta);
 }
 
 void Evaluacion::FinArchivo(Archivo& a, int i) {
   const std::string& fuente = sesion_.Fuente(1);
   VerificacionesClave* v = &Verificaciones();
-  struct Anticipado {
+  struct Leido {
     VerificacionesClave* v;
-    ~Anticipado() { v->UsaLectura({}, nullptr); }
-  } anticipado{v};
-  v->UsaLectura(a.resumen.marca, a.anticipo.get());
+    ~Leido() { v->UsaLectura(nullptr, nullptr); }
+  } leido{v};
+  v->UsaLectura(a.archivo, a.anticipo.get());
   e_.sMsgDuplicados = v->VerificaDuplicados(a.nombre, sesion_.Fuente(4), fuente);
   if (Es(fuente, "030")) e_.sMsgDuplicados = v->VerificaDuplicadosCOA(a.nombre);
   if (Val(sesion_.Fuente(5)) == 1 && i == Val(sesion_.Fuente(3)) - 1)
@@ -471,13 +528,12 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
   e_.lTotalErrores += a.lErroresArchivo;
 }
 
-void Evaluacion::Empaqueta(const Resumen& resumen, const std::string& nombre, const std::string& carpeta,
-                           Anticipo* anticipo) {
+void Evaluacion::Empaqueta(const std::string& sha1, const std::string& nombre, const ContenidoPaquete& contenido,
+                           const std::string& carpeta, Anticipo* anticipo) {
   ContextoPaquete ctx;
   if (anticipo != nullptr)
-    ctx.zipHecho = [anticipo](const std::vector<std::string>& lista, const std::vector<std::string>& marcas,
-                              const std::string& destino) {
-      return lista.size() == 1 && anticipo->TomaZip(lista[0], destino, marcas[0]);
+    ctx.zipHecho = [anticipo](const std::vector<std::string>& lista) {
+      return lista.size() == 1 ? anticipo->TomaZip() : -1;
     };
   ctx.sDirOrigen = e_.sDirArchivos;
   ctx.sDirArchivos = carpeta;
@@ -485,12 +541,23 @@ void Evaluacion::Empaqueta(const Resumen& resumen, const std::string& nombre, co
   ctx.iInconsistente = sesion_.iInconsistente;
   ctx.aArchivos = e_.aArchivos;
   ctx.aCarpetas = e_.aCarpetas;
-  ctx.aMarcas = e_.aMarcas;
-  ctx.sMarca = resumen.marca;
   ctx.iNroArchivos = e_.iNroArchivos;
-  EncriptaFiles(ctx, resumen.sha1, nombre);
+  for (size_t k = 0; k < leidos_.size(); ++k) ctx.aContenidos[k].archivo = leidos_[k];
+  if (Es(ctx.sFuente, "031") && static_cast<size_t>(e_.iNroArchivos) < ctx.aContenidos.size())
+    ctx.aContenidos[static_cast<size_t>(e_.iNroArchivos)] = {nullptr, e_.sumario, e_.selloSumario};
+  ctx.contenido = contenido;
+  EncriptaFiles(ctx, sha1, nombre);
   if (!ctx.sRutaZip.empty()) e_.paquetes.push_back(ctx.sRutaZip);
-  Kill(RutaZipPlano(ctx, resumen.sha1));
+}
+
+void Evaluacion::EscribeSumario(const std::vector<std::string>& lineas, bool crear) {
+  if (crear) e_.sumario.clear();
+  e_.sumarioEscrito = true;
+  EscritorReporte s(RutaSumario(), crear ? EscritorReporte::Modo::Crear : EscritorReporte::Modo::Anexar,
+                    &e_.sumario);
+  for (const std::string& l : lineas) s.Linea(l);
+  s.Cerrar();
+  e_.selloSumario = s.Sello();
 }
 
 void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
@@ -498,9 +565,8 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   const bool es031 = Es(fuente, "031");
   const Reloj& reloj = env_.RelojActivo();
   // The bytes the checks read: what the package must hold.
-  const std::string& digest = a.resumen.sha1;
-  if (digest.empty()) Raise(5);  // a consistent file was read to its end
-  e_.aMarcas[static_cast<size_t>(i)] = a.resumen.marca;
+  if (!a.leidoEntero) Raise(5);  // a consistent file was read to its end
+  leidos_[static_cast<size_t>(i)] = a.archivo;
 
   EscritorReporte constancia(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre));
   const DatosConstancia datos{sesion_, e_, reloj, host_.Anho(), host_.Mes()};
@@ -508,46 +574,39 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
 
   const std::string sumario = sesion_.sRucUsuario + kSumario;
   const std::string lineas = std::to_string(e_.lLinea);
-  e_.resumenEscrito = true;
   if (Es(fuente, "018")) {
-    EscritorReporte s(Origen(sumario));
-    for (const auto& l : e_.listnombre_correctos) s.Linea(l);
-    s.Linea("Numero de lineas: " + lineas);
-    s.Cerrar();
+    std::vector<std::string> lineasSumario = e_.listnombre_correctos;
+    lineasSumario.push_back("Numero de lineas: " + lineas);
+    EscribeSumario(lineasSumario, true);
   } else if (es031) {
-    EscritorReporte s(Origen(e_.sArchivoBF), i == 0 ? EscritorReporte::Modo::Crear : EscritorReporte::Modo::Anexar);
     const FechaHora t = reloj.Ahora();
-    s.Linea(digest + "_" + a.nombre + "_" + FechaNombre(t) + "_" + HoraNombre(t) + "|" + lineas + "|");
-    s.Cerrar();
+    EscribeSumario({a.sha1 + "_" + a.nombre + "_" + FechaNombre(t) + "_" + HoraNombre(t) + "|" + lineas + "|"},
+                   i == 0);
   } else {
-    EscritorReporte s(Origen(sumario), i == 0 ? EscritorReporte::Modo::Crear : EscritorReporte::Modo::Anexar);
-    s.Linea("Total de lineas en archivo: " + a.nombre + " = " + lineas);
-    s.Cerrar();
+    EscribeSumario({"Total de lineas en archivo: " + a.nombre + " = " + lineas}, i == 0);
   }
 
   // Source 031 closes its summary with the "VER|" record instead of
   // packaging a RepSum.txt it does not write.
   if (!es031 && i == Val(sesion_.Fuente(3)) - 1 && e_.lTotalErrores == 0) {
-    Empaqueta(ResumenArchivo(Origen(sumario)), sumario);
+    // The summary is packed from the bytes the run wrote, not from the file.
+    Empaqueta(Sha1De(e_.sumario), sumario, {nullptr, e_.sumario, e_.selloSumario});
     Kill(Origen(sumario));
   } else if (es031 && e_.lTotalErrores == 0 && i == e_.iNroArchivos - 1) {
     const FechaHora t = reloj.Ahora();
     const bool c12 = host_.Transporte(), c13 = host_.ServTransporte();
     const char* cola = c12 && c13 ? "|2|I09|I11" : c12 ? "|1|I09" : c13 ? "|1|I11" : "|0";
-    EscritorReporte s(Origen(e_.sArchivoBF), EscritorReporte::Modo::Anexar);
-    s.Linea("VER|" + VersionPrograma() + "|" + FechaNombre(t) + "|" + HoraNombre(t) + cola);
-    s.Cerrar();
-    const Resumen bf = ResumenArchivo(Origen(e_.sArchivoBF));
-    e_.dBF = bf.sha1;
+    EscribeSumario({"VER|" + VersionPrograma() + "|" + FechaNombre(t) + "|" + HoraNombre(t) + cola}, false);
+    e_.dBF = Sha1De(e_.sumario);
     if (i + 1 >= kMaxArchivos)
       throw RuntimeError(9, "El envío de la fuente 031 admite como máximo " + std::to_string(kMaxArchivos - 1) +
                                 " archivos.");
     e_.aArchivos[static_cast<size_t>(i) + 1] = e_.sArchivoBF;
-    e_.aMarcas[static_cast<size_t>(i) + 1] = bf.marca;
   }
   constancia.Cerrar();
 
-  if (!es031 && e_.lTotalErrores == 0) Empaqueta(a.resumen, a.nombre, CarpetaDe(a.ruta), a.anticipo.get());
+  if (!es031 && e_.lTotalErrores == 0)
+    Empaqueta(a.sha1, a.nombre, {a.archivo, {}, {}}, CarpetaDe(a.ruta), a.anticipo.get());
 }
 
 void Evaluacion::FinEjecucion() {
@@ -560,7 +619,7 @@ void Evaluacion::FinEjecucion() {
   if (es031 && e_.lTotalErrores == 0) {
     const FechaHora t = reloj.Ahora();
     const std::string nombre = "IQ_" + sesion_.sRucUsuario + "_1_" + FechaNombre(t) + "_" + HoraNombre(t);
-    Empaqueta({e_.dBF, e_.aMarcas[static_cast<size_t>(e_.iNroArchivos)]}, nombre);
+    Empaqueta(e_.dBF, nombre, {});
     EliminaArchivo(Origen(e_.sArchivoBF));
   }
 
@@ -590,7 +649,7 @@ void Evaluacion::FinEjecucion() {
     }
   }
 
-  EliminaArchivo(RutaResumen());
+  EliminaArchivo(RutaSumario());
   if (Archivos(env_.Ruta(kErroresEncontrados)).empty() && e_.lTotalErrores == 0) {
     ui.MsgBox(
         "Los archivos evaluados son válidos, a continuación inserte y seleccione el medio magnético donde serán "

@@ -5,16 +5,21 @@
 // information and the verdict. Run-time errors end the run through one
 // handler.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/catalogo.h"
+#include "engine/lectura.h"
 #include "engine/sesion.h"
 #include "engine/tablas.h"
 #include "platform/entorno.h"
+#include "platform/errors.h"
+#include "reports/paquete.h"
 #include "run/estado.h"
 #include "run/host.h"
 #include "run/validadores.h"
@@ -24,7 +29,6 @@ namespace zev {
 
 class Anticipo;
 class IndiceNandina;
-struct Resumen;
 struct BloqueLineas;
 
 // The program's version, "major.minor", as the sign-in window shows it and
@@ -107,14 +111,23 @@ class Evaluacion {
   VerificacionesClave& Verificaciones();
   std::string Origen(const std::string& nombre) const;
   // The summary of the consistent files in the origin directory.
-  std::string RutaResumen() const;
-  // Packs `nombre` of `carpeta` (empty: the origin directory), whose bytes
-  // must be those `resumen` identifies, into the origin directory, named by
-  // its SHA-1; a "031" set takes each file from where it was listed, each
-  // checked against its own tag. With `anticipo`, its zip is taken when it
-  // holds those bytes. A file whose bytes differ raises ArchivoCambiado.
-  void Empaqueta(const Resumen& resumen, const std::string& nombre, const std::string& carpeta = {},
-                 Anticipo* anticipo = nullptr);
+  std::string RutaSumario() const;
+  // Writes `lineas` to the summary (created anew, or appended to), keeping
+  // the bytes written for its package.
+  void EscribeSumario(const std::vector<std::string>& lineas, bool crear);
+  // Packs `nombre` of `carpeta` (empty: the origin directory), holding
+  // `contenido` (the run's reading of a data file, or the summary's bytes),
+  // into the origin directory, named by the SHA-1 `sha1` of those bytes; a
+  // "031" set takes each file from what the run read of it. With
+  // `anticipo`, its zip is taken when it holds those bytes. A file whose
+  // bytes differ raises ArchivoCambiado.
+  void Empaqueta(const std::string& sha1, const std::string& nombre, const ContenidoPaquete& contenido,
+                 const std::string& carpeta = {}, Anticipo* anticipo = nullptr);
+  // The loop's reading against one that does not overlap it: a file that
+  // changed while the loop read it gave the loop bytes it never held.
+  void Confirma(const Archivo& a);
+  // After a file changed: the constancias that stood on its bytes go.
+  void DescartaConstancias(const ArchivoCambiado& cambio);
 
   const Entorno& env_;
   Sesion& sesion_;
@@ -128,6 +141,10 @@ class Evaluacion {
   EstadoEvaluacion e_;
   OpcionesRecorrido recorrido_;
   bool enCurso_ = false;
+  ArchivosDelRun archivos_;  // the data files of the run, each open once
+  // The run's reading of each file of the set, by list position ("031"
+  // packs them all at the end).
+  std::array<const ArchivoDelRun*, 9> leidos_{};
   std::string estadoLinea_;  // the status of the line being read, its memory reused
 };
 

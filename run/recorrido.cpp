@@ -304,7 +304,7 @@ void Evaluacion::RecorreLineas(Archivo& a) {
 
   // What identifies the bytes the checks read, which the package must hold.
   ResumenEnCurso resumen;
-  LectorLineas lector(a.ruta, &resumen);
+  LectorLineas lector(a.archivo->Fd(), a.ruta, &resumen);
   e_.lLinea = 0;
   if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr)) return;
 
@@ -316,9 +316,13 @@ void Evaluacion::RecorreLineas(Archivo& a) {
     MuestraLinea(e_.lLinea + 1);
     lector.Leer(vLinea);
     ++e_.lLinea;
-    if (!RecorreLinea(a, c, vLinea, r)) return;
+    if (!RecorreLinea(a, c, vLinea, r)) break;
   }
-  a.resumen = resumen.Final();
+  const Resumen leido = resumen.Final();
+  a.marcaLeida = leido.marca;
+  a.bytesLeidos = lector.Leidos();
+  a.leidoEntero = !a.cortado;
+  if (a.leidoEntero) a.sha1 = leido.sha1;
 }
 
 bool Evaluacion::RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r) {
@@ -357,9 +361,7 @@ bool Evaluacion::Paralelizable(Archivo& a, int fd) const {
 }
 
 bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
-  const int fd = ::open(a.ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;  // the reader opened it: read it line by line
-  CierraFd cierra(fd);
+  const int fd = a.archivo->Fd();
   if (!Paralelizable(a, fd)) return false;
 
   const bool es018 = Es(sesion_.Fuente(1), "018");
@@ -371,7 +373,6 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
   // their SHA-1 on a thread of its own.
   MarcaContenido marca;
   Sha1 sha;
-  bool shaFallo = false;
   LineasEnParalelo<Resultado> bloques(
       fd, hilos,
       [&](const BloqueLineas& b, Resultado& r) {
@@ -409,15 +410,15 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
         r.tipoDoc06 = c.ctx.iTipoDoc06;
       },
       recorrido_.bloque, &marca,
-      [&sha, &shaFallo](const BloqueLineas& b) {
-        // The SHA-1 of the blocks as read, in file order, beside the workers.
-        try {
-          sha.Agrega(b.texto.data(), b.texto.size());
-        } catch (const std::bad_alloc&) {
-          shaFallo = true;
-        }
-      });
+      [&sha](const BloqueLineas& b) { sha.Agrega(b.texto.data(), b.texto.size()); });
 
+  // Whatever ends the loop, what it read is known.
+  auto leido = [&](bool entero) {
+    bloques.Detiene();
+    a.marcaLeida = marca.Final();
+    a.bytesLeidos = bloques.Leidos();
+    a.leidoEntero = entero;
+  };
   int16_t tipoDoc06 = 0;  // the state the next block starts with
   const BloqueLineas* b;
   Resultado* r;
@@ -425,16 +426,22 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
     host_.ProcesarEventos();
     if (tipoDoc06 != 0) {
       // The block began in a state its worker could not know: check it here.
-      if (!RecorreBloque(a, *b, nandina, tipoDoc06)) return true;
+      if (!RecorreBloque(a, *b, nandina, tipoDoc06)) {
+        leido(false);
+        return true;
+      }
       continue;
     }
-    if (!AplicaBloque(a, *b, *r)) return true;
+    if (!AplicaBloque(a, *b, *r)) {
+      leido(false);
+      return true;
+    }
     tipoDoc06 = r->tipoDoc06;
-    if (b->error != 0) RaiseErrno(b->error);  // after the lines read before it
+    if (b->fallo) std::rethrow_exception(b->fallo);  // after the lines read before it
   }
   bloques.EsperaEnOrden();
-  if (shaFallo) Raise(7);
-  a.resumen = {sha.Hex(), marca.Hex()};
+  a.sha1 = sha.Hex();
+  leido(true);
   return true;
 }
 
@@ -454,7 +461,7 @@ bool Evaluacion::RecorreBloque(Archivo& a, const BloqueLineas& b, const IndiceNa
   });
   if (!sigue) return false;
   tipoDoc06 = c.ctx.iTipoDoc06;
-  if (b.error != 0) RaiseErrno(b.error);
+  if (b.fallo) std::rethrow_exception(b.fallo);
   return true;
 }
 

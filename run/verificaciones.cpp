@@ -3,6 +3,7 @@
 #include "engine/duplicados.h"
 #include "run/anticipo.h"
 #include "platform/archivos.h"
+#include "platform/errors.h"
 #include "platform/vb.h"
 
 namespace zev {
@@ -15,36 +16,39 @@ class VerificacionesMotor : public VerificacionesClave {
   VerificacionesMotor(const Entorno& env, const Sesion& sesion, TablasParametro& tablas, const HostEvaluacion& host)
       : env_(env), sesion_(sesion), tablas_(tablas), host_(host) {}
 
-  void NuevaEjecucion() override { estado_.Limpia(); }
+  void NuevaEjecucion(ArchivosDelRun& archivos) override {
+    estado_.Limpia();
+    archivos_ = &archivos;
+  }
 
-  void UsaLectura(const std::string& marca, Anticipo* anticipo) override {
-    estado_.marca = marca;
+  void UsaLectura(const ArchivoDelRun* archivo, Anticipo* anticipo) override {
+    archivo_ = archivo;
     estado_.anticipado = nullptr;
     if (anticipo != nullptr)
-      estado_.anticipado = [anticipo](const std::string& archivo, int32_t columnas,
-                                      const std::string& listado, int32_t& duplicados, std::string& leido) {
-        return anticipo->TomaDuplicados(archivo, columnas, listado, duplicados, leido);
+      estado_.anticipado = [anticipo](int32_t columnas, const std::string& listado, int32_t& duplicados,
+                                      Marca& leida) {
+        return anticipo->TomaDuplicados(columnas, listado, duplicados, leida);
       };
   }
 
   std::string VerificaDuplicados(const std::string& Nom_archivo, const std::string& sfuente,
                                  const std::string& sname) override {
-    return zev::VerificaDuplicados(env_, tablas_, sesion_, CarpetaDe(Ruta(Nom_archivo)), Nom_archivo, sfuente,
-                                   sname, estado_);
+    return zev::VerificaDuplicados(env_, tablas_, sesion_, Archivo(Nom_archivo), Nom_archivo, sfuente, sname,
+                                   estado_);
   }
 
   std::string VerificaDuplicadosCOA(const std::string& Nom_archivo) override {
-    return zev::VerificaDuplicadosCOA(env_, sesion_, CarpetaDe(Ruta(Nom_archivo)), Nom_archivo, estado_);
+    return zev::VerificaDuplicadosCOA(env_, sesion_, Archivo(Nom_archivo), Nom_archivo, estado_);
   }
 
   void ValidaIntegridad(const std::string& Nom_archivo, const std::string& nrovalidacion,
                         const std::string& sfuentVIR, const std::string& scodFuente,
                         std::array<std::string, 9>& sIntegridad) override {
     for (int k = 1; k <= 9; ++k) estado_.Integridad(k) = sIntegridad[static_cast<size_t>(k) - 1];
-    const std::vector<std::string> listados = host_.Archivos();
-    const std::string origen = host_.DirectorioOrigen();
-    const RutaDeArchivo rutaDe = [&](const std::string& nombre) { return RutaDeListado(listados, origen, nombre); };
-    zev::ValidaIntegridad(env_, rutaDe, host_.Anho(), host_.Mes(), Nom_archivo, nrovalidacion, sfuentVIR,
+    const ArchivoDe archivoDe = [this](const std::string& nombre) -> ArchivoDelRun& {
+      return Archivos().De(Ruta(nombre));
+    };
+    zev::ValidaIntegridad(env_, archivoDe, host_.Anho(), host_.Mes(), Nom_archivo, nrovalidacion, sfuentVIR,
                           scodFuente, estado_);
     for (int k = 1; k <= 9; ++k) sIntegridad[static_cast<size_t>(k) - 1] = estado_.Integridad(k);
   }
@@ -53,12 +57,24 @@ class VerificacionesMotor : public VerificacionesClave {
   std::string Ruta(const std::string& nombre) const {
     return RutaDeListado(host_.Archivos(), host_.DirectorioOrigen(), nombre);
   }
+  ArchivosDelRun& Archivos() const {
+    if (archivos_ == nullptr) throw RuntimeError(5, "Las verificaciones no tienen los archivos de la ejecución");
+    return *archivos_;
+  }
+  // The file being checked: the one the run said it is about.
+  const ArchivoDelRun& Archivo(const std::string& nombre) const {
+    if (archivo_ == nullptr || NombreDe(archivo_->Ruta()) != nombre)
+      throw RuntimeError(5, "No hay lectura del archivo " + nombre + " con la cual verificarlo");
+    return *archivo_;
+  }
 
   const Entorno& env_;
   const Sesion& sesion_;
   TablasParametro& tablas_;
   const HostEvaluacion& host_;
   EstadoDuplicados estado_;
+  ArchivosDelRun* archivos_ = nullptr;
+  const ArchivoDelRun* archivo_ = nullptr;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/lectura.h"
 #include "engine/sesion.h"
 #include "platform/entorno.h"
 #include "run/host.h"
@@ -17,12 +18,13 @@ class Anticipo;
 class VerificacionesClave {
  public:
   virtual ~VerificacionesClave() = default;
-  // The start of a run.
-  virtual void NuevaEjecucion() {}
-  // The file the next checks are about: the tag (MarcaContenido) of the
-  // bytes its record checks read ("" unknown), which the checks' own readings
-  // must match, and the work made beforehand on it (null: none).
-  virtual void UsaLectura(const std::string& /*marca*/, Anticipo* /*anticipo*/) {}
+  // The start of a run, whose data files `archivos` holds open.
+  virtual void NuevaEjecucion(ArchivosDelRun& /*archivos*/) {}
+  // The file the next checks are about, as the run holds it (its record
+  // checks' reading fixed its bytes, which the checks' own readings must
+  // match), and the work made beforehand on it (null: none). Null for the
+  // file: the checks are over.
+  virtual void UsaLectura(const ArchivoDelRun* /*archivo*/, Anticipo* /*anticipo*/) {}
   // Message of the duplicate check of one data file (name without folder),
   // "" when it has none or the source does not ask for it.
   virtual std::string VerificaDuplicados(const std::string& Nom_archivo, const std::string& sfuente,

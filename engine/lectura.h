@@ -1,0 +1,57 @@
+// The data files of an evaluation run, each opened once by its name: every
+// reading of a file (the record loop, the zip, the duplicate checks, the
+// external tools' feeding, the last confirmation) reads that one descriptor
+// from its start and never the name again, and is proven by its tag against
+// the first complete reading, which fixes the bytes the run stands on.
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/archivos.h"
+#include "platform/cifrado.h"
+
+namespace zev {
+
+class ArchivoDelRun {
+ public:
+  // Opens `ruta` for reading: a file that cannot be opened raises its file
+  // error naming it (53 missing, 76 missing folder, 75 a folder, ...).
+  explicit ArchivoDelRun(std::string ruta);
+  ArchivoDelRun(const ArchivoDelRun&) = delete;
+  ArchivoDelRun& operator=(const ArchivoDelRun&) = delete;
+
+  const std::string& Ruta() const { return ruta_; }
+  int Fd() const { return fd_.fd; }
+
+  // A complete reading that may be the first of the file (the record
+  // loop's, or an external check's of a file not read yet): the first fixes
+  // the bytes, a later one that read others raises ArchivoCambiado.
+  void Fija(const Marca& leida);
+  // A complete reading made after the bytes were fixed; one that read
+  // others raises ArchivoCambiado. Before any was fixed there is nothing
+  // to prove it against: error 5.
+  void Prueba(const Marca& leida) const;
+  bool Fijada() const { return marca_.has_value(); }
+
+ private:
+  std::string ruta_;
+  CierraFd fd_;
+  std::optional<Marca> marca_;
+};
+
+// The files of one run, each opened the first time it is asked for and kept
+// open until Cierra.
+class ArchivosDelRun {
+ public:
+  ArchivoDelRun& De(const std::string& ruta);
+  // The file of that path when the run opened it, else null.
+  ArchivoDelRun* Abierto(const std::string& ruta);
+  void Cierra() { abiertos_.clear(); }
+
+ private:
+  std::map<std::string, std::unique_ptr<ArchivoDelRun>> abiertos_;
+};
+
+}  // namespace zev
