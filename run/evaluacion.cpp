@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "engine/campos.h"
@@ -82,7 +83,52 @@ int64_t TamanoDe(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
 }
 
-constexpr size_t kBloqueConfirma = size_t{1} << 20;
+// The tag of a file's bytes read again from its start on a thread of its
+// own (all of them, or the first `bytes`); Toma waits for it and raises what
+// failed.
+class Confirmacion {
+ public:
+  Confirmacion(const ArchivoDelRun& archivo, std::optional<uint64_t> bytes)
+      : hilo_([this, &archivo, bytes] {
+          try {
+            marca_ = Lee(archivo, bytes);
+          } catch (...) {
+            error_ = std::current_exception();
+          }
+        }) {}
+  ~Confirmacion() {
+    if (hilo_.joinable()) hilo_.join();
+  }
+  Confirmacion(const Confirmacion&) = delete;
+  Confirmacion& operator=(const Confirmacion&) = delete;
+
+  Marca Toma() {
+    hilo_.join();
+    if (error_) std::rethrow_exception(error_);
+    return marca_;
+  }
+
+ private:
+  static Marca Lee(const ArchivoDelRun& archivo, std::optional<uint64_t> bytes) {
+    constexpr size_t kBloque = size_t{1} << 20;
+    MarcaContenido marca;
+    std::unique_ptr<char[]> buf(new char[kBloque]);  // not zeroed
+    for (uint64_t leidos = 0;;) {
+      const size_t pedir = bytes ? static_cast<size_t>(std::min<uint64_t>(kBloque, *bytes - leidos)) : kBloque;
+      if (pedir == 0) break;
+      const ssize_t n = LeeTodoEn(archivo.Fd(), buf.get(), pedir, leidos);
+      if (n < 0) FallaArchivo(errno, archivo.Ruta(), kNoSeLee);
+      if (n == 0) break;
+      marca.Agrega(buf.get(), static_cast<size_t>(n));
+      leidos += static_cast<uint64_t>(n);
+    }
+    return marca.Final();
+  }
+
+  Marca marca_;
+  std::exception_ptr error_;
+  std::thread hilo_;  // last: started once the rest is made
+};
 
 std::string Sha1De(const std::string& bytes) {
   Sha1 sha;
@@ -437,35 +483,21 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
 
   RecorreLineas(a);
   if (a.leidoEntero) a.archivo->Fija(a.marcaLeida);
-  Confirma(a);
+  // A file that changed while the loop read it gave the loop bytes it never
+  // held, which only a reading that does not overlap the loop's tells: the
+  // file again, beside the work that follows, proven before the file ends.
+  Confirmacion confirma(*a.archivo, a.leidoEntero ? std::nullopt : std::optional<uint64_t>(a.bytesLeidos));
   if (!a.cortado) FinArchivo(a, i);
   ReporteArchivo(a);
   if (a.lErroresArchivo == 0) ArchivoConsistente(a, i);
   if (a.anticipo) a.anticipo->Termina();
+  const Marca releida = confirma.Toma();
+  if (a.leidoEntero)
+    a.archivo->Prueba(releida);
+  else
+    ExigeMarca(releida, a.marcaLeida, a.ruta);
   e_.listnombre_correctos.clear();
   return true;
-}
-
-void Evaluacion::Confirma(const Archivo& a) {
-  MarcaContenido marca;
-  const int fd = a.archivo->Fd();
-  std::unique_ptr<char[]> buf(new char[kBloqueConfirma]);  // not zeroed
-  uint64_t leidos = 0;
-  for (;;) {
-    // A loop cut before the end read a part: that part again.
-    const size_t pedir =
-        a.leidoEntero ? kBloqueConfirma : static_cast<size_t>(std::min<uint64_t>(kBloqueConfirma, a.bytesLeidos - leidos));
-    if (pedir == 0) break;
-    const ssize_t n = LeeTodoEn(fd, buf.get(), pedir, leidos);
-    if (n < 0) FallaArchivo(errno, a.ruta, kNoSeLee);
-    if (n == 0) break;
-    marca.Agrega(buf.get(), static_cast<size_t>(n));
-    leidos += static_cast<uint64_t>(n);
-  }
-  if (a.leidoEntero)
-    a.archivo->Prueba(marca.Final());
-  else
-    ExigeMarca(marca.Final(), a.marcaLeida, a.ruta);
 }
 
 void Evaluacion::FinArchivo(Archivo& a, int i) {

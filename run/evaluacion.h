@@ -123,9 +123,6 @@ class Evaluacion {
   // bytes differ raises ArchivoCambiado.
   void Empaqueta(const std::string& sha1, const std::string& nombre, const ContenidoPaquete& contenido,
                  const std::string& carpeta = {}, Anticipo* anticipo = nullptr);
-  // The loop's reading against one that does not overlap it: a file that
-  // changed while the loop read it gave the loop bytes it never held.
-  void Confirma(const Archivo& a);
   // After a file changed: the constancias that stood on its bytes go.
   void DescartaConstancias(const ArchivoCambiado& cambio);
 
