@@ -239,9 +239,11 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
     std::string leido;  // tag of what the check read
     try {
       if (!estado.anticipado || !estado.anticipado(p, columnas, listado, duplicados, leido)) {
-        OpcionesDuplicado o;
-        o.marca = &leido;
-        duplicados = ValidaDuplicado(p, p + "db", columnas, listado, env.dirPrograma, o);
+        const CierraFd in(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+        if (in.fd < 0) FallaArchivo(errno, p, kNoSeLee);
+        Marca m;
+        duplicados = ValidaDuplicado(in.fd, p, p + "db", columnas, listado, env.dirPrograma, m);
+        leido = m.Hex();
       }
       if (!estado.marca.empty() && leido != estado.marca) throw ArchivoCambiado(p);
     } catch (...) {
@@ -281,8 +283,14 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
   }
   if (!ExisteArchivo(salida) && !estado.marca.empty()) {
     // A failed check may have met the file changing under it.
-    Resumen r;
-    if (ResumeArchivo(entrada, r) == 0 && r.marca != estado.marca) throw ArchivoCambiado(entrada);
+    const CierraFd in(::open(entrada.c_str(), O_RDONLY | O_CLOEXEC));
+    MarcaContenido m;
+    std::vector<char> buf(size_t{1} << 20);
+    if (in.fd >= 0 && RecorreArchivo(in.fd, buf.data(), buf.size(), 0, [&m](const char* p, size_t n) {
+          m.Agrega(p, n);
+          return true;
+        }) && m.Final().Hex() != estado.marca)
+      throw ArchivoCambiado(entrada);
   }
   if (Tamano(salida) > 0) {
     Copia(salida, listado);

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
@@ -61,6 +63,20 @@ bool EsDigest(const std::string& h) {
   Falla(n != 0 ? n : 57, "No se pudo leer el archivo '" + RutaParaMensaje(ruta) + "' para calcular su resumen");
 }
 
+// The plain zip of the files `lista` at `zip`, and the tag of each entry's
+// bytes as they went in; false when it cannot be made.
+bool CreaZip(const std::string& zip, const std::vector<std::string>& lista, std::vector<Marca>& marcas) {
+  std::vector<std::unique_ptr<CierraFd>> abiertos;
+  std::vector<EntradaNueva> entradas(lista.size());
+  for (size_t i = 0; i < lista.size(); ++i) {
+    abiertos.push_back(std::make_unique<CierraFd>(::open(lista[i].c_str(), O_RDONLY | O_CLOEXEC)));
+    entradas[i] = {NombreDe(lista[i]), abiertos.back()->fd, {}, {}};
+    if (entradas[i].fd < 0 || !SelloDe(entradas[i].fd, entradas[i].sello)) return false;
+  }
+  ArchivoNuevo archivo(zip);
+  return archivo.Fd() >= 0 && ZipEscribe(archivo.Fd(), entradas, kNivelZip, nullptr, &marcas) && archivo.Publica();
+}
+
 }  // namespace
 
 std::string HashArchivo(const std::string& ruta) {
@@ -70,9 +86,15 @@ std::string HashArchivo(const std::string& ruta) {
 }
 
 Resumen ResumenArchivo(const std::string& ruta) {
-  Resumen r;
-  if (ResumeArchivo(ruta, r) != 0) FallaResumen(ruta);
-  return r;
+  const CierraFd fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+  ResumenEnCurso r;
+  std::vector<char> buf(size_t{1} << 20);
+  if (fd.fd < 0 || !RecorreArchivo(fd.fd, buf.data(), buf.size(), 0, [&r](const char* p, size_t n) {
+        r.Agrega(p, n);
+        return true;
+      }))
+    FallaResumen(ruta);
+  return r.Final();
 }
 
 std::string NombrePaquete(const std::string& sFuente, const std::string& scod_hash, const std::string& Nom_archivo) {
@@ -121,13 +143,12 @@ std::string Comprime(const ContextoPaquete& ctx, const std::string& rutaori, con
 
   std::string zip = RutaZipPlano(ctx, scod_hash);
   if (ctx.zipHecho && ctx.zipHecho(lista, marcas, zip)) return zip;
-  std::vector<EntradaZip> entradas;
-  if (!ZipCrea(zip, lista, kNivelZip, nullptr, &entradas) &&
-      !ZipCrea(zip, lista, kNivelZip, nullptr, &entradas))
+  std::vector<Marca> entradas;
+  if (!CreaZip(zip, lista, entradas) && !CreaZip(zip, lista, entradas))
     Falla(ErrorEscritura(ctx.sDirOrigen),
           "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo '" + RutaParaMensaje(zip) + "'");
   for (size_t i = 0; i < lista.size(); ++i) {
-    if (!marcas[i].empty() && entradas[i].marca != marcas[i]) {
+    if (!marcas[i].empty() && entradas[i].Hex() != marcas[i]) {
       ::unlink(zip.c_str());
       throw ArchivoCambiado(lista[i]);
     }

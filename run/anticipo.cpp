@@ -1,5 +1,7 @@
 #include "run/anticipo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,9 +31,18 @@ Anticipo::Anticipo(const std::string& ruta, bool zip, const std::string& carpeta
   if (zip) {
     zip_ = UneRuta(carpetaZip, NombreOculto(".zip"));
     hiloZip_ = std::thread([this] {
-      std::vector<EntradaZip> entradas;
-      zipHecho_ = ZipCrea(zip_, {ruta_}, kNivelZip, &cancelar_, &entradas);
-      if (zipHecho_) entrada_ = entradas[0];
+      try {
+        const CierraFd in(::open(ruta_.c_str(), O_RDONLY | O_CLOEXEC));
+        if (in.fd < 0 || !SelloDe(in.fd, selloZip_)) return;
+        ArchivoNuevo zip(zip_);
+        std::vector<Marca> marcas;
+        zipHecho_ = zip.Fd() >= 0 &&
+                    ZipEscribe(zip.Fd(), {{NombreDe(ruta_), in.fd, {}, selloZip_}}, kNivelZip, &cancelar_, &marcas) &&
+                    zip.Publica();
+        if (zipHecho_) marcaZip_ = marcas[0];
+      } catch (...) {
+        // Not taken: the packaging makes the zip itself.
+      }
     });
   }
   if (columnas > 0) {
@@ -41,8 +52,11 @@ Anticipo::Anticipo(const std::string& ruta, bool zip, const std::string& carpeta
       try {
         OpcionesDuplicado o;
         o.cancelar = &cancelar_;
-        o.marca = &marcaDuplicados_;
-        duplicados_ = ValidaDuplicado(ruta_, ruta_ + "db", columnas_, reporte_, dirPrograma, o);
+        const CierraFd in(::open(ruta_.c_str(), O_RDONLY | O_CLOEXEC));
+        if (in.fd < 0) return;
+        Marca leida;
+        duplicados_ = ValidaDuplicado(in.fd, ruta_, ruta_ + "db", columnas_, reporte_, dirPrograma, leida, o);
+        marcaDuplicados_ = leida.Hex();
         duplicadosHechos_ = true;
       } catch (...) {
         // Not taken: the run makes the check itself and meets the error there.
@@ -63,8 +77,9 @@ bool Anticipo::TomaZip(const std::string& archivo, const std::string& destino, c
   if (zip_.empty() || archivo != ruta_) return false;
   if (hiloZip_.joinable()) hiloZip_.join();
   if (!zipHecho_) return false;
-  if (entrada_.marca != marca) throw ArchivoCambiado(ruta_);
-  if (!MismoSello(entrada_, ruta_)) return false;
+  if (marcaZip_.Hex() != marca) throw ArchivoCambiado(ruta_);
+  struct stat st {};
+  if (::stat(ruta_.c_str(), &st) != 0 || !(SelloArchivo{st.st_mtime, st.st_mode} == selloZip_)) return false;
   if (::rename(zip_.c_str(), destino.c_str()) != 0) return false;
   zip_.clear();
   return true;

@@ -48,7 +48,8 @@ class Anticipo {
   std::thread hiloZip_, hiloDuplicados_;
   std::string zip_;  // the hidden zip, "" when none was made
   bool zipHecho_ = false;
-  EntradaZip entrada_;  // what went into it
+  Marca marcaZip_;         // the tag of what went into it
+  SelloArchivo selloZip_;  // the time and mode its entry carries
   int32_t columnas_ = 0;
   std::string reporte_;  // the hidden duplicate report, "" when none was made
   bool duplicadosHechos_ = false;

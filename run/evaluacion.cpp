@@ -418,7 +418,7 @@ void Evaluacion::FinArchivo(Archivo& a, int i) {
     VerificacionesClave* v;
     ~Anticipado() { v->UsaLectura({}, nullptr); }
   } anticipado{v};
-  v->UsaLectura(a.resumen.marca, a.anticipo.get());
+  v->UsaLectura(a.resumen.marca.Hex(), a.anticipo.get());
   e_.sMsgDuplicados = v->VerificaDuplicados(a.nombre, sesion_.Fuente(4), fuente);
   if (Es(fuente, "030")) e_.sMsgDuplicados = v->VerificaDuplicadosCOA(a.nombre);
   if (Val(sesion_.Fuente(5)) == 1 && i == Val(sesion_.Fuente(3)) - 1)
@@ -486,7 +486,7 @@ void Evaluacion::Empaqueta(const Resumen& resumen, const std::string& nombre, co
   ctx.aArchivos = e_.aArchivos;
   ctx.aCarpetas = e_.aCarpetas;
   ctx.aMarcas = e_.aMarcas;
-  ctx.sMarca = resumen.marca;
+  ctx.sMarca = resumen.marca.Hex();
   ctx.iNroArchivos = e_.iNroArchivos;
   EncriptaFiles(ctx, resumen.sha1, nombre);
   if (!ctx.sRutaZip.empty()) e_.paquetes.push_back(ctx.sRutaZip);
@@ -500,7 +500,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   // The bytes the checks read: what the package must hold.
   const std::string& digest = a.resumen.sha1;
   if (digest.empty()) Raise(5);  // a consistent file was read to its end
-  e_.aMarcas[static_cast<size_t>(i)] = a.resumen.marca;
+  e_.aMarcas[static_cast<size_t>(i)] = a.resumen.marca.Hex();
 
   EscritorReporte constancia(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre));
   const DatosConstancia datos{sesion_, e_, reloj, host_.Anho(), host_.Mes()};
@@ -543,7 +543,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
       throw RuntimeError(9, "El envío de la fuente 031 admite como máximo " + std::to_string(kMaxArchivos - 1) +
                                 " archivos.");
     e_.aArchivos[static_cast<size_t>(i) + 1] = e_.sArchivoBF;
-    e_.aMarcas[static_cast<size_t>(i) + 1] = bf.marca;
+    e_.aMarcas[static_cast<size_t>(i) + 1] = bf.marca.Hex();
   }
   constancia.Cerrar();
 
@@ -560,7 +560,7 @@ void Evaluacion::FinEjecucion() {
   if (es031 && e_.lTotalErrores == 0) {
     const FechaHora t = reloj.Ahora();
     const std::string nombre = "IQ_" + sesion_.sRucUsuario + "_1_" + FechaNombre(t) + "_" + HoraNombre(t);
-    Empaqueta({e_.dBF, e_.aMarcas[static_cast<size_t>(e_.iNroArchivos)]}, nombre);
+    Empaqueta({e_.dBF, {}}, nombre);  // source 031 checks each entry by aMarcas
     EliminaArchivo(Origen(e_.sArchivoBF));
   }
 

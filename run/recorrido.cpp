@@ -304,7 +304,8 @@ void Evaluacion::RecorreLineas(Archivo& a) {
 
   // What identifies the bytes the checks read, which the package must hold.
   ResumenEnCurso resumen;
-  LectorLineas lector(a.ruta, &resumen);
+  const CierraFd archivo(AbreLectura(a.ruta));
+  LectorLineas lector(archivo.fd, a.ruta, &resumen);
   e_.lLinea = 0;
   if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr)) return;
 
@@ -434,7 +435,7 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
   }
   bloques.EsperaEnOrden();
   if (shaFallo) Raise(7);
-  a.resumen = {sha.Hex(), marca.Hex()};
+  a.resumen = {sha.Hex(), marca.Final()};
   return true;
 }
 

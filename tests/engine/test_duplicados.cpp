@@ -272,7 +272,7 @@ TEST_F(DuplicadosTest, LeidoDistintoQueLoVerificadoEsCambio) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.que);
     EscribeArchivo(ruta, original + extra);  // a duplicate: a listing is written
-    estado_.marca = c.leidoIgual ? test::MarcaDeArchivo(ruta) : test::MarcaDeArchivo(Origen(Nombre("001")));
+    estado_.marca = (c.leidoIgual ? test::MarcaDeArchivo(ruta) : test::MarcaDeArchivo(Origen(Nombre("001")))).Hex();
     estado_.anticipado = nullptr;
     bool tomado = false;
     if (c.anticipado)
@@ -280,7 +280,7 @@ TEST_F(DuplicadosTest, LeidoDistintoQueLoVerificadoEsCambio) {
                                int32_t& duplicados, std::string& leido) {
         tomado = true;
         duplicados = ValidaDuplicado(archivo, archivo + "db", columnas, listado, prog_);
-        leido = test::MarcaDeArchivo(archivo);
+        leido = test::MarcaDeArchivo(archivo).Hex();
         return true;
       };
     if (c.leidoIgual) {
@@ -439,7 +439,7 @@ TEST_F(DuplicadosTest, CoaVerificadorQueFallaEsError) {
 TEST_F(DuplicadosTest, CoaVerificadorQueFallaConElArchivoCambiado) {
   const std::string nombre = kRuc + "001202411.01.txt";
   EscribeArchivo(Origen(nombre), "a|b\r\n");
-  estado_.marca = test::MarcaDeArchivo(Origen(nombre));
+  estado_.marca = test::MarcaDeArchivo(Origen(nombre)).Hex();
   fs::remove(Prog("dqvexe"));
   EscribeArchivo(Prog("dqvexe"),
                  "#!/bin/sh\nprintf 'c|d\\r\\n' >> \"$1\"\n: > \"$2\"\n: > \"$(dirname "

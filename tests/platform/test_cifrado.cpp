@@ -229,10 +229,10 @@ TEST_F(Cifrado, ResumenPorPiezas) {
   EscribeArchivo(dt / "f", bytes);
   std::string salida;
   ASSERT_EQ(Ejecuta("sha1sum '" + (dt / "f") + "'", &salida), 0);
-  Resumen entero;
-  ASSERT_EQ(ResumeArchivo(dt / "f", entero), 0);
+  ResumenEnCurso todo;
+  todo.Agrega(bytes.data(), bytes.size());
+  const Resumen entero = todo.Final();
   EXPECT_EQ(entero.sha1, salida.substr(0, 40));
-  EXPECT_EQ(entero.marca.size(), 32u);
   for (size_t pieza : {size_t{1}, size_t{7}, size_t{65'537}, size_t{1} << 20, size_t{3'000'000}}) {
     SCOPED_TRACE(pieza);
     ResumenEnCurso r;
@@ -244,16 +244,13 @@ TEST_F(Cifrado, ResumenPorPiezas) {
         m.Agrega(bytes.data() + i, std::min(pieza, total - i));
       }
       const Resumen hecho = r.Final();
-      EXPECT_EQ(m.Hex(), hecho.marca);
+      EXPECT_EQ(m.Final(), hecho.marca);
       if (total == bytes.size()) {
         EXPECT_EQ(hecho, entero);
       }
     }
   }
   EXPECT_EQ(ResumenEnCurso().Final().sha1, "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-  Resumen nada;
-  EXPECT_NE(ResumeArchivo(dt / "no_existe", nada), 0);
-  EXPECT_NE(ResumeArchivo(dt.Ruta(), nada), 0);  // a folder
 }
 
 // Any change of the bytes changes the tag: one bit, one byte more or less,
@@ -263,7 +260,7 @@ TEST(CifradoMarca, OtrosBytesOtraMarca) {
   auto marca = [](const std::string& b) {
     MarcaContenido m;
     m.Agrega(b.data(), b.size());
-    return m.Hex();
+    return m.Final();
   };
   std::vector<std::string> variantes = {base, base + "\n",           base.substr(0, base.size() - 1),
                                         "",   std::string(16, '\0'), std::string(17, '\0')};
@@ -273,7 +270,7 @@ TEST(CifradoMarca, OtrosBytesOtraMarca) {
     variantes.push_back(v);
   }
   variantes.push_back(base.substr(100'000) + base.substr(0, 100'000));
-  std::vector<std::string> marcas;
+  std::vector<Marca> marcas;
   for (const auto& v : variantes) marcas.push_back(marca(v));
   for (size_t i = 0; i < marcas.size(); ++i)
     for (size_t j = i + 1; j < marcas.size(); ++j) EXPECT_NE(marcas[i], marcas[j]) << i << " " << j;

@@ -30,7 +30,8 @@ std::string B(const char* s, size_t n) { return std::string(s, n); }
 // the file's.
 Lineas LeeLineas(const std::string& ruta) {
   ResumenEnCurso resumen;
-  LectorLineas l(ruta, &resumen);
+  const CierraFd fd(AbreLectura(ruta));
+  LectorLineas l(fd.fd, ruta, &resumen);
   Lineas v;
   std::string s;
   while (l.Leer(s)) v.push_back(s);

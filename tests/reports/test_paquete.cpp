@@ -299,9 +299,9 @@ TEST_F(Paquete, ArchivoDeOtrosBytesNoSeEmpaqueta) {
   const std::vector<Caso> casos = {
       {"el archivo", "016", [](ContextoPaquete&) {}, kDatos},
       {"un archivo del conjunto 031", "031",
-       [&](ContextoPaquete& c) { c.aMarcas[1] = test::MarcaDe("otro"); }, "IQ2.txt"},
+       [&](ContextoPaquete& c) { c.aMarcas[1] = test::MarcaDe("otro").Hex(); }, "IQ2.txt"},
       {"el resumen del conjunto 031", "031",
-       [&](ContextoPaquete& c) { c.aMarcas[2] = test::MarcaDe("otro"); }, bf},
+       [&](ContextoPaquete& c) { c.aMarcas[2] = test::MarcaDe("otro").Hex(); }, bf},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.que);
@@ -311,12 +311,12 @@ TEST_F(Paquete, ArchivoDeOtrosBytesNoSeEmpaqueta) {
     EscribeArchivo(p.dt / kDatos, "y\r\n");
     const Resumen leido = ResumenArchivo(p.dt / kDatos);
     EscribeArchivo(p.dt / kDatos, "x\r\n");  // changed since it was read
-    p.ctx.sMarca = leido.marca;
+    p.ctx.sMarca = leido.marca.Hex();
     p.ctx.aArchivos = {"IQ1.txt", "IQ2.txt", bf};
     p.ctx.iNroArchivos = 2;
     for (size_t i = 0; i < 3; ++i) {
       EscribeArchivo(p.dt / p.ctx.aArchivos[i], "contenido " + std::to_string(i));
-      p.ctx.aMarcas[i] = ResumenArchivo(p.dt / p.ctx.aArchivos[i]).marca;
+      p.ctx.aMarcas[i] = ResumenArchivo(p.dt / p.ctx.aArchivos[i]).marca.Hex();
     }
     c.prepara(p.ctx);
     std::vector<std::string> ofrecidas;
@@ -336,7 +336,7 @@ TEST_F(Paquete, ArchivoDeOtrosBytesNoSeEmpaqueta) {
     if (c.fuente == "031") {
       EXPECT_EQ(ofrecidas, std::vector<std::string>(p.ctx.aMarcas.begin(), p.ctx.aMarcas.begin() + 3));
     } else {
-      EXPECT_EQ(ofrecidas, std::vector<std::string>{leido.marca});
+      EXPECT_EQ(ofrecidas, std::vector<std::string>{leido.marca.Hex()});
     }
   }
 }

@@ -80,7 +80,7 @@ TEST(Anticipo, TomaElZipDeLosBytesLeidos) {
     const std::string ruta = dir / k004, destino = trabajo / "tomado.zip";
     EscribeArchivo(ruta, original);
     EscribeArchivo(trabajo / "original", original);
-    const std::string marca = MarcaDe(original);
+    const std::string marca = MarcaDe(original).Hex();
     {
       Anticipo a(ruta, true, dir.Ruta());
       // Once the zip is made.
@@ -109,7 +109,7 @@ TEST(Anticipo, TomaElZipDeLosBytesLeidos) {
           break;
         case Toma::Cambio: {
           // The loop read the file as it is now; the zip holds what was there.
-          const RuntimeError e = ErrorDe([&] { a.TomaZip(ruta, destino, MarcaDe(otro)); });
+          const RuntimeError e = ErrorDe([&] { a.TomaZip(ruta, destino, MarcaDe(otro).Hex()); });
           EXPECT_EQ(e.Number(), 75);
           EXPECT_NE(e.Description().find(k004 + "' cambió mientras se evaluaba"), std::string::npos)
               << e.what();
@@ -129,7 +129,7 @@ TEST(Anticipo, ElReporteDeDuplicadosConLoQueLeyo) {
   const std::string ruta = dir / k004;
   const std::string bytes = "a|1|x\r\nb|2|y\r\na|1|z\r\n";
   EscribeArchivo(ruta, bytes);
-  const std::string marca = MarcaDe(bytes);
+  const std::string marca = MarcaDe(bytes).Hex();
   {
     Anticipo a(ruta, false, dir.Ruta(), 2, prog.Ruta());
     int32_t n = -1;
