@@ -401,6 +401,10 @@ const CasoCambio kCasosCambio[] = {
     {"RestoDeUnaRepetidaAntesDelReporte", 0, 27, "9", true},
     {"FinDeLineaMovidoAntesDelReporte", 0, 12, "\n", true},
     {"LineaRepetidaBorradaAntesDelReporte", 0, 20, "\r\n\r\n\r", true},
+    // The report holds the repeated lines as the full reading found them,
+    // however little changed since and whenever.
+    {"RetornoDeUnaRepetidaAntesDeReleerSuClave", 3, 13, " ", true},
+    {"RetornoDeUnaRepetidaAntesDelReporte", 0, 13, " ", true},
     // Not read again: the result is that of the full reading, whose digest
     // the caller compares.
     {"LineaSinRepetirQueSeVuelveRepetida", 3, 15, "a", false},
@@ -454,6 +458,25 @@ INSTANTIATE_TEST_SUITE_P(Cambios, PorCambio,
                          [](const auto& info) {
                            return NombreCaso(std::get<0>(info.param).nombre, std::get<1>(info.param));
                          });
+
+// Keys whose hashes all collide cannot prove themselves by their hash when
+// read again: a line that took a repeated key after the full reading would
+// go into the report, and is caught there.
+TEST_F(ValidaDuplicadoTest, LineaQueTomaUnaClaveRepetidaConHashDebil) {
+  const std::string p = Entrada(kSeisLineas);
+  const OpcionesDuplicado debil{size_t{12} << 20, HashPorLongitud};
+  int lecturas = 0;
+  {
+    const CambioEnLectura cuenta(p, -1, Escribe(""));
+    ASSERT_EQ(Valida(p, 1, Reporte(), debil), 3);
+    lecturas = cuenta.Lecturas();
+  }
+  ASSERT_EQ(lecturas, 5);
+  const CambioEnLectura cambio(p, 3, Escribe("a", 15));  // "c|1" becomes "a|1"
+  EXPECT_EQ(ErrorDe([&] { Valida(p, 1, Reporte(), debil); }).Number(), 75);
+  EXPECT_TRUE(cambio.Hecho());
+  EXPECT_EQ(LeeArchivo(Reporte()), "");
+}
 
 // A report of megabytes goes out in pieces before its last line is read
 // again; a change of that line still leaves it empty.
