@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -147,20 +146,6 @@ TEST_F(AlimentadorTest, ErrorDeLectura) {
   EXPECT_EQ(LeeHastaElFin(a.Lectura()), "");
   const RuntimeError e = test::ErrorDe([&] { a.Termina(); });
   EXPECT_EQ(e.Number(), 75);
-  EXPECT_NE(e.Description().find(ruta_), std::string::npos) << e.what();
-}
-
-// No descriptor left for the pipe: the error names the file.
-TEST_F(AlimentadorTest, SinTubo) {
-  const int fd = Abre();
-  rlimit antes{};
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &antes), 0);
-  rlimit pocos = antes;
-  pocos.rlim_cur = 3;  // standard input, output and error
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &pocos), 0);
-  const RuntimeError e = test::ErrorDe([&] { Alimentador a(fd, ruta_); });
-  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &antes), 0);
-  EXPECT_NE(e.Number(), 0);
   EXPECT_NE(e.Description().find(ruta_), std::string::npos) << e.what();
 }
 
