@@ -70,38 +70,62 @@ bool ExtraeEntrada(zip_t* za, zip_uint64_t i, zip_uint64_t tamano, const std::st
   return ok;
 }
 
-// Calls a source's handler, keeping the first exception it raises (libzip
-// is C: nothing may cross it) for ZipEscribe to raise again.
-template <class Fuente>
-zip_int64_t Atiende(Fuente* f, void* datos, zip_uint64_t largo, zip_source_cmd_t orden) {
-  try {
-    return f->Atiende(datos, largo, orden);
-  } catch (...) {
-    if (f->excepcion != nullptr && !*f->excepcion) *f->excepcion = std::current_exception();
-    zip_error_set(&f->error, ZIP_ER_INTERNAL, 0);
+// A source of ours: its error, and the one entry point libzip calls, which
+// keeps the first exception a command raises (libzip is C: nothing may
+// cross it) for ZipEscribe to raise again.
+class Fuente {
+ public:
+  explicit Fuente(std::exception_ptr* excepcion) : excepcion_(excepcion) { zip_error_init(&error_); }
+  virtual ~Fuente() { zip_error_fini(&error_); }
+  Fuente(const Fuente&) = delete;
+  Fuente& operator=(const Fuente&) = delete;
+
+  // `estado` is the Fuente* given to libzip.
+  static zip_int64_t Orden(void* estado, void* datos, zip_uint64_t largo, zip_source_cmd_t orden) {
+    auto* f = static_cast<Fuente*>(estado);
+    switch (orden) {
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&f->error_, datos, largo);
+      case ZIP_SOURCE_FREE:
+        delete f;
+        return 0;
+      default:
+        try {
+          return f->Atiende(datos, largo, orden);
+        } catch (...) {
+          if (f->excepcion_ != nullptr && !*f->excepcion_) *f->excepcion_ = std::current_exception();
+          zip_error_set(&f->error_, ZIP_ER_INTERNAL, 0);
+          return -1;
+        }
+    }
+  }
+
+ protected:
+  virtual zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) = 0;
+  zip_int64_t NoAdmitida() {
+    zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
     return -1;
   }
-}
+
+  zip_error_t error_;
+
+ private:
+  std::exception_ptr* const excepcion_;
+};
 
 // The bytes of one entry: an open file read through LeeTodoEn in large
 // pieces, or bytes in memory; tagged as they go to the archive, stamped
 // with the time, size and Unix attributes a plain file source gives a file.
-class FuenteZip {
+class FuenteZip : public Fuente {
  public:
   FuenteZip(const EntradaNueva& e, uint64_t tamano, const std::atomic<bool>* cancelar, Marca* marca, char* leida,
             std::exception_ptr* excepcion)
-      : excepcion(excepcion), e_(e), tamano_(tamano), cancelar_(cancelar), marca_(marca), leida_(leida) {
-    zip_error_init(&error);
-  }
-  ~FuenteZip() { zip_error_fini(&error); }
-  FuenteZip(const FuenteZip&) = delete;
-  FuenteZip& operator=(const FuenteZip&) = delete;
+      : Fuente(excepcion), e_(e), tamano_(tamano), cancelar_(cancelar), marca_(marca), leida_(leida) {}
 
-  static zip_int64_t Orden(void* estado, void* datos, zip_uint64_t largo, zip_source_cmd_t orden) {
-    return zev::Atiende(static_cast<FuenteZip*>(estado), datos, largo, orden);
-  }
+ private:
+  static constexpr size_t kPieza = size_t{256} << 10;
 
-  zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) {
+  zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) override {
     switch (orden) {
       case ZIP_SOURCE_OPEN:
         leido_ = 0;
@@ -112,7 +136,7 @@ class FuenteZip {
         return 0;
       case ZIP_SOURCE_READ: {
         if (cancelar_ != nullptr && cancelar_->load(std::memory_order_relaxed)) {
-          zip_error_set(&error, ZIP_ER_CANCELLED, 0);
+          zip_error_set(&error_, ZIP_ER_CANCELLED, 0);
           return -1;
         }
         if (ini_ == fin_ && !final_) Llena();
@@ -132,7 +156,7 @@ class FuenteZip {
         buf_.reset();
         return 0;
       case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error);
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
         if (st == nullptr) return -1;
         zip_stat_init(st);
         st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
@@ -141,7 +165,7 @@ class FuenteZip {
         return sizeof(*st);
       }
       case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
-        auto* a = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, datos, largo, &error);
+        auto* a = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, datos, largo, &error_);
         if (a == nullptr) return -1;
         const mode_t modo = e_.sello.modo;
         a->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
@@ -149,26 +173,14 @@ class FuenteZip {
         a->external_file_attributes = (static_cast<zip_uint32_t>(modo) << 16) | ((modo & S_IWUSR) != 0 ? 0 : 1);
         return sizeof(*a);
       }
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&error, datos, largo);
-      case ZIP_SOURCE_FREE:
-        delete this;
-        return 0;
       case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                               ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
                                               ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
       default:
-        zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+        return NoAdmitida();
     }
   }
-
-  std::exception_ptr* const excepcion;
-  zip_error_t error;
-
- private:
-  static constexpr size_t kPieza = size_t{256} << 10;
 
   // The next piece: read from the file into the buffer, or the next stretch
   // of the bytes in memory; tagged. Leaves the error set on a read failure.
@@ -177,7 +189,7 @@ class FuenteZip {
     if (e_.fd >= 0) {
       const ssize_t r = LeeTodoEn(e_.fd, buf_.get(), kPieza, leido_);
       if (r < 0) {
-        zip_error_set(&error, ZIP_ER_READ, errno);
+        zip_error_set(&error_, ZIP_ER_READ, errno);
         return;
       }
       pieza_ = buf_.get();
@@ -210,18 +222,12 @@ class FuenteZip {
 // The archive being written: an open read-write descriptor, written in
 // place (it starts empty, so nothing old is there to keep until the commit)
 // and emptied when the writing is rolled back.
-class DestinoZip {
+class DestinoZip : public Fuente {
  public:
-  explicit DestinoZip(int fd) : fd_(fd) { zip_error_init(&error); }
-  ~DestinoZip() { zip_error_fini(&error); }
-  DestinoZip(const DestinoZip&) = delete;
-  DestinoZip& operator=(const DestinoZip&) = delete;
+  explicit DestinoZip(int fd) : Fuente(nullptr), fd_(fd) {}
 
-  static zip_int64_t Orden(void* estado, void* datos, zip_uint64_t largo, zip_source_cmd_t orden) {
-    return zev::Atiende(static_cast<DestinoZip*>(estado), datos, largo, orden);
-  }
-
-  zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) {
+ private:
+  zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) override {
     switch (orden) {
       case ZIP_SOURCE_OPEN:
         leido_ = 0;
@@ -238,7 +244,7 @@ class DestinoZip {
         struct stat st {};
         if (::fstat(fd_, &st) != 0) return Falla(ZIP_ER_READ);
         const zip_int64_t p =
-            zip_source_seek_compute_offset(leido_, static_cast<zip_uint64_t>(st.st_size), datos, largo, &error);
+            zip_source_seek_compute_offset(leido_, static_cast<zip_uint64_t>(st.st_size), datos, largo, &error_);
         if (p < 0) return -1;
         leido_ = static_cast<uint64_t>(p);
         return 0;
@@ -246,7 +252,7 @@ class DestinoZip {
       case ZIP_SOURCE_TELL:
         return static_cast<zip_int64_t>(leido_);
       case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error);
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
         if (st == nullptr) return -1;
         struct stat s {};
         if (::fstat(fd_, &s) != 0) return Falla(ZIP_ER_READ);
@@ -277,7 +283,7 @@ class DestinoZip {
         return static_cast<zip_int64_t>(largo);
       }
       case ZIP_SOURCE_SEEK_WRITE: {
-        const zip_int64_t p = zip_source_seek_compute_offset(escrito_, largo_, datos, largo, &error);
+        const zip_int64_t p = zip_source_seek_compute_offset(escrito_, largo_, datos, largo, &error_);
         if (p < 0) return -1;
         escrito_ = static_cast<uint64_t>(p);
         return 0;
@@ -286,25 +292,15 @@ class DestinoZip {
         return static_cast<zip_int64_t>(escrito_);
       case ZIP_SOURCE_COMMIT_WRITE:
         return 0;
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&error, datos, largo);
-      case ZIP_SOURCE_FREE:
-        delete this;
-        return 0;
       case ZIP_SOURCE_SUPPORTS:
         return ZIP_SOURCE_SUPPORTS_WRITABLE;
       default:
-        zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+        return NoAdmitida();
     }
   }
 
-  std::exception_ptr* excepcion = nullptr;
-  zip_error_t error;
-
- private:
   zip_int64_t Falla(int codigo) {
-    zip_error_set(&error, codigo, errno);
+    zip_error_set(&error_, codigo, errno);
     return -1;
   }
 
@@ -324,8 +320,8 @@ bool ZipEscribe(int destino, const std::vector<EntradaNueva>& entradas, int nive
   std::vector<char> leidas(entradas.size(), 0);  // each entry read to its end
   std::exception_ptr excepcion;
 
-  auto* archivo = new DestinoZip(destino);  // freed by its source
-  zip_source_t* fuente = zip_source_function_create(&DestinoZip::Orden, archivo, nullptr);
+  Fuente* archivo = new DestinoZip(destino);  // freed by its source
+  zip_source_t* fuente = zip_source_function_create(&Fuente::Orden, archivo, nullptr);
   if (!fuente) {
     delete archivo;
     return false;
@@ -353,8 +349,8 @@ bool ZipEscribe(int destino, const std::vector<EntradaNueva>& entradas, int nive
     }
     zip_source_t* src = nullptr;
     try {
-      auto* f = new FuenteZip(e, tamano, cancelar, &hechas[i], &leidas[i], &excepcion);  // freed by the source
-      src = zip_source_function(za, &FuenteZip::Orden, f);
+      Fuente* f = new FuenteZip(e, tamano, cancelar, &hechas[i], &leidas[i], &excepcion);  // freed by the source
+      src = zip_source_function(za, &Fuente::Orden, f);
       if (!src) delete f;
     } catch (const std::bad_alloc&) {
     }
