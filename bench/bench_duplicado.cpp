@@ -8,6 +8,8 @@
 // Generated records are "|" lines of about 130 bytes keyed by their first
 // six fields; the document number (field 4) is scattered over the records,
 // and one record in 5,000 repeats the key of an earlier one.
+#include <fcntl.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/archivos.h"
 #include "platform/duplicado.h"
 
 namespace {
@@ -56,13 +59,16 @@ int Genera(long registros, const char* ruta) {
 
 int Valida(const std::string& archivo, const std::string& scratch) {
   const auto inicio = std::chrono::steady_clock::now();
-  // With the digest of the reading, as the evaluation run asks for it.
-  std::string marca;
-  zev::OpcionesDuplicado opciones;
-  opciones.marca = &marca;
-  const int32_t n = zev::ValidaDuplicado(archivo, archivo + "db", 6, archivo + "err", scratch, opciones);
+  // On an open file, with the tag of the reading, as the evaluation run asks for it.
+  const zev::CierraFd in(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) {
+    std::perror(archivo.c_str());
+    return 1;
+  }
+  zev::Marca marca;
+  const int32_t n = zev::ValidaDuplicado(in.fd, archivo, archivo + "db", 6, archivo + "err", scratch, marca);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-  std::printf("duplicados %d en %.3f s\nmarca %s\n", n, s, marca.c_str());
+  std::printf("duplicados %d en %.3f s\nmarca %s\n", n, s, marca.Hex().c_str());
   return 0;
 }
 

@@ -49,10 +49,16 @@ SumaDeLineas SumaDeLineas::Vacia(const SumaDeLineas& otra) {
   return s;
 }
 
-void SumaDeLineas::Agrega(uint64_t numero, std::string_view linea) {
-  suma_[0] += Picadillo(claves_[0], numero, linea);
-  suma_[1] += Picadillo(claves_[1], numero, linea);
+SumaDeLineas::Parte SumaDeLineas::De(uint64_t numero, std::string_view linea) const {
+  return {Picadillo(claves_[0], numero, linea), Picadillo(claves_[1], numero, linea)};
+}
+
+void SumaDeLineas::Agrega(const Parte& parte) {
+  suma_[0] += parte.a;
+  suma_[1] += parte.b;
   ++cuenta_;
 }
+
+void SumaDeLineas::Agrega(uint64_t numero, std::string_view linea) { Agrega(De(numero, linea)); }
 
 }  // namespace zev

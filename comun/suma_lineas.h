@@ -20,6 +20,16 @@ class SumaDeLineas {
   // `numero` tells the line apart from an equal one elsewhere (its number
   // or its offset in the file).
   void Agrega(uint64_t numero, std::string_view linea);
+
+  // A line's share of the sum, taken when the line is read and added later
+  // to this sum or to one made Vacia of it: a sum of lines chosen only after
+  // they were read.
+  struct Parte {
+    uint64_t a = 0;
+    uint64_t b = 0;
+  };
+  Parte De(uint64_t numero, std::string_view linea) const;
+  void Agrega(const Parte& parte);
   uint64_t Cuenta() const { return cuenta_; }
 
   bool operator==(const SumaDeLineas& o) const {

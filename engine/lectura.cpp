@@ -1,34 +1,11 @@
 #include "engine/lectura.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "platform/errors.h"
+#include "platform/textio.h"
 
 namespace zev {
 
-namespace {
-
-int Abre(const std::string& ruta) {
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    if (err == ENOENT) Raise(NumeroErrorArchivo(err, ruta));
-    FallaArchivo(err, ruta, kNoSeLee);
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    Raise(75);
-  }
-  return fd;
-}
-
-}  // namespace
-
-ArchivoDelRun::ArchivoDelRun(std::string ruta) : ruta_(std::move(ruta)), fd_(Abre(ruta_)) {}
+ArchivoDelRun::ArchivoDelRun(std::string ruta) : ruta_(std::move(ruta)), fd_(AbreLectura(ruta_)) {}
 
 void ArchivoDelRun::Fija(const Marca& leida) {
   if (!marca_) {

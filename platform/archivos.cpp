@@ -1,6 +1,7 @@
 #include "platform/archivos.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace zev {
 
@@ -37,6 +39,14 @@ void FijaGanchoLectura(std::function<void(int fd)> g) {
 
 CierraFd::~CierraFd() {
   if (fd >= 0) ::close(fd);
+}
+
+CierraFd& CierraFd::operator=(CierraFd&& o) noexcept {
+  if (this != &o) {
+    if (fd >= 0) ::close(fd);
+    fd = o.Suelta();
+  }
+  return *this;
 }
 
 namespace {
@@ -94,24 +104,121 @@ std::string CarpetaDe(const std::string& ruta) {
   return ruta.substr(0, p);
 }
 
-int CreaTemporal(const std::string& dir, std::string& ruta) {
+namespace {
+
+// A hidden name in `dir` that no file is likely to have.
+std::string RutaOculta(const std::string& dir) {
   static std::atomic<unsigned> contador{0};
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  unsigned long long v = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
+                         (static_cast<unsigned long long>(::getpid()) << 8) ^ contador.fetch_add(1);
+  std::string sufijo;
+  for (int i = 0; i < 12; ++i) {
+    sufijo += "0123456789abcdef"[v & 15];
+    v >>= 4;
+  }
+  return (!dir.empty() && dir.back() == '/' ? dir : dir + "/") + ".zev-" + sufijo + ".tmp";
+}
+
+// Whether the failure of an O_TMPFILE open says the file system has none.
+bool SinTmpfile(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
+
+// An unnamed file is named through /proc/self/fd; without it, files are
+// made under a hidden name.
+bool HayProcFd() {
+  static const bool hay = ::access("/proc/self/fd", X_OK) == 0;
+  return hay;
+}
+
+}  // namespace
+
+bool SelloDe(int fd, SelloArchivo& s) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  s.mtime = st.st_mtime;
+  s.modo = st.st_mode;
+  return true;
+}
+
+int CreaTemporal(const std::string& dir, std::string& ruta) {
   for (int intento = 0; intento < 100; ++intento) {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    unsigned long long v = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
-                           (static_cast<unsigned long long>(::getpid()) << 8) ^ contador.fetch_add(1);
-    std::string sufijo;
-    for (int i = 0; i < 12; ++i) {
-      sufijo += "0123456789abcdef"[v & 15];
-      v >>= 4;
-    }
-    ruta = (!dir.empty() && dir.back() == '/' ? dir : dir + "/") + ".zev-" + sufijo + ".tmp";
-    int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    ruta = RutaOculta(dir);
+    int fd = ::open(ruta.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+int CreaSinNombre(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || !SinTmpfile(errno)) return fd;
+  std::string ruta;
+  fd = CreaTemporal(dir, ruta);
+  if (fd >= 0) ::unlink(ruta.c_str());
+  return fd;
+}
+
+ArchivoNuevo::ArchivoNuevo(std::string destino) : destino_(std::move(destino)) {
+  const std::string dir = CarpetaDe(destino_);
+  if (HayProcFd()) {
+    fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return;
+    if (!SinTmpfile(errno)) {
+      error_ = errno;
+      return;
+    }
+  }
+  fd_ = CreaTemporal(dir, oculto_);
+  if (fd_ < 0) {
+    error_ = errno;
+    oculto_.clear();
+  }
+}
+
+ArchivoNuevo::~ArchivoNuevo() { Descarta(); }
+
+void ArchivoNuevo::Descarta() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!oculto_.empty()) ::unlink(oculto_.c_str());
+  oculto_.clear();
+}
+
+bool ArchivoNuevo::Publica() {
+  if (fd_ < 0) {
+    if (error_ == 0) error_ = EBADF;
+    return false;
+  }
+  auto falla = [this](int err) {
+    error_ = err;
+    Descarta();
+    return false;
+  };
+  if (oculto_.empty()) {
+    // Unnamed: linked straight to `destino` when no file has that name, else
+    // to a hidden name that the rename below moves over it.
+    const std::string propio = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, propio.c_str(), AT_FDCWD, destino_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      oculto_ = destino_;
+    } else if (errno != EEXIST) {
+      return falla(errno);
+    } else {
+      for (int intento = 0; oculto_.empty(); ++intento) {
+        std::string ruta = RutaOculta(CarpetaDe(destino_));
+        if (::linkat(AT_FDCWD, propio.c_str(), AT_FDCWD, ruta.c_str(), AT_SYMLINK_FOLLOW) == 0)
+          oculto_ = std::move(ruta);
+        else if (errno != EEXIST || intento == 99)
+          return falla(errno);
+      }
+    }
+  }
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) return falla(errno);
+  if (oculto_ != destino_ && ::rename(oculto_.c_str(), destino_.c_str()) != 0) return falla(errno);
+  oculto_.clear();
+  return true;
 }
 
 }  // namespace zev

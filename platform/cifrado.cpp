@@ -2,10 +2,8 @@
 // streaming the files in chunks so archives of any size take constant memory.
 //
 // Enciphered file: 16-byte random IV, then the PKCS#7-padded ciphertext.
-// The output is written to a temporary file in the output's folder and renamed
-// over the output only when the whole file was written, so a failure never
-// leaves a partial or stale output behind. Because of that the input and the
-// output may be the same path.
+// The output is an ArchivoNuevo: named only when the whole file was written,
+// so a failure never leaves a partial or stale output behind.
 #include "platform/cifrado.h"
 
 #include <fcntl.h>
@@ -15,12 +13,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
 #include <new>
 
+#include "comun/aleatorio.h"
 #include "platform/archivos.h"
+#include "platform/errors.h"
 
 namespace zev {
 
@@ -37,10 +38,101 @@ struct BorraCtx {
   void operator()(EVP_MAC_CTX* c) const { EVP_MAC_CTX_free(c); }
 };
 
+// OpenSSL's text of the earliest error it queued; the queue is emptied.
+std::string TextoOpenssl() {
+  const unsigned long e = ERR_get_error();
+  ERR_clear_error();
+  if (e == 0) return "sin detalle";
+  char texto[256];
+  ERR_error_string_n(e, texto, sizeof texto);
+  return texto;
+}
+
+[[noreturn]] void FallaCripto(const std::string& que, const std::string& texto) {
+  throw RuntimeError(5, "La biblioteca criptográfica " + que + ": " + texto);
+}
+
+// The MAC of the tags, fetched once; raises when the library has none.
+EVP_MAC* Poly1305() {
+  struct Mac {
+    std::unique_ptr<EVP_MAC, BorraCtx> mac{EVP_MAC_fetch(nullptr, "POLY1305", nullptr)};
+    std::string error = mac ? std::string() : TextoOpenssl();
+  };
+  static const Mac m;
+  if (!m.mac) FallaCripto("no ofrece la marca de contenido (Poly1305)", m.error);
+  return m.mac.get();
+}
+
+// The process's tag key: 32 random bytes (Poly1305's r and s).
+const std::array<unsigned char, 32>& ClaveMarca() {
+  static const std::array<unsigned char, 32> clave = [] {
+    std::array<unsigned char, 32> k{};
+    BytesAleatorios(k.data(), k.size());
+    return k;
+  }();
+  return clave;
+}
+
+// A SHA-1 digest (EVP_MD) or a tag (EVP_MAC) fed piece by piece: the
+// set-up, update and final of both, and their errors.
+class Calculo {
+ public:
+  enum class Tipo { kSha1, kMarca };
+  explicit Calculo(Tipo tipo) : tipo_(tipo) { Inicia(); }
+
+  void Agrega(const void* bytes, size_t n) {
+    if (n == 0) return;
+    const int r = tipo_ == Tipo::kSha1
+                      ? EVP_DigestUpdate(md_.get(), bytes, n)
+                      : EVP_MAC_update(mac_.get(), static_cast<const unsigned char*>(bytes), n);
+    if (r != 1) Falla();
+  }
+
+  // Writes the result, `n` bytes, to `salida`; starts anew.
+  void Final(uint8_t* salida, size_t n) {
+    unsigned char r[EVP_MAX_MD_SIZE];
+    size_t largo = 0;
+    int ok;
+    if (tipo_ == Tipo::kSha1) {
+      unsigned int l = 0;
+      ok = EVP_DigestFinal_ex(md_.get(), r, &l);
+      largo = l;
+    } else {
+      ok = EVP_MAC_final(mac_.get(), r, &largo, sizeof r);
+    }
+    if (ok != 1 || largo != n) Falla();
+    std::copy(r, r + n, salida);
+    Inicia();
+  }
+
+ private:
+  void Inicia() {
+    if (tipo_ == Tipo::kSha1) {
+      if (!md_) md_.reset(EVP_MD_CTX_new());
+      if (!md_) throw std::bad_alloc();
+      if (EVP_DigestInit_ex(md_.get(), EVP_sha1(), nullptr) != 1) Falla();
+    } else {
+      if (!mac_) mac_.reset(EVP_MAC_CTX_new(Poly1305()));
+      const auto& clave = ClaveMarca();
+      if (!mac_ || EVP_MAC_init(mac_.get(), clave.data(), clave.size(), nullptr) != 1) Falla();
+    }
+  }
+
+  [[noreturn]] void Falla() const {
+    FallaCripto(tipo_ == Tipo::kSha1 ? "falló al calcular el resumen SHA-1"
+                                     : "falló al calcular la marca de contenido",
+                TextoOpenssl());
+  }
+
+  const Tipo tipo_;
+  std::unique_ptr<EVP_MD_CTX, BorraCtx> md_;
+  std::unique_ptr<EVP_MAC_CTX, BorraCtx> mac_;
+};
+
 }  // namespace
 
-int aes_enc_file(const std::string& entrada, const std::string& salida, const std::string& modo,
-                 const std::string& clave, int* errSalida) {
+int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, const std::string& clave,
+               int* errSalida) {
   if (errSalida != nullptr) *errSalida = 0;
   int cifra;
   if (modo == "E")
@@ -51,20 +143,19 @@ int aes_enc_file(const std::string& entrada, const std::string& salida, const st
     return 1;
   if (clave.size() != kLongClave) return 2;
 
-  int fdIn = ::open(entrada.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fdIn < 0) return 3;
-  CierraFd cierraIn(fdIn);
   struct stat st {};
-  if (::fstat(fdIn, &st) != 0 || !S_ISREG(st.st_mode)) return 3;
+  if (entrada < 0 || ::fstat(entrada, &st) != 0 || !S_ISREG(st.st_mode)) return 3;
 
   unsigned char iv[kLongIv];
+  uint64_t desde = 0;  // where the enciphered or plain bytes start
   if (cifra) {
     if (RAND_bytes(iv, kLongIv) != 1) {
       ERR_clear_error();
       return 4;
     }
-  } else if (LeeTodo(fdIn, iv, kLongIv) != kLongIv) {
-    return 5;  // shorter than an IV: not an enciphered file
+  } else {
+    if (LeeTodoEn(entrada, iv, kLongIv, 0) != kLongIv) return 5;  // shorter than an IV: not an enciphered file
+    desde = kLongIv;
   }
 
   std::unique_ptr<EVP_CIPHER_CTX, BorraCtx> ctx(EVP_CIPHER_CTX_new());
@@ -74,94 +165,80 @@ int aes_enc_file(const std::string& entrada, const std::string& salida, const st
     return 4;
   }
 
-  std::string temporal;
-  int fdOut = CreaTemporal(CarpetaDe(salida), temporal);
-  if (fdOut < 0) {
-    if (errSalida != nullptr) *errSalida = errno;
+  ArchivoNuevo out(salida);
+  if (out.Fd() < 0) {
+    if (errSalida != nullptr) *errSalida = out.Error();
     return 6;
   }
-
   int errEscritura = 0;  // errno of the first failed write of the output
   // Writes to the output, keeping the errno of a failure.
   auto escribe = [&](const unsigned char* datos, size_t n) {
-    if (EscribeTodo(fdOut, datos, n)) return true;
+    if (EscribeTodo(out.Fd(), datos, n)) return true;
     errEscritura = errno;
     return false;
   };
-  bool ok = true;
-  {
-    CierraFd cierraOut(fdOut);
-    // Not zeroed: a small file touches only the pages it fills.
-    std::unique_ptr<unsigned char[]> ent(new unsigned char[kBloque]), sal(new unsigned char[kBloque + kLongIv]);
-    if (cifra) ok = escribe(iv, kLongIv);
-    while (ok) {
-      ssize_t n = LeeTodo(fdIn, ent.get(), kBloque);
-      if (n < 0) {
-        ok = false;
-        break;
-      }
-      if (n == 0) break;
-      int m = 0;
-      ok = EVP_CipherUpdate(ctx.get(), sal.get(), &m, ent.get(), static_cast<int>(n)) == 1 &&
-           escribe(sal.get(), static_cast<size_t>(m));
-    }
-    if (ok) {
-      int m = 0;
-      // Deciphering checks the padding here: a wrong key or a damaged or
-      // truncated file fails.
-      ok = EVP_CipherFinal_ex(ctx.get(), sal.get(), &m) == 1 && escribe(sal.get(), static_cast<size_t>(m));
-    }
-    if (::close(fdOut) != 0 && ok) {
-      errEscritura = errno;
-      ok = false;
-    }
-    cierraOut.fd = -1;
+  // Not zeroed: a small file touches only the pages it fills.
+  std::unique_ptr<char[]> ent(new char[kBloque]);
+  std::unique_ptr<unsigned char[]> sal(new unsigned char[kBloque + kLongIv]);
+  bool ok = !cifra || escribe(iv, kLongIv);
+  if (ok && !RecorreArchivo(entrada, ent.get(), kBloque, desde, [&](const char* p, size_t n) {
+        int m = 0;
+        ok = EVP_CipherUpdate(ctx.get(), sal.get(), &m, reinterpret_cast<const unsigned char*>(p),
+                              static_cast<int>(n)) == 1 &&
+             escribe(sal.get(), static_cast<size_t>(m));
+        return ok;
+      }))
+    ok = false;  // the input could not be read
+  if (ok) {
+    int m = 0;
+    // Deciphering checks the padding here: a wrong key or a damaged or
+    // truncated file fails.
+    ok = EVP_CipherFinal_ex(ctx.get(), sal.get(), &m) == 1 && escribe(sal.get(), static_cast<size_t>(m));
   }
-  if (ok && ::rename(temporal.c_str(), salida.c_str()) != 0) {
-    errEscritura = errno;
+  if (ok && !out.Publica()) {
+    errEscritura = out.Error();
     ok = false;
   }
   if (!ok) {
     ERR_clear_error();
-    ::unlink(temporal.c_str());
     if (errSalida != nullptr) *errSalida = errEscritura;
     return 7;
   }
   return 0;
 }
 
-struct Sha1::Estado {
-  std::unique_ptr<EVP_MD_CTX, BorraCtx> ctx{EVP_MD_CTX_new()};
-  void Inicia() {
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) {
-      ERR_clear_error();
-      throw std::bad_alloc();
-    }
-  }
+int aes_enc_file(const std::string& entrada, const std::string& salida, const std::string& modo,
+                 const std::string& clave, int* errSalida) {
+  const CierraFd fd(::open(entrada.c_str(), O_RDONLY | O_CLOEXEC));
+  return aes_enc_fd(fd.fd, salida, modo, clave, errSalida);
+}
+
+std::string Marca::Hex() const { return BytesAHex(bytes.data(), bytes.size()); }
+
+void ExigeMarca(const Marca& leida, const Marca& esperada, const std::string& ruta) {
+  if (!(leida == esperada)) throw ArchivoCambiado(ruta);
+}
+
+void CompruebaMarca() {
+  MarcaContenido m;
+  const char byte = 0;
+  m.Agrega(&byte, 1);
+  m.Final();
+}
+
+struct Sha1::Estado : Calculo {
+  Estado() : Calculo(Tipo::kSha1) {}
 };
 
-Sha1::Sha1() : e_(std::make_unique<Estado>()) { e_->Inicia(); }
+Sha1::Sha1() : e_(std::make_unique<Estado>()) {}
 
 Sha1::~Sha1() = default;
 
-void Sha1::Agrega(const void* bytes, size_t n) {
-  if (n == 0) return;
-  if (EVP_DigestUpdate(e_->ctx.get(), bytes, n) != 1) {
-    ERR_clear_error();
-    throw std::bad_alloc();
-  }
-}
+void Sha1::Agrega(const void* bytes, size_t n) { e_->Agrega(bytes, n); }
 
 std::array<uint8_t, 20> Sha1::Final() {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (EVP_DigestFinal_ex(e_->ctx.get(), md, &len) != 1 || len != 20) {
-    ERR_clear_error();
-    throw std::bad_alloc();
-  }
   std::array<uint8_t, 20> d{};
-  for (size_t i = 0; i < d.size(); ++i) d[i] = md[i];
-  e_->Inicia();
+  e_->Final(d.data(), d.size());
   return d;
 }
 
@@ -170,104 +247,34 @@ std::string Sha1::Hex() {
   return BytesAHex(d.data(), d.size());
 }
 
-namespace {
-
-// The process's tag key: 32 random bytes (Poly1305's r and s).
-const std::array<unsigned char, 32>& ClaveMarca() {
-  static const std::array<unsigned char, 32> clave = [] {
-    std::array<unsigned char, 32> k{};
-    if (RAND_bytes(k.data(), static_cast<int>(k.size())) != 1) {
-      ERR_clear_error();
-      throw std::bad_alloc();
-    }
-    return k;
-  }();
-  return clave;
-}
-
-}  // namespace
-
-struct MarcaContenido::Estado {
-  std::unique_ptr<EVP_MAC_CTX, BorraCtx> ctx;
-  void Inicia() {
-    static const std::unique_ptr<EVP_MAC, BorraCtx> mac(EVP_MAC_fetch(nullptr, "POLY1305", nullptr));
-    if (!mac) throw std::bad_alloc();
-    if (!ctx) ctx.reset(EVP_MAC_CTX_new(mac.get()));
-    const auto& clave = ClaveMarca();
-    if (!ctx || EVP_MAC_init(ctx.get(), clave.data(), clave.size(), nullptr) != 1) {
-      ERR_clear_error();
-      throw std::bad_alloc();
-    }
-  }
+struct MarcaContenido::Estado : Calculo {
+  Estado() : Calculo(Tipo::kMarca) {}
 };
 
-MarcaContenido::MarcaContenido() : e_(std::make_unique<Estado>()) { e_->Inicia(); }
+MarcaContenido::MarcaContenido() : e_(std::make_unique<Estado>()) {}
 
 MarcaContenido::~MarcaContenido() = default;
 
-void MarcaContenido::Agrega(const void* bytes, size_t n) {
-  if (n == 0) return;
-  if (EVP_MAC_update(e_->ctx.get(), static_cast<const unsigned char*>(bytes), n) != 1) {
-    ERR_clear_error();
-    throw std::bad_alloc();
-  }
+void MarcaContenido::Agrega(const void* bytes, size_t n) { e_->Agrega(bytes, n); }
+
+Marca MarcaContenido::Final() {
+  Marca m;
+  e_->Final(m.bytes.data(), m.bytes.size());
+  return m;
 }
-
-std::string MarcaContenido::Hex() {
-  unsigned char marca[16];
-  size_t largo = 0;
-  if (EVP_MAC_final(e_->ctx.get(), marca, &largo, sizeof marca) != 1 || largo != sizeof marca) {
-    ERR_clear_error();
-    throw std::bad_alloc();
-  }
-  e_->Inicia();
-  return BytesAHex(marca, sizeof marca);
-}
-
-namespace {
-
-// Reads a file through LeeTodo into `h` (Agrega of each piece); 0, 1 when
-// it cannot be read, 2 when hashing fails.
-template <class H>
-int LeeArchivoEn(const std::string& ruta, H& h) {
-  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 1;
-  CierraFd cierra(fd);
-  std::unique_ptr<unsigned char[]> buf(new unsigned char[kBloque]);  // not zeroed
-  try {
-    for (;;) {
-      ssize_t n = LeeTodo(fd, buf.get(), kBloque);
-      if (n < 0) return 1;  // unreadable (a directory, an I/O error)
-      if (n == 0) return 0;
-      h.Agrega(buf.get(), static_cast<size_t>(n));
-    }
-  } catch (const std::bad_alloc&) {
-    return 2;
-  }
-}
-
-}  // namespace
 
 int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest) {
-  try {
-    Sha1 sha;
-    const int r = LeeArchivoEn(ruta, sha);
-    if (r == 0) digest = sha.Final();
-    return r;
-  } catch (const std::bad_alloc&) {
-    return 2;
-  }
-}
-
-int ResumeArchivo(const std::string& ruta, Resumen& resumen) {
-  try {
-    ResumenEnCurso r;
-    const int e = LeeArchivoEn(ruta, r);
-    if (e == 0) resumen = r.Final();
-    return e;
-  } catch (const std::bad_alloc&) {
-    return 2;
-  }
+  const CierraFd fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.fd < 0) return 1;
+  Sha1 sha;
+  std::unique_ptr<char[]> buf(new char[kBloque]);  // not zeroed
+  if (!RecorreArchivo(fd.fd, buf.get(), kBloque, 0, [&](const char* p, size_t n) {
+        sha.Agrega(p, n);
+        return true;
+      }))
+    return 1;  // unreadable (a directory, an I/O error)
+  digest = sha.Final();
+  return 0;
 }
 
 std::string BytesAHex(const uint8_t* bytes, size_t n) {

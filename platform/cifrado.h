@@ -1,4 +1,5 @@
-// Stand-ins for the outside file cipher and file hash.
+// Stand-ins for the outside file cipher and file hash, and the content tags
+// readings of a file are compared by.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -16,13 +17,37 @@ inline constexpr const char* kClave = "79420975126371165374849316155184";
 // a random 16-byte IV followed by the PKCS#7-padded ciphertext. Result 0 on
 // success (the output written whole); any failure (unreadable input, bad
 // mode or key length, wrong key or damaged input, unwritable output) returns
-// non-zero and leaves no output file behind. When the failure was writing the
-// output (a full disk, no permission, ...) `*errSalida` (when given) receives
-// its errno; it is 0 for every other outcome.
+// non-zero and leaves no output file behind: the output is written without
+// a name and named `salida` only when complete (replacing a file of that
+// name), so the input and the output may be the same path. When the failure
+// was writing the output (a full disk, no permission, ...) `*errSalida`
+// (when given) receives its errno; it is 0 for every other outcome.
 int aes_enc_file(const std::string& entrada, const std::string& salida,
                  const std::string& modo, const std::string& clave, int* errSalida = nullptr);
+// The same reading the open file `entrada` from its start through LeeTodoEn
+// (its file position is neither used nor changed).
+int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, const std::string& clave,
+               int* errSalida = nullptr);
 
-// SHA-1 of bytes given piece by piece.
+// A content tag: 16 bytes.
+struct Marca {
+  std::array<uint8_t, 16> bytes{};
+  bool operator==(const Marca&) const = default;
+  // 32 lowercase hexadecimal characters, for messages and tests.
+  std::string Hex() const;
+};
+
+// The one comparison of a reading's tag with the tag expected of it: a
+// difference raises ArchivoCambiado(ruta).
+void ExigeMarca(const Marca& leida, const Marca& esperada, const std::string& ruta);
+
+// Checks that content tags can be made here; raises RuntimeError 5 saying
+// the cryptographic library does not provide them when not. The program
+// calls it at start.
+void CompruebaMarca();
+
+// SHA-1 of bytes given piece by piece. A failure of the cryptographic
+// library raises RuntimeError 5 naming what failed and the library's text.
 class Sha1 {
  public:
   Sha1();
@@ -45,7 +70,8 @@ class Sha1 {
 // drawn at random once per process. Two readings of a file read the same
 // bytes when their tags are equal; a change goes unseen with a chance below
 // one in 2^60 for any file under a terabyte, whatever the change, since the
-// key never leaves the process. Several times cheaper than SHA-1.
+// key never leaves the process. Several times cheaper than SHA-1. Failures
+// raise as Sha1's.
 class MarcaContenido {
  public:
   MarcaContenido();
@@ -54,9 +80,8 @@ class MarcaContenido {
   MarcaContenido& operator=(const MarcaContenido&) = delete;
 
   void Agrega(const void* bytes, size_t n);
-  // The tag of everything added, as 32 lowercase hexadecimal characters; the
-  // object starts anew afterwards.
-  std::string Hex();
+  // The tag of everything added; the object starts anew afterwards.
+  Marca Final();
 
  private:
   struct Estado;
@@ -66,8 +91,8 @@ class MarcaContenido {
 // What identifies the bytes of one reading of a file: their SHA-1, which
 // names a package, and their tag, which other readings are compared by.
 struct Resumen {
-  std::string sha1;   // 40 lowercase hexadecimal characters
-  std::string marca;  // MarcaContenido's
+  std::string sha1;  // 40 lowercase hexadecimal characters
+  Marca marca;
   bool operator==(const Resumen&) const = default;
 };
 
@@ -79,22 +104,19 @@ class ResumenEnCurso {
     marca_.Agrega(bytes, n);
   }
   // Both of everything added; the object starts anew afterwards.
-  Resumen Final() { return {sha_.Hex(), marca_.Hex()}; }
+  Resumen Final() { return {sha_.Hex(), marca_.Final()}; }
 
  private:
   Sha1 sha_;
   MarcaContenido marca_;
 };
 
-// The Resumen of a file in one reading (through LeeTodo). 0 on success,
-// non-zero when the file cannot be read.
-int ResumeArchivo(const std::string& ruta, Resumen& resumen);
-
-// SHA-1 of a file. Returns 0 and fills `digest` on success, non-zero when the
-// file cannot be read (digest left as it was).
+// SHA-1 of a file, the one file digest of the platform. Returns 0 and fills
+// `digest` on success, non-zero when the file cannot be read (digest left as
+// it was); a failure of the cryptographic library raises as Sha1's.
 int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest);
 
-// 40 lowercase hexadecimal characters, high nibble first.
+// Lowercase hexadecimal characters, high nibble first.
 std::string BytesAHex(const uint8_t* bytes, size_t n);
 
 }  // namespace zev

@@ -1,14 +1,12 @@
 #include "platform/duplicado.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -16,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "comun/suma_lineas.h"
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
@@ -161,13 +160,7 @@ class ArchivoSinNombre {
 
  private:
   static int Crea(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-      // No unnamed files on this file system: a named one, unlinked at once.
-      std::string ruta = (!dir.empty() && dir.back() == '/' ? dir : dir + "/") + ".zev-dup-XXXXXX";
-      fd = ::mkostemp(ruta.data(), O_CLOEXEC);
-      if (fd >= 0) ::unlink(ruta.c_str());
-    }
+    const int fd = CreaSinNombre(dir);
     if (fd < 0) {
       const int numero = errno == ENOENT ? 76 : NumeroErrorArchivo(errno, dir);
       throw RuntimeError(
@@ -179,10 +172,12 @@ class ArchivoSinNombre {
   int fd_;
 };
 
-// A line's key by its hash, and where the line starts.
+// A line's key by its hash, where the line starts, and its share of the
+// sum of the repeated lines as the full reading found it.
 struct Par {
   uint64_t h;
   uint64_t off;
+  SumaDeLineas::Parte parte;
   bool operator<(const Par& o) const { return h != o.h ? h < o.h : off < o.off; }
 };
 
@@ -191,6 +186,7 @@ struct Candidato {
   uint64_t off;
   uint64_t ref;
   uint64_t h;
+  SumaDeLineas::Parte parte;
   bool operator<(const Candidato& o) const { return off != o.off ? off < o.off : ref < o.ref; }
 };
 
@@ -323,67 +319,6 @@ class OrdenExterno {
 
 uint64_t HashEstandar(std::string_view clave) { return std::hash<std::string_view>{}(clave); }
 
-constexpr uint64_t kK0 = 0x9E3779B97F4A7C15ull;
-constexpr uint64_t kK1 = 0xC2B2AE3D27D4EB4Full;
-constexpr uint64_t kK2 = 0x165667B19E3779F9ull;
-constexpr uint64_t kK3 = 0xD6E8FEB86659FD93ull;
-
-uint64_t Mum(uint64_t a, uint64_t b) {
-  const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
-  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
-}
-
-uint64_t Lee64(const char* p, size_t n = 8) {
-  uint64_t v = 0;
-  std::memcpy(&v, p, n);
-  return v;
-}
-
-// Hash of (offset, bytes of a line) under the key `semilla`.
-uint64_t HashLinea(uint64_t semilla, uint64_t off, std::string_view linea) {
-  const char* p = linea.data();
-  size_t n = linea.size();
-  uint64_t h = Mum(off ^ semilla ^ kK0, n ^ kK1);
-  for (; n >= 16; p += 16, n -= 16) h = Mum(Lee64(p) ^ semilla ^ kK2, Lee64(p + 8) ^ h ^ kK3);
-  uint64_t a = 0, b = 0;
-  if (n > 8) {
-    a = Lee64(p);
-    b = Lee64(p + 8, n - 8);
-  } else if (n > 0) {
-    a = Lee64(p, n);
-  }
-  return Mum(Mum(a ^ semilla ^ kK2, b ^ h ^ kK3) ^ kK0, semilla ^ kK1);
-}
-
-// The lines of a set as (offset, bytes), summed in any order: two hashes
-// under independent keys, 128 bits in all, and the count.
-class SumaLineas {
- public:
-  explicit SumaLineas(const std::array<uint64_t, 2>& semillas) : semillas_(semillas) {}
-  void Agrega(uint64_t off, std::string_view linea) {
-    a_ += HashLinea(semillas_[0], off, linea);
-    b_ += HashLinea(semillas_[1], off, linea);
-    ++n_;
-  }
-  bool operator==(const SumaLineas& o) const { return a_ == o.a_ && b_ == o.b_ && n_ == o.n_; }
-
- private:
-  std::array<uint64_t, 2> semillas_;
-  uint64_t a_ = 0, b_ = 0, n_ = 0;
-};
-
-// Two keys, new for each call, so that no change of the file can be made
-// to keep the sums.
-std::array<uint64_t, 2> Semillas() {
-  std::array<uint64_t, 2> s{};
-  if (::getrandom(s.data(), sizeof s, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof s)) return s;
-  // No entropy at hand: the clock and a stack address, spread.
-  static std::atomic<uint64_t> llamadas{0};
-  const auto t = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const uint64_t x = t ^ reinterpret_cast<uintptr_t>(&s) ^ (llamadas.fetch_add(1) * kK2);
-  return {Mum(x ^ kK0, kK1), Mum(x ^ kK2, kK3)};
-}
-
 // Report file written in large blocks.
 class Salida {
  public:
@@ -404,23 +339,24 @@ class Salida {
 };
 
 // Calls f(line with its end as read, offset) for every line of the file,
-// adding its bytes to `marca` when not null; raises 5 when `*cancelar` turns
-// true.
+// read from its start through LeeTodoEn, adding its bytes to `marca`;
+// raises 5 when `*cancelar` turns true.
 template <class F>
-void RecorreLineas(int fd, const std::atomic<bool>* cancelar, MarcaContenido* marca, F&& f) {
+void RecorreLineas(int fd, const std::string& archivo, const std::atomic<bool>* cancelar, MarcaContenido& marca,
+                   F&& f) {
   constexpr size_t kBloqueLectura = size_t{1} << 20;
   std::unique_ptr<char[]> bloque(new char[kBloqueLectura]);  // not zeroed: a small file touches little
   std::string pendiente;  // start of a line that continues in the next block
   uint64_t offPendiente = 0;
   uint64_t offBloque = 0;
-  for (;;) {
+  auto cancelado = [cancelar] {
     if (cancelar != nullptr && cancelar->load(std::memory_order_relaxed))
       throw RuntimeError(5, "La verificación de duplicados se detuvo");
-    const ssize_t r = LeeTodo(fd, bloque.get(), kBloqueLectura);
-    if (r < 0) RaiseErrno(errno);
-    if (r == 0) break;
-    if (marca != nullptr) marca->Agrega(bloque.get(), static_cast<size_t>(r));
-    const std::string_view datos(bloque.get(), static_cast<size_t>(r));
+  };
+  cancelado();
+  const bool leido = RecorreArchivo(fd, bloque.get(), kBloqueLectura, 0, [&](const char* p, size_t r) {
+    marca.Agrega(p, r);
+    const std::string_view datos(p, r);
     size_t ini = 0;
     for (;;) {
       const size_t nl = datos.find('\n', ini);
@@ -438,25 +374,34 @@ void RecorreLineas(int fd, const std::atomic<bool>* cancelar, MarcaContenido* ma
       if (pendiente.empty()) offPendiente = offBloque + ini;
       pendiente.append(datos.substr(ini));
     }
-    offBloque += static_cast<uint64_t>(r);
-  }
+    offBloque += r;
+    cancelado();
+    return true;
+  });
+  if (!leido) FallaArchivo(errno, archivo, kNoSeLee);
   if (!pendiente.empty()) f(std::string_view(pendiente), offPendiente);
 }
 
-int32_t Comprueba(const std::string& archivo, const std::string& reporte, const std::string& dirTemporal,
-                  const Clave& clave, const OpcionesDuplicado& opciones) {
-  // Replacing the report must never empty the file under check.
-  struct stat si {
-  }, so{};
-  if (::stat(archivo.c_str(), &si) == 0 && ::stat(reporte.c_str(), &so) == 0 && si.st_dev == so.st_dev &&
-      si.st_ino == so.st_ino)
-    throw RuntimeError(75,
-                       "El reporte de duplicados no puede escribirse sobre el archivo evaluado " + archivo);
-  // The report exists after every call, even when the input is missing.
-  CierraFd out(::open(reporte.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (out.fd < 0) FallaArchivo(errno, reporte, kNoSeEscribe);
-  CierraFd in(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC));
-  if (in.fd < 0) FallaArchivo(errno, archivo, kNoSeLee);
+// Creates the report (replacing a file of that name), refusing one that is
+// the file under check: the open `fd` (when >= 0) or the file at `archivo`.
+int AbreReporte(const std::string& reporte, int fd, const std::string& archivo) {
+  struct stat so {};
+  if (::stat(reporte.c_str(), &so) == 0) {
+    struct stat si {};
+    auto misma = [&so](const struct stat& st) { return st.st_dev == so.st_dev && st.st_ino == so.st_ino; };
+    if ((fd >= 0 && ::fstat(fd, &si) == 0 && misma(si)) || (::stat(archivo.c_str(), &si) == 0 && misma(si)))
+      throw RuntimeError(75,
+                         "El reporte de duplicados no puede escribirse sobre el archivo evaluado " + archivo);
+  }
+  const int out = ::open(reporte.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) FallaArchivo(errno, reporte, kNoSeEscribe);
+  return out;
+}
+
+int32_t Comprueba(int fd, const std::string& archivo, const std::string& reporte, const std::string& dirTemporal,
+                  const Clave& clave, Marca& leida, const OpcionesDuplicado& opciones) {
+  // The report exists after every call that gets this far.
+  CierraFd out(AbreReporte(reporte, fd, archivo));
   // Made now, so that a folder that cannot hold temporaries fails every call
   // alike, not only those that need them.
   { const ArchivoSinNombre prueba(dirTemporal); }
@@ -465,35 +410,34 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
   const size_t memoria = opciones.memoria;
   OrdenExterno<uint64_t> reportadas(dirTemporal, memoria / 8);
   // Lines read again are checked by content: a line read for its key must
-  // still have a key of the hash it had in the full reading; the repeated
-  // lines must be written as they were found (`halladas`).
-  const std::array<uint64_t, 2> semillas = Semillas();
-  SumaLineas halladas(semillas);
+  // still have a key of the hash it had in the full reading, and the lines
+  // written to the report must be the repeated lines as the full reading
+  // found them (`halladas`: the sum of their shares, taken of every line
+  // as it was read, added once a line is known to repeat a key).
+  SumaDeLineas halladas;
   int32_t duplicados = 0;
-  std::string marcaLeida;
+  Marca marcaLeida;
   {
     // Every key as (hash, offset of its line); sorted, the lines of one
     // hash come together in file order.
     std::optional<OrdenExterno<Par>> pares(std::in_place, dirTemporal, memoria / 2);
     std::string bufClave, bufRef;
-    std::optional<MarcaContenido> marca;
-    if (opciones.marca != nullptr) marca.emplace();
-    RecorreLineas(in.fd, opciones.cancelar, marca ? &*marca : nullptr,
-                  [&](std::string_view linea, uint64_t off) {
-                    const std::string_view texto = SinFin(linea);
-                    if (!texto.empty()) pares->Agrega(Par{hash(clave.De(texto, bufClave)), off});
-                  });
-    if (marca) marcaLeida = marca->Hex();
+    MarcaContenido marca;
+    RecorreLineas(fd, archivo, opciones.cancelar, marca, [&](std::string_view linea, uint64_t off) {
+      const std::string_view texto = SinFin(linea);
+      if (!texto.empty()) pares->Agrega(Par{hash(clave.De(texto, bufClave)), off, halladas.De(off, linea)});
+    });
+    marcaLeida = marca.Final();
 
-    RelectorLineas lineas(in.fd, size_t{64} << 10);
-    RelectorLineas refs(in.fd, 4096);
+    RelectorLineas lineas(fd, size_t{64} << 10);
+    RelectorLineas refs(fd, 4096);
     while (pares) {
       OrdenExterno<Candidato> candidatos(dirTemporal, memoria / 4);
       bool hay = false;
       Par primero{};
       pares->Recorre([&](const Par& p) {
         if (hay && p.h == primero.h) {
-          candidatos.Agrega(Candidato{p.off, primero.off, p.h});
+          candidatos.Agrega(Candidato{p.off, primero.off, p.h, p.parte});
         } else {
           hay = true;
           primero = p;
@@ -515,15 +459,14 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
           if (hash(claveRef) != c.h) throw ArchivoCambiado(archivo);
           refLeida = c.ref;
         }
-        const std::string_view linea = lineas.Linea(c.off);
-        const std::string_view k = clave.De(SinFin(linea), bufClave);
+        const std::string_view k = clave.De(SinFin(lineas.Linea(c.off)), bufClave);
         if (k == claveRef) {
           reportadas.Agrega(c.off);
-          halladas.Agrega(c.off, linea);
+          halladas.Agrega(c.parte);
           if (duplicados < INT32_MAX) ++duplicados;
         } else {
           if (hash(k) != c.h) throw ArchivoCambiado(archivo);
-          otras.Agrega(Par{c.h, c.off});
+          otras.Agrega(Par{c.h, c.off, c.parte});
           hayOtras = true;
         }
       });
@@ -534,9 +477,9 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
   // The repeated lines in file order, read again. A report of a reading
   // that failed or changed claims nothing: it is emptied (as far as a
   // report that is not a regular file can be).
-  RelectorLineas lector(in.fd, size_t{64} << 10);
+  RelectorLineas lector(fd, size_t{64} << 10);
   Salida salida(out.fd, reporte);
-  SumaLineas escritas(semillas);
+  SumaDeLineas escritas = SumaDeLineas::Vacia(halladas);
   try {
     reportadas.Recorre([&](uint64_t off) {
       const std::string_view linea = lector.Linea(off);
@@ -549,28 +492,54 @@ int32_t Comprueba(const std::string& archivo, const std::string& reporte, const 
     [[maybe_unused]] const int r = ::ftruncate(out.fd, 0);
     throw;
   }
-  const int fd = std::exchange(out.fd, -1);
-  if (::close(fd) != 0) {
+  const int cerrado = std::exchange(out.fd, -1);
+  if (::close(cerrado) != 0) {
     const int e = errno;
     [[maybe_unused]] const int r = ::truncate(reporte.c_str(), 0);
     FallaArchivo(e, reporte, kNoSeEscribe);
   }
-  if (opciones.marca != nullptr) *opciones.marca = std::move(marcaLeida);
+  leida = marcaLeida;
   return duplicados;
+}
+
+// Opens `archivo` for the check; a file that cannot be opened still leaves
+// the report created.
+int32_t CompruebaRuta(const std::string& archivo, const std::string& reporte, const std::string& dirTemporal,
+                      const Clave& clave, const OpcionesDuplicado& opciones) {
+  const CierraFd in(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0) {
+    const int err = errno;
+    const CierraFd out(AbreReporte(reporte, -1, archivo));
+    FallaArchivo(err, archivo, kNoSeLee);
+  }
+  Marca leida;
+  return Comprueba(in.fd, archivo, reporte, dirTemporal, clave, leida, opciones);
 }
 
 }  // namespace
 
+int32_t ValidaDuplicado(int fd, const std::string& archivo, const std::string& /*base*/, int32_t columnas,
+                        const std::string& reporte, const std::string& dirTemporal, Marca& leida,
+                        const OpcionesDuplicado& opciones) {
+  return Comprueba(fd, archivo, reporte, dirTemporal, Clave(columnas), leida, opciones);
+}
+
+int32_t ValidaDuplicado(int fd, const std::string& archivo, const std::string& /*base*/,
+                        const std::vector<int>& columnas, const std::string& reporte,
+                        const std::string& dirTemporal, Marca& leida, const OpcionesDuplicado& opciones) {
+  return Comprueba(fd, archivo, reporte, dirTemporal, Clave(columnas), leida, opciones);
+}
+
 int32_t ValidaDuplicado(const std::string& archivo, const std::string& /*base*/, int32_t columnas,
                         const std::string& reporte, const std::string& dirTemporal,
                         const OpcionesDuplicado& opciones) {
-  return Comprueba(archivo, reporte, dirTemporal, Clave(columnas), opciones);
+  return CompruebaRuta(archivo, reporte, dirTemporal, Clave(columnas), opciones);
 }
 
 int32_t ValidaDuplicado(const std::string& archivo, const std::string& /*base*/,
                         const std::vector<int>& columnas, const std::string& reporte,
                         const std::string& dirTemporal, const OpcionesDuplicado& opciones) {
-  return Comprueba(archivo, reporte, dirTemporal, Clave(columnas), opciones);
+  return CompruebaRuta(archivo, reporte, dirTemporal, Clave(columnas), opciones);
 }
 
 }  // namespace zev

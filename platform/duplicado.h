@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cifrado.h"
+
 namespace zev {
 
 struct OpcionesDuplicado {
-  // Bytes of memory for the lists the check sorts (16 bytes a line, 32 more
+  // Bytes of memory for the lists the check sorts (32 bytes a line, 48 more
   // a repeated line or one whose key's hash another key has); past it they
   // go through temporary files. The check adds about 2 MiB of read and
   // write buffers.
@@ -20,57 +22,66 @@ struct OpcionesDuplicado {
   // When it turns true while the file is read, the check stops with
   // run-time error 5 (the report left empty).
   const std::atomic<bool>* cancelar = nullptr;
-  // When not null, receives the tag (MarcaContenido) of the bytes of the
-  // check's one full reading of the file, which every result stands on; set
-  // only when the call returns, left as it was when it raises. Null spares
-  // the tag's work.
-  std::string* marca = nullptr;
 };
 
-// Reads `archivo` line by line (LF or CR LF ends a line; a last line without
-// an end counts) and writes to `reporte` every line whose key an earlier line
-// already had, exactly as read (line end included), in file order. The
-// first line with a key is never reported; an empty line has no key and is
-// skipped. Returns the number of lines reported.
+// Reads the open file `fd` from its start through LeeTodoEn (its file
+// position is neither used nor changed) line by line (LF or CR LF ends a
+// line; a last line without an end counts) and writes to `reporte` every
+// line whose key an earlier line already had, exactly as read (line end
+// included), in file order. The first line with a key is never reported; an
+// empty line has no key and is skipped. Returns the number of lines
+// reported; `leida` receives the tag (MarcaContenido) of the check's one
+// full reading of the file, which every result stands on (left as it was
+// when the call raises).
 //
 // Key: the first `columnas` fields of the line (fields counted from 1; a
 // line with fewer fields is keyed by the fields it has, so "a|b" and
 // "a|b|" differ only when the key reaches past "b"). `columnas` < 1 keys
 // the whole line.
 //
-// `base` is the scratch-database path of the outside interface; nothing is
-// made there. Temporary files go to `dirTemporal` (which must exist) and are
-// gone when the call returns, whichever way. The report is always created
-// (replacing a file of that name) before the input is read. A file that
-// cannot be read or written raises its file error (RuntimeError); a report
-// path naming the input is refused.
+// `archivo` names the file in messages; `base` is the scratch-database path
+// of the outside interface, and nothing is made there. Temporary files go
+// to `dirTemporal` (which must exist) and are gone when the call returns,
+// whichever way. The report is always created (replacing a file of that
+// name) before the input is read. A file that cannot be read or written
+// raises its file error (RuntimeError); a report that is the file under
+// check (`fd`, or the file at `archivo`) is refused.
 //
-// The file is read in full once (`opciones.marca` gets its tag); then
-// the lines that decide the result are read again by offset: those whose
-// key's hash another line has, for their keys, and at the end the repeated
-// lines, for the report. Each reading again is checked by content: a line
-// read for its key must still have a key of the hash it had in the full
-// reading, and the lines written to the report must be the bytes found when
-// they were counted (an order-independent 128-bit sum of their offsets and
-// bytes, under keys new for each call, and their count). A difference
+// After the full reading, the lines that decide the result are read again
+// by offset: those whose key's hash another line has, for their keys, and
+// at the end the repeated lines, for the report. Each reading again is
+// checked by content: a line read for its key must still have a key of the
+// hash it had in the full reading, and the lines written to the report
+// must be, byte for byte, the repeated lines as the full reading found
+// them (an order-independent keyed sum of their offsets and bytes, taken
+// of every line during the full reading, and their count). A difference
 // raises ArchivoCambiado (error 75, naming `archivo`). A call that raises
 // leaves the report empty.
 //
-// What the check cannot see: a change to a line it does not read again
-// (the result stays that of the full reading, which `marca` names), a
-// change that keeps every key's hash (the check is only as strong as
-// `opciones.hash`), and a change to a repeated line after its key made
-// before the line is counted (the report then holds the line as counted).
+// What the check cannot see: a change to a line it does not read again,
+// which leaves the result that of the full reading (the one `leida` names),
+// and a change that keeps every key's hash of the lines read for their keys
+// (the check is only as strong as `opciones.hash`) and puts no other bytes
+// in the report.
 //
 // A pure function of its arguments and the files: calls may run on several
 // threads at once.
-int32_t ValidaDuplicado(const std::string& archivo, const std::string& base, int32_t columnas,
-                        const std::string& reporte, const std::string& dirTemporal,
+int32_t ValidaDuplicado(int fd, const std::string& archivo, const std::string& base, int32_t columnas,
+                        const std::string& reporte, const std::string& dirTemporal, Marca& leida,
                         const OpcionesDuplicado& opciones = {});
 
 // The same with the key made of the fields the caller names (numbers from
 // 0, in the order given; a field the line lacks counts as absent, which
 // differs from an empty field). An empty list keys the whole line.
+int32_t ValidaDuplicado(int fd, const std::string& archivo, const std::string& base,
+                        const std::vector<int>& columnas, const std::string& reporte,
+                        const std::string& dirTemporal, Marca& leida, const OpcionesDuplicado& opciones = {});
+
+// Both on the file at `archivo`, opened here (a file that cannot be opened
+// raises its error, the report created all the same); the tag is not kept.
+int32_t ValidaDuplicado(const std::string& archivo, const std::string& base, int32_t columnas,
+                        const std::string& reporte, const std::string& dirTemporal,
+                        const OpcionesDuplicado& opciones = {});
 int32_t ValidaDuplicado(const std::string& archivo, const std::string& base, const std::vector<int>& columnas,
                         const std::string& reporte, const std::string& dirTemporal,
                         const OpcionesDuplicado& opciones = {});

@@ -15,12 +15,13 @@ RuntimeError::RuntimeError(int number) : RuntimeError(number, DescripcionErrorVB
 RuntimeError::RuntimeError(int number, const std::string& description)
     : std::runtime_error(Cp1252ToUtf8(description)), number_(number), description_(description) {}
 
-ArchivoCambiado::ArchivoCambiado(const std::string& ruta)
+ArchivoCambiado::ArchivoCambiado(const std::string& ruta, std::vector<std::string> afectados)
     : RuntimeError(75,
                    "El archivo '" + RutaParaMensaje(ruta) +
                        "' cambió mientras se evaluaba: no se empaqueta. Vuelva a evaluar los archivos cuando "
                        "ningún otro programa lo esté modificando."),
-      ruta_(ruta) {}
+      ruta_(ruta),
+      afectados_(std::move(afectados)) {}
 
 std::string DescripcionErrorVB(int number) {
   switch (number) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zev {
 
@@ -22,13 +23,16 @@ class RuntimeError : public std::runtime_error {
 // A file whose bytes were found to differ between two readings of one
 // evaluation (another program changed it meanwhile): what was checked is not
 // what would be submitted. Error 75, with a description naming the file.
+// `afectados`: other files whose checks read it.
 class ArchivoCambiado : public RuntimeError {
  public:
-  explicit ArchivoCambiado(const std::string& ruta);
+  explicit ArchivoCambiado(const std::string& ruta, std::vector<std::string> afectados = {});
   const std::string& Ruta() const noexcept { return ruta_; }
+  const std::vector<std::string>& Afectados() const noexcept { return afectados_; }
 
  private:
   std::string ruta_;
+  std::vector<std::string> afectados_;
 };
 
 // Spanish description of a run-time error number (CP1252): 5, 6, 7, 9, 11,

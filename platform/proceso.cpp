@@ -38,7 +38,7 @@ struct AccionesSpawn {
 
 }  // namespace
 
-int EjecutaProceso(const std::vector<std::string>& argumentos, bool silencio) {
+int EjecutaProceso(const std::vector<std::string>& argumentos, bool silencio, int entrada) {
   if (argumentos.empty() || argumentos[0].empty())
     throw RuntimeError(5, "No se indicó el programa a iniciar");
   const std::string& programa = argumentos[0];
@@ -55,7 +55,10 @@ int EjecutaProceso(const std::vector<std::string>& argumentos, bool silencio) {
   argv.push_back(nullptr);
 
   AccionesSpawn acciones;
-  posix_spawn_file_actions_addopen(&acciones.a, 0, "/dev/null", O_RDONLY, 0);
+  if (entrada >= 0)
+    posix_spawn_file_actions_adddup2(&acciones.a, entrada, 0);
+  else
+    posix_spawn_file_actions_addopen(&acciones.a, 0, "/dev/null", O_RDONLY, 0);
   if (silencio) {
     posix_spawn_file_actions_addopen(&acciones.a, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&acciones.a, 1, 2);

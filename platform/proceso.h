@@ -7,14 +7,15 @@ namespace zev {
 
 // Starts argumentos[0] (a path; no search of PATH) with the whole vector as
 // its arguments, no shell in between: every argument reaches the program
-// intact, blanks and shell characters included. Standard input reads
-// /dev/null; with `silencio` standard output and error go to /dev/null too
-// (the program's window is never seen). Waits for the end without a time
-// limit and returns the exit code (0-255; a program ended by signal n gives
+// intact, blanks and shell characters included. Standard input is the
+// descriptor `entrada` when it is >= 0 (left open here), else /dev/null;
+// with `silencio` standard output and error go to /dev/null too (the
+// program's window is never seen). Waits for the end without a time limit
+// and returns the exit code (0-255; a program ended by signal n gives
 // 128 + n). A program that cannot be started raises RuntimeError with the
 // error of the attempt (53 missing, 70 not permitted, ...) and the text
 // "No se pudo iniciar el programa <path>".
-int EjecutaProceso(const std::vector<std::string>& argumentos, bool silencio = true);
+int EjecutaProceso(const std::vector<std::string>& argumentos, bool silencio = true, int entrada = -1);
 
 // A shared library loaded for the life of the object.
 class BibliotecaDinamica {

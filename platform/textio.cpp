@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
@@ -22,9 +23,14 @@ bool EsCarpeta(const std::string& ruta) {
   return ::stat(ruta.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Opens a file for reading. A missing file is 53, a missing folder 76, a
-// folder given as the file 75 (path/file access error); any other failure
-// (no permission, ...) raises its error with a text naming the file.
+// Width of the padding after an item that leaves the cursor at `columna`
+// (characters written since the line began): up to the start of the next
+// zone strictly after the cursor, so an item that fills its zone exactly
+// pushes the next one a whole zone on, as an empty item does.
+long Relleno(long columna) { return kZona - columna % kZona; }
+
+}  // namespace
+
 int AbreLectura(const std::string& ruta) {
   const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -40,21 +46,15 @@ int AbreLectura(const std::string& ruta) {
   return fd;
 }
 
-// Width of the padding after an item that leaves the cursor at `columna`
-// (characters written since the line began): up to the start of the next
-// zone strictly after the cursor, so an item that fills its zone exactly
-// pushes the next one a whole zone on, as an empty item does.
-long Relleno(long columna) { return kZona - columna % kZona; }
-
-}  // namespace
-
 // ---- LectorLineas ----
 
-LectorLineas::LectorLineas(const std::string& ruta, ResumenEnCurso* resumen)
-    : fd_(AbreLectura(ruta)), resumen_(resumen) {}
+LectorLineas::LectorLineas(const std::string& ruta) : fd_(AbreLectura(ruta)), propio_(true), ruta_(ruta) {}
+
+LectorLineas::LectorLineas(int fd, std::string ruta, ResumenEnCurso* resumen)
+    : fd_(fd), ruta_(std::move(ruta)), resumen_(resumen) {}
 
 LectorLineas::~LectorLineas() {
-  if (fd_ >= 0) ::close(fd_);
+  if (propio_) ::close(fd_);
 }
 
 // Appends one more block after the unread bytes; false at the end of file.
@@ -68,13 +68,14 @@ bool LectorLineas::Llenar() {
   // Keep the read at least one block, and grow with long lines.
   size_t pedir = antes < kBloque ? kBloque : antes;
   buf_.resize(antes + pedir);
-  const ssize_t leidos = LeeTodo(fd_, buf_.data() + antes, pedir);
+  const ssize_t leidos = LeeTodoEn(fd_, buf_.data() + antes, pedir, leido_);
   if (leidos < 0) {
     const int err = errno;
     buf_.resize(antes);
-    RaiseErrno(err ? err : EIO);
+    FallaArchivo(err ? err : EIO, ruta_, kNoSeLee);
   }
   const size_t n = static_cast<size_t>(leidos);
+  leido_ += n;
   buf_.resize(antes + n);
   if (resumen_ != nullptr) resumen_->Agrega(buf_.data() + antes, n);
   if (n < pedir) eof_ = true;
@@ -155,7 +156,8 @@ bool LectorItems::Fin() { return !hayLinea_ && lineas_.Fin(); }
 
 // ---- EscritorReporte ----
 
-EscritorReporte::EscritorReporte(const std::string& ruta, Modo modo) : ruta_(ruta) {
+EscritorReporte::EscritorReporte(const std::string& ruta, Modo modo, std::string* copia)
+    : ruta_(ruta), copia_(copia) {
   if (EsCarpeta(ruta)) FallaArchivo(EISDIR, ruta, kNoSeEscribe);
   f_ = std::fopen(ruta.c_str(), modo == Modo::Crear ? "wb" : "ab");
   if (!f_) {
@@ -178,6 +180,7 @@ void EscritorReporte::Escribir(std::string_view s) {
     int err = errno;
     FallaArchivo(err ? err : EIO, ruta_, kNoSeEscribe);
   }
+  if (copia_ != nullptr) copia_->append(s);
 }
 
 void EscritorReporte::Linea(std::string_view texto) {
@@ -214,6 +217,7 @@ void EscritorReporte::Cerrar() {
   errno = 0;
   int errFlush = 0;
   if (std::fflush(f) != 0) errFlush = errno ? errno : EIO;
+  if (!errFlush && !SelloDe(::fileno(f), sello_)) errFlush = errno ? errno : EIO;
   bool malo = std::ferror(f) != 0;
   errno = 0;
   int rc = std::fclose(f);
@@ -241,9 +245,11 @@ std::string LeeArchivoCompleto(const std::string& ruta) {
   struct stat st;
   if (::fstat(f.fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   char buf[64 * 1024];
-  ssize_t n;
-  while ((n = LeeTodo(f.fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  if (n < 0) RaiseErrno(errno ? errno : EIO);
+  if (!RecorreArchivo(f.fd, buf, sizeof buf, 0, [&](const char* p, size_t n) {
+        out.append(p, n);
+        return true;
+      }))
+    RaiseErrno(errno ? errno : EIO);
   return out;
 }
 

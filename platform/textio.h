@@ -1,36 +1,56 @@
 // Text files as the system reads and writes them: byte for byte, CP1252,
 // CR LF written, LF or CR LF read.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "platform/archivos.h"
+
 namespace zev {
 
 class ResumenEnCurso;
 
+// Opens a file for reading and returns its descriptor (the caller closes
+// it). A missing file raises 53 (76 when the folder is missing), a folder 75;
+// other failures raise NumeroErrorArchivo's error with a text naming the
+// file.
+int AbreLectura(const std::string& ruta);
+
 // Reads a file line by line. LF or CR LF ends a line; a last line without an
 // end still counts; a lone CR stays in the line. Buffered: suited to files of
-// millions of lines; reads go through LeeTodo. Opening a missing file raises
-// 53 (76 when the folder is missing); other failures raise
-// NumeroErrorArchivo's error with a text naming the file. With `resumen`,
-// every byte read is added to it, in file order.
+// millions of lines; reads go through LeeTodoEn at an offset of the
+// reader's own.
 class LectorLineas {
  public:
-  explicit LectorLineas(const std::string& ruta, ResumenEnCurso* resumen = nullptr);
+  // The file at `ruta`, opened as AbreLectura opens it and closed with the
+  // reader.
+  explicit LectorLineas(const std::string& ruta);
+  // The open file `fd` from its start; its file position is neither used
+  // nor changed, and it is not closed here. `ruta` names it in errors. With
+  // `resumen`, every byte read is added to it, in file order.
+  LectorLineas(int fd, std::string ruta, ResumenEnCurso* resumen = nullptr);
   ~LectorLineas();
   LectorLineas(const LectorLineas&) = delete;
   LectorLineas& operator=(const LectorLineas&) = delete;
 
-  // False at the end of the file (line left empty).
+  // False at the end of the file (line left empty). A read error raises
+  // NumeroErrorArchivo's error with a text naming the file.
   bool Leer(std::string& linea);
   bool Fin();
+  // Bytes read from the file so far, read ahead of the lines included (all
+  // of them went into `resumen`).
+  uint64_t Leidos() const { return leido_; }
 
  private:
   bool Llenar();
   int fd_ = -1;
+  bool propio_ = false;  // opened here
+  std::string ruta_;
   ResumenEnCurso* resumen_ = nullptr;
+  uint64_t leido_ = 0;  // offset of the next read
   std::string buf_;
   size_t pos_ = 0;
   bool eof_ = false;
@@ -63,7 +83,8 @@ class LectorItems {
 class EscritorReporte {
  public:
   enum class Modo { Crear, Anexar };
-  explicit EscritorReporte(const std::string& ruta, Modo modo = Modo::Crear);
+  // With `copia`, every byte written to the file is appended to *copia too.
+  explicit EscritorReporte(const std::string& ruta, Modo modo = Modo::Crear, std::string* copia = nullptr);
   ~EscritorReporte();
   EscritorReporte(const EscritorReporte&) = delete;
   EscritorReporte& operator=(const EscritorReporte&) = delete;
@@ -73,12 +94,16 @@ class EscritorReporte {
   // Text without a line end (VB "Print #n, x;").
   void Texto(std::string_view texto);
   void Cerrar();  // flushes; raises as above on failure
+  // After Cerrar, the file's time and mode as the last write left them.
+  const SelloArchivo& Sello() const { return sello_; }
 
  private:
   void Escribir(std::string_view s);
   std::FILE* f_ = nullptr;
   long columna_ = 0;  // characters written since the line began
   std::string ruta_;
+  std::string* copia_ = nullptr;
+  SelloArchivo sello_;
 };
 
 // Places items in 14-column print zones (without the line end).

@@ -1,11 +1,12 @@
 // Zip create and flat extract on libzip.
 //
-// ZipCrea lets libzip write the archive to a temporary file and rename it into
-// place at zip_close, so an existing archive of the same name stays intact
-// when the new one cannot be written. ZipExtraePlano writes each entry to a
-// temporary file inside the destination and renames it over the target, so a
-// link already at the target is replaced, never followed, and nothing is
-// written outside the destination.
+// ZipEscribe hands libzip a write source of its own on the destination
+// descriptor and entry sources of its own that read open files through the
+// read seam, tagging what goes in. ZipCrea writes the archive as an
+// ArchivoNuevo, so an existing archive of the same name stays intact when
+// the new one cannot be written. ZipExtraePlano writes each entry as an
+// ArchivoNuevo inside the destination, so a link already at the target is
+// replaced, never followed, and nothing is written outside the destination.
 #include "platform/zipfile.h"
 
 #include <fcntl.h>
@@ -16,11 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <new>
 #include <vector>
-
-#include "platform/archivos.h"
-#include "platform/cifrado.h"
 
 namespace zev {
 
@@ -33,16 +33,15 @@ std::string NombreBase(const std::string& nombre) {
 }
 
 // Copies entry `i` into a new file `destino`/`base`. False on any read, CRC
-// or write failure; the temporary is then removed. A write failure leaves
-// its errno in `errSalida`.
+// or write failure; nothing is then left of it. A write failure leaves its
+// errno in `errSalida`.
 bool ExtraeEntrada(zip_t* za, zip_uint64_t i, zip_uint64_t tamano, const std::string& destino,
                    const std::string& base, std::vector<char>& buf, int& errSalida) {
   zip_file_t* zf = zip_fopen_index(za, i, 0);
   if (!zf) return false;
-  std::string temporal;
-  int fd = CreaTemporal(destino, temporal);
-  if (fd < 0) {
-    errSalida = errno;
+  ArchivoNuevo salida((!destino.empty() && destino.back() == '/' ? destino : destino + "/") + base);
+  if (salida.Fd() < 0) {
+    errSalida = salida.Error();
     zip_fclose(zf);
     return false;
   }
@@ -56,7 +55,7 @@ bool ExtraeEntrada(zip_t* za, zip_uint64_t i, zip_uint64_t tamano, const std::st
     }
     if (n == 0) break;
     total += static_cast<zip_uint64_t>(n);
-    if (!EscribeTodo(fd, buf.data(), static_cast<size_t>(n))) {
+    if (!EscribeTodo(salida.Fd(), buf.data(), static_cast<size_t>(n))) {
       errSalida = errno;
       ok = false;
       break;
@@ -64,87 +63,96 @@ bool ExtraeEntrada(zip_t* za, zip_uint64_t i, zip_uint64_t tamano, const std::st
   }
   if (zip_fclose(zf) != 0) ok = false;
   if (total != tamano) ok = false;
-  if (::close(fd) != 0) {
-    if (ok) errSalida = errno;
+  if (ok && !salida.Publica()) {
+    errSalida = salida.Error();
     ok = false;
   }
-  std::string destinoFinal = (!destino.empty() && destino.back() == '/' ? destino : destino + "/") + base;
-  if (ok && ::rename(temporal.c_str(), destinoFinal.c_str()) != 0) {
-    errSalida = errno;
-    ok = false;
-  }
-  if (!ok) ::unlink(temporal.c_str());
   return ok;
 }
 
-// A file as the source of one entry: read through LeeTodoEn in large pieces,
-// tagged as its bytes go to the archive, stamped with the time and mode of
-// the file as opened (as a plain file source stamps it).
-class FuenteZip {
+// A source of ours: its error, and the one entry point libzip calls, which
+// keeps the first exception a command raises (libzip is C: nothing may
+// cross it) for ZipEscribe to raise again.
+class Fuente {
  public:
-  FuenteZip(int fd, const struct stat& st, const std::atomic<bool>* cancelar, EntradaZip* entrada)
-      : fd_(fd), st_(st), cancelar_(cancelar), entrada_(entrada) {
-    zip_error_init(&error_);
-  }
-  ~FuenteZip() {
-    ::close(fd_);
-    zip_error_fini(&error_);
-  }
-  FuenteZip(const FuenteZip&) = delete;
-  FuenteZip& operator=(const FuenteZip&) = delete;
+  explicit Fuente(std::exception_ptr* excepcion) : excepcion_(excepcion) { zip_error_init(&error_); }
+  virtual ~Fuente() { zip_error_fini(&error_); }
+  Fuente(const Fuente&) = delete;
+  Fuente& operator=(const Fuente&) = delete;
 
+  // `estado` is the Fuente* given to libzip.
   static zip_int64_t Orden(void* estado, void* datos, zip_uint64_t largo, zip_source_cmd_t orden) {
-    auto* f = static_cast<FuenteZip*>(estado);
-    try {
-      return f->Atiende(datos, largo, orden);
-    } catch (const std::bad_alloc&) {
-      zip_error_set(&f->error_, ZIP_ER_MEMORY, 0);
-      return -1;
+    auto* f = static_cast<Fuente*>(estado);
+    switch (orden) {
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&f->error_, datos, largo);
+      case ZIP_SOURCE_FREE:
+        delete f;
+        return 0;
+      default:
+        try {
+          return f->Atiende(datos, largo, orden);
+        } catch (...) {
+          if (f->excepcion_ != nullptr && !*f->excepcion_) *f->excepcion_ = std::current_exception();
+          zip_error_set(&f->error_, ZIP_ER_INTERNAL, 0);
+          return -1;
+        }
     }
   }
+
+ protected:
+  virtual zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) = 0;
+  zip_int64_t NoAdmitida() {
+    zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+    return -1;
+  }
+
+  zip_error_t error_;
+
+ private:
+  std::exception_ptr* const excepcion_;
+};
+
+// The bytes of one entry: an open file read through LeeTodoEn in large
+// pieces, or bytes in memory; tagged as they go to the archive, stamped
+// with the time, size and Unix attributes a plain file source gives a file.
+class FuenteZip : public Fuente {
+ public:
+  FuenteZip(const EntradaNueva& e, uint64_t tamano, const std::atomic<bool>* cancelar, Marca* marca, char* leida,
+            std::exception_ptr* excepcion)
+      : Fuente(excepcion), e_(e), tamano_(tamano), cancelar_(cancelar), marca_(marca), leida_(leida) {}
 
  private:
   static constexpr size_t kPieza = size_t{256} << 10;
 
-  zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) {
+  zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) override {
     switch (orden) {
       case ZIP_SOURCE_OPEN:
         leido_ = 0;
         ini_ = fin_ = 0;
         final_ = false;
-        marca_ = std::make_unique<MarcaContenido>();
-        if (!buf_) buf_.reset(new char[kPieza]);  // not zeroed
+        marcaEnCurso_ = std::make_unique<MarcaContenido>();
+        if (e_.fd >= 0 && !buf_) buf_.reset(new char[kPieza]);  // not zeroed
         return 0;
       case ZIP_SOURCE_READ: {
         if (cancelar_ != nullptr && cancelar_->load(std::memory_order_relaxed)) {
           zip_error_set(&error_, ZIP_ER_CANCELLED, 0);
           return -1;
         }
-        if (ini_ == fin_ && !final_) {
-          const ssize_t n = LeeTodoEn(fd_, buf_.get(), kPieza, leido_);
-          if (n < 0) {
-            zip_error_set(&error_, ZIP_ER_READ, errno);
-            return -1;
-          }
-          marca_->Agrega(buf_.get(), static_cast<size_t>(n));
-          leido_ += static_cast<uint64_t>(n);
-          ini_ = 0;
-          fin_ = static_cast<size_t>(n);
-          final_ = n == 0;
-        }
+        if (ini_ == fin_ && !final_) Llena();
+        if (ini_ == fin_ && !final_) return -1;
         const size_t n =
             std::min<size_t>(fin_ - ini_, static_cast<size_t>(std::min<zip_uint64_t>(largo, kPieza)));
-        std::memcpy(datos, buf_.get() + ini_, n);
+        if (n > 0) std::memcpy(datos, pieza_ + ini_, n);
         ini_ += n;
         return static_cast<zip_int64_t>(n);
       }
       case ZIP_SOURCE_CLOSE:
-        if (final_ && entrada_ != nullptr) {
-          entrada_->marca = marca_->Hex();
-          entrada_->mtime = st_.st_mtime;
-          entrada_->modo = st_.st_mode;
+        if (final_) {
+          *marca_ = marcaEnCurso_->Final();
+          *leida_ = 1;
         }
-        marca_.reset();
+        marcaEnCurso_.reset();
         buf_.reset();
         return 0;
       case ZIP_SOURCE_STAT: {
@@ -152,116 +160,240 @@ class FuenteZip {
         if (st == nullptr) return -1;
         zip_stat_init(st);
         st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
-        st->mtime = st_.st_mtime;
-        st->size = static_cast<zip_uint64_t>(st_.st_size);
+        st->mtime = e_.sello.mtime;
+        st->size = tamano_;
         return sizeof(*st);
       }
       case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
         auto* a = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, datos, largo, &error_);
         if (a == nullptr) return -1;
+        const mode_t modo = e_.sello.modo;
         a->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
         a->host_system = ZIP_OPSYS_UNIX;
-        a->external_file_attributes =
-            (static_cast<zip_uint32_t>(st_.st_mode) << 16) | ((st_.st_mode & S_IWUSR) != 0 ? 0 : 1);
+        a->external_file_attributes = (static_cast<zip_uint32_t>(modo) << 16) | ((modo & S_IWUSR) != 0 ? 0 : 1);
         return sizeof(*a);
       }
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&error_, datos, largo);
-      case ZIP_SOURCE_FREE:
-        delete this;
-        return 0;
       case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                               ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
                                               ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
       default:
-        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+        return NoAdmitida();
     }
   }
 
-  const int fd_;
-  const struct stat st_;
+  // The next piece: read from the file into the buffer, or the next stretch
+  // of the bytes in memory; tagged. Leaves the error set on a read failure.
+  void Llena() {
+    size_t n;
+    if (e_.fd >= 0) {
+      const ssize_t r = LeeTodoEn(e_.fd, buf_.get(), kPieza, leido_);
+      if (r < 0) {
+        zip_error_set(&error_, ZIP_ER_READ, errno);
+        return;
+      }
+      pieza_ = buf_.get();
+      n = static_cast<size_t>(r);
+    } else {
+      pieza_ = e_.bytes.data() + leido_;
+      n = std::min(kPieza, e_.bytes.size() - static_cast<size_t>(leido_));
+    }
+    ini_ = 0;
+    fin_ = n;
+    marcaEnCurso_->Agrega(pieza_, n);
+    leido_ += n;
+    final_ = n == 0;
+  }
+
+  const EntradaNueva& e_;
+  const uint64_t tamano_;
   const std::atomic<bool>* cancelar_;
-  EntradaZip* entrada_;
-  zip_error_t error_;
-  std::unique_ptr<MarcaContenido> marca_;
+  Marca* const marca_;
+  char* const leida_;
+  std::unique_ptr<MarcaContenido> marcaEnCurso_;
   std::unique_ptr<char[]> buf_;
+  const char* pieza_ = nullptr;  // the current piece
   size_t ini_ = 0;
   size_t fin_ = 0;
   uint64_t leido_ = 0;
   bool final_ = false;
 };
 
+// The archive being written: an open read-write descriptor, written in
+// place (it starts empty, so nothing old is there to keep until the commit)
+// and emptied when the writing is rolled back.
+class DestinoZip : public Fuente {
+ public:
+  explicit DestinoZip(int fd) : Fuente(nullptr), fd_(fd) {}
+
+ private:
+  zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) override {
+    switch (orden) {
+      case ZIP_SOURCE_OPEN:
+        leido_ = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const ssize_t n = LeeTodoEn(fd_, datos, static_cast<size_t>(largo), leido_);
+        if (n < 0) return Falla(ZIP_ER_READ);
+        leido_ += static_cast<uint64_t>(n);
+        return n;
+      }
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_SEEK: {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return Falla(ZIP_ER_READ);
+        const zip_int64_t p =
+            zip_source_seek_compute_offset(leido_, static_cast<zip_uint64_t>(st.st_size), datos, largo, &error_);
+        if (p < 0) return -1;
+        leido_ = static_cast<uint64_t>(p);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(leido_);
+      case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
+        if (st == nullptr) return -1;
+        struct stat s {};
+        if (::fstat(fd_, &s) != 0) return Falla(ZIP_ER_READ);
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
+        st->mtime = s.st_mtime;
+        st->size = static_cast<zip_uint64_t>(s.st_size);
+        return sizeof(*st);
+      }
+      case ZIP_SOURCE_BEGIN_WRITE:
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+      case ZIP_SOURCE_REMOVE:
+        escrito_ = largo_ = 0;
+        return ::ftruncate(fd_, 0) == 0 ? 0 : Falla(ZIP_ER_WRITE);
+      case ZIP_SOURCE_WRITE: {
+        const char* p = static_cast<const char*>(datos);
+        for (zip_uint64_t hecho = 0; hecho < largo;) {
+          const ssize_t w = ::pwrite(fd_, p + hecho, static_cast<size_t>(largo - hecho),
+                                     static_cast<off_t>(escrito_ + hecho));
+          if (w < 0) {
+            if (errno == EINTR) continue;
+            return Falla(ZIP_ER_WRITE);
+          }
+          hecho += static_cast<zip_uint64_t>(w);
+        }
+        escrito_ += largo;
+        largo_ = std::max(largo_, escrito_);
+        return static_cast<zip_int64_t>(largo);
+      }
+      case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_int64_t p = zip_source_seek_compute_offset(escrito_, largo_, datos, largo, &error_);
+        if (p < 0) return -1;
+        escrito_ = static_cast<uint64_t>(p);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL_WRITE:
+        return static_cast<zip_int64_t>(escrito_);
+      case ZIP_SOURCE_COMMIT_WRITE:
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      default:
+        return NoAdmitida();
+    }
+  }
+
+  zip_int64_t Falla(int codigo) {
+    zip_error_set(&error_, codigo, errno);
+    return -1;
+  }
+
+  const int fd_;
+  uint64_t leido_ = 0;
+  uint64_t escrito_ = 0;
+  uint64_t largo_ = 0;
+};
+
 }  // namespace
 
-bool MismoSello(const EntradaZip& e, const std::string& ruta) {
-  struct stat st {};
-  return ::stat(ruta.c_str(), &st) == 0 && st.st_mtime == e.mtime && st.st_mode == e.modo;
-}
-
-bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel,
-             const std::atomic<bool>* cancelar, std::vector<EntradaZip>* entradas) {
+bool ZipEscribe(int destino, const std::vector<EntradaNueva>& entradas, int nivel,
+                const std::atomic<bool>* cancelar, std::vector<Marca>* marcas) {
   // An archive without entries is not written (libzip would remove it).
-  if (rutas.empty() || archivo.empty()) return false;
-  std::vector<EntradaZip> hechas(rutas.size());
-  int err = 0;
-  zip_t* za = zip_open(archivo.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  if (!za) return false;
+  if (entradas.empty() || destino < 0) return false;
+  std::vector<Marca> hechas(entradas.size());
+  std::vector<char> leidas(entradas.size(), 0);  // each entry read to its end
+  std::exception_ptr excepcion;
+
+  Fuente* archivo = new DestinoZip(destino);  // freed by its source
+  zip_source_t* fuente = zip_source_function_create(&Fuente::Orden, archivo, nullptr);
+  if (!fuente) {
+    delete archivo;
+    return false;
+  }
+  zip_t* za = zip_open_from_source(fuente, ZIP_CREATE | ZIP_TRUNCATE, nullptr);
+  if (!za) {
+    zip_source_free(fuente);
+    return false;
+  }
   if (cancelar != nullptr)
     zip_register_cancel_callback_with_state(
         za, [](zip_t*, void* c) { return static_cast<const std::atomic<bool>*>(c)->load() ? 1 : 0; }, nullptr,
         const_cast<std::atomic<bool>*>(cancelar));
   bool ok = true;
-  for (size_t i = 0; i < rutas.size(); ++i) {
-    const std::string& ruta = rutas[i];
-    const std::string nombre = NombreBase(ruta);
-    const int fd = nombre.empty() ? -1 : ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      if (fd >= 0) ::close(fd);
-      ok = false;
-      break;
+  for (size_t i = 0; i < entradas.size() && ok; ++i) {
+    const EntradaNueva& e = entradas[i];
+    uint64_t tamano = e.bytes.size();
+    if (e.fd >= 0) {
+      struct stat st {};
+      if (::fstat(e.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ok = false;
+        break;
+      }
+      tamano = static_cast<uint64_t>(st.st_size);
     }
     zip_source_t* src = nullptr;
     try {
-      auto* fuente = new FuenteZip(fd, st, cancelar, &hechas[i]);  // owns fd; freed by the source
-      src = zip_source_function(za, &FuenteZip::Orden, fuente);
-      if (!src) delete fuente;
+      Fuente* f = new FuenteZip(e, tamano, cancelar, &hechas[i], &leidas[i], &excepcion);  // freed by the source
+      src = zip_source_function(za, &Fuente::Orden, f);
+      if (!src) delete f;
     } catch (const std::bad_alloc&) {
-      ::close(fd);
     }
-    if (!src) {
-      ok = false;
-      break;
-    }
-    // Two files of the same name cannot live in a flat archive: that fails.
-    zip_int64_t idx = zip_file_add(za, nombre.c_str(), src, ZIP_FL_ENC_GUESS);
+    // Two entries of the same name cannot live in a flat archive: that fails.
+    const zip_int64_t idx = src && !e.nombre.empty() ? zip_file_add(za, e.nombre.c_str(), src, ZIP_FL_ENC_GUESS) : -1;
     if (idx < 0) {
-      zip_source_free(src);
+      if (src) zip_source_free(src);
       ok = false;
-      break;
-    }
-    if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE,
-                                 static_cast<zip_uint32_t>(nivel)) != 0) {
+    } else if (zip_set_file_compression(za, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE,
+                                        static_cast<zip_uint32_t>(nivel)) != 0) {
       ok = false;
-      break;
     }
   }
-  // The files are read at zip_close; a read or write failure there leaves
-  // the archive unwritten.
+  // The entries are read at zip_close; a read or write failure there rolls
+  // the archive back.
   if (ok && zip_close(za) == 0) {
-    for (const EntradaZip& e : hechas) {
-      if (e.marca.empty()) {  // not read to its end: cannot be
-        ::unlink(archivo.c_str());
-        return false;
-      }
+    if (std::find(leidas.begin(), leidas.end(), 0) == leidas.end()) {
+      if (marcas != nullptr) *marcas = std::move(hechas);
+      return true;
     }
-    if (entradas != nullptr) *entradas = std::move(hechas);
-    return true;
+    [[maybe_unused]] const int r = ::ftruncate(destino, 0);  // an entry not read to its end
+  } else {
+    zip_discard(za);
   }
-  zip_discard(za);
+  if (excepcion) std::rethrow_exception(excepcion);
   return false;
+}
+
+bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel) {
+  if (rutas.empty() || archivo.empty()) return false;
+  std::vector<std::unique_ptr<CierraFd>> abiertos;
+  std::vector<EntradaNueva> entradas;
+  for (const std::string& ruta : rutas) {
+    EntradaNueva e;
+    e.nombre = NombreBase(ruta);
+    if (e.nombre.empty()) return false;
+    abiertos.push_back(std::make_unique<CierraFd>(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC)));
+    e.fd = abiertos.back()->fd;
+    if (e.fd < 0 || !SelloDe(e.fd, e.sello)) return false;
+    entradas.push_back(std::move(e));
+  }
+  ArchivoNuevo zip(archivo);
+  return zip.Fd() >= 0 && ZipEscribe(zip.Fd(), entradas, nivel) && zip.Publica();
 }
 
 int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* errSalida) {

@@ -1,33 +1,43 @@
 // Stand-in for the outside zip libraries.
 #pragma once
-#include <sys/types.h>
-
 #include <atomic>
-#include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/archivos.h"
+#include "platform/cifrado.h"
 
 namespace zev {
 
-// What one entry of an archive was made of.
-struct EntradaZip {
-  std::string marca;  // MarcaContenido of its bytes as they went in
-  time_t mtime = 0;   // the file's modification time and mode, which the entry carries
-  mode_t modo = 0;
+// One entry of a new archive, named `nombre`: the bytes of the open file
+// `fd` (read from its start through LeeTodoEn, its position untouched) or,
+// when `fd` < 0, the bytes in memory `bytes`. It carries the time and mode of
+// `sello`, as an entry made from a file carries that file's.
+struct EntradaNueva {
+  std::string nombre;
+  int fd = -1;
+  std::string_view bytes;
+  SelloArchivo sello;
 };
 
-// Creates `archivo` (replacing an existing file) holding the given files,
-// each entry named by its file name alone, deflated at `nivel`. True when the
-// archive was written whole; on failure (or when `*cancelar` turns true while
-// writing) no archive is left behind. Each file is read once, through
-// LeeTodoEn; `entradas`, when given, receives what went into each entry, in
-// the order of `rutas`.
-bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel = 3,
-             const std::atomic<bool>* cancelar = nullptr, std::vector<EntradaZip>* entradas = nullptr);
+// Writes a new archive into `destino` (an open, empty, read-write
+// descriptor, e.g. from CreaSinNombre or an ArchivoNuevo) holding
+// `entradas` in order, deflated at `nivel`: byte for byte the archive libzip
+// writes to a file from files of those bytes, times and modes. True when the
+// archive was written whole and every entry read to its end; `marcas` then
+// receives the tag of each entry's bytes as they went in, in order. False on
+// any failure, when `*cancelar` turns true while writing, for no entries or
+// for two of one name; `destino` is then left empty. A failure of the
+// cryptographic library (a tag) is raised.
+bool ZipEscribe(int destino, const std::vector<EntradaNueva>& entradas, int nivel = 3,
+                const std::atomic<bool>* cancelar = nullptr, std::vector<Marca>* marcas = nullptr);
 
-// Whether an entry made now from `ruta` would carry the time and mode `e`
-// carries.
-bool MismoSello(const EntradaZip& e, const std::string& ruta);
+// Creates `archivo` (replacing an existing file) holding the given files,
+// each entry named by its file name alone, deflated at `nivel`, as
+// ZipEscribe writes them. True when the archive was written whole; on
+// failure no archive is left behind and an existing one stays as it was.
+bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel = 3);
 
 // Extracts every file entry of `archivo` into `destino` under its base name
 // alone (never a folder, never "..", never an absolute path), replacing

@@ -103,7 +103,10 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
   std::vector<EntradaNueva> entradas;
   for (size_t i = 0; i < lista.size(); ++i) {
     const ContenidoPaquete& c = ctx.sFuente == "031" ? ctx.aContenidos[i] : ctx.contenido;
-    EntradaNueva e{NombreDe(lista[i]), -1, c.bytes, c.sello};
+    if (c.archivo == nullptr && c.bytes == nullptr)
+      Falla(5, "No se leyó el archivo '" + RutaParaMensaje(lista[i]) + "' que se debe comprimir");
+    EntradaNueva e{NombreDe(lista[i]), -1, c.bytes != nullptr ? std::string_view(*c.bytes) : std::string_view(),
+                   c.sello};
     if (c.archivo != nullptr) {
       e.fd = c.archivo->Fd();
       if (!SelloDe(e.fd, e.sello))
@@ -118,7 +121,7 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
   CierraFd zip(-1);
   for (int intento = 0; intento < 2 && zip.fd < 0; ++intento) {
     CierraFd nuevo(CreaSinNombre(D));
-    if (nuevo.fd >= 0 && ZipEscribe(nuevo.fd, entradas, kNivelZip, nullptr, &marcas)) std::swap(zip.fd, nuevo.fd);
+    if (nuevo.fd >= 0 && ZipEscribe(nuevo.fd, entradas, kNivelZip, nullptr, &marcas)) zip = std::move(nuevo);
   }
   if (zip.fd < 0)
     Falla(ErrorEscritura(D), "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo comprimido de '" +
@@ -127,7 +130,7 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
     const ContenidoPaquete& c = ctx.sFuente == "031" ? ctx.aContenidos[i] : ctx.contenido;
     if (c.archivo != nullptr) c.archivo->Prueba(marcas[i]);
   }
-  return std::exchange(zip.fd, -1);
+  return zip.Suelta();
 }
 
 void EncriptaFiles(ContextoPaquete& ctx, const std::string& scod_hash, const std::string& Nom_archivo) {

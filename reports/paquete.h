@@ -32,7 +32,7 @@ inline constexpr int kNivelZip = 3;
 // their entry carries.
 struct ContenidoPaquete {
   const ArchivoDelRun* archivo = nullptr;
-  std::string_view bytes;  // when there is no archivo
+  const std::string* bytes = nullptr;  // when there is no archivo
   SelloArchivo sello;
 };
 
@@ -89,8 +89,9 @@ std::vector<std::string> ListaInclusion(const ContextoPaquete& ctx, const std::s
 // ListaInclusion(rutaori, sArchZip), each with the bytes ctx gives for it,
 // as an unnamed file in the origin directory D, and returns its descriptor,
 // which the caller owns: nothing of it is ever named, so nothing of it can be
-// replaced or left behind. The zip gets a second attempt when the first
-// fails; when that fails too, 76 (missing origin) or 75 is raised. An entry
+// replaced or left behind. A file ctx gives nothing for raises 5. The zip
+// gets a second attempt when the first fails; when that fails too, 76
+// (missing origin) or 75 is raised. An entry
 // whose bytes are not those the run read of its file raises ArchivoCambiado
 // naming the file. `sDirExt` and `scod_hash` are kept for the callers'
 // argument list and not used.

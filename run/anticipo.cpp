@@ -36,7 +36,7 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
         const EntradaNueva entrada{NombreDe(archivo_.Ruta()), archivo_.Fd(), {}, selloZip_};
         if (!ZipEscribe(fd.fd, {entrada}, kNivelZip, &cancelar_, &marcas)) return;
         marcaZip_ = marcas[0];
-        std::swap(zip_.fd, fd.fd);
+        zip_ = std::move(fd);
         zipHecho_ = true;
       } catch (...) {
         errorZip_ = std::current_exception();
@@ -86,7 +86,7 @@ int Anticipo::TomaZip() {
   SelloArchivo ahora;
   if (!SelloDe(archivo_.Fd(), ahora) || ahora != selloZip_) return -1;
   zipHecho_ = false;
-  return std::exchange(zip_.fd, -1);
+  return zip_.Suelta();
 }
 
 bool Anticipo::TomaDuplicados(int32_t columnas, const std::string& listado, int32_t& duplicados, Marca& leida) {

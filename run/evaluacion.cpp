@@ -113,15 +113,14 @@ class Confirmacion {
     constexpr size_t kBloque = size_t{1} << 20;
     MarcaContenido marca;
     std::unique_ptr<char[]> buf(new char[kBloque]);  // not zeroed
-    for (uint64_t leidos = 0;;) {
-      const size_t pedir = bytes ? static_cast<size_t>(std::min<uint64_t>(kBloque, *bytes - leidos)) : kBloque;
-      if (pedir == 0) break;
-      const ssize_t n = LeeTodoEn(archivo.Fd(), buf.get(), pedir, leidos);
-      if (n < 0) FallaArchivo(errno, archivo.Ruta(), kNoSeLee);
-      if (n == 0) break;
-      marca.Agrega(buf.get(), static_cast<size_t>(n));
-      leidos += static_cast<uint64_t>(n);
-    }
+    uint64_t faltan = bytes.value_or(UINT64_MAX);
+    const bool leido = RecorreArchivo(archivo.Fd(), buf.get(), kBloque, 0, [&](const char* p, size_t n) {
+      const size_t tomados = static_cast<size_t>(std::min<uint64_t>(n, faltan));
+      marca.Agrega(p, tomados);
+      faltan -= tomados;
+      return faltan > 0;
+    });
+    if (!leido) FallaArchivo(errno, archivo.Ruta(), kNoSeLee);
     return marca.Final();
   }
 
@@ -576,7 +575,7 @@ void Evaluacion::Empaqueta(const std::string& sha1, const std::string& nombre, c
   ctx.iNroArchivos = e_.iNroArchivos;
   for (size_t k = 0; k < leidos_.size(); ++k) ctx.aContenidos[k].archivo = leidos_[k];
   if (Es(ctx.sFuente, "031") && static_cast<size_t>(e_.iNroArchivos) < ctx.aContenidos.size())
-    ctx.aContenidos[static_cast<size_t>(e_.iNroArchivos)] = {nullptr, e_.sumario, e_.selloSumario};
+    ctx.aContenidos[static_cast<size_t>(e_.iNroArchivos)] = {nullptr, &e_.sumario, e_.selloSumario};
   ctx.contenido = contenido;
   EncriptaFiles(ctx, sha1, nombre);
   if (!ctx.sRutaZip.empty()) e_.paquetes.push_back(ctx.sRutaZip);
@@ -622,7 +621,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   // packaging a RepSum.txt it does not write.
   if (!es031 && i == Val(sesion_.Fuente(3)) - 1 && e_.lTotalErrores == 0) {
     // The summary is packed from the bytes the run wrote, not from the file.
-    Empaqueta(Sha1De(e_.sumario), sumario, {nullptr, e_.sumario, e_.selloSumario});
+    Empaqueta(Sha1De(e_.sumario), sumario, {nullptr, &e_.sumario, e_.selloSumario});
     Kill(Origen(sumario));
   } else if (es031 && e_.lTotalErrores == 0 && i == e_.iNroArchivos - 1) {
     const FechaHora t = reloj.Ahora();
@@ -638,7 +637,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   constancia.Cerrar();
 
   if (!es031 && e_.lTotalErrores == 0)
-    Empaqueta(a.sha1, a.nombre, {a.archivo, {}, {}}, CarpetaDe(a.ruta), a.anticipo.get());
+    Empaqueta(a.sha1, a.nombre, {a.archivo, nullptr, {}}, CarpetaDe(a.ruta), a.anticipo.get());
 }
 
 void Evaluacion::FinEjecucion() {

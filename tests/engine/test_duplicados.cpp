@@ -115,12 +115,24 @@ class DuplicadosTest : public ::testing::Test {
       fs::copy_file(e.path(), Origen(e.path().filename().string()));
   }
 
+  // The file as the run holds it: open, its bytes fixed by the record
+  // loop's reading (here, as they are now).
+  std::unique_ptr<ArchivoDelRun> Leido(const std::string& nombre) {
+    auto a = std::make_unique<ArchivoDelRun>(Origen(nombre));
+    a->Fija(test::MarcaDeArchivo(Origen(nombre)));
+    return a;
+  }
   std::string Duplicados(const std::string& nombre, const std::string& flag = "1",
                          const std::string& concepto = "016") {
-    return VerificaDuplicados(env_, *tablas_, sesion_, origen_, nombre, flag, concepto, estado_);
+    return VerificaDuplicados(env_, *tablas_, sesion_, *Leido(nombre), nombre, flag, concepto, estado_);
   }
+  std::string Coa(const std::string& nombre) {
+    return VerificaDuplicadosCOA(env_, sesion_, *Leido(nombre), nombre, estado_);
+  }
+  // Each run starts with no file open.
   std::string Integridad(const std::string& nombre, const std::string& concepto = "016") {
-    return ValidaIntegridad(env_, rutaDe_, "2024", "11", nombre, "0", "1", concepto, estado_);
+    archivos_.Cierra();
+    return ValidaIntegridad(env_, archivoDe_, "2024", "11", nombre, "0", "1", concepto, estado_);
   }
 
   // Only shipped files remain in the program folder.
@@ -135,7 +147,11 @@ class DuplicadosTest : public ::testing::Test {
   DirTemporal raiz_;
   std::string prog_, origen_;
   // Where the integrity check reads a file of the set: the origin folder.
-  RutaDeArchivo rutaDe_ = [this](const std::string& nombre) { return Origen(nombre); };
+  std::function<std::string(const std::string& nombre)> rutaDe_ = [this](const std::string& nombre) {
+    return Origen(nombre);
+  };
+  ArchivosDelRun archivos_;
+  ArchivoDe archivoDe_ = [this](const std::string& nombre) -> ArchivoDelRun& { return archivos_.De(rutaDe_(nombre)); };
   test::UiGuion ui_;
   Entorno env_;
   Sesion sesion_;
@@ -272,21 +288,21 @@ TEST_F(DuplicadosTest, LeidoDistintoQueLoVerificadoEsCambio) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.que);
     EscribeArchivo(ruta, original + extra);  // a duplicate: a listing is written
-    estado_.marca = c.leidoIgual ? test::MarcaDeArchivo(ruta) : test::MarcaDeArchivo(Origen(Nombre("001")));
+    ArchivoDelRun archivo(ruta);
+    archivo.Fija(c.leidoIgual ? test::MarcaDeArchivo(ruta) : test::MarcaDeArchivo(Origen(Nombre("001"))));
     estado_.anticipado = nullptr;
     bool tomado = false;
     if (c.anticipado)
-      estado_.anticipado = [&](const std::string& archivo, int32_t columnas, const std::string& listado,
-                               int32_t& duplicados, std::string& leido) {
+      estado_.anticipado = [&](int32_t columnas, const std::string& listado, int32_t& duplicados, Marca& leida) {
         tomado = true;
-        duplicados = ValidaDuplicado(archivo, archivo + "db", columnas, listado, prog_);
-        leido = test::MarcaDeArchivo(archivo);
+        duplicados = ValidaDuplicado(archivo.Fd(), ruta, ruta + "db", columnas, listado, prog_, leida);
         return true;
       };
+    auto verifica = [&] { return VerificaDuplicados(env_, *tablas_, sesion_, archivo, nombre, "1", "016", estado_); };
     if (c.leidoIgual) {
-      EXPECT_EQ(Duplicados(nombre), "20600000005003" + kBlancos34 + "Presenta duplicados \r");
+      EXPECT_EQ(verifica(), "20600000005003" + kBlancos34 + "Presenta duplicados \r");
     } else {
-      const RuntimeError e = ErrorDe([&] { Duplicados(nombre); });
+      const RuntimeError e = ErrorDe(verifica);
       EXPECT_EQ(e.Number(), 75);
       EXPECT_NE(e.Description().find(nombre + "' cambió mientras se evaluaba"), std::string::npos)
           << e.what();
@@ -296,7 +312,6 @@ TEST_F(DuplicadosTest, LeidoDistintoQueLoVerificadoEsCambio) {
     EXPECT_EQ(LeeArchivo(ruta), original + extra);
     fs::remove(Errores("duplic_20600000005003202411.01err"));
   }
-  estado_.marca.clear();
   estado_.anticipado = nullptr;
 }
 
@@ -389,7 +404,7 @@ TEST_F(DuplicadosTest, CoaConDuplicados) {
       "r|01|F001|x|1|2024|b|z\r\n"   // differs in field 7: not
       "s|01|F001|x|1|2024|a|z\r\n";  // differs in field 1: duplicate
   EscribeArchivo(Origen(nombre), datos);
-  EXPECT_EQ(VerificaDuplicadosCOA(env_, sesion_, origen_, nombre, estado_),
+  EXPECT_EQ(Coa(nombre),
             kRuc + "001" + kBlancos34 + "Presenta duplicados \r");
   EXPECT_EQ(LeeArchivo(Errores("duplic_20600000005001.err")),
             "r|01|F001|y|1|2024|a|z\r\ns|01|F001|x|1|2024|a|z\r\n");
@@ -405,7 +420,7 @@ TEST_F(DuplicadosTest, CoaSinDuplicadosBorraSalidaYBase) {
   const std::string nombre = kRuc + "001202411.01.txt";
   EscribeArchivo(Origen(nombre), "r|01|F001|x|1|2024|a|z\r\nr|01|F001|x|1|2024|b|z\r\n");
   EscribeArchivo(Prog("testdb.out"), "de otra vez\r\n");  // a stale output does not count
-  EXPECT_EQ(VerificaDuplicadosCOA(env_, sesion_, origen_, nombre, estado_), "");
+  EXPECT_EQ(Coa(nombre), "");
   EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
   EXPECT_EQ(Listado(origen_), std::vector<std::string>{nombre});
   ProgramaLimpio();
@@ -415,7 +430,7 @@ TEST_F(DuplicadosTest, CoaSinVerificadorEsErrorClaro) {
   const std::string nombre = kRuc + "001202411.01.txt";
   EscribeArchivo(Origen(nombre), "a|b\r\n");
   fs::remove(Prog("dqvexe"));
-  const RuntimeError e = ErrorDe([&] { VerificaDuplicadosCOA(env_, sesion_, origen_, nombre, estado_); });
+  const RuntimeError e = ErrorDe([&] { Coa(nombre); });
   EXPECT_EQ(e.Number(), 53);
   EXPECT_EQ(e.Description().rfind("No se pudo iniciar el verificador de duplicados " + Prog("dqvexe"), 0), 0u)
       << e.what();
@@ -428,30 +443,63 @@ TEST_F(DuplicadosTest, CoaVerificadorQueFallaEsError) {
   fs::remove(Prog("dqvexe"));
   EscribeArchivo(Prog("dqvexe"), "#!/bin/sh\n: > \"$4\"\nexit 255\n");
   ::chmod(Prog("dqvexe").c_str(), 0755);
-  const RuntimeError e = ErrorDe([&] { VerificaDuplicadosCOA(env_, sesion_, origen_, nombre, estado_); });
+  const RuntimeError e = ErrorDe([&] { Coa(nombre); });
   EXPECT_NE(e.Description().find("no pudo revisar el archivo"), std::string::npos) << e.what();
   EXPECT_FALSE(fs::exists(Prog("testdb.out")));
   EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
 }
 
-// A checker that fails may have met the file changing under it: when the
-// file no longer holds what the record checks read, that is the error.
-TEST_F(DuplicadosTest, CoaVerificadorQueFallaConElArchivoCambiado) {
+// The checker reads the run's own reading of the file: when that is not
+// what the record checks read (the file changed since), that is the error,
+// whatever the checker answered, and nothing of its answer stays.
+TEST_F(DuplicadosTest, CoaConElArchivoCambiado) {
+  RequiereHerramientas();
   const std::string nombre = kRuc + "001202411.01.txt";
-  EscribeArchivo(Origen(nombre), "a|b\r\n");
-  estado_.marca = test::MarcaDeArchivo(Origen(nombre));
-  fs::remove(Prog("dqvexe"));
-  EscribeArchivo(Prog("dqvexe"),
-                 "#!/bin/sh\nprintf 'c|d\\r\\n' >> \"$1\"\n: > \"$2\"\n: > \"$(dirname "
-                 "\"$2\")/__db.testdb.db\"\nexit 255\n");
-  ::chmod(Prog("dqvexe").c_str(), 0755);
-  const RuntimeError e = ErrorDe([&] { VerificaDuplicadosCOA(env_, sesion_, origen_, nombre, estado_); });
+  EscribeArchivo(Origen(nombre), "r|01|F001|x|1|2024|a|z\r\nr|01|F001|y|1|2024|a|z\r\n");
+  const std::unique_ptr<ArchivoDelRun> archivo = Leido(nombre);
+  // The repeated key gone, in place, after the record checks read it.
+  EscribeArchivo(Origen(nombre), "r|01|F001|x|1|2024|a|z\r\nr|01|F001|y|1|2024|b|z\r\n");
+  const RuntimeError e = ErrorDe([&] { VerificaDuplicadosCOA(env_, sesion_, *archivo, nombre, estado_); });
   EXPECT_EQ(e.Number(), 75);
   EXPECT_NE(e.Description().find(nombre + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
   EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
-  // Its database and the name it is made under go too.
   for (const char* n : {"testdb.db", "__db.testdb.db", "testdb.out"}) EXPECT_FALSE(fs::exists(Prog(n))) << n;
-  estado_.marca.clear();
+}
+
+// A change made while the checker is fed and undone at the next read leaves
+// the file as the record checks read it, but not what the checker read.
+TEST_F(DuplicadosTest, CoaCambioDeshechoAntesDeLaLecturaSiguiente) {
+  RequiereHerramientas();
+  const std::string nombre = kRuc + "001202411.01.txt";
+  const std::string original = "r|01|F001|x|1|2024|a|z\r\nr|01|F001|y|1|2024|a|z\r\n";
+  const std::string sinRepetida = "r|01|F001|x|1|2024|a|z\r\nr|01|F001|y|1|2024|b|z\r\n";
+  EscribeArchivo(Origen(nombre), original);
+  const std::unique_ptr<ArchivoDelRun> archivo = Leido(nombre);
+  int lecturas = 0;
+  FijaGanchoLectura([&](int fd) {
+    if (fd != archivo->Fd()) return;
+    ++lecturas;
+    if (lecturas == 1) EscribeArchivo(Origen(nombre), sinRepetida);
+    if (lecturas == 2) EscribeArchivo(Origen(nombre), original);
+  });
+  const RuntimeError e = ErrorDe([&] { VerificaDuplicadosCOA(env_, sesion_, *archivo, nombre, estado_); });
+  FijaGanchoLectura(nullptr);
+  EXPECT_GE(lecturas, 2);
+  EXPECT_EQ(LeeArchivo(Origen(nombre)), original);
+  EXPECT_EQ(e.Number(), 75) << e.what();
+  EXPECT_NE(e.Description().find(nombre + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
+}
+
+// A checker that ends without reading all it was fed checked a part only.
+TEST_F(DuplicadosTest, CoaVerificadorQueNoLeeTodo) {
+  const std::string nombre = kRuc + "001202411.01.txt";
+  EscribeArchivo(Origen(nombre), "a|b\r\nc|d\r\n");
+  fs::remove(Prog("dqvexe"));
+  EscribeArchivo(Prog("dqvexe"), "#!/bin/sh\nhead -c 3 > /dev/null\n: > \"$4\"\nexit 0\n");
+  ::chmod(Prog("dqvexe").c_str(), 0755);
+  const RuntimeError e = ErrorDe([&] { Coa(nombre); });
+  EXPECT_NE(e.Description().find("no pudo revisar el archivo"), std::string::npos) << e.what();
+  EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
 }
 
 // The checker's arguments arrive as four, whatever the folders hold.
@@ -461,11 +509,11 @@ TEST_F(DuplicadosTest, CoaArgumentosDelVerificador) {
   fs::remove(Prog("dqvexe"));
   const std::string args = raiz_ / "args.txt";
   EscribeArchivo(Prog("dqvexe"),
-                 "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + args + "'\n: > \"$4\"\nexit 0\n");
+                 "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + args + "'\ncat > /dev/null\n: > \"$4\"\nexit 0\n");
   ::chmod(Prog("dqvexe").c_str(), 0755);
-  EXPECT_EQ(VerificaDuplicadosCOA(env_, sesion_, origen_, nombre, estado_), "");
+  EXPECT_EQ(Coa(nombre), "");
   EXPECT_EQ(LeeArchivo(args),
-            "4\n" + Origen(nombre) + "\n" + Prog("testdb.db") + "\n1,2,4,5,6\n" + Prog("testdb.out") + "\n");
+            "4\n/dev/stdin\n" + Prog("testdb.db") + "\n1,2,4,5,6\n" + Prog("testdb.out") + "\n");
 }
 
 // -------------------------------------------------------- ValidaIntegridad
@@ -661,7 +709,7 @@ TEST_F(DuplicadosTest, IntegridadArchivoDelJuegoFaltante) {
   EscribeArchivo(Origen("H202411.01.txt"), "a|1\r\n");
   const RuntimeError e = ErrorDe([&] { Integridad(Nombre("001")); });
   EXPECT_EQ(e.Number(), 53);
-  EXPECT_NE(e.Description().find(Origen("P202411.01.txt")), std::string::npos) << e.what();
+  EXPECT_NE(e.Description().find("No se encontró el archivo P202411.01.txt"), std::string::npos) << e.what();
   ProgramaLimpio();
 }
 
@@ -693,7 +741,7 @@ TEST_F(DuplicadosTest, IntegridadPadreEHijoEnCarpetasDistintas) {
   fs::remove(Origen("b/H202411.01.txt"));
   const RuntimeError e = ErrorDe([&] { Integridad(Nombre("001")); });
   EXPECT_EQ(e.Number(), 53);
-  EXPECT_NE(e.Description().find(Origen("b/H202411.01.txt")), std::string::npos) << e.what();
+  EXPECT_NE(e.Description().find("No se encontró el archivo H202411.01.txt"), std::string::npos) << e.what();
   ProgramaLimpio();
 }
 

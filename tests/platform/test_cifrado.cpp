@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,10 +8,14 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/archivos.h"
 #include "platform/cifrado.h"
+#include "platform/errors.h"
 #include "tests/support/aleatorio.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/montaje.h"
@@ -191,6 +197,30 @@ TEST_F(Cifrado, SalidaEnDiscoLlenoODeSoloLectura) {
   EXPECT_EQ(LeeArchivo(dt / "d/c"), "anterior");
 }
 
+// The cipher of an open file reads it from its start through the read
+// seam, whatever its position, which stays.
+TEST_F(Cifrado, DeUnArchivoAbierto) {
+  const std::string plano = Aleatorio((1 << 20) + 100, 5);
+  EscribeArchivo(dt / "p", plano);
+  const CierraFd in(::open((dt / "p").c_str(), O_RDONLY));
+  ASSERT_EQ(::lseek(in.fd, 7, SEEK_SET), 7);
+  int lecturas = 0;
+  FijaGanchoLectura([&](int fd) {
+    if (fd == in.fd) ++lecturas;
+  });
+  const int cifrado = aes_enc_fd(in.fd, dt / "c", "E", kClave);
+  FijaGanchoLectura(nullptr);
+  ASSERT_EQ(cifrado, 0);
+  EXPECT_EQ(lecturas, 3);  // two pieces and the end
+  EXPECT_EQ(::lseek(in.fd, 0, SEEK_CUR), 7);
+  const CierraFd c(::open((dt / "c").c_str(), O_RDONLY));
+  ASSERT_EQ(::lseek(c.fd, 5, SEEK_SET), 5);
+  ASSERT_EQ(aes_enc_fd(c.fd, dt / "d", "D", kClave), 0);
+  EXPECT_TRUE(LeeArchivo(dt / "d") == plano);
+  EXPECT_EQ(aes_enc_fd(-1, dt / "e", "E", kClave), 3);
+  EXPECT_EQ(Listado(dt.Ruta()), (std::vector<std::string>{"c", "d", "p"}));
+}
+
 TEST_F(Cifrado, ShaIgualASha1sum) {
   for (size_t n : {size_t{0}, size_t{3}, size_t{(1 << 20) * 2 + 1}}) {
     SCOPED_TRACE(n);
@@ -229,10 +259,10 @@ TEST_F(Cifrado, ResumenPorPiezas) {
   EscribeArchivo(dt / "f", bytes);
   std::string salida;
   ASSERT_EQ(Ejecuta("sha1sum '" + (dt / "f") + "'", &salida), 0);
-  Resumen entero;
-  ASSERT_EQ(ResumeArchivo(dt / "f", entero), 0);
+  ResumenEnCurso todo;
+  todo.Agrega(bytes.data(), bytes.size());
+  const Resumen entero = todo.Final();
   EXPECT_EQ(entero.sha1, salida.substr(0, 40));
-  EXPECT_EQ(entero.marca.size(), 32u);
   for (size_t pieza : {size_t{1}, size_t{7}, size_t{65'537}, size_t{1} << 20, size_t{3'000'000}}) {
     SCOPED_TRACE(pieza);
     ResumenEnCurso r;
@@ -244,16 +274,13 @@ TEST_F(Cifrado, ResumenPorPiezas) {
         m.Agrega(bytes.data() + i, std::min(pieza, total - i));
       }
       const Resumen hecho = r.Final();
-      EXPECT_EQ(m.Hex(), hecho.marca);
+      EXPECT_EQ(m.Final(), hecho.marca);
       if (total == bytes.size()) {
         EXPECT_EQ(hecho, entero);
       }
     }
   }
   EXPECT_EQ(ResumenEnCurso().Final().sha1, "da39a3ee5e6b4b0d3255bfef95601890afd80709");
-  Resumen nada;
-  EXPECT_NE(ResumeArchivo(dt / "no_existe", nada), 0);
-  EXPECT_NE(ResumeArchivo(dt.Ruta(), nada), 0);  // a folder
 }
 
 // Any change of the bytes changes the tag: one bit, one byte more or less,
@@ -263,7 +290,7 @@ TEST(CifradoMarca, OtrosBytesOtraMarca) {
   auto marca = [](const std::string& b) {
     MarcaContenido m;
     m.Agrega(b.data(), b.size());
-    return m.Hex();
+    return m.Final();
   };
   std::vector<std::string> variantes = {base, base + "\n",           base.substr(0, base.size() - 1),
                                         "",   std::string(16, '\0'), std::string(17, '\0')};
@@ -273,11 +300,66 @@ TEST(CifradoMarca, OtrosBytesOtraMarca) {
     variantes.push_back(v);
   }
   variantes.push_back(base.substr(100'000) + base.substr(0, 100'000));
-  std::vector<std::string> marcas;
+  std::vector<Marca> marcas;
   for (const auto& v : variantes) marcas.push_back(marca(v));
   for (size_t i = 0; i < marcas.size(); ++i)
     for (size_t j = i + 1; j < marcas.size(); ++j) EXPECT_NE(marcas[i], marcas[j]) << i << " " << j;
   EXPECT_EQ(marca(base), marcas[0]);  // the same bytes, the same tag
+}
+
+// The one comparison of tags: equal passes, different raises the file's
+// change naming it.
+TEST(CifradoMarca, ExigeMarca) {
+  auto marca = [](const std::string& b) {
+    MarcaContenido m;
+    m.Agrega(b.data(), b.size());
+    return m.Final();
+  };
+  const Marca uno = marca("uno"), dos = marca("dos");
+  EXPECT_NO_THROW(ExigeMarca(uno, marca("uno"), "/d/f.txt"));
+  try {
+    ExigeMarca(uno, dos, "/d/f.txt");
+    ADD_FAILURE() << "sin error";
+  } catch (const ArchivoCambiado& e) {
+    EXPECT_EQ(e.Ruta(), "/d/f.txt");
+    EXPECT_EQ(e.Number(), 75);
+  }
+  Marca m;
+  EXPECT_EQ(m.Hex(), std::string(32, '0'));
+  m.bytes[0] = 0xAB;
+  m.bytes[15] = 0x01;
+  EXPECT_EQ(m.Hex(), "ab" + std::string(28, '0') + "01");
+  EXPECT_NO_THROW(CompruebaMarca());
+}
+
+// Runs `f` in a process whose cryptographic library finds no algorithm
+// (no provider may answer) and ends with the number of the error it
+// raises, its text on standard error.
+[[noreturn]] void SinAlgoritmos(void (*f)()) {
+  EVP_set_default_properties(nullptr, "provider=ninguno");
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    std::_Exit(e.Number());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "otro error: %s\n", e.what());
+    std::_Exit(100);
+  }
+  std::_Exit(0);
+}
+
+// A failure of the cryptographic library is said as it is: error 5 naming
+// what failed, with the library's own text; never "memoria insuficiente".
+TEST(CifradoErrores, FalloDeLaBibliotecaSeDiceComoEs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SinAlgoritmos([] { CompruebaMarca(); }), ::testing::ExitedWithCode(5),
+              "La biblioteca criptogr.+ no ofrece la marca de contenido \\(Poly1305\\): .*unsupported");
+  EXPECT_EXIT(SinAlgoritmos([] { MarcaContenido m; }), ::testing::ExitedWithCode(5),
+              "no ofrece la marca de contenido");
+  EXPECT_EXIT(SinAlgoritmos([] { Sha1 s; }), ::testing::ExitedWithCode(5),
+              "La biblioteca criptogr.+ al calcular el resumen SHA-1: .*unsupported");
+  EXPECT_EXIT(SinAlgoritmos([] { ResumenEnCurso r; }), ::testing::ExitedWithCode(5), "resumen SHA-1");
 }
 
 TEST(CifradoHex, BytesAHex) {

@@ -69,11 +69,12 @@ class ValidaDuplicadoTest : public ::testing::Test {
   std::string Reporte() const { return dir_ / "datos.txterr"; }
   std::string Temporales() const { return dir_ / "prog"; }
 
-  // The check; afterwards, whichever way it ended, no temporary file is
-  // left and no descriptor stays open.
+  // The check on the file at `p`, or with `leida` on it open (its position
+  // moved, which the check neither uses nor changes); afterwards, whichever
+  // way it ended, no temporary file is left and no descriptor stays open.
   template <class Columnas>
   int32_t Valida(const std::string& p, const Columnas& columnas, const std::string& reporte,
-                 const OpcionesDuplicado& opciones = {}) {
+                 const OpcionesDuplicado& opciones = {}, Marca* leida = nullptr) {
     const size_t antes = Descriptores();
     struct Comprueba {
       const ValidaDuplicadoTest& t;
@@ -83,7 +84,15 @@ class ValidaDuplicadoTest : public ::testing::Test {
         EXPECT_EQ(Descriptores(), antes);
       }
     } comprueba{*this, antes};
-    return ValidaDuplicado(p, p + "db", columnas, reporte, Temporales(), opciones);
+    if (leida == nullptr) return ValidaDuplicado(p, p + "db", columnas, reporte, Temporales(), opciones);
+    const CierraFd in(::open(p.c_str(), O_RDONLY));
+    EXPECT_GE(in.fd, 0);
+    EXPECT_EQ(::lseek(in.fd, 1, SEEK_SET), 1);
+    struct Posicion {
+      int fd;
+      ~Posicion() { EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 1); }
+    } posicion{in.fd};
+    return ValidaDuplicado(in.fd, p, p + "db", columnas, reporte, Temporales(), *leida, opciones);
   }
 
   DirTemporal dir_;
@@ -135,6 +144,10 @@ TEST_P(PorColumnas, ReportaLasLineasRepetidas) {
   EXPECT_EQ(LeeArchivo(Reporte()), c.reporte);
   EXPECT_EQ(LeeArchivo(p), c.contenido);  // the input is never changed
   EXPECT_FALSE(ExisteArchivo(p + "db"));  // nothing is made at the scratch path
+  Marca leida;
+  EXPECT_EQ(Valida(p, c.columnas, Reporte(), modo.opciones, &leida), c.esperado);
+  EXPECT_EQ(LeeArchivo(Reporte()), c.reporte);
+  EXPECT_EQ(leida, test::MarcaDe(c.contenido));
 }
 
 INSTANTIATE_TEST_SUITE_P(Columnas, PorColumnas,
@@ -228,10 +241,18 @@ TEST_F(ValidaDuplicadoTest, ReporteQueNoSePuedeEscribirNoDejaTemporales) {
 
 TEST_F(ValidaDuplicadoTest, ElReporteNuncaPisaLaEntrada) {
   const std::string p = Entrada("a|1\r\na|2\r\n");
-  const std::string enlace = dir_ / "enlace.txt";
+  const std::string enlace = dir_ / "enlace.txt", duro = dir_ / "duro.txt";
   ASSERT_EQ(::symlink(p.c_str(), enlace.c_str()), 0);
-  EXPECT_THROW(Valida(p, 1, enlace), RuntimeError);
-  EXPECT_THROW(Valida(p, 1, p), RuntimeError);
+  ASSERT_EQ(::link(p.c_str(), duro.c_str()), 0);
+  Marca leida;
+  for (const std::string& reporte : {enlace, duro, p}) {
+    SCOPED_TRACE(reporte);
+    EXPECT_THROW(Valida(p, 1, reporte), RuntimeError);
+    EXPECT_THROW(Valida(p, 1, reporte, {}, &leida), RuntimeError);
+  }
+  // The open file is the one refused, whatever `archivo` names.
+  const CierraFd in(::open(p.c_str(), O_RDONLY));
+  EXPECT_THROW(ValidaDuplicado(in.fd, dir_ / "otro.txt", "db", 1, duro, Temporales(), leida), RuntimeError);
   EXPECT_EQ(LeeArchivo(p), "a|1\r\na|2\r\n");
 }
 
@@ -311,21 +332,21 @@ TEST_F(ValidaDuplicadoTest, VariasLlamadasALaVez) {
     EscribeArchivo(entradas.back(), contenido);
   }
   std::vector<int32_t> cuentas(kHilos, -1);
-  std::vector<std::string> marcas(kHilos);
+  std::vector<Marca> marcas(kHilos);
   std::vector<std::thread> hilos;
   for (int h = 0; h < kHilos; ++h)
     hilos.emplace_back([&, h] {
       const std::string& p = entradas[static_cast<size_t>(h)];
-      OpcionesDuplicado opciones{256, nullptr};
-      opciones.marca = &marcas[static_cast<size_t>(h)];
+      const CierraFd in(::open(p.c_str(), O_RDONLY));
       try {
-        cuentas[static_cast<size_t>(h)] = ValidaDuplicado(p, p + "db", 1, p + "err", Temporales(), opciones);
+        cuentas[static_cast<size_t>(h)] = ValidaDuplicado(in.fd, p, p + "db", 1, p + "err", Temporales(),
+                                                          marcas[static_cast<size_t>(h)], {256, nullptr});
       } catch (const RuntimeError&) {
         cuentas[static_cast<size_t>(h)] = -2;
       }
     });
   for (std::thread& t : hilos) t.join();
-  const std::string marca = test::MarcaDe(contenido);
+  const Marca marca = test::MarcaDe(contenido);
   for (int h = 0; h < kHilos; ++h) {
     EXPECT_EQ(cuentas[static_cast<size_t>(h)], 2000);
     EXPECT_EQ(LeeArchivo(entradas[static_cast<size_t>(h)] + "err"), esperado);
@@ -353,10 +374,8 @@ TEST_F(ValidaDuplicadoTest, MarcaEsLaDeLaLectura) {
     const std::string p = Entrada(c.contenido);
     for (const size_t memoria : {size_t{12} << 20, size_t{64} << 10}) {
       SCOPED_TRACE(std::string(c.nombre) + " " + std::to_string(memoria));
-      std::string marca = "previa";
-      OpcionesDuplicado opciones{memoria, nullptr};
-      opciones.marca = &marca;
-      Valida(p, 1, Reporte(), opciones);
+      Marca marca = test::MarcaDe("previa");
+      Valida(p, 1, Reporte(), {memoria, nullptr}, &marca);
       EXPECT_EQ(marca, test::MarcaDe(c.contenido));
     }
   }
@@ -382,6 +401,10 @@ const CasoCambio kCasosCambio[] = {
     {"RestoDeUnaRepetidaAntesDelReporte", 0, 27, "9", true},
     {"FinDeLineaMovidoAntesDelReporte", 0, 12, "\n", true},
     {"LineaRepetidaBorradaAntesDelReporte", 0, 20, "\r\n\r\n\r", true},
+    // The report holds the repeated lines as the full reading found them,
+    // however little changed since and whenever.
+    {"RetornoDeUnaRepetidaAntesDeReleerSuClave", 3, 13, " ", true},
+    {"RetornoDeUnaRepetidaAntesDelReporte", 0, 13, " ", true},
     // Not read again: the result is that of the full reading, whose digest
     // the caller compares.
     {"LineaSinRepetirQueSeVuelveRepetida", 3, 15, "a", false},
@@ -403,23 +426,22 @@ TEST_P(PorCambio, UnaRelecturaDistintaEsArchivoCambiado) {
   }
   ASSERT_EQ(lecturas, 5);
 
-  std::string marca = "previa";
-  OpcionesDuplicado opciones = modo.opciones;
-  opciones.marca = &marca;
+  const Marca previa = test::MarcaDe("previa");
+  Marca marca = previa;
   const CambioEnLectura cambio(p, c.lectura > 0 ? c.lectura : lecturas + c.lectura,
                                Escribe(c.bytes, static_cast<long>(c.desde)));
   if (c.seVe) {
     try {
-      Valida(p, 1, Reporte(), opciones);
+      Valida(p, 1, Reporte(), modo.opciones, &marca);
       ADD_FAILURE() << "sin error";
     } catch (const ArchivoCambiado& e) {
       EXPECT_EQ(e.Ruta(), p);
       EXPECT_EQ(e.Number(), 75);
     }
     EXPECT_EQ(LeeArchivo(Reporte()), "");
-    EXPECT_EQ(marca, "previa");
+    EXPECT_EQ(marca, previa);
   } else {
-    EXPECT_EQ(Valida(p, 1, Reporte(), opciones), 3);
+    EXPECT_EQ(Valida(p, 1, Reporte(), modo.opciones, &marca), 3);
     EXPECT_EQ(LeeArchivo(Reporte()), "a|2\r\nb|2\r\na|3\r\n");
     EXPECT_EQ(marca, test::MarcaDe(kSeisLineas));
   }
@@ -436,6 +458,25 @@ INSTANTIATE_TEST_SUITE_P(Cambios, PorCambio,
                          [](const auto& info) {
                            return NombreCaso(std::get<0>(info.param).nombre, std::get<1>(info.param));
                          });
+
+// Keys whose hashes all collide cannot prove themselves by their hash when
+// read again: a line that took a repeated key after the full reading would
+// go into the report, and is caught there.
+TEST_F(ValidaDuplicadoTest, LineaQueTomaUnaClaveRepetidaConHashDebil) {
+  const std::string p = Entrada(kSeisLineas);
+  const OpcionesDuplicado debil{size_t{12} << 20, HashPorLongitud};
+  int lecturas = 0;
+  {
+    const CambioEnLectura cuenta(p, -1, Escribe(""));
+    ASSERT_EQ(Valida(p, 1, Reporte(), debil), 3);
+    lecturas = cuenta.Lecturas();
+  }
+  ASSERT_EQ(lecturas, 5);
+  const CambioEnLectura cambio(p, 3, Escribe("a", 15));  // "c|1" becomes "a|1"
+  EXPECT_EQ(ErrorDe([&] { Valida(p, 1, Reporte(), debil); }).Number(), 75);
+  EXPECT_TRUE(cambio.Hecho());
+  EXPECT_EQ(LeeArchivo(Reporte()), "");
+}
 
 // A report of megabytes goes out in pieces before its last line is read
 // again; a change of that line still leaves it empty.

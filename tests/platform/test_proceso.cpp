@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -76,6 +78,21 @@ TEST(EjecutaProceso, LosArgumentosLleganIntactos) {
   for (const std::string& a : args) esperado += a + "\n";
   EXPECT_EQ(LeeArchivo(salida), esperado);
   EXPECT_FALSE(ExisteArchivo(trampa));
+}
+
+// Standard input is the descriptor given, which stays open here; without
+// one it is empty.
+TEST(EjecutaProceso, EntradaEstandar) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "entrada", "20600000005|01\r\n");
+  const int fd = ::open((dir / "entrada").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::vector<std::string> copia = {"/bin/sh", "-c", "cat > \"$1\"", "sh", dir / "salida"};
+  EXPECT_EQ(EjecutaProceso(copia, true, fd), 0);
+  EXPECT_EQ(LeeArchivo(dir / "salida"), "20600000005|01\r\n");
+  EXPECT_EQ(::close(fd), 0);
+  EXPECT_EQ(EjecutaProceso(copia), 0);
+  EXPECT_EQ(LeeArchivo(dir / "salida"), "");
 }
 
 TEST(EjecutaProceso, ProgramaQueNoPuedeIniciarse) {

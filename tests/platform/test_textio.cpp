@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +31,8 @@ std::string B(const char* s, size_t n) { return std::string(s, n); }
 // the file's.
 Lineas LeeLineas(const std::string& ruta) {
   ResumenEnCurso resumen;
-  LectorLineas l(ruta, &resumen);
+  const CierraFd fd(AbreLectura(ruta));
+  LectorLineas l(fd.fd, ruta, &resumen);
   Lineas v;
   std::string s;
   while (l.Leer(s)) v.push_back(s);
@@ -141,6 +143,32 @@ TEST(TextioLectorLineas, Fin) {
   EXPECT_TRUE(l.Fin());
   EXPECT_FALSE(l.Leer(s));
   EXPECT_EQ(s, "");
+}
+
+// A reader of an open file starts at its start, leaves its position as it
+// was and does not close it; a read error names the file.
+TEST(TextioLectorLineas, DeUnArchivoAbierto) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "f.txt", "uno\r\ndos\r\n");
+  const CierraFd fd(::open((dir / "f.txt").c_str(), O_RDONLY));
+  ASSERT_EQ(::lseek(fd.fd, 4, SEEK_SET), 4);
+  {
+    LectorLineas l(fd.fd, dir / "f.txt");
+    std::string s;
+    ASSERT_TRUE(l.Leer(s));
+    EXPECT_EQ(s, "uno");
+    ASSERT_TRUE(l.Leer(s));
+    EXPECT_EQ(s, "dos");
+    EXPECT_TRUE(l.Fin());
+  }
+  EXPECT_EQ(::lseek(fd.fd, 0, SEEK_CUR), 4);
+  const CierraFd carpeta(::open(dir.Ruta().c_str(), O_RDONLY | O_DIRECTORY));
+  LectorLineas l(carpeta.fd, dir / "f.txt");
+  std::string s;
+  const RuntimeError e = ErrorDe([&] { l.Leer(s); });
+  EXPECT_EQ(e.Number(), 75);
+  EXPECT_NE(e.Description().find("No se pudo leer el archivo '" + (dir / "f.txt") + "'"), std::string::npos)
+      << e.what();
 }
 
 TEST(TextioApertura, ErroresAlLeer) {
@@ -308,6 +336,29 @@ TEST(TextioEscritor, CrearYAnexar) {
     w.Cerrar();
   }
   EXPECT_EQ(LeeArchivo(dir / "vacio.txt"), "");
+}
+
+// With a copy, every byte the file gets is kept in memory too; after the
+// close, the seal is the file's as the last write left it.
+TEST(TextioEscritor, CopiaYSello) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "r.txt", "viejo\r\n");
+  const timespec antiguo[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};  // what the seal must not keep
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "r.txt").c_str(), antiguo, 0), 0);
+  ASSERT_EQ(::chmod((dir / "r.txt").c_str(), 0640), 0);
+  std::string copia = "antes|";
+  EscritorReporte w(dir / "r.txt", EscritorReporte::Modo::Anexar, &copia);
+  w.Linea({"a", "b"});
+  w.Texto("sin fin");
+  w.Linea();
+  w.Linea("L\xEDnea " + std::string(100000, 'x'));
+  w.Cerrar();
+  EXPECT_TRUE(copia == "antes|" + LeeArchivo(dir / "r.txt").substr(7));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "r.txt").c_str(), &st), 0);
+  EXPECT_EQ(w.Sello(), (SelloArchivo{st.st_mtime, st.st_mode}));
+  EXPECT_NE(w.Sello().mtime, 1'000'000'000);
+  EXPECT_EQ(w.Sello().modo, S_IFREG | 0640);
 }
 
 TEST(TextioEscritor, ErroresAlAbrir) {

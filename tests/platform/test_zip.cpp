@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -26,6 +27,15 @@ using test::LeeArchivo;
 using test::Listado;
 using test::Montaje;
 using V = std::vector<std::string>;
+
+// The whole content of an open file, read from its start.
+std::string LeeDescriptor(int fd) {
+  std::string s;
+  char buf[1 << 16];
+  ssize_t n;
+  for (off_t off = 0; (n = ::pread(fd, buf, sizeof buf, off)) > 0; off += n) s.append(buf, static_cast<size_t>(n));
+  return s;
+}
 
 std::string Texto(size_t lineas) {
   std::string s;
@@ -80,9 +90,11 @@ TEST_F(Zip, CreaLoQueUnzipLeeDeflactado) {
 }
 
 // The archive is the one libzip writes from its own file source, byte for
-// byte (the packages of earlier versions stay reproducible), and each entry
-// says what went into it.
-TEST_F(Zip, ComoLaFuenteDeArchivoDeLibzipYConElResumenDeCadaEntrada) {
+// byte (the packages of earlier versions stay reproducible): written by
+// ZipCrea to a file, by ZipEscribe into an unnamed file from an open file
+// (read from its start whatever its position, which stays) or from the same
+// bytes in memory with the file's seal. Each entry says what went into it.
+TEST_F(Zip, ComoLaFuenteDeArchivoDeLibzipYConLaMarcaDeCadaEntrada) {
   struct Caso {
     const char* nombre;
     std::string bytes;
@@ -100,8 +112,6 @@ TEST_F(Zip, ComoLaFuenteDeArchivoDeLibzipYConElResumenDeCadaEntrada) {
     EscribeArchivo(ruta, c.bytes);
     ASSERT_EQ(::chmod(ruta.c_str(), c.modo), 0);
 
-    std::vector<EntradaZip> entradas;
-    ASSERT_TRUE(ZipCrea(dt / "nuestro.zip", {ruta}, 3, nullptr, &entradas));
     int err = 0;
     zip_t* za = zip_open((dt / "libzip.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_NE(za, nullptr);
@@ -110,15 +120,84 @@ TEST_F(Zip, ComoLaFuenteDeArchivoDeLibzipYConElResumenDeCadaEntrada) {
     ASSERT_GE(i, 0);
     ASSERT_EQ(zip_set_file_compression(za, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 3), 0);
     ASSERT_EQ(zip_close(za), 0);
-    EXPECT_TRUE(LeeArchivo(dt / "nuestro.zip") == LeeArchivo(dt / "libzip.zip"));
+    const std::string esperado = LeeArchivo(dt / "libzip.zip");
 
-    ASSERT_EQ(entradas.size(), 1u);
-    EXPECT_EQ(entradas[0].marca, test::MarcaDe(c.bytes));
-    EXPECT_TRUE(MismoSello(entradas[0], ruta));
-    const timespec antes[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, ruta.c_str(), antes, 0), 0);
-    EXPECT_FALSE(MismoSello(entradas[0], ruta));
+    ASSERT_TRUE(ZipCrea(dt / "nuestro.zip", {ruta}));
+    EXPECT_TRUE(LeeArchivo(dt / "nuestro.zip") == esperado);
+
+    const CierraFd in(::open(ruta.c_str(), O_RDONLY));
+    ASSERT_GE(in.fd, 0);
+    SelloArchivo sello;
+    ASSERT_TRUE(SelloDe(in.fd, sello));
+    const off_t posicion = c.bytes.size() / 2;
+    ASSERT_EQ(::lseek(in.fd, posicion, SEEK_SET), posicion);
+    for (const EntradaNueva& e : {EntradaNueva{c.nombre, in.fd, {}, sello}, EntradaNueva{c.nombre, -1, c.bytes, sello}}) {
+      SCOPED_TRACE(e.fd < 0 ? "en memoria" : "de un archivo abierto");
+      const CierraFd zip(CreaSinNombre(dt.Ruta()));
+      ASSERT_GE(zip.fd, 0);
+      std::vector<Marca> marcas;
+      ASSERT_TRUE(ZipEscribe(zip.fd, {e}, 3, nullptr, &marcas));
+      EXPECT_TRUE(LeeDescriptor(zip.fd) == esperado);
+      EXPECT_EQ(marcas, std::vector<Marca>{test::MarcaDe(c.bytes)});
+    }
+    EXPECT_EQ(::lseek(in.fd, 0, SEEK_CUR), posicion);
+    EXPECT_EQ(Listado(dt.Ruta()), (V{"a", "b", "destino", "libzip.zip", "nuestro.zip"}));
   }
+}
+
+// Several entries in order, one of them from memory, each with its tag.
+TEST_F(Zip, VariasEntradasDeArchivoYDeMemoria) {
+  const std::string texto = Texto(3000), memoria = "Numero de lineas: 3000\r\n";
+  EscribeArchivo(dt / "a/f.txt", texto);
+  const CierraFd in(::open((dt / "a/f.txt").c_str(), O_RDONLY));
+  SelloArchivo sello;
+  ASSERT_TRUE(SelloDe(in.fd, sello));
+  const CierraFd zip(CreaSinNombre(dt.Ruta()));
+  std::vector<Marca> marcas;
+  ASSERT_TRUE(ZipEscribe(zip.fd, {{"f.txt", in.fd, {}, sello}, {"RepSum.txt", -1, memoria, sello}}, 3, nullptr, &marcas));
+  EXPECT_EQ(marcas, (std::vector<Marca>{test::MarcaDe(texto), test::MarcaDe(memoria)}));
+  EscribeArchivo(dt / "p.zip", LeeDescriptor(zip.fd));
+  EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "destino"), 2);
+  EXPECT_TRUE(LeeArchivo(dt / "destino/f.txt") == texto);
+  EXPECT_EQ(LeeArchivo(dt / "destino/RepSum.txt"), memoria);
+}
+
+// A failed or cancelled archive is false and leaves the destination empty.
+TEST_F(Zip, EscribeFallidoDejaElDestinoVacio) {
+  EscribeArchivo(dt / "a/f.txt", Texto(20000));  // three read pieces
+  const CierraFd in(::open((dt / "a/f.txt").c_str(), O_RDONLY));
+  const CierraFd falla(::open((dt / "a/f.txt").c_str(), O_RDONLY));  // its second read fails
+  const CierraFd carpeta(::open((dt / "a").c_str(), O_RDONLY | O_DIRECTORY));
+  SelloArchivo sello;
+  ASSERT_TRUE(SelloDe(in.fd, sello));
+  const std::atomic<bool> cancelado{true};
+  int lecturas = 0;
+  FijaGanchoLectura([&](int fd) {
+    if (fd == falla.fd && ++lecturas == 2) ASSERT_EQ(::dup2(carpeta.fd, fd), fd);  // reads now fail
+  });
+  struct Caso {
+    const char* nombre;
+    std::vector<EntradaNueva> entradas;
+    const std::atomic<bool>* cancelar;
+  };
+  const Caso casos[] = {
+      {"sin entradas", {}, nullptr},
+      {"nombres repetidos", {{"f.txt", in.fd, {}, sello}, {"f.txt", -1, "otro", sello}}, nullptr},
+      {"nombre vacio", {{"", in.fd, {}, sello}}, nullptr},
+      {"una carpeta", {{"a", carpeta.fd, {}, sello}}, nullptr},
+      {"cancelado", {{"f.txt", in.fd, {}, sello}}, &cancelado},
+      {"error de lectura", {{"g.txt", -1, "antes", sello}, {"f.txt", falla.fd, {}, sello}}, nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const CierraFd zip(CreaSinNombre(dt.Ruta()));
+    std::vector<Marca> marcas{Marca{}};
+    EXPECT_FALSE(ZipEscribe(zip.fd, c.entradas, 3, c.cancelar, &marcas));
+    EXPECT_EQ(LeeDescriptor(zip.fd), "");
+    EXPECT_EQ(marcas, std::vector<Marca>{Marca{}});  // untouched
+  }
+  FijaGanchoLectura(nullptr);
+  EXPECT_EQ(lecturas, 2);
 }
 
 // Every piece of every file goes through the read seam, so a change made
@@ -140,17 +219,19 @@ TEST_F(Zip, LeeEnPiezasPorLaCosturaDeLectura) {
       ::close(w);
     }
   });
-  std::vector<EntradaZip> entradas;
-  const bool hecho = ZipCrea(dt / "p.zip", {dt / "a/f.txt", dt / "a/g.txt"}, 3, nullptr, &entradas);
+  const CierraFd f(::open((dt / "a/f.txt").c_str(), O_RDONLY)), g(::open((dt / "a/g.txt").c_str(), O_RDONLY));
+  const CierraFd zip(CreaSinNombre(dt.Ruta()));
+  std::vector<Marca> marcas;
+  const bool hecho = ZipEscribe(zip.fd, {{"f.txt", f.fd, {}, {}}, {"g.txt", g.fd, {}, {}}}, 3, nullptr, &marcas);
   FijaGanchoLectura(nullptr);
   ASSERT_TRUE(hecho);
   EXPECT_EQ(lecturas, 4);  // three pieces and the end
+  EscribeArchivo(dt / "p.zip", LeeDescriptor(zip.fd));
   ASSERT_EQ(ZipExtraePlano(dt / "p.zip", dt / "destino"), 2);
   std::string esperado = original;
   esperado.replace(esperado.size() - 2, 2, "ZZ");
   EXPECT_TRUE(LeeArchivo(dt / "destino/f.txt") == esperado);
-  EXPECT_EQ(entradas[0].marca, test::MarcaDe(esperado));
-  EXPECT_EQ(entradas[1].marca, test::MarcaDe("otro"));
+  EXPECT_EQ(marcas, (std::vector<Marca>{test::MarcaDe(esperado), test::MarcaDe("otro")}));
 }
 
 TEST_F(Zip, IdaYVuelta) {

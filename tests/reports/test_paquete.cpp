@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/lectura.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "reports/paquete.h"
@@ -55,10 +57,25 @@ void EsperaError(const std::function<void()>& f, int numero, const std::string& 
   EXPECT_NE(e.Description().find(nombre), std::string::npos) << e.what();
 }
 
+// The files a test packs, each open as the run holds it, its bytes fixed as
+// the run's reading of it found them.
+struct Leidos {
+  std::vector<std::unique_ptr<ArchivoDelRun>> archivos;
+  const ArchivoDelRun* De(const std::string& ruta) {
+    archivos.push_back(std::make_unique<ArchivoDelRun>(ruta));
+    archivos.back()->Fija(test::MarcaDeArchivo(ruta));
+    return archivos.back().get();
+  }
+};
+
+// Bytes the run holds, with a stamp for their entry.
+ContenidoPaquete EnMemoria(const std::string& bytes) { return {nullptr, &bytes, {1'700'000'000, 0100644}}; }
+
 // A fresh origin directory and the context that points at it.
 struct Origen {
   DirTemporal dt;
   ContextoPaquete ctx;
+  Leidos leidos;
   Origen() { ctx.sDirOrigen = dt.Ruta(); }
 };
 
@@ -66,6 +83,7 @@ class Paquete : public ::testing::Test {
  protected:
   DirTemporal dt;
   ContextoPaquete ctx;
+  Leidos leidos;
 
   void SetUp() override { ctx.sDirOrigen = dt.Ruta(); }
 
@@ -161,7 +179,6 @@ TEST(PaqueteRutas, RaizSinSegundaBarra) {
   ctx.sDirOrigen = "/";
   ctx.sFuente = "016";
   EXPECT_EQ(ListaInclusion(ctx, "/", kDatos), std::vector<std::string>{"/" + kDatos});
-  EXPECT_EQ(RutaZipPlano(ctx, kDigestCero), "/" + kDigestCero + ".zip");
 
   ctx.sFuente = "031";
   ctx.iNroArchivos = 2;
@@ -178,31 +195,33 @@ TEST(PaqueteRutas, RaizSinSegundaBarra) {
   }
 }
 
-// A data file and the summary: name, plain zip and package contents.
+// A data file and the summary: name and package contents, from the run's
+// reading of the file and from the bytes the run wrote. No plain zip is ever
+// named in the folder.
 TEST_F(Paquete, ArchivoYSumario) {
   ctx.sFuente = "016";
   struct Caso {
     std::string nombre, bytes, sufijo;
+    bool enMemoria;
   };
   const std::vector<Caso> casos = {
-      {kDatos, "20600000005|01|Añó|1.00\r\n20600000005|02|x|2.50\r\n", kRuc + "001202401"},
-      {kSumario, "RESUMEN\r\n" + std::string(5000, 'x') + "\r\n", kRuc + "Rep"},
-      {kRuc + "002202401.01.txt", "", kRuc + "002202401"},  // an empty data file still packages
+      {kDatos, "20600000005|01|Añó|1.00\r\n20600000005|02|x|2.50\r\n", kRuc + "001202401", false},
+      {kSumario, "RESUMEN\r\n" + std::string(5000, 'x') + "\r\n", kRuc + "Rep", true},
+      {kRuc + "002202401.01.txt", "", kRuc + "002202401", false},  // an empty data file still packages
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    EscribeArchivo(dt / c.nombre, c.bytes);
-    std::string h = HashArchivo(dt / c.nombre);
+    if (!c.enMemoria) EscribeArchivo(dt / c.nombre, c.bytes);
+    ctx.contenido = c.enMemoria ? EnMemoria(c.bytes) : ContenidoPaquete{leidos.De(dt / c.nombre)};
+    const std::string h = c.enMemoria ? kDigestCero : HashArchivo(dt / c.nombre);
     ctx.sRutaZip = "anterior";
     EncriptaFiles(ctx, h, c.nombre);
 
     std::string paquete = dt / (h + c.sufijo + ".zip");
     EXPECT_EQ(ctx.sRutaZip, paquete);
-    ASSERT_TRUE(Existe(paquete));
-    ASSERT_TRUE(Existe(dt / (h + ".zip")));  // the plain zip, for the caller to delete
     EXPECT_EQ(AbrePaquete(paquete), (std::map<std::string, std::string>{{c.nombre, c.bytes}}));
-    EXPECT_EQ(AbreZip(dt / (h + ".zip")), (std::map<std::string, std::string>{{c.nombre, c.bytes}}));
-    std::vector<std::string> esperado = {h + ".zip", h + c.sufijo + ".zip", c.nombre};
+    std::vector<std::string> esperado = {h + c.sufijo + ".zip"};
+    if (!c.enMemoria) esperado.push_back(c.nombre);
     std::sort(esperado.begin(), esperado.end());
     EXPECT_EQ(Listado(dt.Ruta()), esperado);
 
@@ -210,45 +229,52 @@ TEST_F(Paquete, ArchivoYSumario) {
   }
 }
 
-TEST_F(Paquete, ReemplazaPaqueteYZipAnteriores) {
+TEST_F(Paquete, ReemplazaUnPaqueteAnterior) {
   ctx.sFuente = "016";
   EscribeArchivo(dt / kDatos, "nuevo\r\n");
+  ctx.contenido = {leidos.De(dt / kDatos)};
   std::string h = HashArchivo(dt / kDatos);
-  EscribeArchivo(dt / (h + ".zip"), "viejo");
+  EscribeArchivo(dt / (h + ".zip"), "no es nuestro");
   EscribeArchivo(dt / (h + kRuc + "001202401.zip"), "viejo");
   EncriptaFiles(ctx, h, kDatos);
   EXPECT_EQ(AbrePaquete(ctx.sRutaZip), (std::map<std::string, std::string>{{kDatos, "nuevo\r\n"}}));
-  EXPECT_EQ(AbreZip(dt / (h + ".zip")), (std::map<std::string, std::string>{{kDatos, "nuevo\r\n"}}));
+  EXPECT_EQ(LeeArchivo(dt / (h + ".zip")), "no es nuestro");
 }
 
 // Source "031": the package holds the whole set and the extra file, whatever
 // name is passed, and nothing else of the folder.
 TEST_F(Paquete, Conjunto031) {
   ctx.sFuente = "031";
+  const std::string bf = "BF_" + kRuc + "_resumen.txt";
   std::map<std::string, std::string> conjunto = {
       {"IQ1" + kRuc + "202401.txt", "1|a\r\n"},
       {"IQ2" + kRuc + "202401.txt", "2|b\r\n"},
       {"IQ3" + kRuc + "202401.txt", ""},
-      {"BF_" + kRuc + "_resumen.txt", "BF|resumen\r\n"},
+      {bf, "BF|resumen\r\n"},
   };
   int i = 0;
   for (const auto& [nombre, bytes] : conjunto) {
-    EscribeArchivo(dt / nombre, bytes);
-    ctx.aArchivos[static_cast<size_t>(i++)] = nombre;
+    const size_t k = static_cast<size_t>(i++);
+    ctx.aArchivos[k] = nombre;
+    if (nombre == bf) {
+      ctx.aContenidos[k] = EnMemoria(bytes);
+    } else {
+      EscribeArchivo(dt / nombre, bytes);
+      ctx.aContenidos[k] = {leidos.De(dt / nombre)};
+    }
   }
   ctx.iNroArchivos = 3;
   EscribeArchivo(dt / "otro.txt", "fuera del conjunto");
   const std::string n = "IQ_" + kRuc + "_1_01022024_101112";
-  std::string h = HashArchivo(dt / ("BF_" + kRuc + "_resumen.txt"));
 
-  EncriptaFiles(ctx, h, n);
-  EXPECT_EQ(ctx.sRutaZip, dt / (h + "_" + n + ".zip"));
+  EncriptaFiles(ctx, kDigestCero, n);
+  EXPECT_EQ(ctx.sRutaZip, dt / (kDigestCero + "_" + n + ".zip"));
   EXPECT_EQ(AbrePaquete(ctx.sRutaZip), conjunto);
-  EXPECT_EQ(AbreZip(dt / (h + ".zip")), conjunto);
 }
 
-// A "031" set listed from subfolders: each file is zipped from its own
-// folder, the summary from the origin, the package written in the origin.
+// A "031" set listed from subfolders: each file is packed from the run's
+// reading of it, never from its name again: a file another program put in
+// its place since is not what goes.
 TEST_F(Paquete, Conjunto031EnVariasCarpetas) {
   ctx.sFuente = "031";
   struct Archivo {
@@ -263,45 +289,46 @@ TEST_F(Paquete, Conjunto031EnVariasCarpetas) {
   std::map<std::string, std::string> conjunto;
   for (size_t i = 0; i < archivos.size(); ++i) {
     const Archivo& a = archivos[i];
-    const std::string carpeta = a.carpeta.empty() ? dt.Ruta() : dt / a.carpeta;
+    ctx.aArchivos[i] = a.nombre;
+    conjunto[a.nombre] = a.bytes;
+    if (a.carpeta.empty()) {
+      ctx.aContenidos[i] = EnMemoria(a.bytes);
+      continue;
+    }
+    const std::string carpeta = dt / a.carpeta;
     fs::create_directories(carpeta);
     EscribeArchivo(carpeta + "/" + a.nombre, a.bytes);
-    if (!a.carpeta.empty()) EscribeArchivo(dt / a.nombre, "no es del conjunto");
-    ctx.aArchivos[i] = a.nombre;
-    if (!a.carpeta.empty()) ctx.aCarpetas[i] = carpeta;
-    conjunto[a.nombre] = a.bytes;
+    EscribeArchivo(dt / a.nombre, "no es del conjunto");
+    ctx.aCarpetas[i] = carpeta;
+    ctx.aContenidos[i] = {leidos.De(carpeta + "/" + a.nombre)};
   }
   ctx.iNroArchivos = 3;
+  // Another file under the name of one the run read.
+  const std::string reemplazo = dt / "A/reemplazo";
+  EscribeArchivo(reemplazo, "otro\r\n");
+  fs::rename(reemplazo, dt / ("A/" + archivos[2].nombre));
+
   const std::string n = "IQ_" + kRuc + "_1_01022024_101112";
-  const std::string h = HashArchivo(dt / archivos[3].nombre);
-  EncriptaFiles(ctx, h, n);
-  EXPECT_EQ(ctx.sRutaZip, dt / (h + "_" + n + ".zip"));
+  EncriptaFiles(ctx, kDigestCero, n);
+  EXPECT_EQ(ctx.sRutaZip, dt / (kDigestCero + "_" + n + ".zip"));
   EXPECT_EQ(AbrePaquete(ctx.sRutaZip), conjunto);
   EXPECT_TRUE(Listado(dt / "A").size() == 1 && Listado(dt / "B").size() == 2);
-
-  // A file missing from its folder is named, although the origin holds one
-  // of that name.
-  fs::remove(dt / ("A/" + archivos[2].nombre));
-  EsperaError([&] { EncriptaFiles(ctx, h, n); }, 53, dt / ("A/" + archivos[2].nombre));
 }
 
-// A file whose bytes are not those of its digest (another program changed
-// it since it was read) is never packed: the error names it and the folder
-// is left as it was. A zip made beforehand is offered the same digests.
+// A file whose bytes are not those the run read (another program changed it
+// since) is never packed: the error names it and the folder is left as it
+// was. A zip made beforehand is asked for with the list of the files.
 TEST_F(Paquete, ArchivoDeOtrosBytesNoSeEmpaqueta) {
   const std::string bf = "BF_" + kRuc + "_resumen.C01";
+  const std::string resumen = "BF|resumen\r\n";
   struct Caso {
     const char* que;
     std::string fuente;
-    std::function<void(ContextoPaquete&)> prepara;
     std::string nombrado;
   };
   const std::vector<Caso> casos = {
-      {"el archivo", "016", [](ContextoPaquete&) {}, kDatos},
-      {"un archivo del conjunto 031", "031",
-       [&](ContextoPaquete& c) { c.aMarcas[1] = test::MarcaDe("otro"); }, "IQ2.txt"},
-      {"el resumen del conjunto 031", "031",
-       [&](ContextoPaquete& c) { c.aMarcas[2] = test::MarcaDe("otro"); }, bf},
+      {"el archivo", "016", kDatos},
+      {"un archivo del conjunto 031", "031", "IQ2.txt"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.que);
@@ -309,48 +336,35 @@ TEST_F(Paquete, ArchivoDeOtrosBytesNoSeEmpaqueta) {
     p.ctx.sFuente = c.fuente;
     p.ctx.sRutaZip = "anterior";
     EscribeArchivo(p.dt / kDatos, "y\r\n");
-    const Resumen leido = ResumenArchivo(p.dt / kDatos);
-    EscribeArchivo(p.dt / kDatos, "x\r\n");  // changed since it was read
-    p.ctx.sMarca = leido.marca;
+    p.ctx.contenido = {p.leidos.De(p.dt / kDatos)};
     p.ctx.aArchivos = {"IQ1.txt", "IQ2.txt", bf};
     p.ctx.iNroArchivos = 2;
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 2; ++i) {
       EscribeArchivo(p.dt / p.ctx.aArchivos[i], "contenido " + std::to_string(i));
-      p.ctx.aMarcas[i] = ResumenArchivo(p.dt / p.ctx.aArchivos[i]).marca;
+      p.ctx.aContenidos[i] = {p.leidos.De(p.dt / p.ctx.aArchivos[i])};
     }
-    c.prepara(p.ctx);
-    std::vector<std::string> ofrecidas;
-    p.ctx.zipHecho = [&](const std::vector<std::string>&, const std::vector<std::string>& marcas,
-                         const std::string&) {
-      ofrecidas = marcas;
-      return false;
+    p.ctx.aContenidos[2] = EnMemoria(resumen);
+    // Changed in place since it was read.
+    EscribeArchivo(p.dt / c.nombrado, "x\r\n");
+    std::vector<std::string> pedida;
+    p.ctx.zipHecho = [&](const std::vector<std::string>& lista) {
+      pedida = lista;
+      return -1;
     };
     const std::vector<std::string> antes = Listado(p.dt.Ruta());
     const RuntimeError e =
-        ErrorDe([&] { EncriptaFiles(p.ctx, leido.sha1, c.fuente == "031" ? "IQ_x" : kDatos); });
+        ErrorDe([&] { EncriptaFiles(p.ctx, kDigestCero, c.fuente == "031" ? "IQ_x" : kDatos); });
     EXPECT_EQ(e.Number(), 75) << e.what();
     EXPECT_NE(e.Description().find(c.nombrado + "' cambió mientras se evaluaba"), std::string::npos)
         << e.what();
     EXPECT_EQ(Listado(p.dt.Ruta()), antes);
     EXPECT_EQ(p.ctx.sRutaZip, "");
     if (c.fuente == "031") {
-      EXPECT_EQ(ofrecidas, std::vector<std::string>(p.ctx.aMarcas.begin(), p.ctx.aMarcas.begin() + 3));
+      EXPECT_EQ(pedida, (std::vector<std::string>{p.dt / "IQ1.txt", p.dt / "IQ2.txt", p.dt / bf}));
     } else {
-      EXPECT_EQ(ofrecidas, std::vector<std::string>{leido.marca});
+      EXPECT_EQ(pedida, std::vector<std::string>{p.dt / kDatos});
     }
   }
-}
-
-// The SHA-1 and the tag of one reading: the digest the package is named by
-// and what the bytes packed are compared by.
-TEST(PaqueteHash, ResumenDeUnaLectura) {
-  DirTemporal dt;
-  EscribeArchivo(dt / "f", "20600000005|01\r\n");
-  const Resumen r = ResumenArchivo(dt / "f");
-  EXPECT_EQ(r.sha1, Sha1sum(dt / "f"));
-  EXPECT_EQ(r.sha1, HashArchivo(dt / "f"));
-  EXPECT_EQ(r.marca, test::MarcaDeArchivo(dt / "f"));
-  EsperaError([&] { ResumenArchivo(dt / "no_existe"); }, 53, "no_existe");
 }
 
 TEST_F(Paquete, InconsistenteNoConstruyeNada) {
@@ -378,46 +392,38 @@ TEST_F(Paquete, FallosSonErroresSinRestos) {
   };
   auto conDatos = [](Origen& p) {
     EscribeArchivo(p.dt / kDatos, "x\r\n");
+    p.ctx.contenido = {p.leidos.De(p.dt / kDatos)};
     return true;
   };
   const std::vector<Caso> casos = {
-      {"archivo ausente", "016", [](Origen&) { return true; }, 53, kDatos},
-      {"archivo que es carpeta", "016",
-       [](Origen& p) { return ::mkdir((p.dt / kDatos).c_str(), 0755) == 0; }, 75, kDatos},
-      {"archivo sin permiso de lectura", "016",
-       [](Origen& p) {
-         EscribeArchivo(p.dt / kDatos, "x");
-         ::chmod((p.dt / kDatos).c_str(), 0);
-         return ::access((p.dt / kDatos).c_str(), R_OK) != 0;
-       },
-       75, kDatos},
+      {"archivo que no se leyó", "016", [](Origen&) { return true; }, 5, kDatos},
       {"carpeta origen ausente", "016",
-       [](Origen& p) {
+       [&](Origen& p) {
+         conDatos(p);
          p.ctx.sDirOrigen = p.dt / "no_existe";
          return true;
        },
-       76, kDatos},
+       76, "no_existe"},
       {"carpeta origen sin escritura", "016",
        [&](Origen& p) {
          conDatos(p);
          ::chmod(p.dt.Ruta().c_str(), 0555);
          return ::access(p.dt.Ruta().c_str(), W_OK) != 0;
        },
-       75, h + ".zip"},
-      {"zip imposible (su nombre es una carpeta)", "016",
-       [&](Origen& p) { return conDatos(p) && ::mkdir((p.dt / (h + ".zip")).c_str(), 0755) == 0; }, 75,
-       h + ".zip"},
+       75, kDatos},
       {"cifrado imposible (el paquete es una carpeta)", "016",
        [&](Origen& p) { return conDatos(p) && ::mkdir((p.dt / paquete).c_str(), 0755) == 0; }, 75, paquete},
-      {"falta un archivo del conjunto 031", "031",
+      {"un archivo del conjunto 031 que no se leyó", "031",
        [](Origen& p) {
          p.ctx.aArchivos = {"IQ1.txt", "IQ2.txt", "BF_x.txt"};
          p.ctx.iNroArchivos = 2;
          EscribeArchivo(p.dt / "IQ1.txt", "1");
-         EscribeArchivo(p.dt / "BF_x.txt", "bf");
+         p.ctx.aContenidos[0] = {p.leidos.De(p.dt / "IQ1.txt")};
+         static const std::string bf = "bf";
+         p.ctx.aContenidos[2] = EnMemoria(bf);
          return true;
        },
-       53, "IQ2.txt"},
+       5, "IQ2.txt"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.que);

@@ -1,18 +1,18 @@
 // The zip and the duplicate check made beside the record loop are taken only
 // for the bytes the record checks read, whatever the file's times say: a zip
-// of other bytes is a file that changed, and one stamped with other times is
-// made again.
+// of other bytes is a file that changed, and one stamped with another time or
+// mode is made again. Nothing of the zip is ever named in the folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "engine/lectura.h"
+#include "platform/archivos.h"
 #include "platform/errors.h"
 #include "run/anticipo.h"
 #include "tests/run/soporte_run.h"
@@ -46,11 +46,20 @@ void SoloOtraFecha(const std::string& ruta, const std::string&) {
   ASSERT_EQ(::utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0), 0);
 }
 
-std::vector<std::string> Ocultos(const std::string& dir) {
-  std::vector<std::string> v;
-  for (const auto& n : Listado(dir))
-    if (n.rfind(".zev-", 0) == 0) v.push_back(n);
-  return v;
+// The file's mode changed, its bytes and times as they were.
+void SoloOtroModo(const std::string& ruta, const std::string&) { ASSERT_EQ(::chmod(ruta.c_str(), 0600), 0); }
+
+// Bytes of an open file from its start.
+std::string LeeFd(int fd) {
+  std::string s;
+  char buf[65536];
+  for (off_t desde = 0;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, desde);
+    if (n <= 0) break;
+    s.append(buf, static_cast<size_t>(n));
+    desde += n;
+  }
+  return s;
 }
 
 // Some text of `n` bytes, and the same with its first byte changed.
@@ -72,75 +81,69 @@ TEST(Anticipo, TomaElZipDeLosBytesLeidos) {
       {"sin cambio", nullptr, Toma::Si},
       {"otros bytes con sus fechas", ReescribeConFechas, Toma::Cambio},
       {"los mismos bytes con otra fecha", SoloOtraFecha, Toma::OtraVez},
+      {"los mismos bytes con otro modo", SoloOtroModo, Toma::OtraVez},
   };
   const std::string original = Texto(300'000), otro = Texto(300'000, 'b');
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     DirTemporal dir, trabajo;
-    const std::string ruta = dir / k004, destino = trabajo / "tomado.zip";
+    const std::string ruta = dir / k004;
     EscribeArchivo(ruta, original);
-    EscribeArchivo(trabajo / "original", original);
-    const std::string marca = MarcaDe(original);
+    ArchivoDelRun archivo(ruta);
     {
-      Anticipo a(ruta, true, dir.Ruta());
-      // Once the zip is made.
-      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      auto hecho = [&] {
-        for (const auto& n : Ocultos(dir.Ruta()))
-          if (n.ends_with(".zip")) return true;
-        return false;
-      };
-      while (!hecho() && std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      ASSERT_TRUE(hecho());
+      Anticipo a(archivo, true, dir.Ruta());
+      a.Termina();  // the zip is made
       if (c.cambia) c.cambia(ruta, otro);
-
-      EXPECT_FALSE(a.TomaZip(dir / "otro.txt", destino, marca));  // not its file
+      // The loop read the file as it is now.
+      archivo.Fija(MarcaDeArchivo(ruta));
       switch (c.toma) {
         case Toma::Si: {
-          ASSERT_TRUE(a.TomaZip(ruta, destino, marca));
-          const Entradas e = AbreZip(destino, trabajo / "x");
+          const CierraFd zip(a.TomaZip());
+          ASSERT_GE(zip.fd, 0);
+          EscribeArchivo(trabajo / "tomado.zip", LeeFd(zip.fd));
+          const Entradas e = AbreZip(trabajo / "tomado.zip", trabajo / "x");
           ASSERT_EQ(e.size(), 1u);
           EXPECT_TRUE(e.at(k004) == original);
+          EXPECT_EQ(a.TomaZip(), -1);  // taken once
           break;
         }
         case Toma::OtraVez:
-          EXPECT_FALSE(a.TomaZip(ruta, destino, marca));
+          EXPECT_EQ(a.TomaZip(), -1);
           break;
         case Toma::Cambio: {
-          // The loop read the file as it is now; the zip holds what was there.
-          const RuntimeError e = ErrorDe([&] { a.TomaZip(ruta, destino, MarcaDe(otro)); });
+          // The zip holds what was there before.
+          const RuntimeError e = ErrorDe([&] { a.TomaZip(); });
           EXPECT_EQ(e.Number(), 75);
           EXPECT_NE(e.Description().find(k004 + "' cambió mientras se evaluaba"), std::string::npos)
               << e.what();
           break;
         }
       }
-      if (c.toma != Toma::Si) EXPECT_FALSE(ExisteArchivo(destino));
+      // The zip is an unnamed file: the folder holds the data file alone.
+      EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{k004});
     }
-    EXPECT_EQ(Ocultos(dir.Ruta()), std::vector<std::string>{});
+    EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{k004});
   }
 }
 
-// The duplicate check's report goes with the tag of what the check read;
-// a check that was not made, or of another file, is not given.
+// The duplicate check's report goes with the tag of what the check read; a
+// check that was not made, or on another count of columns, is not given.
 TEST(Anticipo, ElReporteDeDuplicadosConLoQueLeyo) {
   DirTemporal dir, prog;
   const std::string ruta = dir / k004;
   const std::string bytes = "a|1|x\r\nb|2|y\r\na|1|z\r\n";
   EscribeArchivo(ruta, bytes);
-  const std::string marca = MarcaDe(bytes);
+  ArchivoDelRun archivo(ruta);
   {
-    Anticipo a(ruta, false, dir.Ruta(), 2, prog.Ruta());
+    Anticipo a(archivo, false, dir.Ruta(), 2, prog.Ruta());
     int32_t n = -1;
-    std::string leido;
-    EXPECT_FALSE(a.TomaDuplicados(ruta, 3, prog / "listado", n, leido));
-    EXPECT_FALSE(a.TomaDuplicados(dir / "otro.txt", 2, prog / "listado", n, leido));
-    ASSERT_TRUE(a.TomaDuplicados(ruta, 2, prog / "listado", n, leido));
+    Marca leida;
+    EXPECT_FALSE(a.TomaDuplicados(3, prog / "listado", n, leida));
+    ASSERT_TRUE(a.TomaDuplicados(2, prog / "listado", n, leida));
     EXPECT_EQ(n, 1);
-    EXPECT_EQ(leido, marca);
+    EXPECT_TRUE(leida == MarcaDe(bytes));
     EXPECT_EQ(LeeArchivo(prog / "listado"), "a|1|z\r\n");
-    EXPECT_FALSE(a.TomaZip(ruta, dir / "z.zip", marca));  // none was asked for
+    EXPECT_EQ(a.TomaZip(), -1);  // none was asked for
   }
   EXPECT_EQ(Listado(prog.Ruta()), std::vector<std::string>{"listado"});
   EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{k004});

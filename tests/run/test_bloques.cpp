@@ -59,7 +59,7 @@ TEST(LineasEnParalelo, ElLectorEnOrdenVeCadaBloqueEntero) {
     EXPECT_EQ(lineas, 20001);
     EXPECT_TRUE(llamador == texto);
     EXPECT_TRUE(enOrden == texto);
-    EXPECT_EQ(marca.Hex(), MarcaDe(texto));
+    EXPECT_EQ(marca.Final(), MarcaDe(texto));
   }
 }
 

@@ -249,23 +249,39 @@ TEST_F(Ejecucion, Set018ConsistentSummaryHoldsTheAmounts) {
 
 // The summary changed by another program between its digest and its zip is
 // never packed under that digest: the run stops naming it.
-TEST_F(Ejecucion, SummaryChangedBeforeItIsPackedStopsTheRun) {
+// The summary is packed from the bytes the run wrote: another program that
+// rewrites it between two of the run's writes changes the file, not the
+// package.
+TEST_F(Ejecucion, SummaryChangedByAnotherProgramIsPackedAsWritten) {
   Fuente("016");
   Datos("examples/016", "2024", "11");
   const std::string sumario = datos / "20600000005RepSum.txt";
+  auto paqueteDelSumario = [&] {
+    for (const auto& z : Con(Listado(datos.Ruta()), "Rep.zip")) {
+      const auto entradas = AbrePaquete(datos / z);
+      return entradas.count("20600000005RepSum.txt") != 0 ? entradas.at("20600000005RepSum.txt") : std::string();
+    }
+    return std::string();
+  };
   ui.Espera(vbOK);
-  {
-    CambioEnLectura cambio(sumario, 3, Escribe("X"));  // read twice for its digest, then by the zip
-    Ev().cmdsiguiente_Click();
-    EXPECT_TRUE(cambio.Hecho());
-  }
-  ASSERT_EQ(ui.cajas.size(), 1u);
-  EXPECT_EQ(ui.cajas[0].titulo, "ADVERTENCIA!!");
-  EXPECT_NE(ui.cajas[0].texto.find("20600000005RepSum.txt' cambió mientras se evaluaba"), std::string::npos)
-      << ui.cajas[0].texto;
-  EXPECT_TRUE(Con(Listado(datos.Ruta()), ".zip").empty());
+  Ev().cmdsiguiente_Click();
+  const std::string escrito = paqueteDelSumario();
+  ASSERT_NE(escrito.find("Total de lineas en archivo: "), std::string::npos) << escrito;
+  for (const auto& z : Con(Listado(datos.Ruta()), ".zip")) fs::remove(datos / z);
+
+  host.alSeleccionar = [&](int i) {
+    if (i != 3) return;
+    std::string otro = LeeArchivo(sumario);
+    otro[0] = 'X';
+    EscribeArchivo(sumario, otro + "Total de lineas en archivo: ajeno = 1\r\n");
+  };
+  ui.Espera(vbOK);
+  Ev().cmdsiguiente_Click();
+  host.alSeleccionar = nullptr;
+  ASSERT_EQ(ui.cajas.size(), 2u);
+  EXPECT_EQ(ui.cajas[1].titulo, "Archivos Consistentes");
+  EXPECT_TRUE(paqueteDelSumario() == escrito);
   EXPECT_FALSE(ExisteArchivo(sumario));
-  EXPECT_EQ(Ocultos(datos.Ruta()), std::vector<std::string>{});
 }
 
 TEST_F(Ejecucion, FileListedFromASubdirectoryIsPackagedIntoTheOrigin) {
@@ -641,10 +657,7 @@ class Ejecucion031 : public Ejecucion {
     Fuente("031");
     sesion.sRucConcepto = "99999999993";
     sesion.iOpcionBF = 2;
-    // Activity 1: products; activity 2: components of products F007 and F002.
-    EscribeArchivo(datos / kIQ1, "F001|1|a|b|c|d|e|f|g|h|i\r\nF007|5|a|b|c|d|e|f|g|h|i\r\nF002|4|a|b|c|d|e|f|g|h|i\r\n");
-    UnArchivo(kIQ2, "F007|x|y|z|w\r\nF002|x|y|z|w\r\nF009|x|y|z|w\r\n");
-    host.archivos = {datos / kIQ1, datos / kIQ2};
+    EscribeConjunto();
     sesion.sDirOrigen = datos.Ruta();
     sesion.sPeriodo = "202411";
     tabla = ValidadoresPorDefecto();
@@ -656,6 +669,13 @@ class Ejecucion031 : public Ejecucion {
     host.alEstado = [this](const std::string& t) {
       if (t.rfind("Termin", 0) == 0 && ExisteArchivo(datos / kBF)) resumenBF = LeeArchivo(datos / kBF);
     };
+  }
+
+  // Activity 1: products; activity 2: components of products F007 and F002.
+  void EscribeConjunto() {
+    EscribeArchivo(datos / kIQ1, "F001|1|a|b|c|d|e|f|g|h|i\r\nF007|5|a|b|c|d|e|f|g|h|i\r\nF002|4|a|b|c|d|e|f|g|h|i\r\n");
+    UnArchivo(kIQ2, "F007|x|y|z|w\r\nF002|x|y|z|w\r\nF009|x|y|z|w\r\n");
+    host.archivos = {datos / kIQ1, datos / kIQ2};
   }
 
   std::string resumenBF;
@@ -743,24 +763,35 @@ TEST_F(Ejecucion031, VersionRecordTailFollowsTheActivityBoxes) {
 
 // A file of the set that changed after its checks, before the set is packed:
 // the run stops naming it, with no package, no summary and no constancia of
-// it.
+// it nor of the files after it, whose checks looked up its records.
 TEST_F(Ejecucion031, FileChangedBeforeTheSetIsPackedStopsTheRun) {
-  ui.Espera(vbOK);
-  {
-    CambioEnLectura cambio(datos / kIQ1, 2, Escribe("F00X"));  // the set's zip reads it
-    Ev().cmdsiguiente_Click();
-    EXPECT_TRUE(cambio.Hecho());
+  struct Caso {
+    const char* archivo;
+    std::vector<std::string> quedan;  // constancias
+  };
+  const Caso casos[] = {{kIQ1, {}}, {kIQ2, {kIQ1}}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.archivo);
+    EscribeConjunto();
+    ui.Espera(vbOK);
+    {
+      // Read by the record loop, again after it, then by the set's zip.
+      CambioEnLectura cambio(datos / c.archivo, 3, Escribe("F00X"));
+      Ev().cmdsiguiente_Click();
+      EXPECT_TRUE(cambio.Hecho());
+    }
+    ASSERT_EQ(ui.cajas.size(), 1u);
+    EXPECT_EQ(ui.cajas[0].titulo, "ADVERTENCIA!!");
+    EXPECT_NE(ui.cajas[0].texto.find(std::string(c.archivo) + "' cambió mientras se evaluaba"), std::string::npos)
+        << ui.cajas[0].texto;
+    EXPECT_EQ(Ev().Estado().fin, EstadoEvaluacion::Fin::Error);
+    EXPECT_TRUE(Con(Listado(datos.Ruta()), ".zip").empty());
+    EXPECT_FALSE(ExisteArchivo(datos / kBF));
+    EXPECT_EQ(Carpeta(kReportesCorrectos), c.quedan);
+    EXPECT_EQ(Ocultos(datos.Ruta()), std::vector<std::string>{});
+    EXPECT_EQ(Ocultos(prog.Ruta()), std::vector<std::string>{});
+    ui.cajas.clear();
   }
-  ASSERT_EQ(ui.cajas.size(), 1u);
-  EXPECT_EQ(ui.cajas[0].titulo, "ADVERTENCIA!!");
-  EXPECT_NE(ui.cajas[0].texto.find(std::string(kIQ1) + "' cambió mientras se evaluaba"), std::string::npos)
-      << ui.cajas[0].texto;
-  EXPECT_EQ(Ev().Estado().fin, EstadoEvaluacion::Fin::Error);
-  EXPECT_TRUE(Con(Listado(datos.Ruta()), ".zip").empty());
-  EXPECT_FALSE(ExisteArchivo(datos / kBF));
-  EXPECT_EQ(Carpeta(kReportesCorrectos), std::vector<std::string>{kIQ2});
-  EXPECT_EQ(Ocultos(datos.Ruta()), std::vector<std::string>{});
-  EXPECT_EQ(Ocultos(prog.Ruta()), std::vector<std::string>{});
 }
 
 TEST_F(Ejecucion031, ErrorInTheSetLeavesNoPackageAndListsTheSummary) {

@@ -1,16 +1,15 @@
 #include "tests/support/marca.h"
 
-#include "platform/cifrado.h"
 #include "tests/support/dir_temporal.h"
 
 namespace zev::test {
 
-std::string MarcaDe(const std::string& bytes) {
+Marca MarcaDe(const std::string& bytes) {
   MarcaContenido m;
   m.Agrega(bytes.data(), bytes.size());
-  return m.Hex();
+  return m.Final();
 }
 
-std::string MarcaDeArchivo(const std::string& ruta) { return MarcaDe(LeeArchivo(ruta)); }
+Marca MarcaDeArchivo(const std::string& ruta) { return MarcaDe(LeeArchivo(ruta)); }
 
 }  // namespace zev::test

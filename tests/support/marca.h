@@ -3,9 +3,11 @@
 #pragma once
 #include <string>
 
+#include "platform/cifrado.h"
+
 namespace zev::test {
 
-std::string MarcaDe(const std::string& bytes);
-std::string MarcaDeArchivo(const std::string& ruta);
+Marca MarcaDe(const std::string& bytes);
+Marca MarcaDeArchivo(const std::string& ruta);
 
 }  // namespace zev::test

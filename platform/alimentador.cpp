@@ -1,0 +1,112 @@
+#include "platform/alimentador.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "platform/archivos.h"
+#include "platform/errors.h"
+
+namespace zev {
+
+namespace {
+
+constexpr size_t kPieza = size_t{1} << 20;
+constexpr const char* kNoSeAlimenta = "No se pudo preparar la lectura del archivo";
+
+}  // namespace
+
+Alimentador::Alimentador(int fd, std::string ruta) : fd_(fd), ruta_(std::move(ruta)) {
+  int extremos[2];
+  if (::pipe2(extremos, O_CLOEXEC) != 0) FallaArchivo(errno, ruta_, kNoSeAlimenta);
+  lectura_ = extremos[0];
+  escritura_ = extremos[1];
+  // Fewer, larger writes; the system may refuse the size, which only costs
+  // speed.
+  [[maybe_unused]] const int r = ::fcntl(escritura_, F_SETPIPE_SZ, static_cast<int>(kPieza));
+  try {
+    hilo_ = std::thread([this] { Alimenta(); });
+  } catch (const std::system_error& e) {
+    ::close(std::exchange(lectura_, -1));
+    ::close(std::exchange(escritura_, -1));
+    FallaArchivo(e.code().value(), ruta_, kNoSeAlimenta);
+  }
+}
+
+Alimentador::~Alimentador() {
+  try {
+    Termina();
+  } catch (...) {
+  }
+}
+
+std::string Alimentador::RutaLectura() const { return "/dev/fd/" + std::to_string(lectura_); }
+
+void Alimentador::Alimenta() {
+  const CierraFd escritura(escritura_);
+  // A write to a pipe nobody reads raises SIGPIPE at this thread: blocked
+  // here, it stays pending and is taken below, whatever the process does
+  // with the signal.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  try {
+    MarcaContenido marca;
+    std::unique_ptr<char[]> buf(new char[kPieza]);  // not zeroed
+    bool roto = false;
+    const bool leido = RecorreArchivo(fd_, buf.get(), kPieza, 0, [&](const char* p, size_t n) {
+      while (n > 0) {
+        const ssize_t w = ::write(escritura.fd, p, n);
+        if (w < 0) {
+          if (errno == EINTR) continue;
+          roto = true;  // EPIPE: the reader is gone
+          return false;
+        }
+        marca.Agrega(p, static_cast<size_t>(w));
+        p += w;
+        n -= static_cast<size_t>(w);
+      }
+      return true;
+    });
+    if (!leido) FallaArchivo(errno, ruta_, kNoSeLee);
+    // Before the write end closes: a reader that met the end of the pipe
+    // finds it set.
+    if (!roto) escrito_.store(true, std::memory_order_release);
+    if (roto) {
+      const timespec nada{0, 0};
+      while (sigtimedwait(&pipe, nullptr, &nada) < 0 && errno == EINTR) {
+      }
+    }
+    completo_ = !roto;
+    marca_ = marca.Final();
+  } catch (...) {
+    error_ = std::current_exception();
+  }
+}
+
+Alimentador::Fin Alimentador::Termina() {
+  // Whether the reader took every byte: all were written before it ended,
+  // and none is left in the pipe. A reader that stopped before the end of
+  // the pipe either left bytes in it or left the feeding unfinished.
+  bool leido = false;
+  if (lectura_ >= 0) {
+    int pendientes = 0;
+    leido = escrito_.load(std::memory_order_acquire) && ::ioctl(lectura_, FIONREAD, &pendientes) == 0 &&
+            pendientes == 0;
+    ::close(std::exchange(lectura_, -1));
+  }
+  if (hilo_.joinable()) hilo_.join();
+  if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  completo_ = completo_ && leido;
+  return {completo_, marca_};
+}
+
+}  // namespace zev
