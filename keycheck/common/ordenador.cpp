@@ -19,7 +19,9 @@ constexpr size_t kPresupuesto = size_t{64} << 20;
 constexpr size_t kVias = 64;
 constexpr size_t kEscritura = size_t{1} << 20;
 constexpr size_t kEscrituraMinima = size_t{4} << 10;
-constexpr size_t kLecturaMinima = size_t{64} << 10;
+// A run's read buffer: its share of the memory the batches leave during
+// the merge, within these sizes.
+constexpr size_t kLecturaMinima = size_t{4} << 10;
 constexpr size_t kLecturaMaxima = size_t{128} << 10;
 // How far ahead scattered records are fetched.
 constexpr size_t kAdelanto = 16;
