@@ -420,21 +420,31 @@ TEST_F(Dqvexe, TuberiaComoArchivoGrande) {
   EXPECT_TRUE(volcado == esperada);
 }
 
-// Small budgets sort in hundreds of batches, the numbers of the repeated
-// lines too: all of them go through the few threads made once.
+// Small budgets sort in hundreds of batches: a tiny one writes them as it
+// goes, a larger one hands them to one thread made once, as the database
+// loader does its buffers. Neither makes a thread per batch.
 TEST_F(Dqvexe, PocosHilosConPresupuestoPequeno) {
-  const Repetidas m = Genera(20000, 2000);
-  EscribeArchivo(entrada, m.datos);
-  DirTemporal aparte;
-  const std::string hilos = aparte / "hilos";
-  const Corrida r = EsperaDqvexe(LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(),
-                                             {"ZEV_KEYCHECK_MEMORIA=700", "ZEV_DQVEXE_HILOS=" + hilos},
-                                             ZEV_DQVEXE_PRUEBA),
-                                 dir.Ruta());
-  EXPECT_EQ(r.salida, "Dup=18000");
-  EXPECT_TRUE(LeeArchivo(salida) == m.duplicadas);
-  // The sort, the repeated lines' sort and the database loader.
-  EXPECT_LE(std::stoi(LeeArchivo(hilos)), 3);
+  struct Caso {
+    const char* presupuesto;
+    int lineas;
+    int claves;
+  };
+  for (const Caso& c : {Caso{"700", 20000, 2000}, Caso{"600000", 150000, 15000}}) {
+    SCOPED_TRACE(c.presupuesto);
+    const Repetidas m = Genera(c.lineas, c.claves);
+    EscribeArchivo(entrada, m.datos);
+    DirTemporal aparte;
+    const std::string hilos = aparte / "hilos";
+    const Corrida r = EsperaDqvexe(
+        LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(),
+                    {std::string("ZEV_KEYCHECK_MEMORIA=") + c.presupuesto, "ZEV_DQVEXE_HILOS=" + hilos},
+                    ZEV_DQVEXE_PRUEBA),
+        dir.Ruta());
+    EXPECT_EQ(r.salida, "Dup=" + std::to_string(c.lineas - c.claves));
+    EXPECT_TRUE(LeeArchivo(salida) == m.duplicadas);
+    // The sort, the repeated lines' sort and the database loader.
+    EXPECT_LE(std::stoi(LeeArchivo(hilos)), 3);
+  }
 }
 
 // Changes made to the input while the run waits to read it again.
