@@ -142,7 +142,8 @@ Repetidas::Resultado Repetidas::EscribeReleyendo(std::FILE* in, std::FILE* out) 
     }
     if (!marcada) continue;
     leidas.Agrega(n, linea);
-    if (std::fwrite(linea.data(), 1, linea.size(), out) != linea.size()) return Resultado::kFalloSalida;
+    // The output is this thread's alone: no lock for each line.
+    if (::fwrite_unlocked(linea.data(), 1, linea.size(), out) != linea.size()) return Resultado::kFalloSalida;
     --faltan;
   }
   if (lector.Error()) return Resultado::kFalloLectura;
