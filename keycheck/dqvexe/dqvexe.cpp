@@ -17,10 +17,10 @@
 // Memory: the whole process stays within the sort budget (PresupuestoOrden),
 // its sixteenth for the repeated lines, and a fixed base of 14 MB: the
 // program and its libraries, the input's read buffer, a run's write buffer,
-// the database's cache and the loader's two bulk buffers (the last three
-// only once the sort holds half its budget). The input is read once, to its
-// end, whatever it is (a file, a pipe, /dev/stdin); only a regular file is
-// read again, for the repeated lines past their share.
+// and then, once the sort holds only half its budget, the database's cache
+// and the loader's two bulk buffers. The input is read once, to its end,
+// whatever it is (a file, a pipe, /dev/stdin); only a regular file is read
+// again, for the repeated lines past their share.
 #include "keycheck/common/duplicados.h"
 
 int main(int argc, char** argv) { return zev::keycheck::CorreDqvexe(argc, argv, nullptr); }
