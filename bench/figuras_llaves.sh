@@ -8,6 +8,9 @@
 # time and peak disk use. Data live in a temporary directory that is removed
 # at the end; when root, the working folder is a tmpfs of its own so that the
 # disk figure is the tool's alone.
+# dqvexe's peak memory is printed beside its bound, budget + budget/16 + a
+# fixed base (keycheck/dqvexe/dqvexe.cpp), under the default budget and
+# under a small one (ZEV_KEYCHECK_MEMORIA, $pequeno bytes).
 # ZEV_BENCH_LLAVES_LINEAS lists other sizes (lines; default "1000000 4000000").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +20,10 @@ read -ra lineas <<<"${ZEV_BENCH_LLAVES_LINEAS:-1000000 4000000}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_BENCH=ON -DZEV_TESTS=OFF -DZEV_APP=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target dqvexe rovelink mide genera_llaves llama_rovelink >/dev/null
 bin="$(cd "$build" && pwd)/bin"
+# The sort budget by default and the small one, bytes; the fixed base, KiB.
+presupuesto=$((64 << 20))
+pequeno=$((1 << 20))
+base_kib=$((14 << 10))
 bench="$(cd "$build" && pwd)/bench"
 
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/zev-figuras-llaves.XXXXXX")"
@@ -103,6 +110,14 @@ referencia() {
     "$(mb "$disco")"
 }
 
+# cota <label> <peak KiB> <budget bytes> <name>: dqvexe's peak beside its
+# bound, budget + budget/16 + the fixed base.
+cota() {
+  local limite=$((($3 + $3 / 16) / 1024 + base_kib))
+  printf '%-4s dqvexe peak  %8d KiB, bound %8d KiB (%s budget %d + budget/16 + %d KiB)%s\n' "$1" "$2" "$limite" \
+    "$4" "$3" "$base_kib" "$( (($2 > limite)) && echo '  OVER THE BOUND')"
+}
+
 declare -A t
 for n in "${lineas[@]}"; do
   find "$tmp/n" -mindepth 1 -delete
@@ -113,6 +128,11 @@ for n in "${lineas[@]}"; do
   t[dqvexe$m]=$segundos
   printf '%-4s dqvexe       %8.3f s %10.0f keys/s %8d KiB %8.1f MB disk  (%s)\n' "$m" "$segundos" \
     "$(por "$n" "$segundos")" "$kib" "$(mb "$disco")" "$(cat "$tmp/mide.out")"
+  cota "$m" "$kib" "$presupuesto" default
+  veces=1 mide 254 env ZEV_KEYCHECK_MEMORIA=$pequeno "$bin/dqvexe" duplicados.txt testdb.db "1,2,4,5,6" testdb.out
+  printf '%-4s dqvexe       %8.3f s %10.0f keys/s %8d KiB  (budget %d bytes, one run)\n' "$m" "$segundos" \
+    "$(por "$n" "$segundos")" "$kib" "$pequeno"
+  cota "$m" "$kib" "$pequeno" small
   referencia "$m" 254 "$btree/dqvexe" duplicados.txt testdb.db "1,2,4,5,6" testdb.out
 
   mide 2 "$bench/llama_rovelink" "$bin/librovelink.so" padres.txt hijos.txt "1,2,3,0" "1,2,3,0" \

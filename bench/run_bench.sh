@@ -8,7 +8,8 @@
 #   - the fixed cost of a run of one record;
 #   - the two key tools (dqvexe and RovCheckData) at 1M and 4M lines against
 #     `cut | sort | uniq -d`, with their peak disk use beside their btree
-#     version's (bench/figuras_llaves.sh).
+#     version's and dqvexe's peak memory beside its bound, under the default
+#     budget and a small one (bench/figuras_llaves.sh).
 # Times are medians of several runs. ZEV_BENCH_TAMANOS lists other sizes
 # (records of file 004); ZEV_BENCH_BUILD names another build directory
 # (default build-bench); ZEV_BENCH_REPETICIONES the runs per figure (3).

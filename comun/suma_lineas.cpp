@@ -19,25 +19,6 @@ uint64_t Lee64(const char* p) {
   return v;
 }
 
-// A hash of (numero, bytes) under a 256-bit key: 16 bytes at a time, each
-// pair of words multiplied into the state.
-uint64_t Picadillo(const uint64_t clave[4], uint64_t numero, std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  uint64_t h = Mezcla(numero ^ clave[0], static_cast<uint64_t>(n) ^ clave[1]);
-  for (; n > 16; p += 16, n -= 16) h = Mezcla(Lee64(p) ^ clave[2], Lee64(p + 8) ^ h);
-  uint64_t a = 0;
-  uint64_t b = 0;
-  if (n >= 8) {
-    a = Lee64(p);
-    b = Lee64(p + n - 8);
-  } else if (n > 0) {
-    std::memcpy(&a, p, n);
-  }
-  h = Mezcla(a ^ clave[2], b ^ h);
-  return Mezcla(h ^ clave[3], h ^ clave[0] ^ clave[1]);
-}
-
 }  // namespace
 
 SumaDeLineas::SumaDeLineas() { BytesAleatorios(claves_, sizeof claves_); }
@@ -49,8 +30,32 @@ SumaDeLineas SumaDeLineas::Vacia(const SumaDeLineas& otra) {
   return s;
 }
 
+// A hash of (numero, bytes) under each lane's 256-bit key, both lanes in
+// one pass: 16 bytes at a time, each pair of words multiplied into the state.
 SumaDeLineas::Parte SumaDeLineas::De(uint64_t numero, std::string_view linea) const {
-  return {Picadillo(claves_[0], numero, linea), Picadillo(claves_[1], numero, linea)};
+  const uint64_t* k0 = claves_[0];
+  const uint64_t* k1 = claves_[1];
+  const char* p = linea.data();
+  size_t n = linea.size();
+  uint64_t h0 = Mezcla(numero ^ k0[0], static_cast<uint64_t>(n) ^ k0[1]);
+  uint64_t h1 = Mezcla(numero ^ k1[0], static_cast<uint64_t>(n) ^ k1[1]);
+  for (; n > 16; p += 16, n -= 16) {
+    const uint64_t a = Lee64(p);
+    const uint64_t b = Lee64(p + 8);
+    h0 = Mezcla(a ^ k0[2], b ^ h0);
+    h1 = Mezcla(a ^ k1[2], b ^ h1);
+  }
+  uint64_t a = 0;
+  uint64_t b = 0;
+  if (n >= 8) {
+    a = Lee64(p);
+    b = Lee64(p + n - 8);
+  } else if (n > 0) {
+    std::memcpy(&a, p, n);
+  }
+  h0 = Mezcla(a ^ k0[2], b ^ h0);
+  h1 = Mezcla(a ^ k1[2], b ^ h1);
+  return {Mezcla(h0 ^ k0[3], h0 ^ k0[0] ^ k0[1]), Mezcla(h1 ^ k1[3], h1 ^ k1[0] ^ k1[1])};
 }
 
 void SumaDeLineas::Agrega(const Parte& parte) {

@@ -76,12 +76,12 @@ bool RecorreLineas(std::FILE* f, const std::vector<int>& columnas, F&& cada) {
 }
 
 // Owns a stdio file: closed when the object goes.
-class Archivo {
+class ArchivoStdio {
  public:
-  explicit Archivo(std::FILE* f) : f_(f) {}
-  ~Archivo() { Cerrar(); }
-  Archivo(const Archivo&) = delete;
-  Archivo& operator=(const Archivo&) = delete;
+  explicit ArchivoStdio(std::FILE* f) : f_(f) {}
+  ~ArchivoStdio() { Cerrar(); }
+  ArchivoStdio(const ArchivoStdio&) = delete;
+  ArchivoStdio& operator=(const ArchivoStdio&) = delete;
   std::FILE* get() const { return f_; }
   // False when the close failed.
   bool Cerrar() {

@@ -19,8 +19,12 @@ constexpr size_t kPresupuesto = size_t{64} << 20;
 constexpr size_t kVias = 64;
 constexpr size_t kEscritura = size_t{1} << 20;
 constexpr size_t kEscrituraMinima = size_t{4} << 10;
-constexpr size_t kLecturaMinima = size_t{64} << 10;
+// A run's read buffer: its share of the memory the batches leave during
+// the merge, within these sizes.
+constexpr size_t kLecturaMinima = size_t{4} << 10;
 constexpr size_t kLecturaMaxima = size_t{128} << 10;
+// Batches from this size on are sorted and written on another thread.
+constexpr size_t kLoteAparte = size_t{256} << 10;
 // How far ahead scattered records are fetched.
 constexpr size_t kAdelanto = 16;
 // Groups smaller than this are sorted by comparison.
@@ -622,6 +626,12 @@ bool Ordenador::Agrega(std::string_view clave, std::string_view dato, std::strin
   if (!temporal_) {
     temporal_ = std::make_unique<ArchivoCorridas>(&descarte_, TamanoEscritura());
     if (int e = temporal_->Crea(directorio_); e != 0) return Falla(e);
+  }
+  // A small batch is written here: handing it to another thread would cost
+  // more than it saves.
+  if (presupuesto_ / 2 < kLoteAparte) {
+    if (int e = Vuelca(*activo_); e != 0) return Falla(e);
+    return true;
   }
   if (int e = volcador_.Espera(); e != 0) return Falla(e);
   if (!enVolcado_) enVolcado_ = std::make_unique<Lote>(presupuesto_ / 2);

@@ -26,8 +26,12 @@ struct Registro {
 };
 
 // Memory one sort may hold, in bytes: 64 MB, or the value of the environment
-// variable ZEV_KEYCHECK_MEMORIA. Only the tests set it, to a few kilobytes,
-// so that small files go through the temporary runs and the merge.
+// variable ZEV_KEYCHECK_MEMORIA. Only the tests and the benchmarks set it
+// (the tests to a few kilobytes, so that small files go through the
+// temporary runs and the merge). The batches being filled and written take
+// the budget; the merge's read buffers share the half the batches leave
+// free. dqvexe as a whole stays within the budget, its sixteenth and a fixed
+// base of 14 MB (keycheck/dqvexe/dqvexe.cpp).
 size_t PresupuestoOrden();
 
 class Ordenador {

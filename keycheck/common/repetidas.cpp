@@ -1,48 +1,14 @@
 #include "keycheck/common/repetidas.h"
 
-#include <sys/random.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <random>
 
 #include "keycheck/common/lineas.h"
 
 namespace zev::keycheck {
 
 namespace {
-
-uint64_t Mezcla(uint64_t a, uint64_t b) {
-  const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
-  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
-}
-
-uint64_t Lee64(const char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-// A hash of (numero, bytes) under a 256-bit key: 16 bytes at a time, each
-// pair of words multiplied into the state.
-uint64_t Picadillo(const uint64_t clave[4], uint64_t numero, std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  uint64_t h = Mezcla(numero ^ clave[0], static_cast<uint64_t>(n) ^ clave[1]);
-  for (; n > 16; p += 16, n -= 16) h = Mezcla(Lee64(p) ^ clave[2], Lee64(p + 8) ^ h);
-  uint64_t a = 0;
-  uint64_t b = 0;
-  if (n >= 8) {
-    a = Lee64(p);
-    b = Lee64(p + n - 8);
-  } else if (n > 0) {
-    std::memcpy(&a, p, n);
-  }
-  h = Mezcla(a ^ clave[2], b ^ h);
-  return Mezcla(h ^ clave[3], h ^ clave[0] ^ clave[1]);
-}
 
 // The line number as 8 big-endian bytes: keys sort as the numbers do.
 std::string_view ClaveNumero(uint64_t numero, char (&bytes)[8]) {
@@ -51,36 +17,6 @@ std::string_view ClaveNumero(uint64_t numero, char (&bytes)[8]) {
 }
 
 }  // namespace
-
-SumaDeLineas::SumaDeLineas() {
-  uint64_t* destino = &claves_[0][0];
-  constexpr size_t kBytes = sizeof claves_;
-  size_t hecho = 0;
-  while (hecho < kBytes) {
-    const ssize_t r = ::getrandom(reinterpret_cast<char*>(destino) + hecho, kBytes - hecho, 0);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    hecho += static_cast<size_t>(r);
-  }
-  if (hecho < kBytes) {  // no getrandom: the library's source, mixed with the clock
-    std::random_device dispositivo;
-    std::mt19937_64 g((uint64_t{dispositivo()} << 32) ^ dispositivo() ^
-                      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    for (size_t i = 0; i < 8; ++i) destino[i] = g();
-  }
-}
-
-SumaDeLineas SumaDeLineas::Vacia(const SumaDeLineas& otra) {
-  SumaDeLineas s = otra;
-  s.suma_[0] = 0;
-  s.suma_[1] = 0;
-  return s;
-}
-
-void SumaDeLineas::Agrega(uint64_t numero, std::string_view linea) {
-  suma_[0] += Picadillo(claves_[0], numero, linea);
-  suma_[1] += Picadillo(claves_[1], numero, linea);
-}
 
 Repetidas::Repetidas(size_t presupuesto, std::string directorio, bool releible)
     : presupuesto_(presupuesto), directorio_(std::move(directorio)), releible_(releible) {}
@@ -129,19 +65,26 @@ bool Repetidas::AgregaNumerada(uint64_t numero, std::string_view linea) {
   return ordenadas_->Agrega(ClaveNumero(numero, clave), linea, {}, numero) || Falla(ordenadas_->Error());
 }
 
+// Lines of one key come in input order: mostly into the block marked last.
 bool Repetidas::Marca(uint64_t numero) {
   const uint64_t t = numero / kLineasTramo;
-  auto it = tramos_.find(t);
-  if (it == tramos_.end()) {
-    if ((tramos_.size() + 1) * kMemoriaTramo > presupuesto_ / 4) {
-      // No room for another block: the number is sorted with the others.
-      if (!numeros_) numeros_ = std::make_unique<Ordenador>(directorio_, presupuesto_ / 4);
-      char clave[8];
-      return numeros_->Agrega(ClaveNumero(numero, clave), {}, {}, numero) || Falla(numeros_->Error());
+  if (t != tramoUltimo_) {
+    auto it = tramos_.find(t);
+    if (it == tramos_.end()) {
+      // Three quarters once the lines kept before are gone, one while they move.
+      const size_t tope = lineas_.empty() ? presupuesto_ / 4 * 3 : presupuesto_ / 4;
+      if ((tramos_.size() + 1) * kMemoriaTramo > tope) {
+        // No room for another block: the number is sorted with the others.
+        if (!numeros_) numeros_ = std::make_unique<Ordenador>(directorio_, presupuesto_ / 4);
+        char clave[8];
+        return numeros_->Agrega(ClaveNumero(numero, clave), {}, {}, numero) || Falla(numeros_->Error());
+      }
+      it = tramos_.emplace(t, std::make_unique<uint64_t[]>(kPalabrasTramo)).first;
     }
-    it = tramos_.emplace(t, std::make_unique<uint64_t[]>(kPalabrasTramo)).first;
+    tramoUltimo_ = t;
+    bitsUltimo_ = it->second.get();
   }
-  it->second[(numero % kLineasTramo) / 64] |= uint64_t{1} << (numero % 64);
+  bitsUltimo_[(numero % kLineasTramo) / 64] |= uint64_t{1} << (numero % 64);
   return true;
 }
 
@@ -167,14 +110,14 @@ Repetidas::Resultado Repetidas::Escribe(std::FILE* in, std::FILE* out) {
       return Resultado::kFalloTemporal;
     }
     case Modo::kNumeros:
-      return Relee(in, out);
+      return EscribeReleyendo(in, out);
   }
   return Resultado::kFalloTemporal;
 }
 
 // Reads the input again from its start and writes the lines whose numbers
-// were kept; they must be the lines that were set aside.
-Repetidas::Resultado Repetidas::Relee(std::FILE* in, std::FILE* out) {
+// were kept; they must be the lines that were set aside, to the byte.
+Repetidas::Resultado Repetidas::EscribeReleyendo(std::FILE* in, std::FILE* out) {
   // The next number past the blocks.
   Registro siguiente;
   bool haySiguiente = false;
@@ -184,7 +127,7 @@ Repetidas::Resultado Repetidas::Relee(std::FILE* in, std::FILE* out) {
   };
   if (!avanza()) return Resultado::kFalloTemporal;
   if (std::fseek(in, 0, SEEK_SET) != 0) return Resultado::kFalloLectura;
-  SumaDeLineas leidas = SumaDeLineas::Vacia(apartadas_);
+  zev::SumaDeLineas leidas = zev::SumaDeLineas::Vacia(apartadas_);
   LectorCrudo lector(in);
   std::string_view linea;
   long long faltan = cuenta_;
@@ -199,7 +142,8 @@ Repetidas::Resultado Repetidas::Relee(std::FILE* in, std::FILE* out) {
     }
     if (!marcada) continue;
     leidas.Agrega(n, linea);
-    if (std::fwrite(linea.data(), 1, linea.size(), out) != linea.size()) return Resultado::kFalloSalida;
+    // The output is this thread's alone: no lock for each line.
+    if (::fwrite_unlocked(linea.data(), 1, linea.size(), out) != linea.size()) return Resultado::kFalloSalida;
     --faltan;
   }
   if (lector.Error()) return Resultado::kFalloLectura;

@@ -5,12 +5,13 @@
 // - While they fit in half the share, their bytes are kept.
 // - Past that, when the input can be read again (a regular file), only
 //   their line numbers are kept: bits in blocks of 2^15 lines made as
-//   needed, within a quarter of the share; a number whose block no longer
-//   fits goes through a sort keyed by the number, within the last quarter,
-//   whose runs go to a temporary file. At the end the lines are read again
-//   from the input and checked by their content: an order-independent sum
-//   of a hash of (number, bytes), with a key drawn at random per run, is
-//   taken as each line is set aside and again as it is read back.
+//   needed, within three quarters of the share (a quarter while the lines
+//   kept before move to them); a number whose block no longer fits goes
+//   through a sort keyed by the number, within the last quarter, whose runs
+//   go to a temporary file. At the end the lines are read again from the
+//   input and checked by their content: a keyed sum of lines
+//   (zev::SumaDeLineas, the bytes with their line end) is taken as each
+//   line is set aside and again as it is read back and written.
 // - Past that, when the input cannot be read again (a pipe, a FIFO), the
 //   numbered lines go through a sort keyed by the number, within the other
 //   half of the share, whose runs go to a temporary file.
@@ -26,28 +27,10 @@
 #include <string_view>
 #include <vector>
 
+#include "comun/suma_lineas.h"
 #include "keycheck/common/ordenador.h"
 
 namespace zev::keycheck {
-
-// Order-independent sum of a keyed hash of (line number, line bytes): 128
-// bits, two 64-bit lanes with keys of their own.
-class SumaDeLineas {
- public:
-  // Keys drawn at random.
-  SumaDeLineas();
-  // An empty sum with the keys of `otra`.
-  static SumaDeLineas Vacia(const SumaDeLineas& otra);
-
-  void Agrega(uint64_t numero, std::string_view linea);
-  bool operator==(const SumaDeLineas& otra) const {
-    return suma_[0] == otra.suma_[0] && suma_[1] == otra.suma_[1];
-  }
-
- private:
-  uint64_t claves_[2][4];
-  uint64_t suma_[2] = {0, 0};
-};
 
 class Repetidas {
  public:
@@ -64,7 +47,7 @@ class Repetidas {
   bool Agrega(uint64_t numero, std::string_view linea);
   long long Cuenta() const { return cuenta_; }
   // Whether Escribe reads the input again.
-  bool Relee() const { return modo_ == Modo::kNumeros; }
+  bool LeeOtraVez() const { return modo_ == Modo::kNumeros; }
 
   enum class Resultado {
     kEscritas,
@@ -98,7 +81,7 @@ class Repetidas {
   bool AgregaNumerada(uint64_t numero, std::string_view linea);
   bool Marca(uint64_t numero);
   bool Falla(int error);
-  Resultado Relee(std::FILE* in, std::FILE* out);
+  Resultado EscribeReleyendo(std::FILE* in, std::FILE* out);
 
   const size_t presupuesto_;
   const std::string directorio_;
@@ -114,8 +97,10 @@ class Repetidas {
   // kNumeros: one bit a line in blocks; past their quarter, the numbers
   // sorted. The sum of what was set aside.
   std::map<uint64_t, std::unique_ptr<uint64_t[]>> tramos_;
+  uint64_t tramoUltimo_ = UINT64_MAX;  // the block marked last, and its bits
+  uint64_t* bitsUltimo_ = nullptr;
   std::unique_ptr<Ordenador> numeros_;
-  SumaDeLineas apartadas_;
+  zev::SumaDeLineas apartadas_;
 
   // kOrdenadas: the numbered lines, sorted by number.
   std::unique_ptr<Ordenador> ordenadas_;

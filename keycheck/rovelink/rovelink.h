@@ -8,9 +8,11 @@
 // in list order, joined with "|"; the text after a line's last "|" is a
 // field too, and a column past the end reads as empty. Blank lines are not
 // records; of parent lines with one key only the first counts.
+// Each input is read once, to its end: it may be a pipe (a /dev/fd path).
 // The three database files "kmxpadre.db", "kmxhijo.db" and "kmxhijo2.db"
-// are made anew in the current directory and left there, complete; large
-// files are sorted through a temporary file there, unlinked as it is made.
+// are made anew in the current directory once both inputs are read, their
+// pages sized by the bytes read, and left there, complete; large files are
+// sorted through a temporary file there, unlinked as it is made.
 // Reports hold the offending lines as read, in key order ("\n" added to a
 // last line without an end, as to the line stored in a database).
 // Result: the number of failed checks, 0 to 2. Both reports are written

@@ -28,24 +28,52 @@ Corrida EjecutaDqvexe(const std::vector<std::string>& args, const std::string& t
   return c;
 }
 
-pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& trabajo) {
-  const std::string programa = std::string(ZEV_BIN_DIR) + "/dqvexe";
+pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& trabajo,
+                  const std::vector<std::string>& entorno, const std::string& programa) {
   const std::string rutaSalida = trabajo + "/.stdout";
   const std::string rutaErrores = trabajo + "/.stderr";
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(programa.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (const auto& e : entorno) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t acciones;
   posix_spawn_file_actions_init(&acciones);
   posix_spawn_file_actions_addopen(&acciones, 1, rutaSalida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&acciones, 2, rutaErrores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
-  int r = posix_spawn(&pid, programa.c_str(), &acciones, nullptr, argv.data(), environ);
+  int r = posix_spawn(&pid, programa.c_str(), &acciones, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&acciones);
   if (r != 0) throw std::runtime_error("cannot start " + programa);
   return pid;
+}
+
+pid_t LanzaDqvexeEnPausa(const std::vector<std::string>& args, const std::string& trabajo,
+                         const std::string& fase, const std::string& fifo,
+                         const std::vector<std::string>& entorno) {
+  if (::mkfifo(fifo.c_str(), 0600) != 0 && errno != EEXIST) throw std::runtime_error("mkfifo " + fifo);
+  std::vector<std::string> todo = entorno;
+  todo.push_back("ZEV_DQVEXE_PAUSA=" + fase + ":" + fifo);
+  return LanzaDqvexe(args, trabajo, todo, ZEV_DQVEXE_PRUEBA);
+}
+
+int EsperaPausa(const std::string& fifo, pid_t pid) {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < limite) {
+    // Opened for writing only once the run has it open for reading.
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 || errno != ENXIO) return fd;
+    // Ended without getting there: left for its waiter.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+      return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return -1;
 }
 
 Corrida EsperaDqvexe(pid_t pid, const std::string& trabajo, std::chrono::milliseconds limite) {
@@ -74,33 +102,6 @@ Corrida EsperaDqvexe(pid_t pid, const std::string& trabajo, std::chrono::millise
   std::filesystem::remove(rutaSalida);
   std::filesystem::remove(rutaErrores);
   return c;
-}
-
-void MataATiempos(const std::string& dir, std::chrono::steady_clock::duration usual,
-                  const std::function<void(const std::string& carpeta)>& prepara,
-                  const std::function<pid_t(const std::string& carpeta)>& lanza,
-                  const std::function<void(const std::string& carpeta, pid_t pid)>& comprueba) {
-  struct Matada {
-    double parte;
-    std::string carpeta;
-    pid_t pid;
-  };
-  std::vector<Matada> corridas;
-  for (double parte : {0.1, 0.5, 0.9}) {
-    const std::string carpeta = dir + "/" + std::to_string(static_cast<int>(parte * 100));
-    std::filesystem::create_directory(carpeta);
-    prepara(carpeta);
-    corridas.push_back({parte, carpeta, 0});
-  }
-  const auto lanzadas = std::chrono::steady_clock::now();
-  for (Matada& c : corridas) c.pid = lanza(c.carpeta);
-  for (Matada& c : corridas) {
-    SCOPED_TRACE(c.parte);
-    std::this_thread::sleep_until(lanzadas +
-                                  std::chrono::duration_cast<std::chrono::nanoseconds>(usual * c.parte));
-    ::kill(c.pid, SIGKILL);
-    comprueba(c.carpeta, c.pid);
-  }
 }
 
 bool AdmiteSinNombre(const std::string& carpeta) {
@@ -149,6 +150,12 @@ std::string Cita(const std::string& s) {
 }
 
 }  // namespace
+
+std::string VuelcaBaseEntera(const std::string& ruta) {
+  std::string texto;
+  if (Ejecuta("db5.3_dump " + Cita(ruta), &texto) != 0) throw std::runtime_error("db5.3_dump: " + texto);
+  return texto;
+}
 
 Registros VuelcaBase(const std::string& ruta) {
   std::string texto;

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,22 +28,27 @@ struct Corrida {
 Corrida EjecutaDqvexe(const std::vector<std::string>& args, const std::string& trabajo);
 // The same in two steps: started, then waited for (and the captured output
 // removed); one still running after `limite` (when given) is killed.
-pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& trabajo);
+// `entorno` ("NAME=value") is added to this process's environment for it;
+// `programa` is another build of dqvexe (the tests' one, ZEV_DQVEXE_PRUEBA).
+pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& trabajo,
+                  const std::vector<std::string>& entorno = {},
+                  const std::string& programa = std::string(ZEV_BIN_DIR) + "/dqvexe");
 Corrida EsperaDqvexe(pid_t pid, const std::string& trabajo,
                      std::chrono::milliseconds limite = std::chrono::milliseconds::zero());
+
+// The tests' dqvexe (ZEV_DQVEXE_PRUEBA) started to stop as phase `fase`
+// starts (a NombreFase), waiting on the FIFO `fifo`, which it makes.
+pid_t LanzaDqvexeEnPausa(const std::vector<std::string>& args, const std::string& trabajo,
+                         const std::string& fase, const std::string& fifo,
+                         const std::vector<std::string>& entorno = {});
+// Waits for that run to stop at its phase: then the FIFO's end for writing,
+// which lets the run go on when it is closed. -1 when the run ended first
+// or did not get there within a minute.
+int EsperaPausa(const std::string& fifo, pid_t pid);
 
 // Whether the folder takes unnamed files (O_TMPFILE): then a killed run
 // leaves no file of its own there.
 bool AdmiteSinNombre(const std::string& carpeta);
-
-// Three runs side by side, started by `lanza` in the folders dir/10, dir/50
-// and dir/90 (made, then filled by `prepara`) and killed with SIGKILL after
-// 10%, 50% and 90% of `usual`; `comprueba` then waits for each and checks
-// its folder, under a trace of its share.
-void MataATiempos(const std::string& dir, std::chrono::steady_clock::duration usual,
-                  const std::function<void(const std::string& carpeta)>& prepara,
-                  const std::function<pid_t(const std::string& carpeta)>& lanza,
-                  const std::function<void(const std::string& carpeta, pid_t pid)>& comprueba);
 
 // RovCheckData of ZEV_BIN_DIR/librovelink.so (loaded once).
 RovCheckDataFn CargaRovCheckData();
@@ -52,6 +56,10 @@ RovCheckDataFn CargaRovCheckData();
 // Records of a Berkeley DB file, in stored order, as db5.3_dump shows them.
 using Registros = std::vector<std::pair<std::string, std::string>>;
 Registros VuelcaBase(const std::string& ruta);
+// What db5.3_dump prints of it, the header (page size ...) included.
+std::string VuelcaBaseEntera(const std::string& ruta);
+// The header of such a dump.
+inline std::string Cabecera(const std::string& volcado) { return volcado.substr(0, volcado.find("HEADER=END")); }
 
 // The sort budget of the tools (ZEV_KEYCHECK_MEMORIA, in bytes) in this
 // process and in what it starts, for the life of the object; null leaves

@@ -36,9 +36,7 @@ std::map<std::string, std::string> Contenido(const std::string& carpeta) {
   for (const auto& n : Listado(carpeta)) {
     const std::string ruta = carpeta + "/" + n;
     if (n.ends_with(".db")) {
-      std::string registros;
-      EXPECT_EQ(Ejecuta("db5.3_dump '" + ruta + "'", &registros), 0) << ruta;
-      r[n] = registros;
+      r[n] = VuelcaBaseEntera(ruta);
     } else {
       r[n] = LeeArchivo(ruta);
     }

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -252,40 +253,33 @@ Repetidas Genera(int lineas, int claves) {
   return r;
 }
 
-// A run killed at any point leaves no output, so the caller never reads a
+// A run killed at any phase leaves no output, so the caller never reads a
 // killed run as "no duplicates", even where an earlier run had left one.
-// One run of a million lines, 400000 of them duplicates, gives the usual
-// time; three more, side by side, are killed after 10%, 50% and 90% of it.
+// The tests' dqvexe stops as each phase starts and is killed there; a small
+// budget takes it through every phase, the input read again included.
 TEST_F(Dqvexe, CorridaMatadaNoDejaSalida) {
-  const Repetidas m = Genera(1000000, 600000);
+  const Repetidas m = Genera(20000, 8000);
   EscribeArchivo(entrada, m.datos);
-  const auto inicio = std::chrono::steady_clock::now();
-  const Corrida completa = EjecutaDqvexe({entrada, base, "1", salida}, dir.Ruta());
-  const auto usual = std::chrono::steady_clock::now() - inicio;
-  ASSERT_EQ(completa.salida, "Dup=400000");
-  EXPECT_EQ(completa.codigo, 254);
-  EXPECT_TRUE(LeeArchivo(salida) == m.duplicadas) << "output of " << LeeArchivo(salida).size() << " bytes";
-
-  MataATiempos(
-      dir.Ruta(), usual,
-      [](const std::string& carpeta) {
-        EscribeArchivo(carpeta + "/testdb.out", "de una corrida anterior\n");
-      },
-      [&](const std::string& carpeta) {
-        return LanzaDqvexe({entrada, carpeta + "/testdb.db", "1", carpeta + "/testdb.out"}, carpeta);
-      },
-      [&](const std::string& carpeta, pid_t pid) {
-        const Corrida r = EsperaDqvexe(pid, carpeta);
-        if (r.senal == 0) {  // it was done before: whole
-          EXPECT_EQ(r.salida, "Dup=400000");
-          EXPECT_TRUE(LeeArchivo(carpeta + "/testdb.out") == m.duplicadas);
-          return;
-        }
-        EXPECT_FALSE(fs::exists(carpeta + "/testdb.out"));
-        if (AdmiteSinNombre(carpeta)) {
-          for (const std::string& n : Listado(carpeta)) EXPECT_EQ(n, "testdb.db");
-        }
-      });
+  DirTemporal aparte;
+  for (const char* fase : {"leyendo", "ordenando", "cargando", "escribiendo", "releyendo"}) {
+    SCOPED_TRACE(fase);
+    const std::string carpeta = dir / fase;
+    fs::create_directory(carpeta);
+    EscribeArchivo(carpeta + "/testdb.out", "de una corrida anterior\n");
+    const std::string fifo = aparte / fase;
+    const pid_t pid = LanzaDqvexeEnPausa({entrada, carpeta + "/testdb.db", "1", carpeta + "/testdb.out"},
+                                         dir.Ruta(), fase, fifo, {"ZEV_KEYCHECK_MEMORIA=60000"});
+    const int fd = EsperaPausa(fifo, pid);
+    EXPECT_GE(fd, 0) << "the run did not stop there";
+    ::kill(pid, SIGKILL);
+    if (fd >= 0) ::close(fd);
+    const Corrida r = EsperaDqvexe(pid, dir.Ruta());
+    EXPECT_EQ(r.senal, SIGKILL);
+    EXPECT_FALSE(fs::exists(carpeta + "/testdb.out"));
+    if (AdmiteSinNombre(carpeta)) {
+      for (const std::string& n : Listado(carpeta)) EXPECT_EQ(n, "testdb.db");
+    }
+  }
 }
 
 // A file that takes the output's name during the run gives way to the
@@ -293,20 +287,21 @@ TEST_F(Dqvexe, CorridaMatadaNoDejaSalida) {
 TEST_F(Dqvexe, SalidaQueApareceDuranteLaCorrida) {
   const Repetidas m = Genera(200000, 150000);
   EscribeArchivo(entrada, m.datos);
+  DirTemporal aparte;
   for (bool esEntrada : {false, true}) {
     SCOPED_TRACE(esEntrada ? "la entrada" : "otro archivo");
     fs::remove(base);
-    const pid_t pid = LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta());
-    // The database is made after the earlier output is removed and before
-    // the lines are read.
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(base) && std::chrono::steady_clock::now() < limite)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The run stops as it fills the database, its output not yet named.
+    const std::string fifo = aparte / (esEntrada ? "entrada" : "otro");
+    const pid_t pid = LanzaDqvexeEnPausa({entrada, base, "1", salida}, dir.Ruta(), "cargando", fifo);
+    const int fd = EsperaPausa(fifo, pid);
+    EXPECT_GE(fd, 0) << "the run did not stop as it filled the database";
     if (esEntrada)
       fs::create_hard_link(entrada, salida);
     else
       EscribeArchivo(salida, "ajeno\n");
-    const Corrida r = EsperaDqvexe(pid, dir.Ruta());
+    if (fd >= 0) ::close(fd);
+    const Corrida r = EsperaDqvexe(pid, dir.Ruta(), std::chrono::seconds(120));
     if (esEntrada) {
       EXPECT_EQ(r.codigo, -1);
       EXPECT_EQ(r.salida, "El fichero de salida no puede escribirse \n");
@@ -398,6 +393,60 @@ TEST_P(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces) {
   }
 }
 
+// A pipe gives the database a file of the same bytes gives, its page size
+// included: the pages are sized by the bytes read (large pages past 16 MB).
+TEST_F(Dqvexe, TuberiaComoArchivoGrande) {
+  std::string datos;
+  for (int i = 0; i < 200000; ++i)
+    datos += "20600000005|" + std::to_string(i % 150000 * 7919 % 150000) + "|" + std::string(70, 'r') + "|" +
+             std::to_string(i) + "\r\n";
+  ASSERT_GT(datos.size(), size_t{16} << 20);
+  EscribeArchivo(entrada, datos);
+  const Corrida c = EjecutaDqvexe({entrada, base, "1", salida}, dir.Ruta());
+  ASSERT_EQ(c.salida, "Dup=50000");
+  const std::string duplicadas = LeeArchivo(salida);
+  const std::string esperada = VuelcaBaseEntera(base);
+  fs::remove(base);
+  fs::remove(salida);
+  std::string texto;
+  EXPECT_EQ(test::Ejecuta("cd '" + dir.Ruta() + "' && cat '" + entrada + "' | '" + ZEV_BIN_DIR +
+                              "/dqvexe' /dev/stdin testdb.db 1 testdb.out",
+                          &texto),
+            254);
+  EXPECT_EQ(texto, "Dup=50000");
+  EXPECT_TRUE(LeeArchivo(salida) == duplicadas);
+  const std::string volcado = VuelcaBaseEntera(base);
+  EXPECT_EQ(Cabecera(volcado), Cabecera(esperada));
+  EXPECT_TRUE(volcado == esperada);
+}
+
+// Small budgets sort in hundreds of batches: a tiny one writes them as it
+// goes, a larger one hands them to one thread made once, as the database
+// loader does its buffers. Neither makes a thread per batch.
+TEST_F(Dqvexe, PocosHilosConPresupuestoPequeno) {
+  struct Caso {
+    const char* presupuesto;
+    int lineas;
+    int claves;
+  };
+  for (const Caso& c : {Caso{"700", 20000, 2000}, Caso{"600000", 150000, 15000}}) {
+    SCOPED_TRACE(c.presupuesto);
+    const Repetidas m = Genera(c.lineas, c.claves);
+    EscribeArchivo(entrada, m.datos);
+    DirTemporal aparte;
+    const std::string hilos = aparte / "hilos";
+    const Corrida r = EsperaDqvexe(
+        LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(),
+                    {std::string("ZEV_KEYCHECK_MEMORIA=") + c.presupuesto, "ZEV_DQVEXE_HILOS=" + hilos},
+                    ZEV_DQVEXE_PRUEBA),
+        dir.Ruta());
+    EXPECT_EQ(r.salida, "Dup=" + std::to_string(c.lineas - c.claves));
+    EXPECT_TRUE(LeeArchivo(salida) == m.duplicadas);
+    // The sort, the repeated lines' sort and the database loader.
+    EXPECT_LE(std::stoi(LeeArchivo(hilos)), 3);
+  }
+}
+
 // Changes made to the input while the run waits to read it again.
 struct Cambio {
   const char* nombre;
@@ -432,6 +481,14 @@ const Cambio kCambios[] = {
      true},
     {"LineaAgregadaAlPrincipio",
      [](const std::string& e, const std::string& d) { Reescribe(e, "k|x|x\r\n" + d); }, true},
+    // The last line repeats a key: its CR alone taken out.
+    {"SoloElCrDeUnaLineaRepetida",
+     [](const std::string& e, const std::string& d) {
+       std::string otro = d;
+       otro.erase(otro.size() - 2, 1);
+       Reescribe(e, otro);
+     },
+     true},
     // The first line is the first of its key: it was never set aside.
     {"LineaNoRepetidaCambiada",
      [](const std::string& e, const std::string& d) {
@@ -451,19 +508,6 @@ const Cambio kCambios[] = {
      false},
 };
 
-// Opens the FIFO for writing once the run has opened it for reading, that
-// is when it has read the input once and waits to read it again; -1 when it
-// does not come to that within a minute.
-int EsperaRelectura(const std::string& fifo) {
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < limite) {
-    const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0 || errno != ENXIO) return fd;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return -1;
-}
-
 // Budgets under which the input is read again.
 class DqvexeRelectura : public DqvexeReparto {};
 
@@ -473,8 +517,6 @@ class DqvexeRelectura : public DqvexeReparto {};
 TEST_P(DqvexeRelectura, EntradaQueCambiaEntreLecturas) {
   DirTemporal aparte;
   const std::string fifo = aparte / "antes_de_releer";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  ::setenv("ZEV_KEYCHECK_ANTES_DE_RELEER", fifo.c_str(), 1);
   for (const Cambio& cambio : kCambios) {
     SCOPED_TRACE(cambio.nombre);
     EscribeArchivo(entrada, m.datos);
@@ -482,9 +524,9 @@ TEST_P(DqvexeRelectura, EntradaQueCambiaEntreLecturas) {
     pid_t pid;
     {
       Presupuesto p(GetParam().presupuesto);
-      pid = LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta());
+      pid = LanzaDqvexeEnPausa({entrada, base, "1", salida}, dir.Ruta(), "releyendo", fifo);
     }
-    const int fd = EsperaRelectura(fifo);
+    const int fd = EsperaPausa(fifo, pid);
     EXPECT_GE(fd, 0) << "the run did not read its input again";
     if (fd >= 0) {
       cambio.aplica(entrada, m.datos);
@@ -502,7 +544,6 @@ TEST_P(DqvexeRelectura, EntradaQueCambiaEntreLecturas) {
       EXPECT_EQ(VuelcaBase(base), esperada);
     }
   }
-  ::unsetenv("ZEV_KEYCHECK_ANTES_DE_RELEER");
 }
 
 INSTANTIATE_TEST_SUITE_P(Presupuestos, DqvexeReparto, ::testing::ValuesIn(kRepartos),

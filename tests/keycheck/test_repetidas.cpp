@@ -89,7 +89,7 @@ class RepetidasCasos : public ::testing::TestWithParam<Caso> {
 TEST_P(RepetidasCasos, SalenEnOrdenDeEntrada) {
   auto r = Aparta();
   EXPECT_EQ(r->Cuenta(), static_cast<long long>(apartadas.size()));
-  EXPECT_EQ(r->Relee(), GetParam().relee);
+  EXPECT_EQ(r->LeeOtraVez(), GetParam().relee);
   std::string escrito;
   EXPECT_EQ(Escribe(*r, escrito), Repetidas::Resultado::kEscritas);
   EXPECT_TRUE(escrito == Esperado()) << escrito.size() << " bytes written, " << Esperado().size()

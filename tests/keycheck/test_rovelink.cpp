@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "keycheck/common/fases.h"
+#include "keycheck/common/integridad.h"
 #include "tests/keycheck/apoyo.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/montaje.h"
@@ -296,74 +303,148 @@ TEST_F(RovCheck, CarpetaQueNoAdmiteArchivosNuevos) {
   }
 }
 
-// A call killed at any point leaves no report, neither its own nor one of an
-// earlier call, and no file of its own but the databases (which the caller
-// removes): it never reads as a passed check. One call in a child process
-// gives the usual time; three more, side by side, each in a folder of its
-// own, are killed after 10%, 50% and 90% of it.
+// Stops the call it watches as phase `fase` starts: tells the test through
+// `aviso` and waits there to be killed.
+class Detiene : public keycheck::ObservadorFases {
+ public:
+  Detiene(keycheck::Fase fase, int aviso) : fase_(fase), aviso_(aviso) {}
+  void En(keycheck::Fase fase) override {
+    if (fase != fase_) return;
+    const char c = 'f';
+    if (::write(aviso_, &c, 1) != 1) ::_exit(101);
+    for (;;) ::pause();
+  }
+
+ private:
+  keycheck::Fase fase_;
+  int aviso_;
+};
+
+// A call killed at any phase leaves no report, neither its own nor one of
+// an earlier call, and no file of its own but the databases (which the
+// caller removes): it never reads as a passed check. Each call runs in a
+// child process, in a folder of its own, stops as its phase starts and is
+// killed there; a small budget sorts through temporary runs.
 TEST_F(RovCheck, LlamadaMatadaNoDejaReportes) {
   std::string padres;
   std::string hijos;
-  for (int i = 0; i < 150000; ++i) {
-    const int k = static_cast<int>(static_cast<long long>(i) * 7919 % 150000);
-    padres += "20600000005|F" + std::to_string(k % 1000) + "|" + std::to_string(k) + "|" +
-              std::string(40, 'p') + "\r\n";
-    if (k % 50 != 0) hijos += "20600000005|F" + std::to_string(k % 1000) + "|" + std::to_string(i) + "|h\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    const int k = i * 7919 % 3000;
+    padres += "20600000005|F" + std::to_string(k % 100) + "|" + std::to_string(k) + "|p\r\n";
+    if (k % 50 != 0) hijos += "20600000005|F" + std::to_string(k % 100) + "|" + std::to_string(i) + "|h\r\n";
   }
   EscribeArchivo(archivoPadre, padres);
   EscribeArchivo(archivoHijo, hijos);
-  const RovCheckDataFn rov = CargaRovCheckData();
-  // RovCheckData in `carpeta` in a child process.
-  auto lanza = [&](const std::string& carpeta) {
+  Presupuesto presupuesto("20000");
+  for (keycheck::Fase fase : {keycheck::Fase::kLeyendo, keycheck::Fase::kOrdenando, keycheck::Fase::kCargando,
+                              keycheck::Fase::kEscribiendo}) {
+    SCOPED_TRACE(keycheck::NombreFase(fase));
+    const std::string carpeta = dir / keycheck::NombreFase(fase);
+    fs::create_directory(carpeta);
+    EscribeArchivo(carpeta + "/msd1.txt", "de una llamada anterior\n");
+    EscribeArchivo(carpeta + "/dmsc1.txt", "de una llamada anterior\n");
+    int aviso[2];
+    ASSERT_EQ(::pipe(aviso), 0);
     const pid_t pid = ::fork();
     if (pid == 0) {
+      ::close(aviso[0]);
       if (::chdir(carpeta.c_str()) != 0) ::_exit(100);
-      ::_exit(rov(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3", "msd1.txt", "dmsc1.txt"));
+      Detiene detiene(fase, aviso[1]);
+      ::_exit(keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3", "msd1.txt",
+                                           "dmsc1.txt", &detiene));
     }
-    return pid;
-  };
-  auto espera = [](pid_t pid) {
+    ::close(aviso[1]);
+    char c = 0;
+    // Nothing read: the call ended without getting there.
+    const bool detenida = ::read(aviso[0], &c, 1) == 1;
+    ::close(aviso[0]);
+    EXPECT_TRUE(detenida) << "the call did not stop there";
+    ::kill(pid, SIGKILL);
     int estado = 0;
     while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
     }
-    return estado;
-  };
-  const std::string completa = dir / "completa";
-  fs::create_directory(completa);
-  const auto inicio = std::chrono::steady_clock::now();
-  const int estado = espera(lanza(completa));
-  const auto usual = std::chrono::steady_clock::now() - inicio;
-  ASSERT_TRUE(WIFEXITED(estado));
-  ASSERT_EQ(WEXITSTATUS(estado), 2);
-  const std::string sinHijo = LeeArchivo(completa + "/msd1.txt");
-  const std::string sinPadre = LeeArchivo(completa + "/dmsc1.txt");
-  ASSERT_FALSE(sinHijo.empty());
-  ASSERT_FALSE(sinPadre.empty());
-
-  MataATiempos(
-      dir.Ruta(), usual,
-      [](const std::string& carpeta) {
-        EscribeArchivo(carpeta + "/msd1.txt", "de una llamada anterior\n");
-        EscribeArchivo(carpeta + "/dmsc1.txt", "de una llamada anterior\n");
-      },
-      lanza,
-      [&](const std::string& carpeta, pid_t pid) {
-        const int e = espera(pid);
-        if (WIFEXITED(e)) {  // it was done before: whole
-          EXPECT_EQ(WEXITSTATUS(e), 2);
-          EXPECT_TRUE(LeeArchivo(carpeta + "/msd1.txt") == sinHijo);
-          EXPECT_TRUE(LeeArchivo(carpeta + "/dmsc1.txt") == sinPadre);
-          return;
-        }
-        for (const std::string& n : Listado(carpeta)) {
-          EXPECT_TRUE(n != "msd1.txt" && n != "dmsc1.txt") << n;
-          if (AdmiteSinNombre(carpeta))
-            EXPECT_TRUE(n == "kmxpadre.db" || n == "kmxhijo.db" || n == "kmxhijo2.db" ||
-                        n.starts_with("__db.kmx"))
-                << n;
-        }
-      });
+    EXPECT_TRUE(WIFSIGNALED(estado));
+    for (const std::string& n : Listado(carpeta)) {
+      EXPECT_TRUE(n != "msd1.txt" && n != "dmsc1.txt") << n;
+      if (AdmiteSinNombre(carpeta)) {
+        EXPECT_TRUE(n == "kmxpadre.db" || n == "kmxhijo.db" || n == "kmxhijo2.db" || n.starts_with("__db.kmx"))
+            << n;
+      }
+    }
+  }
 }
+
+// Inputs that are pipes named by /dev/fd paths, each written by a thread of
+// the caller as the program feeds them: read once to their end, they give
+// the reports and the databases (page size included) that the files give,
+// under every memory split. The large parent file takes the large pages.
+struct Tuberia {
+  const char* nombre;
+  const char* presupuesto;
+  int padres;
+  int hijos;
+};
+
+void PrintTo(const Tuberia& t, std::ostream* os) { *os << t.nombre; }
+
+class RovCheckTuberia : public RovCheck, public ::testing::WithParamInterface<Tuberia> {};
+
+TEST_P(RovCheckTuberia, EntradasPorDevFd) {
+  const Tuberia& t = GetParam();
+  std::string padres;
+  std::string hijos;
+  for (int i = 0; i < t.padres; ++i)
+    padres += "20600000005|F" + std::to_string(i * 7919 % t.padres) + "|" + std::string(70, 'p') + "\r\n";
+  for (int i = 0; i < t.hijos; ++i) hijos += "20600000005|F" + std::to_string(i * 13 % (t.padres + 50)) + "|h\n";
+  EscribeArchivo(archivoPadre, padres);
+  EscribeArchivo(archivoHijo, hijos);
+  Presupuesto presupuesto(t.presupuesto);
+  const int esperado = Llama("12", "12");
+  const std::string sinHijo = LeeArchivo(reportePadres);
+  const std::string sinPadre = LeeArchivo(reporteHijos);
+  std::map<std::string, std::string> bases;
+  for (const char* b : {"kmxpadre.db", "kmxhijo.db", "kmxhijo2.db"}) bases[b] = VuelcaBaseEntera(dir / b);
+
+  // A reader that stops early must not leave a writer blocked for ever.
+  const auto antes = ::signal(SIGPIPE, SIG_IGN);
+  int tubos[2][2];
+  ASSERT_EQ(::pipe(tubos[0]), 0);
+  ASSERT_EQ(::pipe(tubos[1]), 0);
+  auto escribe = [](int fd, const std::string& datos) {
+    for (size_t hecho = 0; hecho < datos.size();) {
+      const ssize_t w = ::write(fd, datos.data() + hecho, datos.size() - hecho);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      hecho += static_cast<size_t>(w);
+    }
+    ::close(fd);
+  };
+  std::thread escritorPadre(escribe, tubos[0][1], std::cref(padres));
+  std::thread escritorHijo(escribe, tubos[1][1], std::cref(hijos));
+  const std::string rutaPadre = "/dev/fd/" + std::to_string(tubos[0][0]);
+  const std::string rutaHijo = "/dev/fd/" + std::to_string(tubos[1][0]);
+  const int r = CargaRovCheckData()(rutaPadre.c_str(), rutaHijo.c_str(), "12", "12", reportePadres.c_str(),
+                                    reporteHijos.c_str());
+  ::close(tubos[0][0]);
+  ::close(tubos[1][0]);
+  escritorPadre.join();
+  escritorHijo.join();
+  ::signal(SIGPIPE, antes);
+  EXPECT_EQ(r, esperado);
+  EXPECT_TRUE(LeeArchivo(reportePadres) == sinHijo);
+  EXPECT_TRUE(LeeArchivo(reporteHijos) == sinPadre);
+  for (const auto& [nombre, esperado] : bases) {
+    const std::string volcado = VuelcaBaseEntera(dir / nombre);
+    EXPECT_EQ(Cabecera(volcado), Cabecera(esperado)) << nombre;
+    EXPECT_TRUE(volcado == esperado) << nombre;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Repartos, RovCheckTuberia,
+                         ::testing::Values(Tuberia{"EnMemoria", nullptr, 3000, 5000},
+                                           Tuberia{"Diminuto", "700", 3000, 5000},
+                                           Tuberia{"PadresGrandes", nullptr, 200000, 20000}),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 
 // A call killed while Berkeley DB was making a database leaves the name it
 // makes it under; the next call neither waits for it nor leaves it.

@@ -1,0 +1,57 @@
+// dqvexe as the tests run it: the shipped run, with an observer that stops
+// at one phase. ZEV_DQVEXE_PAUSA="<phase>:<FIFO>" (a NombreFase): as that
+// phase starts, the run opens the FIFO for reading and reads it to its end,
+// so that the test knows where the run is (its open for writing succeeds)
+// and lets it go on by closing its end, or kills it there.
+// ZEV_DQVEXE_HILOS=<file>: at the end, the number of threads the run made
+// is written there.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "keycheck/common/duplicados.h"
+#include "keycheck/common/segundo_plano.h"
+
+namespace {
+
+using zev::keycheck::Fase;
+
+class Pausa : public zev::keycheck::ObservadorFases {
+ public:
+  explicit Pausa(const char* valor) {
+    if (valor == nullptr) return;
+    const std::string v = valor;
+    const size_t dos = v.find(':');
+    if (dos == std::string::npos) return;
+    fase_ = v.substr(0, dos);
+    fifo_ = v.substr(dos + 1);
+  }
+  void En(Fase fase) override {
+    if (fifo_.empty() || fase_ != zev::keycheck::NombreFase(fase)) return;
+    const int fd = ::open(fifo_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    char c;
+    for (ssize_t r; (r = ::read(fd, &c, 1)) > 0 || (r < 0 && errno == EINTR);) {
+    }
+    ::close(fd);
+  }
+
+ private:
+  std::string fase_;
+  std::string fifo_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Pausa pausa(std::getenv("ZEV_DQVEXE_PAUSA"));
+  const int codigo = zev::keycheck::CorreDqvexe(argc, argv, &pausa);
+  if (const char* hilos = std::getenv("ZEV_DQVEXE_HILOS"))
+    std::ofstream(hilos) << zev::keycheck::SegundoPlano::HilosCreados() << "\n";
+  return codigo;
+}
