@@ -138,6 +138,23 @@ TEST_F(AlimentadorTest, UnProgramaQueLeeSuEntrada) {
   EXPECT_FALSE(a.Termina().completo);
 }
 
+// A file small enough to fit in the pipe goes into it whole at once: a
+// reader that takes only part of it, or none, still did not read it all.
+TEST_F(AlimentadorTest, UnArchivoPequenoQueElLectorNoLeeEntero) {
+  EscribeArchivo(dt_ / "pequeno", "a|b\r\nc|d\r\n");
+  const int fd = ::open((dt_ / "pequeno").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  for (const char* lector : {"true", "head -c 3 > /dev/null", "cat > /dev/null"}) {
+    SCOPED_TRACE(lector);
+    Alimentador a(fd, dt_ / "pequeno");
+    EXPECT_EQ(EjecutaProceso({"/bin/sh", "-c", lector}, true, a.Lectura()), 0);
+    const Alimentador::Fin fin = a.Termina();
+    EXPECT_EQ(fin.completo, std::string(lector).rfind("cat", 0) == 0);
+    EXPECT_EQ(fin.marca, MarcaDe("a|b\r\nc|d\r\n"));
+  }
+  ::close(fd);
+}
+
 // A file that cannot be read: the reader sees the end, Termina raises the
 // file's error naming it.
 TEST_F(AlimentadorTest, ErrorDeLectura) {
