@@ -52,14 +52,12 @@ CierraFd& CierraFd::operator=(CierraFd&& o) noexcept {
 namespace {
 
 // Up to n bytes from the file position (desde < 0) or from `desde`.
-ssize_t Lee(int fd, void* buf, size_t n, int64_t desde) {
+ssize_t Lee(int fd, void* buf, size_t n, uint64_t desde) {
   AntesDeLeer(fd);
   auto* p = static_cast<unsigned char*>(buf);
   size_t total = 0;
   while (total < n) {
-    const ssize_t r =
-        desde < 0 ? ::read(fd, p + total, n - total)
-                  : ::pread(fd, p + total, n - total, static_cast<off_t>(desde) + static_cast<off_t>(total));
+    const ssize_t r = ::pread(fd, p + total, n - total, static_cast<off_t>(desde) + static_cast<off_t>(total));
     if (r < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -72,11 +70,7 @@ ssize_t Lee(int fd, void* buf, size_t n, int64_t desde) {
 
 }  // namespace
 
-ssize_t LeeTodo(int fd, void* buf, size_t n) { return Lee(fd, buf, n, -1); }
-
-ssize_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde) {
-  return Lee(fd, buf, n, static_cast<int64_t>(desde));
-}
+ssize_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde) { return Lee(fd, buf, n, desde); }
 
 bool EscribeTodo(int fd, const void* buf, size_t n) {
   const auto* p = static_cast<const unsigned char*>(buf);
@@ -131,16 +125,8 @@ bool HayProcFd() {
   return hay;
 }
 
-}  // namespace
-
-bool SelloDe(int fd, SelloArchivo& s) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  s.mtime = st.st_mtime;
-  s.modo = st.st_mode;
-  return true;
-}
-
+// A new hidden file in `dir` (mode 0666 less the umask, read-write): its
+// path in `ruta` and its descriptor, or -1 with errno.
 int CreaTemporal(const std::string& dir, std::string& ruta) {
   for (int intento = 0; intento < 100; ++intento) {
     ruta = RutaOculta(dir);
@@ -149,6 +135,16 @@ int CreaTemporal(const std::string& dir, std::string& ruta) {
     if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+}  // namespace
+
+bool SelloDe(int fd, SelloArchivo& s) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  s.mtime = st.st_mtime;
+  s.modo = st.st_mode;
+  return true;
 }
 
 int CreaSinNombre(const std::string& dir) {

@@ -28,14 +28,13 @@ struct CierraFd {
   }
 };
 
-// Reads up to n bytes; fewer only at the end of the file. -1 on error.
-ssize_t LeeTodo(int fd, void* buf, size_t n);
-// The same from offset `desde`, leaving the file position as it was.
+// Reads up to n bytes from offset `desde`, leaving the file position as it
+// was; fewer only at the end of the file. -1 on error.
 ssize_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde);
 
-// Called with the descriptor before every read of LeeTodo and LeeTodoEn, on
-// the thread that reads; null removes it. Tests change a file at a chosen
-// read through it.
+// Called with the descriptor before every read of LeeTodoEn, on the thread
+// that reads; null removes it. Tests change a file at a chosen read through
+// it.
 void FijaGanchoLectura(std::function<void(int fd)> gancho);
 
 // Reads `fd` from offset `desde` to its end through LeeTodoEn, up to `n`
@@ -68,10 +67,6 @@ struct SelloArchivo {
 };
 // The seal of an open file (fstat); false, with errno set, on failure.
 bool SelloDe(int fd, SelloArchivo& s);
-
-// Creates a new hidden file in `dir` (mode 0666 less the umask, read-write),
-// stores its path in `ruta` and returns its descriptor, or -1 with errno.
-int CreaTemporal(const std::string& dir, std::string& ruta);
 
 // A new read-write file without a name in `dir`, gone when it is closed or
 // the process ends: O_TMPFILE, or where the file system has none a hidden

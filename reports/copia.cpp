@@ -31,9 +31,9 @@ constexpr size_t kBloqueCopia = 1u << 20;
 
 [[noreturn]] void FallaErrno(int err, bool esRuta) { Raise(ErrorDesdeErrno(err, esRuta)); }
 
-// Writes a copy of `origen` to a new temporary in `destino`; returns its
-// path. Raises on failure, leaving no temporary behind.
-std::string CopiaATemporal(const std::string& origen, const std::string& destino) {
+// Writes a copy of `origen` into `destino` as a new file that takes the
+// name of `origen` only when published. Raises on failure, leaving nothing.
+std::unique_ptr<ArchivoNuevo> CopiaSinNombre(const std::string& origen, const std::string& destino) {
   const int entrada = ::open(origen.c_str(), O_RDONLY | O_CLOEXEC);
   if (entrada < 0) FallaErrno(errno, false);
   CierraFd cierraEntrada(entrada);
@@ -41,27 +41,21 @@ std::string CopiaATemporal(const std::string& origen, const std::string& destino
   if (::fstat(entrada, &st) != 0) FallaErrno(errno, false);
   if (!S_ISREG(st.st_mode)) Raise(53);
 
-  std::string temporal;
-  const int salida = CreaTemporal(destino, temporal);
-  if (salida < 0) FallaErrno(errno, true);
-  CierraFd cierraSalida(salida);
-  try {
-    std::unique_ptr<char[]> bloque(new char[kBloqueCopia]);
-    for (;;) {
-      const ssize_t leidos = LeeTodo(entrada, bloque.get(), kBloqueCopia);
-      if (leidos < 0) FallaErrno(errno, false);
-      if (leidos == 0) break;
-      if (!EscribeTodo(salida, bloque.get(), static_cast<size_t>(leidos))) FallaErrno(errno, false);
-    }
-    // A removable drive must hold the bytes before the copy is reported.
-    if (::fsync(salida) != 0 && errno != EINVAL) FallaErrno(errno, false);
-    cierraSalida.fd = -1;
-    if (::close(salida) != 0) FallaErrno(errno, false);
-  } catch (...) {
-    ::unlink(temporal.c_str());
-    throw;
-  }
-  return temporal;
+  auto salida = std::make_unique<ArchivoNuevo>(UneRuta(destino, NombreDe(origen)));
+  if (salida->Fd() < 0) FallaErrno(salida->Error(), true);
+  std::unique_ptr<char[]> bloque(new char[kBloqueCopia]);
+  int errEscritura = 0;
+  const bool leido =
+      RecorreArchivo(entrada, bloque.get(), kBloqueCopia, 0, [&](const char* p, size_t n) {
+        if (EscribeTodo(salida->Fd(), p, n)) return true;
+        errEscritura = errno;
+        return false;
+      });
+  if (!leido) FallaErrno(errno, false);
+  if (errEscritura != 0) FallaErrno(errEscritura, false);
+  // A removable drive must hold the bytes before the copy is reported.
+  if (::fsync(salida->Fd()) != 0 && errno != EINVAL) FallaErrno(errno, false);
+  return salida;
 }
 
 }  // namespace
@@ -107,20 +101,12 @@ std::string MensajeErrorCopia(int error, const std::string& sDestino) {
 }
 
 void CopiaArchivos(const std::vector<std::string>& origenes, const std::string& destino) {
-  // Temporaries written so far, with the name each one takes.
-  std::vector<std::pair<std::string, std::string>> hechos;
-  size_t renombrados = 0;
-  try {
-    for (const std::string& origen : origenes)
-      hechos.emplace_back(CopiaATemporal(origen, destino), UneRuta(destino, NombreDe(origen)));
-    for (; renombrados < hechos.size(); ++renombrados) {
-      const auto& [temporal, final] = hechos[renombrados];
-      if (::rename(temporal.c_str(), final.c_str()) != 0) FallaErrno(errno, false);
-    }
-  } catch (...) {
-    for (size_t i = renombrados; i < hechos.size(); ++i) ::unlink(hechos[i].first.c_str());
-    throw;
-  }
+  // Every copy is written whole before any takes its name; those not
+  // published are discarded.
+  std::vector<std::unique_ptr<ArchivoNuevo>> hechos;
+  for (const std::string& origen : origenes) hechos.push_back(CopiaSinNombre(origen, destino));
+  for (auto& h : hechos)
+    if (!h->Publica()) FallaErrno(h->Error(), false);
   // Make the new names last too; a drive that cannot sync a folder is fine.
   const int dir = ::open(destino.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

@@ -138,8 +138,9 @@ class LectorCR {
 
  private:
   bool Llenar() {
-    ssize_t n = LeeTodo(fd_, buf_.data(), buf_.size());
+    ssize_t n = LeeTodoEn(fd_, buf_.data(), buf_.size(), leido_);
     if (n < 0) FallaArchivo(errno, ruta_, kNoSeLee);
+    leido_ += static_cast<uint64_t>(n);
     pos_ = 0;
     len_ = static_cast<size_t>(n);
     return n > 0;
@@ -149,15 +150,8 @@ class LectorCR {
   const std::string& ruta_;
   std::vector<char> buf_;
   size_t pos_ = 0, len_ = 0;
+  uint64_t leido_ = 0;  // offset of the next read
   bool saltaLF_ = false;
-};
-
-// Removes the temporary output unless it was renamed into place.
-struct BorraTemporal {
-  std::string ruta;
-  ~BorraTemporal() {
-    if (!ruta.empty()) ::unlink(ruta.c_str());
-  }
 };
 
 }  // namespace
@@ -477,14 +471,9 @@ void Module2::GeneraPDF(const std::string& sArchivoTexto, const std::string& sAr
   if (fdEntrada < 0) FallaArchivo(errno, entrada_, kNoSeLee);
   CierraFd cierraEntrada(fdEntrada);
 
-  BorraTemporal temporal;
-  fd_ = CreaTemporal(CarpetaDe(salida_), temporal.ruta);
-  if (fd_ < 0) {
-    int e = errno;
-    temporal.ruta.clear();
-    FallaArchivo(e, salida_, kNoSeEscribe);
-  }
-  CierraFd cierraSalida(fd_);
+  ArchivoNuevo salida(salida_);
+  if (salida.Fd() < 0) FallaArchivo(salida.Error(), salida_, kNoSeEscribe);
+  fd_ = salida.Fd();
   try {
     EscribeCabecera();
     EscribeObjetos();
@@ -495,12 +484,8 @@ void Module2::GeneraPDF(const std::string& sArchivoTexto, const std::string& sAr
     buffer_.clear();
     throw;
   }
-  cierraSalida.fd = -1;
-  const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) FallaArchivo(errno, salida_, kNoSeEscribe);
-  if (::rename(temporal.ruta.c_str(), salida_.c_str()) != 0) FallaArchivo(errno, salida_, kNoSeEscribe);
-  temporal.ruta.clear();
+  if (!salida.Publica()) FallaArchivo(salida.Error(), salida_, kNoSeEscribe);
 }
 
 void GeneraPDF(const Entorno& env, const std::string& sArchivoTexto, const std::string& sArchivoPDF,

@@ -1,5 +1,5 @@
 // Changes a file while a program reads it: at the n-th read of the file
-// through the read seam (LeeTodo, LeeTodoEn), by any thread, before that read
+// through the read seam (LeeTodoEn), by any thread, before that read
 // is made. The file is changed in place and its modification time put back,
 // so that its name, inode and times say nothing of the change.
 #pragma once
