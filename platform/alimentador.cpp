@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,12 +32,19 @@ Alimentador::Alimentador(int fd, std::string ruta) : fd_(fd), ruta_(std::move(ru
   // Fewer, larger writes; the system may refuse the size, which only costs
   // speed.
   [[maybe_unused]] const int r = ::fcntl(escritura_, F_SETPIPE_SZ, static_cast<int>(kPieza));
+  auto cierra = [this] {
+    ::close(std::exchange(lectura_, -1));
+    if (escritura_ >= 0) ::close(std::exchange(escritura_, -1));
+  };
   try {
+    if (DeUnaVez()) return;
     hilo_ = std::thread([this] { Alimenta(); });
   } catch (const std::system_error& e) {
-    ::close(std::exchange(lectura_, -1));
-    ::close(std::exchange(escritura_, -1));
+    cierra();
     FallaArchivo(e.code().value(), ruta_, kNoSeAlimenta);
+  } catch (...) {
+    cierra();
+    throw;
   }
 }
 
@@ -48,6 +56,28 @@ Alimentador::~Alimentador() {
 }
 
 std::string Alimentador::RutaLectura() const { return "/dev/fd/" + std::to_string(lectura_); }
+
+// A file that fits in the pipe goes into it here, whole, with no thread to
+// make: the pipe is empty and its read end held, so the write cannot wait.
+// False, with nothing written, when it does not fit or cannot be read (the
+// thread then feeds it, or meets the error); a write that fails raises.
+bool Alimentador::DeUnaVez() {
+  const int cabe = ::fcntl(escritura_, F_GETPIPE_SZ);
+  struct stat st {};
+  if (cabe <= 0 || ::fstat(fd_, &st) != 0 || st.st_size >= cabe) return false;
+  const size_t pedido = static_cast<size_t>(cabe) + 1;  // one more: the file may have grown
+  std::unique_ptr<char[]> buf(new char[pedido]);  // not zeroed
+  const ssize_t n = LeeTodoEn(fd_, buf.get(), pedido, 0);
+  if (n < 0 || n >= cabe) return false;
+  MarcaContenido marca;
+  marca.Agrega(buf.get(), static_cast<size_t>(n));
+  if (!EscribeTodo(escritura_, buf.get(), static_cast<size_t>(n))) FallaArchivo(errno, ruta_, kNoSeAlimenta);
+  marca_ = marca.Final();
+  completo_ = true;
+  escrito_.store(true, std::memory_order_release);
+  ::close(std::exchange(escritura_, -1));
+  return true;
+}
 
 void Alimentador::Alimenta() {
   const CierraFd escritura(escritura_);

@@ -14,7 +14,8 @@ class Alimentador {
  public:
   // Makes a pipe (close-on-exec at both ends) and starts a thread that reads
   // `fd` from offset 0 to its end in large pieces through LeeTodoEn, tags
-  // each piece and writes it to the pipe, then closes the write end. `fd`
+  // each piece and writes it to the pipe, then closes the write end; a file
+  // that fits in the pipe is put in it here, with no thread. `fd`
   // stays open and its position untouched; `ruta` names it in errors. A pipe
   // or thread that cannot be made raises RuntimeError naming `ruta`.
   Alimentador(int fd, std::string ruta);
@@ -40,6 +41,7 @@ class Alimentador {
   Fin Termina();
 
  private:
+  bool DeUnaVez();
   void Alimenta();
 
   const int fd_;

@@ -1,6 +1,7 @@
 #include "platform/archivos.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +156,8 @@ int CreaSinNombre(const std::string& dir) {
   if (fd >= 0) ::unlink(ruta.c_str());
   return fd;
 }
+
+int CreaEnMemoria() { return ::memfd_create("zev", MFD_CLOEXEC); }
 
 ArchivoNuevo::ArchivoNuevo(std::string destino) : destino_(std::move(destino)) {
   const std::string dir = CarpetaDe(destino_);

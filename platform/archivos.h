@@ -72,6 +72,9 @@ bool SelloDe(int fd, SelloArchivo& s);
 // the process ends: O_TMPFILE, or where the file system has none a hidden
 // file made with O_EXCL and unlinked at once. -1 with errno on failure.
 int CreaSinNombre(const std::string& dir);
+// The same in memory (memfd), for small files: no folder holds it and its
+// closing costs no file system work. -1 with errno on failure.
+int CreaEnMemoria();
 
 // A file being written that takes its name only when complete. It is made
 // without a name in the folder of `destino` (O_TMPFILE), or where that is

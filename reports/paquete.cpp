@@ -24,6 +24,7 @@ namespace {
 
 constexpr size_t kLongDigest = 40;
 constexpr size_t kCorteNombre = 7;  // ".01.txt", "Sum.txt"
+constexpr uint64_t kZipEnMemoria = uint64_t{4} << 20;  // bytes of the files zipped
 
 // 0 when `ruta` is a regular file that can be opened for reading, else the
 // error number.
@@ -117,10 +118,18 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
   }
 
   const std::string& D = ctx.sDirOrigen;
+  // A small zip is made in memory: an unnamed file of the folder costs more
+  // to close than to write.
+  uint64_t tamano = 0;
+  for (const EntradaNueva& e : entradas) {
+    struct stat st {};
+    tamano += e.fd >= 0 ? (::fstat(e.fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : kZipEnMemoria) : e.bytes.size();
+  }
   std::vector<Marca> marcas;
   CierraFd zip(-1);
   for (int intento = 0; intento < 2 && zip.fd < 0; ++intento) {
-    CierraFd nuevo(CreaSinNombre(D));
+    CierraFd nuevo(tamano < kZipEnMemoria ? CreaEnMemoria() : -1);
+    if (nuevo.fd < 0) nuevo = CierraFd(CreaSinNombre(D));
     if (nuevo.fd >= 0 && ZipEscribe(nuevo.fd, entradas, kNivelZip, nullptr, &marcas)) zip = std::move(nuevo);
   }
   if (zip.fd < 0)

@@ -113,16 +113,18 @@ void Cargador::Inicia(Lote& l) {
   l.cuenta = 0;
 }
 
+int Cargador::PonLote(Lote& l) {
+  DB* db = db_.db_;
+  const int r = db->put(db, nullptr, &l.dbt, nullptr, DB_MULTIPLE_KEY);
+  if (r != 0) db_.Informa(r, "DB->put");
+  return r;
+}
+
 // Hands the filling buffer to the loading thread and starts the other one.
 int Cargador::Entrega() {
   Lote& l = lotes_[activo_];
   if (l.cuenta == 0) return 0;
-  DB* db = db_.db_;
-  int e = poniendo_.Lanza([this, db, &l] {
-    int r = db->put(db, nullptr, &l.dbt, nullptr, DB_MULTIPLE_KEY);
-    if (r != 0) db_.Informa(r, "DB->put");
-    return r;
-  });
+  int e = poniendo_.Lanza([this, &l] { return PonLote(l); });
   if (e != 0) return e;
   activo_ ^= 1;
   // Lanza waited for the job that used this one.
@@ -155,8 +157,13 @@ int Cargador::Pon(std::string_view clave, std::string_view dato) {
 }
 
 int Cargador::Vacia() {
-  if (int r = Entrega(); r != 0) return r;
-  return poniendo_.Espera();
+  // The last buffer goes in here: nothing is left to overlap its put with.
+  if (int r = poniendo_.Espera(); r != 0) return r;
+  Lote& l = lotes_[activo_];
+  if (l.cuenta == 0) return 0;
+  const int r = PonLote(l);
+  Inicia(l);
+  return r;
 }
 
 }  // namespace zev::keycheck

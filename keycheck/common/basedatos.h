@@ -93,6 +93,8 @@ class Cargador {
     size_t cuenta = 0;
   };
   void Inicia(Lote& l);
+  // One bulk put of the buffer; 0 or its error (reported).
+  int PonLote(Lote& l);
   int Entrega();
 
   BaseDatos& db_;

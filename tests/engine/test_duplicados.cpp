@@ -466,9 +466,9 @@ TEST_F(DuplicadosTest, CoaConElArchivoCambiado) {
   for (const char* n : {"testdb.db", "__db.testdb.db", "testdb.out"}) EXPECT_FALSE(fs::exists(Prog(n))) << n;
 }
 
-// A change made while the checker is fed and undone at the next read leaves
-// the file as the record checks read it, but not what the checker read.
-TEST_F(DuplicadosTest, CoaCambioDeshechoAntesDeLaLecturaSiguiente) {
+// A change made as the checker is fed and undone right after leaves the file
+// as the record checks read it, but not what the checker read.
+TEST_F(DuplicadosTest, CoaCambioDeshechoDespuesDeLaLectura) {
   RequiereHerramientas();
   const std::string nombre = kRuc + "001202411.01.txt";
   const std::string original = "r|01|F001|x|1|2024|a|z\r\nr|01|F001|y|1|2024|a|z\r\n";
@@ -477,15 +477,12 @@ TEST_F(DuplicadosTest, CoaCambioDeshechoAntesDeLaLecturaSiguiente) {
   const std::unique_ptr<ArchivoDelRun> archivo = Leido(nombre);
   int lecturas = 0;
   FijaGanchoLectura([&](int fd) {
-    if (fd != archivo->Fd()) return;
-    ++lecturas;
-    if (lecturas == 1) EscribeArchivo(Origen(nombre), sinRepetida);
-    if (lecturas == 2) EscribeArchivo(Origen(nombre), original);
+    if (fd == archivo->Fd() && ++lecturas == 1) EscribeArchivo(Origen(nombre), sinRepetida);
   });
   const RuntimeError e = ErrorDe([&] { VerificaDuplicadosCOA(env_, sesion_, *archivo, nombre, estado_); });
   FijaGanchoLectura(nullptr);
-  EXPECT_GE(lecturas, 2);
-  EXPECT_EQ(LeeArchivo(Origen(nombre)), original);
+  EscribeArchivo(Origen(nombre), original);
+  EXPECT_GE(lecturas, 1);
   EXPECT_EQ(e.Number(), 75) << e.what();
   EXPECT_NE(e.Description().find(nombre + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
 }
