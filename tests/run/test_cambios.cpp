@@ -35,7 +35,7 @@ const std::string kRuc = "20600000005";
 const std::string k003 = kRuc + "003202411.01.txt";
 const std::string k004 = kRuc + "004202411.01.txt";
 const std::string k005 = kRuc + "005202411.01.txt";
-constexpr size_t kRegistros = 6000;  // about 700 KB: several reads by every reader
+constexpr size_t kRegistros = 3000;  // about 350 KB: more than one read by the loop and the zip
 
 // Runs over the example set of source "016" with one file replaced.
 class CambioEnSet : public EntornoEjecucion {
@@ -98,7 +98,10 @@ class CambioEnSetCon : public CambioEnSet, public ::testing::WithParamInterface<
 // What is done to file 004, the file it leaves, whether a run over that
 // file finds it consistent, and whether the record loop's own reading can
 // hold part of each version (the change is at both ends of the file, or
-// moves its end).
+// moves its end). Such a change is made without the source's duplicate
+// check, whose whole reading after the loop (or beside it, in one piece)
+// would tell a torn reading too: the loop and the zip alone read the file,
+// and only the reading that confirms the loop's tells.
 struct Cambio {
   const char* nombre;
   std::function<std::string(const std::string& original)> despues;
@@ -159,12 +162,12 @@ const Cambio kCambios[] = {
 
 struct Caso {
   const Cambio* cambio;
-  bool alLado;      // the file is large enough for the work beside the loop
-  bool duplicados;  // the source's duplicate check reads the file too
+  bool alLado;  // the file is large enough for the work beside the loop
 };
 
 std::string NombreCaso(const Caso& c) {
-  return std::string(c.cambio->nombre) + (c.alLado ? "AlLado" : "EnOrden") + (c.duplicados ? "" : "SinDuplicados");
+  return std::string(c.cambio->nombre) + (c.alLado ? "AlLado" : "EnOrden") +
+         (c.cambio->desgarra ? "SinDuplicados" : "");
 }
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << NombreCaso(c); }
@@ -174,8 +177,7 @@ class CambioDurante : public CambioEnSetCon<Caso> {
   void SetUp() override {
     CambioEnSetCon::SetUp();
     if (IsSkipped()) return;
-    // Without it, only the record loop and the zip read the file.
-    if (!GetParam().duplicados) sesion.aFuente[4] = "0";
+    if (GetParam().cambio->desgarra) sesion.aFuente[4] = "0";  // no duplicate check
     original = Archivo004(kRegistros);
   }
 
@@ -226,9 +228,7 @@ TEST_P(CambioDurante, TerminaComoConUnaVersionEnteraOSeDetiene) {
 std::vector<Caso> Casos() {
   std::vector<Caso> v;
   for (const Cambio& c : kCambios)
-    for (bool alLado : {false, true})
-      for (bool duplicados : {true, false})
-        if (duplicados || c.desgarra) v.push_back({&c, alLado, duplicados});
+    for (bool alLado : {false, true}) v.push_back({&c, alLado});
   return v;
 }
 
@@ -278,11 +278,14 @@ TEST_P(CambioDeshecho, SeDetieneOTerminaComoConElArchivo) {
   ASSERT_EQ(Corre(k004, cambiado).d.titulo,
             caso.repetidaAntes ? "Archivos Consistentes" : "Archivos Inconsistentes");
 
+  // The readers beside each other take their turns in another order each
+  // run: every read n twice, for the check's own read to be the n-th.
   int detenidas = 0;
-  for (int n = 1; n <= antes.lecturas; ++n) {
-    SCOPED_TRACE("cambio en la lectura " + std::to_string(n) + " de " + std::to_string(antes.lecturas));
-    const Corrida r = Corre(k004, original, n, cambiado, true);
-    if (n < r.lecturas) {
+  for (int n = 1; n <= 2 * antes.lecturas; ++n) {
+    const int lectura = (n + 1) / 2;
+    SCOPED_TRACE("cambio en la lectura " + std::to_string(lectura) + " de " + std::to_string(antes.lecturas));
+    const Corrida r = Corre(k004, original, lectura, cambiado, true);
+    if (lectura < r.lecturas) {
       EXPECT_EQ(r.archivo, original);
     }
     if (r.d.titulo == "ADVERTENCIA!!") {

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/archivos.h"
 
 namespace zev::test {
@@ -27,6 +30,13 @@ void CambioEnLectura::AntesDeLeer(int fd) {
   const int k = ++lecturas_;
   const bool cambia = k == n_;
   if (!cambia && !(k == n_ + 1 && deshace_)) return;
+  if (cambia) {
+    lector_ = std::this_thread::get_id();
+  } else if (lector_ != std::this_thread::get_id()) {
+    // Read n may still be on its way on another thread: it is made before
+    // the file is put back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   const int w = ::open(ruta_.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(w, 0) << ruta_;
   (cambia ? cambia_ : deshace_)(w);

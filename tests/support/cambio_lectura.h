@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace zev::test {
 
@@ -33,6 +34,7 @@ class CambioEnLectura {
   int n_;
   std::function<void(int)> cambia_, deshace_;
   std::mutex m_;
+  std::thread::id lector_;  // of the n-th read
   std::atomic<int> lecturas_{0};
   std::atomic<bool> hecho_{false}, deshecho_{false};
 };
