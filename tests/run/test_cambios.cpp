@@ -101,7 +101,7 @@ class CambioEnSetCon : public CambioEnSet, public ::testing::WithParamInterface<
 // moves its end). Such a change is made without the source's duplicate
 // check, whose whole reading after the loop (or beside it, in one piece)
 // would tell a torn reading too: the loop and the zip alone read the file,
-// and only the reading that confirms the loop's tells.
+// and the reading that confirms the loop's is what tells.
 struct Cambio {
   const char* nombre;
   std::function<std::string(const std::string& original)> despues;

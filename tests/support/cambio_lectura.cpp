@@ -33,8 +33,8 @@ void CambioEnLectura::AntesDeLeer(int fd) {
   if (cambia) {
     lector_ = std::this_thread::get_id();
   } else if (lector_ != std::this_thread::get_id()) {
-    // Read n may still be on its way on another thread: it is made before
-    // the file is put back.
+    // Read n, on another thread, may not be made yet: it is given the time
+    // to be made before the file is put back.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const int w = ::open(ruta_.c_str(), O_WRONLY | O_CLOEXEC);
@@ -43,7 +43,7 @@ void CambioEnLectura::AntesDeLeer(int fd) {
   ::close(w);
   const timespec tiempos[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, ruta_.c_str(), tiempos, 0), 0);
-  (cambia ? hecho_ : deshecho_) = true;
+  if (cambia) hecho_ = true;
 }
 
 std::function<void(int fd)> Escribe(std::string bytes, long desde, bool corta) {

@@ -25,7 +25,6 @@ class CambioEnLectura {
 
   int Lecturas() const { return lecturas_; }  // reads of the file so far
   bool Hecho() const { return hecho_; }
-  bool Deshecho() const { return deshecho_; }
 
  private:
   void AntesDeLeer(int fd);
@@ -36,7 +35,7 @@ class CambioEnLectura {
   std::mutex m_;
   std::thread::id lector_;  // of the n-th read
   std::atomic<int> lecturas_{0};
-  std::atomic<bool> hecho_{false}, deshecho_{false};
+  std::atomic<bool> hecho_{false};
 };
 
 // A `cambia` that writes `bytes` at `desde`; a file that was longer than
