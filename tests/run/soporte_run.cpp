@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -129,6 +130,60 @@ void EntornoEjecucion::CapturaConstancias() {
     const std::string carpeta = prog / kReportesCorrectos;
     for (const auto& n : Listado(carpeta)) constancias[n] = LeeArchivo(carpeta + "/" + n);
   };
+}
+
+std::string Desenlace::Veredicto() const {
+  std::string v = titulo + "\n";
+  for (const auto& [nombre, entradas] : paquetes) {
+    v += "paquete " + nombre + "\n";
+    for (const auto& [entrada, bytes] : entradas) {
+      Sha1 sha;
+      sha.Agrega(bytes.data(), bytes.size());
+      v += "  " + entrada + " " + std::to_string(bytes.size()) + " " + sha.Hex() + "\n";
+    }
+  }
+  for (const auto& [nombre, texto] : constancias) v += "constancia " + nombre + "\n" + texto;
+  for (const auto& [nombre, texto] : listados) v += "listado " + nombre + "\n" + texto;
+  return v;
+}
+
+bool Desenlace::ConConstancia(const std::string& nombre) const {
+  return std::find(correctos.begin(), correctos.end(), nombre) != correctos.end() ||
+         std::find(correctos.begin(), correctos.end(), nombre + ".pdf") != correctos.end();
+}
+
+Desenlace EntornoEjecucion::Recoge(const std::vector<std::string>& abrir) {
+  Desenlace r;
+  if (!ui.cajas.empty()) {
+    r.titulo = ui.cajas.back().titulo;
+    r.texto = ui.cajas.back().texto;
+  }
+  for (const auto& f : Listado(datos.Ruta())) {
+    if (f.ends_with(".zip")) {
+      const bool abre = std::any_of(abrir.begin(), abrir.end(),
+                                    [&](const std::string& a) { return f.find(a) != std::string::npos; });
+      r.paquetes[f] = abre ? AbrePaquete(datos / f) : std::map<std::string, std::string>{};
+    }
+    if (f.ends_with("RepSum.txt") || f.rfind("BF_", 0) == 0) r.sumario = true;
+    if (f[0] == '.') r.ocultos.push_back(f);
+  }
+  for (const auto& f : Listado(prog.Ruta()))
+    if (f[0] == '.') r.ocultos.push_back(f);
+  r.constancias = constancias;
+  r.correctos = Listado(prog / kReportesCorrectos);
+  const std::string errores = prog / kErroresEncontrados;
+  for (const auto& f : Listado(errores)) r.listados[f] = LeeArchivo(errores + "/" + f);
+  return r;
+}
+
+void EntornoEjecucion::CompruebaDetenida(const Desenlace& r, const std::string& archivo,
+                                         const std::vector<std::string>& sinConstancia) {
+  EXPECT_EQ(r.titulo, "ADVERTENCIA!!");
+  EXPECT_NE(r.texto.find(archivo + "' cambió mientras se evaluaba"), std::string::npos) << r.texto;
+  EXPECT_EQ(r.paquetes.size(), 0u);
+  EXPECT_FALSE(r.sumario);
+  EXPECT_EQ(r.ocultos, std::vector<std::string>{});
+  for (const auto& n : sinConstancia) EXPECT_FALSE(r.ConConstancia(n)) << n;
 }
 
 }  // namespace zev::test

@@ -21,6 +21,26 @@
 
 namespace zev::test {
 
+// What a whole run left for its user.
+struct Desenlace {
+  std::string titulo, texto;  // of its last message
+  // The packages of the origin: name -> entries (name -> bytes), opened for
+  // the names Recoge was asked to open, the others by name alone.
+  std::map<std::string, std::map<std::string, std::string>> paquetes;
+  std::map<std::string, std::string> constancias;  // captured at the end: name -> text
+  std::vector<std::string> correctos;              // Reportes_Correctos after the run
+  std::map<std::string, std::string> listados;     // Errores Encontrados: name -> text
+  bool sumario = false;                            // a summary ("*RepSum.txt", "BF_*") left in the origin
+  std::vector<std::string> ocultos;                // hidden files left in the origin or the program directory
+
+  // The verdict and all it rests on, as one text to compare with another
+  // run's: the title, the packages (each entry by size and SHA-1), the
+  // constancias and the error listings.
+  std::string Veredicto() const;
+  // Whether the reports still hold the constancia of `nombre` (text or PDF).
+  bool ConConstancia(const std::string& nombre) const;
+};
+
 class HostDoble : public HostEvaluacion {
  public:
   std::vector<std::string> archivos;
@@ -93,6 +113,15 @@ class EntornoEjecucion : public ::testing::Test {
   // The text constancias of Reportes_Correctos, copied when the run reaches
   // its end (before they become PDF). A status hook set before still runs.
   void CapturaConstancias();
+  // What the run just made left (with CapturaConstancias set, and
+  // `constancias` emptied before it); the packages whose names hold one of
+  // `abrir` are opened.
+  Desenlace Recoge(const std::vector<std::string>& abrir);
+  // A run that stopped because `archivo` changed while it was evaluated:
+  // the box names it, and no package, summary or hidden file is left, nor
+  // the constancia of any of `sinConstancia`.
+  void CompruebaDetenida(const Desenlace& r, const std::string& archivo,
+                         const std::vector<std::string>& sinConstancia);
 
   DirTemporal prog;
   DirTemporal datos;

@@ -794,6 +794,35 @@ TEST_F(Ejecucion031, FileChangedBeforeTheSetIsPackedStopsTheRun) {
   }
 }
 
+// The BF_ summary is packed from the bytes the run wrote: another program
+// that rewrites it between two of the run's writes changes the file, not the
+// package nor its name.
+TEST_F(Ejecucion031, SummaryChangedByAnotherProgramIsPackedAsWritten) {
+  ui.Espera(vbOK);
+  Evalua();
+  const auto zips = Con(Listado(datos.Ruta()), ".zip");
+  ASSERT_EQ(zips.size(), 1u);
+  const std::string escrito = AbrePaquete(datos / zips[0]).at(kBF);
+  ASSERT_TRUE(escrito.starts_with(Sha1sum(datos / kIQ1))) << escrito;
+  fs::remove(datos / zips[0]);
+
+  host.alSeleccionar = [&](int i) {
+    if (i != 1) return;
+    std::string otro = LeeArchivo(datos / kBF);
+    otro[0] = 'X';
+    EscribeArchivo(datos / kBF, otro + "ajeno|1|\r\n");
+  };
+  ui.Espera(vbOK);
+  Evalua();
+  ASSERT_EQ(ui.cajas.size(), 2u);
+  EXPECT_EQ(ui.cajas[1].titulo, "Archivos Consistentes");
+  ASSERT_EQ(Con(Listado(datos.Ruta()), ".zip"), zips);
+  const auto entradas = AbrePaquete(datos / zips[0]);
+  ASSERT_EQ(entradas.count(kBF), 1u);
+  EXPECT_TRUE(entradas.at(kBF) == escrito);
+  EXPECT_FALSE(ExisteArchivo(datos / kBF));
+}
+
 TEST_F(Ejecucion031, ErrorInTheSetLeavesNoPackageAndListsTheSummary) {
   errorBF = "2/2/1";
   ui.Espera(vbOK);

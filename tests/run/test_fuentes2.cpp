@@ -4,11 +4,15 @@
 // with exactly the validator lines it was written to hold.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
 #include "run/reportes.h"
 #include "tests/run/soporte_fuentes.h"
+#include "tests/support/cambio_lectura.h"
+
+namespace fs = std::filesystem;
 
 namespace zev::test {
 namespace {
@@ -116,6 +120,66 @@ TEST_F(Duplicados030, ErrorSetListsTheRepeatedKey) {
   // The scratch files of the check do not stay in the origin.
   EXPECT_FALSE(ExisteArchivo(datos / "testdb.out"));
   EXPECT_FALSE(ExisteArchivo(datos / "testdb.db"));
+}
+
+// dqvexe reads the run's own reading of the file, fed to its standard input.
+// The file changes at one read, by any reader, and is put back at the next:
+// the repeated key the check would find is not in the file before or after
+// it, or the one in the file is missing. The run stops naming the file, or
+// ends as a run over the file that stayed.
+TEST_F(Duplicados030, ChangeUndoneAtTheNextReadStopsTheRunOrIsNeverSeen) {
+  const Caso& c = CasoDe("030");
+  const std::string n = Nombre(c, 1);
+  const std::string unica = LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/examples/030/" + n);
+  // Line 2 with the key of line 1 (the same size).
+  std::string repetida = unica;
+  const std::string linea2 = "2|10123456781|202411|11/12/2024|03|B001|0000077|";
+  const size_t p = repetida.find("\r\n" + linea2);
+  ASSERT_NE(p, std::string::npos);
+  repetida.replace(p + 2, linea2.size(), "2|20123456786|202411|11/12/2024|01|F001|0000458|");
+  ASSERT_EQ(repetida.size(), unica.size());
+
+  Ingresa(c);
+  CapturaConstancias();
+  auto corre = [&](const std::string& bytes, int lectura, const std::string& cambiado, int* lecturas) {
+    for (const auto& f : Listado(datos.Ruta())) fs::remove(datos / f);
+    constancias.clear();
+    Lista(c, c.fuente);
+    EscribeArchivo(datos / n, bytes);
+    ui.cajas.clear();
+    ui.Espera(vbOK);
+    {
+      CambioEnLectura cambio(datos / n, lectura, Escribe(cambiado), Escribe(bytes));
+      Ev().cmdsiguiente_Click();
+      if (lecturas != nullptr) *lecturas = cambio.Lecturas();
+    }
+    EXPECT_EQ(ui.cajas.size(), 1u);
+    return Recoge({n.substr(0, n.size() - 7) + ".zip"});
+  };
+
+  for (const bool repetidaAntes : {false, true}) {
+    SCOPED_TRACE(repetidaAntes ? "repeated key removed" : "repeated key added");
+    const std::string& original = repetidaAntes ? repetida : unica;
+    const std::string& cambiado = repetidaAntes ? unica : repetida;
+    int lecturas = 0;
+    const Desenlace antes = corre(original, 0, {}, &lecturas);
+    ASSERT_EQ(antes.titulo, repetidaAntes ? "Archivos Inconsistentes" : "Archivos Consistentes");
+    ASSERT_EQ(corre(cambiado, 0, {}, nullptr).titulo,
+              repetidaAntes ? "Archivos Consistentes" : "Archivos Inconsistentes");
+    int detenidas = 0;
+    for (int k = 1; k <= lecturas; ++k) {
+      SCOPED_TRACE("cambio en la lectura " + std::to_string(k) + " de " + std::to_string(lecturas));
+      const Desenlace r = corre(original, k, cambiado, nullptr);
+      if (r.titulo == "ADVERTENCIA!!") {
+        ++detenidas;
+        CompruebaDetenida(r, n, {n});
+        continue;
+      }
+      EXPECT_EQ(r.Veredicto(), antes.Veredicto());
+      EXPECT_EQ(r.ocultos, std::vector<std::string>{});
+    }
+    EXPECT_GT(detenidas, 0);
+  }
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/archivos.h"
 
 namespace zev::test {
 
-CambioEnLectura::CambioEnLectura(const std::string& ruta, int n, std::function<void(int fd)> cambia)
-    : ruta_(ruta), n_(n), cambia_(std::move(cambia)) {
+CambioEnLectura::CambioEnLectura(const std::string& ruta, int n, std::function<void(int fd)> cambia,
+                                 std::function<void(int fd)> deshace)
+    : ruta_(ruta), n_(n), cambia_(std::move(cambia)), deshace_(std::move(deshace)) {
   FijaGanchoLectura([this](int fd) { AntesDeLeer(fd); });
 }
 
@@ -23,14 +27,23 @@ void CambioEnLectura::AntesDeLeer(int fd) {
       leido.st_ino != st.st_ino)
     return;
   std::lock_guard<std::mutex> l(m_);
-  if (++lecturas_ != n_) return;
+  const int k = ++lecturas_;
+  const bool cambia = k == n_;
+  if (!cambia && !(k == n_ + 1 && deshace_)) return;
+  if (cambia) {
+    lector_ = std::this_thread::get_id();
+  } else if (lector_ != std::this_thread::get_id()) {
+    // Read n, on another thread, may not be made yet: it is given the time
+    // to be made before the file is put back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   const int w = ::open(ruta_.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(w, 0) << ruta_;
-  cambia_(w);
+  (cambia ? cambia_ : deshace_)(w);
   ::close(w);
   const timespec tiempos[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, ruta_.c_str(), tiempos, 0), 0);
-  hecho_ = true;
+  if (cambia) hecho_ = true;
 }
 
 std::function<void(int fd)> Escribe(std::string bytes, long desde, bool corta) {

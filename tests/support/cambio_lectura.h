@@ -7,14 +7,18 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace zev::test {
 
 class CambioEnLectura {
  public:
   // `cambia` gets the file open for writing. A file that does not exist yet
-  // is followed by its name: its reads count from when it appears.
-  CambioEnLectura(const std::string& ruta, int n, std::function<void(int fd)> cambia);
+  // is followed by its name: its reads count from when it appears. With
+  // `deshace`, the read after the n-th (n + 1) finds the file as `deshace`
+  // leaves it: a change that lasts one read.
+  CambioEnLectura(const std::string& ruta, int n, std::function<void(int fd)> cambia,
+                  std::function<void(int fd)> deshace = nullptr);
   ~CambioEnLectura();
   CambioEnLectura(const CambioEnLectura&) = delete;
   CambioEnLectura& operator=(const CambioEnLectura&) = delete;
@@ -27,8 +31,9 @@ class CambioEnLectura {
 
   std::string ruta_;
   int n_;
-  std::function<void(int)> cambia_;
+  std::function<void(int)> cambia_, deshace_;
   std::mutex m_;
+  std::thread::id lector_;  // of the n-th read
   std::atomic<int> lecturas_{0};
   std::atomic<bool> hecho_{false};
 };
