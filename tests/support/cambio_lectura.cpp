@@ -49,7 +49,9 @@ void CambioEnLectura::AntesDeLeer(int fd) {
 std::function<void(int fd)> Escribe(std::string bytes, long desde, bool corta) {
   return [bytes = std::move(bytes), desde, corta](int fd) {
     ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), desde), static_cast<ssize_t>(bytes.size()));
-    if (corta) ASSERT_EQ(::ftruncate(fd, desde + static_cast<off_t>(bytes.size())), 0);
+    if (corta) {
+      ASSERT_EQ(::ftruncate(fd, desde + static_cast<off_t>(bytes.size())), 0);
+    }
   };
 }
 
