@@ -12,7 +12,7 @@
 namespace zev {
 
 struct OpcionesDuplicado {
-  // Bytes of memory for the lists the check sorts (32 bytes a line, 48 more
+  // Bytes of memory for the lists the check sorts (24 bytes a line, 32 more
   // a repeated line or one whose key's hash another key has); past it they
   // go through temporary files. The check adds about 2 MiB of read and
   // write buffers.
