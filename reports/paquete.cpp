@@ -101,18 +101,25 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
     if (const int hecho = ctx.zipHecho(lista); hecho >= 0) return hecho;
 
   // Each entry from what the run read of its file.
+  auto contenido = [&](size_t i) -> const ContenidoPaquete& {
+    return ctx.sFuente == "031" ? ctx.aContenidos[i] : ctx.contenido;
+  };
   std::vector<EntradaNueva> entradas;
+  uint64_t tamano = 0;  // bytes to zip
   for (size_t i = 0; i < lista.size(); ++i) {
-    const ContenidoPaquete& c = ctx.sFuente == "031" ? ctx.aContenidos[i] : ctx.contenido;
+    const ContenidoPaquete& c = contenido(i);
     if (c.archivo == nullptr && c.bytes == nullptr)
       Falla(5, "No se leyó el archivo '" + RutaParaMensaje(lista[i]) + "' que se debe comprimir");
     EntradaNueva e{NombreDe(lista[i]), -1, c.bytes != nullptr ? std::string_view(*c.bytes) : std::string_view(),
                    c.sello};
+    tamano += e.bytes.size();
     if (c.archivo != nullptr) {
       e.fd = c.archivo->Fd();
-      if (!SelloDe(e.fd, e.sello))
+      struct stat st {};
+      if (!SelloDe(e.fd, e.sello) || ::fstat(e.fd, &st) != 0)
         Falla(NumeroErrorArchivo(errno, lista[i]),
               "No se pudo leer el archivo '" + RutaParaMensaje(lista[i]) + "' para comprimirlo");
+      tamano += static_cast<uint64_t>(st.st_size);
     }
     entradas.push_back(std::move(e));
   }
@@ -120,11 +127,6 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
   const std::string& D = ctx.sDirOrigen;
   // A small zip is made in memory: an unnamed file of the folder costs more
   // to close than to write.
-  uint64_t tamano = 0;
-  for (const EntradaNueva& e : entradas) {
-    struct stat st {};
-    tamano += e.fd >= 0 ? (::fstat(e.fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : kZipEnMemoria) : e.bytes.size();
-  }
   std::vector<Marca> marcas;
   CierraFd zip(-1);
   for (int intento = 0; intento < 2 && zip.fd < 0; ++intento) {
@@ -135,10 +137,8 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
   if (zip.fd < 0)
     Falla(ErrorEscritura(D), "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo comprimido de '" +
                                  RutaParaMensaje(lista.front()) + "' en '" + RutaParaMensaje(D) + "'");
-  for (size_t i = 0; i < lista.size(); ++i) {
-    const ContenidoPaquete& c = ctx.sFuente == "031" ? ctx.aContenidos[i] : ctx.contenido;
-    if (c.archivo != nullptr) c.archivo->Prueba(marcas[i]);
-  }
+  for (size_t i = 0; i < lista.size(); ++i)
+    if (contenido(i).archivo != nullptr) contenido(i).archivo->Prueba(marcas[i]);
   return zip.Suelta();
 }
 
