@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -42,7 +43,20 @@ void EstadoDuplicados::Limpia() {
   for (int k = 1; k <= 9; ++k) Integridad(k).clear();
   sMsgDuplicados.clear();
   listados.clear();
+  origenes.clear();
   duplicadoIR.reset();
+}
+
+void EstadoDuplicados::Anota(const std::string& listado, std::vector<std::string> rutas) {
+  listados.push_back(listado);
+  origenes.push_back(std::move(rutas));
+}
+
+std::vector<std::string> EstadoDuplicados::ListadosDe(const std::string& ruta) const {
+  std::vector<std::string> v;
+  for (size_t k = 0; k < listados.size() && k < origenes.size(); ++k)
+    if (std::find(origenes[k].begin(), origenes[k].end(), ruta) != origenes[k].end()) v.push_back(listados[k]);
+  return v;
 }
 
 std::string& EstadoDuplicados::Integridad(int k) {
@@ -250,7 +264,7 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
       EliminaArchivo(listado);
     } else {
       mensaje = MensajeDuplicados(sesion, Nom_archivo);
-      estado.listados.push_back(nombreListado);
+      estado.Anota(nombreListado, {archivo.Ruta()});
     }
     return false;
   });
@@ -294,7 +308,7 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
   if (!leido.completo) throw noPudo();
   if (tamano > 0) {
     Copia(salida, listado);
-    estado.listados.push_back(nombreListado);
+    estado.Anota(nombreListado, {archivo.Ruta()});
     return MensajeDuplicados(sesion, Nom_archivo);
   }
   // An empty output with a non-zero end means the check did not run.
@@ -409,7 +423,7 @@ std::string ValidaIntegridad(const Entorno& env, const ArchivoDe& archivoDe, con
       if (r == 4) estado.Integridad(k + 3).clear();
     }
     for (const std::string* nombre : {&nombreMsd, &nombreDmsc})
-      if (ExisteArchivo(Listado(env, *nombre))) estado.listados.push_back(*nombre);
+      if (ExisteArchivo(Listado(env, *nombre))) estado.Anota(*nombre, {padre.Ruta(), hijo.Ruta()});
     ++i;
     return true;
   });

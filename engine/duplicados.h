@@ -34,6 +34,9 @@ struct EstadoDuplicados {
   // Encontrados" during the run, in the order they were written:
   // "duplic_..." listings and the non-empty "msd<n>.txt" / "dmsc<n>.txt".
   std::vector<std::string> listados;
+  // For each entry of `listados`, at the same position, the paths (as the
+  // run opened them) of the data files it was made from.
+  std::vector<std::vector<std::string>> origenes;
   // The items of "DuplicadoIR.txt" split on "|", read at the first check of
   // a run.
   std::shared_ptr<const std::vector<std::vector<std::string>>> duplicadoIR;
@@ -49,6 +52,11 @@ struct EstadoDuplicados {
 
   // Start of a run: every text, the listing names and the set read cleared.
   void Limpia();
+  // Records a listing left in "Errores Encontrados", made from the data
+  // files at `rutas`.
+  void Anota(const std::string& listado, std::vector<std::string> rutas);
+  // Names of the listings made from the data file at `ruta`.
+  std::vector<std::string> ListadosDe(const std::string& ruta) const;
   // sIntegridad1 .. sIntegridad9 by number (1-9); any other number raises 9.
   std::string& Integridad(int k);
   const std::string& Integridad(int k) const;

@@ -53,6 +53,8 @@ class VerificacionesMotor : public VerificacionesClave {
     for (int k = 1; k <= 9; ++k) sIntegridad[static_cast<size_t>(k) - 1] = estado_.Integridad(k);
   }
 
+  std::vector<std::string> ListadosDe(const std::string& ruta) const override { return estado_.ListadosDe(ruta); }
+
  private:
   std::string Ruta(const std::string& nombre) const {
     return RutaDeListado(host_.Archivos(), host_.DirectorioOrigen(), nombre);

@@ -36,6 +36,9 @@ class VerificacionesClave {
   virtual void ValidaIntegridad(const std::string& Nom_archivo, const std::string& nrovalidacion,
                                 const std::string& sfuentVIR, const std::string& scodFuente,
                                 std::array<std::string, 9>& sIntegridad) = 0;
+  // Names (no folder) of the listings in "Errores Encontrados" these checks
+  // made during the run from the data file at `ruta` (as the run opened it).
+  virtual std::vector<std::string> ListadosDe(const std::string& /*ruta*/) const { return {}; }
 };
 
 class TablasParametro;
