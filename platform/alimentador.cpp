@@ -24,7 +24,8 @@ constexpr const char* kNoSeAlimenta = "No se pudo preparar la lectura del archiv
 
 }  // namespace
 
-Alimentador::Alimentador(int fd, std::string ruta) : fd_(fd), ruta_(std::move(ruta)) {
+Alimentador::Alimentador(int fd, std::string ruta, const Lector& lector)
+    : fd_(fd), ruta_(std::move(ruta)), lector_(lector) {
   int extremos[2];
   if (::pipe2(extremos, O_CLOEXEC) != 0) FallaArchivo(errno, ruta_, kNoSeAlimenta);
   lectura_ = extremos[0];
@@ -67,7 +68,7 @@ bool Alimentador::DeUnaVez() {
   if (cabe <= 0 || ::fstat(fd_, &st) != 0 || st.st_size >= cabe) return false;
   const size_t pedido = static_cast<size_t>(cabe) + 1;  // one more: the file may have grown
   std::unique_ptr<char[]> buf(new char[pedido]);  // not zeroed
-  const ssize_t n = LeeTodoEn(fd_, buf.get(), pedido, 0);
+  const ssize_t n = lector_.LeeEn(fd_, buf.get(), pedido, 0);
   if (n < 0 || n >= cabe) return false;
   MarcaContenido marca;
   marca.Agrega(buf.get(), static_cast<size_t>(n));
@@ -92,7 +93,7 @@ void Alimentador::Alimenta() {
     MarcaContenido marca;
     std::unique_ptr<char[]> buf(new char[kPieza]);  // not zeroed
     bool roto = false;
-    const bool leido = RecorreArchivo(fd_, buf.get(), kPieza, 0, [&](const char* p, size_t n) {
+    const bool leido = RecorreArchivo(fd_, lector_, buf.get(), kPieza, 0, [&](const char* p, size_t n) {
       while (n > 0) {
         const ssize_t w = ::write(escritura.fd, p, n);
         if (w < 0) {

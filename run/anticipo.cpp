@@ -33,7 +33,8 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
         CierraFd fd(CreaSinNombre(carpetaZip));
         if (fd.fd < 0 || !SelloDe(archivo_.Fd(), selloZip_)) return;
         std::vector<Marca> marcas;
-        const EntradaNueva entrada{NombreDe(archivo_.Ruta()), archivo_.Fd(), {}, selloZip_};
+        const EntradaNueva entrada{NombreDe(archivo_.Ruta()), archivo_.Fd(), {}, selloZip_,
+                                   &archivo_.LectorDe()};
         if (!ZipEscribe(fd.fd, {entrada}, kNivelZip, &cancelar_, &marcas)) return;
         marcaZip_ = marcas[0];
         zip_ = std::move(fd);
@@ -50,6 +51,7 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
       try {
         OpcionesDuplicado o;
         o.cancelar = &cancelar_;
+        o.lector = &archivo_.LectorDe();
         const std::string& ruta = archivo_.Ruta();
         duplicados_ = ValidaDuplicado(archivo_.Fd(), ruta, ruta + "db", columnas_, reporte_, dirPrograma,
                                       marcaDuplicados_, o);

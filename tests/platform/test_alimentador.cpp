@@ -97,7 +97,7 @@ TEST_F(AlimentadorTest, UnCambioDuranteLaAlimentacion) {
   test::CambioEnLectura cambio(ruta_, 2, test::Escribe("ZZZZ", desde));
   std::string esperado = kGrande;
   esperado.replace(static_cast<size_t>(desde), 4, "ZZZZ");
-  Alimentador a(Abre(), ruta_);
+  Alimentador a(Abre(), ruta_, cambio);
   EXPECT_TRUE(LeeHastaElFin(a.Lectura()) == esperado);
   const Alimentador::Fin fin = a.Termina();
   EXPECT_TRUE(cambio.Hecho());

@@ -14,6 +14,7 @@
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "run/bloques.h"
+#include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/marca.h"
 
@@ -42,7 +43,7 @@ TEST(LineasEnParalelo, ElLectorEnOrdenVeCadaBloqueEntero) {
     int lineas = 0;
     {
       LineasEnParalelo<Nada> bloques(
-          fd, c.hilos, [](const BloqueLineas&, Nada&) {}, c.bloque, &marca,
+          fd, LectorDirecto(), c.hilos, [](const BloqueLineas&, Nada&) {}, c.bloque, &marca,
           [&](const BloqueLineas& b) {
             if (c.lentoEnOrden) std::this_thread::sleep_for(std::chrono::microseconds(200));
             enOrden += b.texto;
@@ -85,7 +86,8 @@ TEST(LineasEnParalelo, DetenidoAntesDelFin) {
   uint64_t leidos = 0;
   {
     LineasEnParalelo<Nada> bloques(
-        fd, 3, [](const BloqueLineas&, Nada&) { std::this_thread::sleep_for(std::chrono::microseconds(100)); },
+        fd, LectorDirecto(), 3,
+        [](const BloqueLineas&, Nada&) { std::this_thread::sleep_for(std::chrono::microseconds(100)); },
         1000, &marca, [](const BloqueLineas&) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
     const BloqueLineas* b;
     Nada* r;
@@ -114,14 +116,14 @@ TEST(LineasEnParalelo, LecturaQueFalla) {
   ASSERT_GE(carpeta, 0);
   int lecturas = 0;
   // At its third read the descriptor names a folder, which cannot be read.
-  FijaGanchoLectura([&](int f) {
+  const LectorVigilado lector([&](int f) {
     if (f == fd && ++lecturas == 3) ::dup2(carpeta, fd);
   });
   std::string llamador, enOrden;
   bool fallo = false;
   {
     LineasEnParalelo<Nada> bloques(
-        fd, 2, [](const BloqueLineas&, Nada&) {}, 4096, nullptr,
+        fd, lector, 2, [](const BloqueLineas&, Nada&) {}, 4096, nullptr,
         [&](const BloqueLineas& b) { enOrden += b.texto; });
     const BloqueLineas* b;
     Nada* r;
@@ -134,7 +136,6 @@ TEST(LineasEnParalelo, LecturaQueFalla) {
     }
     bloques.EsperaEnOrden();
   }
-  FijaGanchoLectura(nullptr);
   ::close(fd);
   ::close(carpeta);
   EXPECT_TRUE(fallo);
@@ -156,7 +157,7 @@ TEST(LineasEnParalelo, ElErrorDelLectorEnOrdenLlegaAlLlamador) {
   std::string llamador;
   {
     LineasEnParalelo<Nada> bloques(
-        fd, 2, [](const BloqueLineas&, Nada&) {}, 1000, nullptr, [&](const BloqueLineas&) {
+        fd, LectorDirecto(), 2, [](const BloqueLineas&, Nada&) {}, 1000, nullptr, [&](const BloqueLineas&) {
           if (++vistos == 2) throw RuntimeError(5, "falla el lector en orden");
         });
     const BloqueLineas* b;

@@ -72,7 +72,9 @@ class CambioEnSet : public EntornoEjecucion {
     {
       CambioEnLectura cambio(datos / nombre, n, Escribe(cambiado, 0, true),
                              deshace ? Escribe(bytes, 0, true) : nullptr);
+      env.lector = &cambio;
       Ev().cmdsiguiente_Click();
+      env.lector = nullptr;
       r.lecturas = cambio.Lecturas();
       EXPECT_EQ(cambio.Hecho(), n > 0 && n <= r.lecturas);
     }
@@ -423,9 +425,9 @@ TEST_F(AlLado, ModoCambiadoAntesDeEmpaquetarLlegaAlPaquete) {
   EXPECT_EQ(ModoEnPaquete(datos / paquete, k004), "-rw-------");
 }
 
-// At every read of any file during a run with the work beside the loop, the
-// origin holds the data files, the summary and finished packages: never a
-// hidden file, nor a plain zip.
+// At every read of a data file during a run with the work beside the loop,
+// the origin holds the data files, the summary and finished packages: never
+// a hidden file, nor a plain zip.
 TEST_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo) {
   std::vector<std::string> permitidos;  // names, and package names after their digest
   for (int k = 1; k <= 5; ++k) {
@@ -442,7 +444,7 @@ TEST_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo) {
   std::mutex m;
   std::set<std::string> vistos;
   int listados = 0;
-  FijaGanchoLectura([&](int) {
+  const LectorVigilado lector([&](int) {
     std::error_code ec;
     std::vector<std::string> v;
     for (fs::directory_iterator it(datos.Ruta(), ec), fin; !ec && it != fin; it.increment(ec))
@@ -456,8 +458,9 @@ TEST_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo) {
   Datos("examples/016", "2024", "11");
   EscribeArchivo(datos / k004, Archivo004(kRegistrosDeshecho));
   ui.Espera(vbOK);
+  env.lector = &lector;
   Ev().cmdsiguiente_Click();
-  FijaGanchoLectura(nullptr);
+  env.lector = nullptr;
   ASSERT_EQ(ui.cajas.size(), 1u);
   EXPECT_EQ(ui.cajas[0].titulo, "Archivos Consistentes");
   EXPECT_GT(listados, 20);
