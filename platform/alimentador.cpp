@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -43,6 +44,9 @@ Alimentador::Alimentador(int fd, std::string ruta, const Lector& lector)
   } catch (const std::system_error& e) {
     cierra();
     FallaArchivo(e.code().value(), ruta_, kNoSeAlimenta);
+  } catch (const std::bad_alloc&) {
+    cierra();
+    FallaArchivo(ENOMEM, ruta_, kNoSeAlimenta);
   } catch (...) {
     cierra();
     throw;

@@ -27,6 +27,15 @@ std::string NombreOculto(const char* extension) {
 Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& carpetaZip, int32_t columnas,
                    const std::string& dirPrograma)
     : archivo_(archivo) {
+  // A thread that cannot be started stops the one started before it.
+  struct Deshace {
+    Anticipo* a;
+    ~Deshace() {
+      if (a == nullptr) return;
+      a->cancelar_ = true;
+      a->Espera();
+    }
+  } deshace{this};
   if (zip) {
     hiloZip_ = std::thread([this, carpetaZip] {
       try {
@@ -61,6 +70,7 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
       }
     });
   }
+  deshace.a = nullptr;
 }
 
 void Anticipo::Espera() {

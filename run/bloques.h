@@ -62,7 +62,8 @@ struct BloqueLineas {
 // enOrden(block) on a thread of its own; a block's memory is read into
 // again only once both the caller and it are done with it. What fails on
 // the threads reaches the caller: a read or the tag in the block after which
-// it failed, enOrden in EsperaEnOrden.
+// it failed, enOrden in EsperaEnOrden. A thread that cannot be started
+// stops those started and raises std::system_error.
 template <class R>
 class LineasEnParalelo {
  public:
@@ -81,8 +82,13 @@ class LineasEnParalelo {
     ranuras_.resize(static_cast<size_t>(2 * n));
     for (auto& r : ranuras_) r = std::make_unique<Ranura>();
     hilos_.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) hilos_.emplace_back([this] { Trabaja(); });
-    if (enOrden_) observador_ = std::thread([this] { Observa(); });
+    try {
+      for (int i = 0; i < n; ++i) hilos_.emplace_back([this] { Trabaja(); });
+      if (enOrden_) observador_ = std::thread([this] { Observa(); });
+    } catch (...) {
+      Detiene();
+      throw;
+    }
   }
 
   ~LineasEnParalelo() { Detiene(); }

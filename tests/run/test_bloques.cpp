@@ -8,6 +8,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/archivos.h"
@@ -16,6 +17,7 @@
 #include "run/bloques.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/falla_hilo.h"
 #include "tests/support/marca.h"
 
 namespace zev::test {
@@ -173,6 +175,25 @@ TEST(LineasEnParalelo, ElErrorDelLectorEnOrdenLlegaAlLlamador) {
   ::close(fd);
   EXPECT_EQ(vistos, 2);
   EXPECT_TRUE(llamador == texto);
+}
+
+// A thread that cannot be started, a worker or the in-order reader, while
+// others run: those stop, and the error reaches the caller.
+TEST(LineasEnParalelo, HiloQueNoArranca) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "f.txt", Texto(5000));
+  const CierraFd fd(::open((dir / "f.txt").c_str(), O_RDONLY));
+  ASSERT_GE(fd.fd, 0);
+  for (const int n : {2, 3}) {  // the second of two workers; the in-order reader after them
+    SCOPED_TRACE(n);
+    FallaHilo falla(n);
+    auto crea = [&] {
+      LineasEnParalelo<Nada> bloques(
+          fd.fd, LectorDirecto(), 2, [](const BloqueLineas&, Nada&) {}, 1000, nullptr, [](const BloqueLineas&) {});
+    };
+    EXPECT_THROW(crea(), std::system_error);
+    EXPECT_TRUE(falla.Fallo());
+  }
 }
 
 }  // namespace
