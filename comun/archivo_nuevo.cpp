@@ -44,7 +44,9 @@ int CreaOculto(const std::string& dir, mode_t modo, const LlamadasArchivo& llama
 
 }  // namespace
 
-int LlamadasArchivo::Abre(const char* ruta, int flags, mode_t modo) const { return ::open(ruta, flags, modo); }
+int LlamadasArchivo::Abre(const char* ruta, int flags, mode_t modo) const {
+  return ::open(ruta, flags, modo);
+}
 
 int LlamadasArchivo::Enlaza(int fd, const char* ruta) const {
   const std::string propio = "/proc/self/fd/" + std::to_string(fd);

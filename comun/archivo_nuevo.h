@@ -18,8 +18,8 @@ class LlamadasArchivo {
   // Gives the unnamed file `fd` the name `ruta` (linkat of /proc/self/fd).
   virtual int Enlaza(int fd, const char* ruta) const;
   virtual int Renombra(const char* de, const char* a) const;  // rename
-  virtual int Borra(const char* ruta) const;                   // unlink
-  virtual int Cierra(int fd) const;                            // close
+  virtual int Borra(const char* ruta) const;                  // unlink
+  virtual int Cierra(int fd) const;                           // close
 };
 const LlamadasArchivo& LlamadasDirectas();
 

@@ -36,7 +36,9 @@ const Lector& LectorDirecto() {
   return directo;
 }
 
-ssize_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde) { return LectorDirecto().LeeEn(fd, buf, n, desde); }
+ssize_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde) {
+  return LectorDirecto().LeeEn(fd, buf, n, desde);
+}
 
 CierraFd::~CierraFd() {
   if (fd >= 0) ::close(fd);

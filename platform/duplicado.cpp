@@ -343,8 +343,8 @@ class Salida {
 // read from its start through `lector`, adding its bytes to `marca`;
 // raises 5 when `*cancelar` turns true.
 template <class F>
-void RecorreLineas(int fd, const Lector& lector, const std::string& archivo, const std::atomic<bool>* cancelar,
-                   MarcaContenido& marca, F&& f) {
+void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
+                   const std::atomic<bool>* cancelar, MarcaContenido& marca, F&& f) {
   constexpr size_t kBloqueLectura = size_t{1} << 20;
   std::unique_ptr<char[]> bloque(new char[kBloqueLectura]);  // not zeroed: a small file touches little
   std::string pendiente;  // start of a line that continues in the next block

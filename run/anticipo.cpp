@@ -42,8 +42,8 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
         CierraFd fd(CreaSinNombre(carpetaZip));
         if (fd.fd < 0 || !SelloDe(archivo_.Fd(), selloZip_)) return;
         std::vector<Marca> marcas;
-        const EntradaNueva entrada{NombreDe(archivo_.Ruta()), archivo_.Fd(), {}, selloZip_,
-                                   &archivo_.LectorDe()};
+        const EntradaNueva entrada{
+            NombreDe(archivo_.Ruta()), archivo_.Fd(), {}, selloZip_, &archivo_.LectorDe()};
         if (!ZipEscribe(fd.fd, {entrada}, kNivelZip, &cancelar_, &marcas)) return;
         marcaZip_ = marcas[0];
         zip_ = std::move(fd);

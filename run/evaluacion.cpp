@@ -114,8 +114,9 @@ class Confirmacion {
     MarcaContenido marca;
     std::unique_ptr<char[]> buf(new char[kBloque]);  // not zeroed
     uint64_t faltan = bytes.value_or(UINT64_MAX);
+    const int fd = archivo.Fd();
     const Lector& lector = archivo.LectorDe();
-    const bool leido = RecorreArchivo(archivo.Fd(), lector, buf.get(), kBloque, 0, [&](const char* p, size_t n) {
+    const bool leido = RecorreArchivo(fd, lector, buf.get(), kBloque, 0, [&](const char* p, size_t n) {
       const size_t tomados = static_cast<size_t>(std::min<uint64_t>(n, faltan));
       marca.Agrega(p, tomados);
       faltan -= tomados;

@@ -32,8 +32,10 @@ void Escribe(const ArchivoNuevo& a, const std::string& bytes) {
 // The system calls of a file system that has no unnamed files, or that
 // links none, or whose close, rename or unlink fails with `falla`.
 struct Llamadas : LlamadasArchivo {
-  bool sinTmpfile = false;
-  bool sinEnlace = false;
+  explicit Llamadas(bool sinTmpfile = false, bool sinEnlace = false)
+      : sinTmpfile(sinTmpfile), sinEnlace(sinEnlace) {}
+  bool sinTmpfile;
+  bool sinEnlace;
   int fallaCierre = 0, fallaRenombre = 0, fallaBorrado = 0;  // errno; 0: the call works
 
   int Abre(const char* ruta, int flags, mode_t modo) const override {
@@ -156,9 +158,7 @@ TEST(ArchivoNuevo, SinArchivosSinNombre) {
       SCOPED_TRACE(std::string(c.nombre) + " " + nombre);
       DirTemporal dt;
       EscribeArchivo(dt / "viejo", "anterior");
-      Llamadas llamadas;
-      llamadas.sinTmpfile = c.sinTmpfile;
-      llamadas.sinEnlace = c.sinEnlace;
+      Llamadas llamadas(c.sinTmpfile, c.sinEnlace);
       ArchivoNuevo a(dt / nombre, llamadas);
       Escribe(a, std::string(300'000, 'x') + nombre);
       EXPECT_EQ(Ocultos(dt.Ruta()).size(), c.sinTmpfile ? 1u : 0u);
@@ -195,9 +195,7 @@ TEST(ArchivoNuevo, FalloAlPublicarNoDejaNada) {
       SCOPED_TRACE(c.nombre + (" " + nombre));
       DirTemporal dt;
       EscribeArchivo(dt / "viejo", "anterior");
-      Llamadas llamadas;
-      llamadas.sinTmpfile = c.sinTmpfile;
-      llamadas.sinEnlace = c.sinEnlace;
+      Llamadas llamadas(c.sinTmpfile, c.sinEnlace);
       {
         ArchivoNuevo a(dt / nombre, llamadas);
         Escribe(a, "a medias");
@@ -235,8 +233,7 @@ TEST(CreaSinNombre, NoSeVeEnLaCarpeta) {
 // name, nor left open, and what stays in the folder is empty.
 TEST(CreaSinNombre, SinArchivosSinNombre) {
   DirTemporal dt;
-  Llamadas llamadas;
-  llamadas.sinTmpfile = true;
+  Llamadas llamadas(true);
   {
     const CierraFd f(CreaSinNombre(dt.Ruta(), llamadas));
     ASSERT_GE(f.fd, 0);

@@ -222,8 +222,8 @@ TEST_F(Zip, LeeEnPiezasPorElLectorDeLaEntrada) {
   const CierraFd f(::open((dt / "a/f.txt").c_str(), O_RDONLY)), g(::open((dt / "a/g.txt").c_str(), O_RDONLY));
   const CierraFd zip(CreaSinNombre(dt.Ruta()));
   std::vector<Marca> marcas;
-  const bool hecho =
-      ZipEscribe(zip.fd, {{"f.txt", f.fd, {}, {}, &lector}, {"g.txt", g.fd, {}, {}, &lector}}, 3, nullptr, &marcas);
+  const bool hecho = ZipEscribe(zip.fd, {{"f.txt", f.fd, {}, {}, &lector}, {"g.txt", g.fd, {}, {}, &lector}},
+                                3, nullptr, &marcas);
   ASSERT_TRUE(hecho);
   EXPECT_EQ(lecturas, 4);  // three pieces and the end
   EscribeArchivo(dt / "p.zip", LeeDescriptor(zip.fd));

@@ -89,8 +89,8 @@ TEST(LineasEnParalelo, DetenidoAntesDelFin) {
   {
     LineasEnParalelo<Nada> bloques(
         fd, LectorDirecto(), 3,
-        [](const BloqueLineas&, Nada&) { std::this_thread::sleep_for(std::chrono::microseconds(100)); },
-        1000, &marca, [](const BloqueLineas&) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
+        [](const BloqueLineas&, Nada&) { std::this_thread::sleep_for(std::chrono::microseconds(100)); }, 1000,
+        &marca, [](const BloqueLineas&) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
     const BloqueLineas* b;
     Nada* r;
     ASSERT_TRUE(bloques.Siguiente(b, r));
@@ -159,7 +159,8 @@ TEST(LineasEnParalelo, ElErrorDelLectorEnOrdenLlegaAlLlamador) {
   std::string llamador;
   {
     LineasEnParalelo<Nada> bloques(
-        fd, LectorDirecto(), 2, [](const BloqueLineas&, Nada&) {}, 1000, nullptr, [&](const BloqueLineas&) {
+        fd, LectorDirecto(), 2, [](const BloqueLineas&, Nada&) {}, 1000, nullptr,
+        [&](const BloqueLineas&) {
           if (++vistos == 2) throw RuntimeError(5, "falla el lector en orden");
         });
     const BloqueLineas* b;
@@ -189,7 +190,8 @@ TEST(LineasEnParalelo, HiloQueNoArranca) {
     FallaHilo falla(n);
     auto crea = [&] {
       LineasEnParalelo<Nada> bloques(
-          fd.fd, LectorDirecto(), 2, [](const BloqueLineas&, Nada&) {}, 1000, nullptr, [](const BloqueLineas&) {});
+          fd.fd, LectorDirecto(), 2, [](const BloqueLineas&, Nada&) {}, 1000, nullptr,
+          [](const BloqueLineas&) {});
     };
     EXPECT_THROW(crea(), std::system_error);
     EXPECT_TRUE(falla.Fallo());
