@@ -549,7 +549,9 @@ TEST_P(TodaLectura, PasaPorElLectorDelRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lector, TodaLectura, ::testing::Values(CasoLector{false}, CasoLector{true}),
-                         [](const auto& info) { return std::string(info.param.alLado ? "AlLado" : "EnOrden"); });
+                         [](const auto& info) {
+                           return std::string(info.param.alLado ? "AlLado" : "EnOrden");
+                         });
 
 }  // namespace
 }  // namespace zev::test
