@@ -254,7 +254,8 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
     Marca leida;  // tag of what the check read
     try {
       if (!estado.anticipado || !estado.anticipado(columnas, listado, duplicados, leida))
-        duplicados = ValidaDuplicado(archivo.Fd(), p, p + "db", columnas, listado, env.dirPrograma, leida);
+        duplicados = ValidaDuplicado(archivo.Fd(), p, p + "db", columnas, listado, env.dirPrograma, leida,
+                                     {.lector = &archivo.LectorDe()});
       archivo.Prueba(leida);
     } catch (...) {
       EliminaArchivo(listado);
@@ -289,7 +290,7 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
   {
     // The program reads the run's own reading of the file, on its standard
     // input: what it checked is what the tag of the feeding names.
-    Alimentador alimenta(archivo.Fd(), entrada);
+    Alimentador alimenta(archivo.Fd(), entrada, archivo.LectorDe());
     try {
       codigo = EjecutaProceso({programa, "/dev/stdin", base, "1,2,4,5,6", salida}, true, alimenta.Lectura());
     } catch (const RuntimeError& e) {
@@ -372,8 +373,8 @@ std::string ValidaIntegridad(const Entorno& env, const ArchivoDe& archivoDe, con
     // what it checked is what the tags of the feeding name.
     Alimentador::Fin leidoPadre, leidoHijo;
     {
-      Alimentador alimentaPadre(padre.Fd(), padre.Ruta());
-      Alimentador alimentaHijo(hijo.Fd(), hijo.Ruta());
+      Alimentador alimentaPadre(padre.Fd(), padre.Ruta(), padre.LectorDe());
+      Alimentador alimentaHijo(hijo.Fd(), hijo.Ruta(), hijo.LectorDe());
       {
         EnDirectorio enPrograma(env.dirPrograma);
         estado.rovelink->RovCheckData(alimentaPadre.RutaLectura(), alimentaHijo.RutaLectura(), clavesPadre,

@@ -5,7 +5,8 @@
 
 namespace zev {
 
-ArchivoDelRun::ArchivoDelRun(std::string ruta) : ruta_(std::move(ruta)), fd_(AbreLectura(ruta_)) {}
+ArchivoDelRun::ArchivoDelRun(std::string ruta, const Lector& lector)
+    : ruta_(std::move(ruta)), fd_(AbreLectura(ruta_)), lector_(lector) {}
 
 void ArchivoDelRun::Fija(const Marca& leida) {
   if (!marca_) {
@@ -24,7 +25,7 @@ ArchivoDelRun& ArchivosDelRun::De(const std::string& ruta) {
   std::unique_ptr<ArchivoDelRun>& a = abiertos_[ruta];
   if (!a) {
     try {
-      a = std::make_unique<ArchivoDelRun>(ruta);
+      a = std::make_unique<ArchivoDelRun>(ruta, *lector_);
     } catch (...) {
       abiertos_.erase(ruta);
       throw;

@@ -1,8 +1,9 @@
 // The data files of an evaluation run, each opened once by its name: every
 // reading of a file (the record loop, the zip, the duplicate checks, the
 // external tools' feeding, the last confirmation) reads that one descriptor
-// from its start and never the name again, and is proven by its tag against
-// the first complete reading, which fixes the bytes the run stands on.
+// from its start, through the file's reader, and never the name again, and
+// is proven by its tag against the first complete reading, which fixes the
+// bytes the run stands on.
 #pragma once
 #include <map>
 #include <memory>
@@ -18,12 +19,14 @@ class ArchivoDelRun {
  public:
   // Opens `ruta` for reading: a file that cannot be opened raises its file
   // error naming it (53 missing, 76 missing folder, 75 a folder, ...).
-  explicit ArchivoDelRun(std::string ruta);
+  // Every reading of it goes through `lector`, which must outlive it.
+  explicit ArchivoDelRun(std::string ruta, const Lector& lector = LectorDirecto());
   ArchivoDelRun(const ArchivoDelRun&) = delete;
   ArchivoDelRun& operator=(const ArchivoDelRun&) = delete;
 
   const std::string& Ruta() const { return ruta_; }
   int Fd() const { return fd_.fd; }
+  const Lector& LectorDe() const { return lector_; }
 
   // A complete reading that may be the first of the file (the record
   // loop's, or an external check's of a file not read yet): the first fixes
@@ -38,6 +41,7 @@ class ArchivoDelRun {
  private:
   std::string ruta_;
   CierraFd fd_;
+  const Lector& lector_;
   std::optional<Marca> marca_;
 };
 
@@ -45,12 +49,16 @@ class ArchivoDelRun {
 // open until Cierra.
 class ArchivosDelRun {
  public:
+  // The reader of the files opened from now on (the direct one until set);
+  // it must outlive them.
+  void UsaLector(const Lector& lector) { lector_ = &lector; }
   ArchivoDelRun& De(const std::string& ruta);
   // The file of that path when the run opened it, else null.
   ArchivoDelRun* Abierto(const std::string& ruta);
   void Cierra() { abiertos_.clear(); }
 
  private:
+  const Lector* lector_ = &LectorDirecto();
   std::map<std::string, std::unique_ptr<ArchivoDelRun>> abiertos_;
 };
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -24,7 +25,8 @@ constexpr const char* kNoSeAlimenta = "No se pudo preparar la lectura del archiv
 
 }  // namespace
 
-Alimentador::Alimentador(int fd, std::string ruta) : fd_(fd), ruta_(std::move(ruta)) {
+Alimentador::Alimentador(int fd, std::string ruta, const Lector& lector)
+    : fd_(fd), ruta_(std::move(ruta)), lector_(lector) {
   int extremos[2];
   if (::pipe2(extremos, O_CLOEXEC) != 0) FallaArchivo(errno, ruta_, kNoSeAlimenta);
   lectura_ = extremos[0];
@@ -42,6 +44,9 @@ Alimentador::Alimentador(int fd, std::string ruta) : fd_(fd), ruta_(std::move(ru
   } catch (const std::system_error& e) {
     cierra();
     FallaArchivo(e.code().value(), ruta_, kNoSeAlimenta);
+  } catch (const std::bad_alloc&) {
+    cierra();
+    FallaArchivo(ENOMEM, ruta_, kNoSeAlimenta);
   } catch (...) {
     cierra();
     throw;
@@ -67,7 +72,7 @@ bool Alimentador::DeUnaVez() {
   if (cabe <= 0 || ::fstat(fd_, &st) != 0 || st.st_size >= cabe) return false;
   const size_t pedido = static_cast<size_t>(cabe) + 1;  // one more: the file may have grown
   std::unique_ptr<char[]> buf(new char[pedido]);  // not zeroed
-  const ssize_t n = LeeTodoEn(fd_, buf.get(), pedido, 0);
+  const ssize_t n = lector_.LeeEn(fd_, buf.get(), pedido, 0);
   if (n < 0 || n >= cabe) return false;
   MarcaContenido marca;
   marca.Agrega(buf.get(), static_cast<size_t>(n));
@@ -92,7 +97,7 @@ void Alimentador::Alimenta() {
     MarcaContenido marca;
     std::unique_ptr<char[]> buf(new char[kPieza]);  // not zeroed
     bool roto = false;
-    const bool leido = RecorreArchivo(fd_, buf.get(), kPieza, 0, [&](const char* p, size_t n) {
+    const bool leido = RecorreArchivo(fd_, lector_, buf.get(), kPieza, 0, [&](const char* p, size_t n) {
       while (n > 0) {
         const ssize_t w = ::write(escritura.fd, p, n);
         if (w < 0) {

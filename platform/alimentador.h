@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/archivos.h"
 #include "platform/cifrado.h"
 
 namespace zev {
@@ -13,12 +14,12 @@ namespace zev {
 class Alimentador {
  public:
   // Makes a pipe (close-on-exec at both ends) and starts a thread that reads
-  // `fd` from offset 0 to its end in large pieces through LeeTodoEn, tags
+  // `fd` from offset 0 to its end in large pieces through `lector`, tags
   // each piece and writes it to the pipe, then closes the write end; a file
   // that fits in the pipe is put in it here, with no thread. `fd`
   // stays open and its position untouched; `ruta` names it in errors. A pipe
   // or thread that cannot be made raises RuntimeError naming `ruta`.
-  Alimentador(int fd, std::string ruta);
+  Alimentador(int fd, std::string ruta, const Lector& lector = LectorDirecto());
   // As Termina, swallowing its errors.
   ~Alimentador();
   Alimentador(const Alimentador&) = delete;
@@ -46,6 +47,7 @@ class Alimentador {
 
   const int fd_;
   const std::string ruta_;
+  const Lector& lector_;
   int lectura_ = -1;
   int escritura_ = -1;  // owned by the thread once it runs
   std::thread hilo_;

@@ -1,13 +1,14 @@
-// Low-level file helpers shared by the stand-ins: reads through the test
-// read seam, files that take their name only when complete, and unnamed
-// scratch files.
+// Low-level file helpers shared by the stand-ins: the reader every reading
+// of a data file of the run goes through, files that take their name only
+// when complete, and unnamed scratch files.
 #pragma once
 #include <sys/types.h>
 
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <string>
+
+#include "comun/archivo_nuevo.h"
 
 namespace zev {
 
@@ -28,34 +29,38 @@ struct CierraFd {
   }
 };
 
-// Reads up to n bytes from offset `desde`, leaving the file position as it
-// was; fewer only at the end of the file. -1 on error.
+// How a file is read. Every reading of a data file of the run goes through
+// the reader of that file, handed in with its descriptor; a test hands in
+// one that changes the file at a chosen read.
+class Lector {
+ public:
+  virtual ~Lector() = default;
+  // Reads up to n bytes of `fd` from offset `desde`, leaving the file
+  // position as it was; fewer only at the end of the file. -1 with errno on
+  // error (EINTR is retried).
+  virtual ssize_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const = 0;
+};
+
+// The reader that reads the file itself (pread).
+const Lector& LectorDirecto();
+
+// LectorDirecto's reading: for files that are not data files of the run.
 ssize_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde);
 
-// Called with the descriptor before every read of LeeTodoEn, on the thread
-// that reads; null removes it. Tests change a file at a chosen read through
-// it.
-void FijaGanchoLectura(std::function<void(int fd)> gancho);
-
-// Reads `fd` from offset `desde` to its end through LeeTodoEn, up to `n`
+// Reads `fd` from offset `desde` to its end through `lector`, up to `n`
 // bytes at a time into `buf`, and calls f(buf, bytes) for each piece read
 // (not for the final empty read); f returning false stops the reading.
 // False on a read error (errno set), true otherwise.
 template <class F>
-bool RecorreArchivo(int fd, char* buf, size_t n, uint64_t desde, F&& f) {
+bool RecorreArchivo(int fd, const Lector& lector, char* buf, size_t n, uint64_t desde, F&& f) {
   for (;;) {
-    const ssize_t r = LeeTodoEn(fd, buf, n, desde);
+    const ssize_t r = lector.LeeEn(fd, buf, n, desde);
     if (r < 0) return false;
     if (r == 0 || !f(static_cast<const char*>(buf), static_cast<size_t>(r))) return true;
     desde += static_cast<uint64_t>(r);
   }
 }
 
-// Writes all n bytes; false on error.
-bool EscribeTodo(int fd, const void* buf, size_t n);
-
-// Folder of a path: "." when it has none, "/" for a file at the root.
-std::string CarpetaDe(const std::string& ruta);
 // The text after the last "/" of a path.
 std::string NombreDe(const std::string& ruta);
 
@@ -68,39 +73,12 @@ struct SelloArchivo {
 // The seal of an open file (fstat); false, with errno set, on failure.
 bool SelloDe(int fd, SelloArchivo& s);
 
-// A new read-write file without a name in `dir`, gone when it is closed or
-// the process ends: O_TMPFILE, or where the file system has none a hidden
-// file made with O_EXCL and unlinked at once. -1 with errno on failure.
-int CreaSinNombre(const std::string& dir);
-// The same in memory (memfd), for small files: no folder holds it and its
-// closing costs no file system work. -1 with errno on failure.
+// CarpetaDe, EscribeTodo, CreaSinNombre and ArchivoNuevo are in
+// comun/archivo_nuevo.h.
+
+// A new read-write file without a name, in memory (memfd), for small files:
+// no folder holds it and its closing costs no file system work. -1 with
+// errno on failure.
 int CreaEnMemoria();
-
-// A file being written that takes its name only when complete. It is made
-// without a name in the folder of `destino` (O_TMPFILE), or where that is
-// not possible under a hidden name there; until Publica nothing is seen at
-// `destino`, and a process killed meanwhile leaves nothing (with O_TMPFILE).
-class ArchivoNuevo {
- public:
-  explicit ArchivoNuevo(std::string destino);
-  // Discards the file unless it was published.
-  ~ArchivoNuevo();
-  ArchivoNuevo(const ArchivoNuevo&) = delete;
-  ArchivoNuevo& operator=(const ArchivoNuevo&) = delete;
-
-  int Fd() const { return fd_; }        // -1 when it could not be made
-  int Error() const { return error_; }  // errno of the failure, 0 if none
-
-  // Closes the file and gives it the name `destino`, replacing a file of
-  // that name. False, with Error() set and nothing left, on failure.
-  bool Publica();
-
- private:
-  void Descarta();
-  std::string destino_;
-  std::string oculto_;  // the hidden name, when it has one
-  int fd_ = -1;
-  int error_ = 0;
-};
 
 }  // namespace zev

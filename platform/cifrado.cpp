@@ -181,7 +181,7 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
   std::unique_ptr<char[]> ent(new char[kBloque]);
   std::unique_ptr<unsigned char[]> sal(new unsigned char[kBloque + kLongIv]);
   bool ok = !cifra || escribe(iv, kLongIv);
-  if (ok && !RecorreArchivo(entrada, ent.get(), kBloque, desde, [&](const char* p, size_t n) {
+  if (ok && !RecorreArchivo(entrada, LectorDirecto(), ent.get(), kBloque, desde, [&](const char* p, size_t n) {
         int m = 0;
         ok = EVP_CipherUpdate(ctx.get(), sal.get(), &m, reinterpret_cast<const unsigned char*>(p),
                               static_cast<int>(n)) == 1 &&
@@ -268,7 +268,7 @@ int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest) {
   if (fd.fd < 0) return 1;
   Sha1 sha;
   std::unique_ptr<char[]> buf(new char[kBloque]);  // not zeroed
-  if (!RecorreArchivo(fd.fd, buf.get(), kBloque, 0, [&](const char* p, size_t n) {
+  if (!RecorreArchivo(fd.fd, LectorDirecto(), buf.get(), kBloque, 0, [&](const char* p, size_t n) {
         sha.Agrega(p, n);
         return true;
       }))

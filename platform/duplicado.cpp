@@ -83,8 +83,8 @@ class Clave {
 };
 
 // Bytes read at `off` into buf, up to n; fewer only at the end of the file.
-size_t LeeEn(int fd, char* buf, size_t n, uint64_t off) {
-  const ssize_t r = LeeTodoEn(fd, buf, n, off);
+size_t LeeEn(int fd, char* buf, size_t n, uint64_t off, const Lector& lector = LectorDirecto()) {
+  const ssize_t r = lector.LeeEn(fd, buf, n, off);
   if (r < 0) RaiseErrno(errno);
   return static_cast<size_t>(r);
 }
@@ -99,21 +99,21 @@ std::string_view SinFin(std::string_view linea) {
 // Lines of the input read again by offset, through a window of the file.
 class RelectorLineas {
  public:
-  RelectorLineas(int fd, size_t ventana) : fd_(fd), buf_(ventana) {}
+  RelectorLineas(int fd, const Lector& lector, size_t ventana) : fd_(fd), lector_(lector), buf_(ventana) {}
 
   // The line starting at `off` with its end as read; valid until the next call.
   std::string_view Linea(uint64_t off) {
     std::string_view linea;
     if (off >= ini_ && off - ini_ < len_ && EnVentana(off, linea)) return linea;
     ini_ = off;
-    len_ = LeeEn(fd_, buf_.data(), buf_.size(), off);
+    len_ = LeeEn(fd_, buf_.data(), buf_.size(), off, lector_);
     if (EnVentana(off, linea)) return linea;
     // Longer than the window: read on in growing pieces.
     largo_.assign(buf_.data(), len_);
     for (uint64_t pos = off + len_;;) {
       const size_t antes = largo_.size();
       largo_.resize(2 * antes);
-      const size_t r = LeeEn(fd_, largo_.data() + antes, antes, pos);
+      const size_t r = LeeEn(fd_, largo_.data() + antes, antes, pos, lector_);
       const void* nl = std::memchr(largo_.data() + antes, '\n', r);
       largo_.resize(
           antes + (nl ? static_cast<size_t>(static_cast<const char*>(nl) - (largo_.data() + antes)) + 1 : r));
@@ -138,6 +138,7 @@ class RelectorLineas {
   }
 
   int fd_;
+  const Lector& lector_;
   std::vector<char> buf_;
   uint64_t ini_ = 0;
   size_t len_ = 0;
@@ -339,11 +340,11 @@ class Salida {
 };
 
 // Calls f(line with its end as read, offset) for every line of the file,
-// read from its start through LeeTodoEn, adding its bytes to `marca`;
+// read from its start through `lector`, adding its bytes to `marca`;
 // raises 5 when `*cancelar` turns true.
 template <class F>
-void RecorreLineas(int fd, const std::string& archivo, const std::atomic<bool>* cancelar, MarcaContenido& marca,
-                   F&& f) {
+void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
+                   const std::atomic<bool>* cancelar, MarcaContenido& marca, F&& f) {
   constexpr size_t kBloqueLectura = size_t{1} << 20;
   std::unique_ptr<char[]> bloque(new char[kBloqueLectura]);  // not zeroed: a small file touches little
   std::string pendiente;  // start of a line that continues in the next block
@@ -354,7 +355,7 @@ void RecorreLineas(int fd, const std::string& archivo, const std::atomic<bool>* 
       throw RuntimeError(5, "La verificación de duplicados se detuvo");
   };
   cancelado();
-  const bool leido = RecorreArchivo(fd, bloque.get(), kBloqueLectura, 0, [&](const char* p, size_t r) {
+  const bool leido = RecorreArchivo(fd, lector, bloque.get(), kBloqueLectura, 0, [&](const char* p, size_t r) {
     marca.Agrega(p, r);
     const std::string_view datos(p, r);
     size_t ini = 0;
@@ -408,6 +409,7 @@ int32_t Comprueba(int fd, const std::string& archivo, const std::string& reporte
 
   uint64_t (*const hash)(std::string_view) = opciones.hash ? opciones.hash : HashEstandar;
   const size_t memoria = opciones.memoria;
+  const Lector& lector = opciones.lector != nullptr ? *opciones.lector : LectorDirecto();
   OrdenExterno<uint64_t> reportadas(dirTemporal, memoria / 8);
   // Lines read again are checked by content: a line read for its key must
   // still have a key of the hash it had in the full reading, and the lines
@@ -423,14 +425,14 @@ int32_t Comprueba(int fd, const std::string& archivo, const std::string& reporte
     std::optional<OrdenExterno<Par>> pares(std::in_place, dirTemporal, memoria / 2);
     std::string bufClave, bufRef;
     MarcaContenido marca;
-    RecorreLineas(fd, archivo, opciones.cancelar, marca, [&](std::string_view linea, uint64_t off) {
+    RecorreLineas(fd, lector, archivo, opciones.cancelar, marca, [&](std::string_view linea, uint64_t off) {
       const std::string_view texto = SinFin(linea);
       if (!texto.empty()) pares->Agrega(Par{hash(clave.De(texto, bufClave)), off, halladas.De(off, linea)});
     });
     marcaLeida = marca.Final();
 
-    RelectorLineas lineas(fd, size_t{64} << 10);
-    RelectorLineas refs(fd, 4096);
+    RelectorLineas lineas(fd, lector, size_t{64} << 10);
+    RelectorLineas refs(fd, lector, 4096);
     while (pares) {
       OrdenExterno<Candidato> candidatos(dirTemporal, memoria / 4);
       bool hay = false;
@@ -477,12 +479,12 @@ int32_t Comprueba(int fd, const std::string& archivo, const std::string& reporte
   // The repeated lines in file order, read again. A report of a reading
   // that failed or changed claims nothing: it is emptied (as far as a
   // report that is not a regular file can be).
-  RelectorLineas lector(fd, size_t{64} << 10);
+  RelectorLineas relector(fd, lector, size_t{64} << 10);
   Salida salida(out.fd, reporte);
   SumaDeLineas escritas = SumaDeLineas::Vacia(halladas);
   try {
     reportadas.Recorre([&](uint64_t off) {
-      const std::string_view linea = lector.Linea(off);
+      const std::string_view linea = relector.Linea(off);
       escritas.Agrega(off, linea);
       salida.Escribe(linea);
     });

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/archivos.h"
 #include "platform/cifrado.h"
 
 namespace zev {
@@ -22,9 +23,11 @@ struct OpcionesDuplicado {
   // When it turns true while the file is read, the check stops with
   // run-time error 5 (the report left empty).
   const std::atomic<bool>* cancelar = nullptr;
+  // How the file under check is read; null reads it directly.
+  const Lector* lector = nullptr;
 };
 
-// Reads the open file `fd` from its start through LeeTodoEn (its file
+// Reads the open file `fd` from its start through `opciones.lector` (its file
 // position is neither used nor changed) line by line (LF or CR LF ends a
 // line; a last line without an end counts) and writes to `reporte` every
 // line whose key an earlier line already had, exactly as read (line end

@@ -1,8 +1,10 @@
 // The seams every part of the program reaches through: the program
-// directory, the clock and the user-interface services.
+// directory, the clock, the user-interface services and the reader of the
+// run's data files.
 #pragma once
 #include <string>
 
+#include "platform/archivos.h"
 #include "platform/reloj.h"
 #include "platform/ui.h"
 
@@ -23,10 +25,13 @@ struct Entorno {
   std::string dirPrograma;  // no trailing "/"
   ServiciosUI* ui = nullptr;
   const Reloj* reloj = nullptr;
+  const Lector* lector = nullptr;
 
   std::string Ruta(const std::string& nombre) const { return UneRuta(dirPrograma, nombre); }
   // The injected clock, or the system clock when none was set.
   const Reloj& RelojActivo() const;
+  // The injected reader of the run's data files, or the direct one.
+  const Lector& LectorActivo() const { return lector != nullptr ? *lector : LectorDirecto(); }
 };
 
 }  // namespace zev

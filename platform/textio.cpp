@@ -48,10 +48,11 @@ int AbreLectura(const std::string& ruta) {
 
 // ---- LectorLineas ----
 
-LectorLineas::LectorLineas(const std::string& ruta) : fd_(AbreLectura(ruta)), propio_(true), ruta_(ruta) {}
+LectorLineas::LectorLineas(const std::string& ruta)
+    : fd_(AbreLectura(ruta)), lector_(&LectorDirecto()), propio_(true), ruta_(ruta) {}
 
-LectorLineas::LectorLineas(int fd, std::string ruta, ResumenEnCurso* resumen)
-    : fd_(fd), ruta_(std::move(ruta)), resumen_(resumen) {}
+LectorLineas::LectorLineas(int fd, std::string ruta, ResumenEnCurso* resumen, const Lector& lector)
+    : fd_(fd), lector_(&lector), ruta_(std::move(ruta)), resumen_(resumen) {}
 
 LectorLineas::~LectorLineas() {
   if (propio_) ::close(fd_);
@@ -68,7 +69,7 @@ bool LectorLineas::Llenar() {
   // Keep the read at least one block, and grow with long lines.
   size_t pedir = antes < kBloque ? kBloque : antes;
   buf_.resize(antes + pedir);
-  const ssize_t leidos = LeeTodoEn(fd_, buf_.data() + antes, pedir, leido_);
+  const ssize_t leidos = lector_->LeeEn(fd_, buf_.data() + antes, pedir, leido_);
   if (leidos < 0) {
     const int err = errno;
     buf_.resize(antes);
@@ -245,7 +246,7 @@ std::string LeeArchivoCompleto(const std::string& ruta) {
   struct stat st;
   if (::fstat(f.fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   char buf[64 * 1024];
-  if (!RecorreArchivo(f.fd, buf, sizeof buf, 0, [&](const char* p, size_t n) {
+  if (!RecorreArchivo(f.fd, LectorDirecto(), buf, sizeof buf, 0, [&](const char* p, size_t n) {
         out.append(p, n);
         return true;
       }))

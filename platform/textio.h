@@ -21,17 +21,19 @@ int AbreLectura(const std::string& ruta);
 
 // Reads a file line by line. LF or CR LF ends a line; a last line without an
 // end still counts; a lone CR stays in the line. Buffered: suited to files of
-// millions of lines; reads go through LeeTodoEn at an offset of the
+// millions of lines; reads go through a Lector at an offset of the
 // reader's own.
 class LectorLineas {
  public:
   // The file at `ruta`, opened as AbreLectura opens it and closed with the
   // reader.
   explicit LectorLineas(const std::string& ruta);
-  // The open file `fd` from its start; its file position is neither used
-  // nor changed, and it is not closed here. `ruta` names it in errors. With
-  // `resumen`, every byte read is added to it, in file order.
-  LectorLineas(int fd, std::string ruta, ResumenEnCurso* resumen = nullptr);
+  // The open file `fd` from its start, read through `lector`; its file
+  // position is neither used nor changed, and it is not closed here. `ruta`
+  // names it in errors. With `resumen`, every byte read is added to it, in
+  // file order.
+  LectorLineas(int fd, std::string ruta, ResumenEnCurso* resumen = nullptr,
+               const Lector& lector = LectorDirecto());
   ~LectorLineas();
   LectorLineas(const LectorLineas&) = delete;
   LectorLineas& operator=(const LectorLineas&) = delete;
@@ -47,6 +49,7 @@ class LectorLineas {
  private:
   bool Llenar();
   int fd_ = -1;
+  const Lector* lector_;
   bool propio_ = false;  // opened here
   std::string ruta_;
   ResumenEnCurso* resumen_ = nullptr;

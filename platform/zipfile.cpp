@@ -1,8 +1,8 @@
 // Zip create and flat extract on libzip.
 //
 // ZipEscribe hands libzip a write source of its own on the destination
-// descriptor and entry sources of its own that read open files through the
-// read seam, tagging what goes in. ZipCrea writes the archive as an
+// descriptor and entry sources of its own that read open files through
+// their readers, tagging what goes in. ZipCrea writes the archive as an
 // ArchivoNuevo, so an existing archive of the same name stays intact when
 // the new one cannot be written. ZipExtraePlano writes each entry as an
 // ArchivoNuevo inside the destination, so a link already at the target is
@@ -113,7 +113,7 @@ class Fuente {
   std::exception_ptr* const excepcion_;
 };
 
-// The bytes of one entry: an open file read through LeeTodoEn in large
+// The bytes of one entry: an open file read through its reader in large
 // pieces, or bytes in memory; tagged as they go to the archive, stamped
 // with the time, size and Unix attributes a plain file source gives a file.
 class FuenteZip : public Fuente {
@@ -187,7 +187,8 @@ class FuenteZip : public Fuente {
   void Llena() {
     size_t n;
     if (e_.fd >= 0) {
-      const ssize_t r = LeeTodoEn(e_.fd, buf_.get(), kPieza, leido_);
+      const Lector& lector = e_.lector != nullptr ? *e_.lector : LectorDirecto();
+      const ssize_t r = lector.LeeEn(e_.fd, buf_.get(), kPieza, leido_);
       if (r < 0) {
         zip_error_set(&error_, ZIP_ER_READ, errno);
         return;

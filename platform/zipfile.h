@@ -11,14 +11,16 @@
 namespace zev {
 
 // One entry of a new archive, named `nombre`: the bytes of the open file
-// `fd` (read from its start through LeeTodoEn, its position untouched) or,
-// when `fd` < 0, the bytes in memory `bytes`. It carries the time and mode of
-// `sello`, as an entry made from a file carries that file's.
+// `fd` (read from its start through `lector`, the direct one when null, its
+// position untouched) or, when `fd` < 0, the bytes in memory `bytes`. It
+// carries the time and mode of `sello`, as an entry made from a file carries
+// that file's.
 struct EntradaNueva {
   std::string nombre;
   int fd = -1;
   std::string_view bytes;
   SelloArchivo sello;
+  const Lector* lector = nullptr;
 };
 
 // Writes a new archive into `destino` (an open, empty, read-write

@@ -46,7 +46,7 @@ std::unique_ptr<ArchivoNuevo> CopiaSinNombre(const std::string& origen, const st
   std::unique_ptr<char[]> bloque(new char[kBloqueCopia]);
   int errEscritura = 0;
   const bool leido =
-      RecorreArchivo(entrada, bloque.get(), kBloqueCopia, 0, [&](const char* p, size_t n) {
+      RecorreArchivo(entrada, LectorDirecto(), bloque.get(), kBloqueCopia, 0, [&](const char* p, size_t n) {
         if (EscribeTodo(salida->Fd(), p, n)) return true;
         errEscritura = errno;
         return false;

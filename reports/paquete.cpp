@@ -115,6 +115,7 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
     tamano += e.bytes.size();
     if (c.archivo != nullptr) {
       e.fd = c.archivo->Fd();
+      e.lector = &c.archivo->LectorDe();
       struct stat st {};
       if (!SelloDe(e.fd, e.sello) || ::fstat(e.fd, &st) != 0)
         Falla(NumeroErrorArchivo(errno, lista[i]),

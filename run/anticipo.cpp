@@ -27,13 +27,23 @@ std::string NombreOculto(const char* extension) {
 Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& carpetaZip, int32_t columnas,
                    const std::string& dirPrograma)
     : archivo_(archivo) {
+  // A thread that cannot be started stops the one started before it.
+  struct Deshace {
+    Anticipo* a;
+    ~Deshace() {
+      if (a == nullptr) return;
+      a->cancelar_ = true;
+      a->Espera();
+    }
+  } deshace{this};
   if (zip) {
     hiloZip_ = std::thread([this, carpetaZip] {
       try {
         CierraFd fd(CreaSinNombre(carpetaZip));
         if (fd.fd < 0 || !SelloDe(archivo_.Fd(), selloZip_)) return;
         std::vector<Marca> marcas;
-        const EntradaNueva entrada{NombreDe(archivo_.Ruta()), archivo_.Fd(), {}, selloZip_};
+        const EntradaNueva entrada{
+            NombreDe(archivo_.Ruta()), archivo_.Fd(), {}, selloZip_, &archivo_.LectorDe()};
         if (!ZipEscribe(fd.fd, {entrada}, kNivelZip, &cancelar_, &marcas)) return;
         marcaZip_ = marcas[0];
         zip_ = std::move(fd);
@@ -50,6 +60,7 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
       try {
         OpcionesDuplicado o;
         o.cancelar = &cancelar_;
+        o.lector = &archivo_.LectorDe();
         const std::string& ruta = archivo_.Ruta();
         duplicados_ = ValidaDuplicado(archivo_.Fd(), ruta, ruta + "db", columnas_, reporte_, dirPrograma,
                                       marcaDuplicados_, o);
@@ -59,6 +70,7 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
       }
     });
   }
+  deshace.a = nullptr;
 }
 
 void Anticipo::Espera() {

@@ -53,7 +53,7 @@ struct BloqueLineas {
 };
 
 // Reads an open file descriptor from its start (at an offset of its own,
-// through LeeTodoEn) block by block on `hilos` threads, each calling
+// through `lector`) block by block on `hilos` threads, each calling
 // trabajo(block, its result) on the blocks it read; Siguiente hands the
 // blocks and their results to the caller in file order. At most a fixed
 // number of blocks are in memory at once. `trabajo` must not throw. With
@@ -62,16 +62,18 @@ struct BloqueLineas {
 // enOrden(block) on a thread of its own; a block's memory is read into
 // again only once both the caller and it are done with it. What fails on
 // the threads reaches the caller: a read or the tag in the block after which
-// it failed, enOrden in EsperaEnOrden.
+// it failed, enOrden in EsperaEnOrden. A thread that cannot be started
+// stops those started and raises std::system_error.
 template <class R>
 class LineasEnParalelo {
  public:
   using Trabajo = std::function<void(const BloqueLineas&, R&)>;
   using EnOrden = std::function<void(const BloqueLineas&)>;
 
-  LineasEnParalelo(int fd, int hilos, Trabajo trabajo, size_t tamanoBloque, MarcaContenido* marca = nullptr,
-                   EnOrden enOrden = nullptr)
+  LineasEnParalelo(int fd, const Lector& lector, int hilos, Trabajo trabajo, size_t tamanoBloque,
+                   MarcaContenido* marca = nullptr, EnOrden enOrden = nullptr)
       : fd_(fd),
+        lector_(lector),
         tamano_(tamanoBloque),
         trabajo_(std::move(trabajo)),
         marca_(marca),
@@ -80,8 +82,13 @@ class LineasEnParalelo {
     ranuras_.resize(static_cast<size_t>(2 * n));
     for (auto& r : ranuras_) r = std::make_unique<Ranura>();
     hilos_.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) hilos_.emplace_back([this] { Trabaja(); });
-    if (enOrden_) observador_ = std::thread([this] { Observa(); });
+    try {
+      for (int i = 0; i < n; ++i) hilos_.emplace_back([this] { Trabaja(); });
+      if (enOrden_) observador_ = std::thread([this] { Observa(); });
+    } catch (...) {
+      Detiene();
+      throw;
+    }
   }
 
   ~LineasEnParalelo() { Detiene(); }
@@ -222,7 +229,7 @@ class LineasEnParalelo {
     while (!eof_) {
       const size_t antes = b.texto.size();
       b.texto.resize(antes + tamano_);
-      const ssize_t n = LeeTodoEn(fd_, b.texto.data() + antes, tamano_, desde_);
+      const ssize_t n = lector_.LeeEn(fd_, b.texto.data() + antes, tamano_, desde_);
       try {
         if (n < 0) RaiseErrno(errno);
         if (n > 0 && marca_ != nullptr) marca_->Agrega(b.texto.data() + antes, static_cast<size_t>(n));
@@ -256,6 +263,7 @@ class LineasEnParalelo {
   }
 
   const int fd_;
+  const Lector& lector_;
   const size_t tamano_;
   Trabajo trabajo_;
   MarcaContenido* const marca_;  // fed under m_

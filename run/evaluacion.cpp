@@ -114,7 +114,9 @@ class Confirmacion {
     MarcaContenido marca;
     std::unique_ptr<char[]> buf(new char[kBloque]);  // not zeroed
     uint64_t faltan = bytes.value_or(UINT64_MAX);
-    const bool leido = RecorreArchivo(archivo.Fd(), buf.get(), kBloque, 0, [&](const char* p, size_t n) {
+    const int fd = archivo.Fd();
+    const Lector& lector = archivo.LectorDe();
+    const bool leido = RecorreArchivo(fd, lector, buf.get(), kBloque, 0, [&](const char* p, size_t n) {
       const size_t tomados = static_cast<size_t>(std::min<uint64_t>(n, faltan));
       marca.Agrega(p, tomados);
       faltan -= tomados;
@@ -257,6 +259,7 @@ void Evaluacion::cmdsiguiente_Click() {
   contexto_.emplace(ContextoValidador{sesion_, aTipoParametro_, tablas_, {}, {}, &env_.RelojActivo()});
   e_.fin = EstadoEvaluacion::Fin::Detenida;
   archivos_.Cierra();
+  archivos_.UsaLector(env_.LectorActivo());
   leidos_ = {};
   Verificaciones().NuevaEjecucion(archivos_);
 

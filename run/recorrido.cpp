@@ -304,7 +304,7 @@ void Evaluacion::RecorreLineas(Archivo& a) {
 
   // What identifies the bytes the checks read, which the package must hold.
   ResumenEnCurso resumen;
-  LectorLineas lector(a.archivo->Fd(), a.ruta, &resumen);
+  LectorLineas lector(a.archivo->Fd(), a.ruta, &resumen, a.archivo->LectorDe());
   e_.lLinea = 0;
   if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr)) return;
 
@@ -374,7 +374,7 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
   MarcaContenido marca;
   Sha1 sha;
   LineasEnParalelo<Resultado> bloques(
-      fd, hilos,
+      fd, a.archivo->LectorDe(), hilos,
       [&](const BloqueLineas& b, Resultado& r) {
         r.Vacia();
         int16_t iCampo = Resultado::kSinCambio;

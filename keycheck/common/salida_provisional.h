@@ -4,22 +4,17 @@
 #pragma once
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "comun/archivo_nuevo.h"
+
 namespace zev::keycheck {
 
-// An output written under a temporary identity in its own folder and given
-// its name by Publica. An unnamed file (O_TMPFILE) needs no removal,
-// whatever ends the process; where the file system has none, a hidden named
-// one (".<name>.<hex digits>" beside the output) is removed on every way out
-// that runs code.
-//
-// A folder that takes no new file (read-only, or no write permission) but
-// holds a writable earlier output of that name: that file is written in
-// place instead, emptied as it is opened, as outputs were written before
-// they had a provisional name. There a failed run leaves it empty and a
-// killed one leaves what was written so far: the exit code tells.
+// An output written as an ArchivoNuevo in its own folder and given its name
+// by Publica, through a stdio stream. A folder that takes no new file
+// (read-only, no write permission) has no output: Crea fails.
 class SalidaProvisional {
  public:
   explicit SalidaProvisional(std::string salida);
@@ -36,24 +31,16 @@ class SalidaProvisional {
   // Writes out what is buffered and gives the file the output's name,
   // replacing a file that took the name since the start unless it is one of
   // `intocables`. False when the file cannot be written or named: then
-  // nothing of it is left (written in place: the file is emptied).
+  // nothing of it is left.
   bool Publica(std::initializer_list<std::string_view> intocables = {});
 
   // Drops the file unless it has been published.
   void Descarta();
 
  private:
-  enum class Modo { kNinguno, kSinNombre, kOculto, kEnSuLugar };
-
-  bool Cierra();
-  std::string Carpeta() const;
-  std::string NombreOculto() const;
-  bool Enlaza(std::initializer_list<std::string_view> intocables);
-
   std::string salida_;
-  std::string oculto_;  // the hidden named file (kOculto)
-  Modo modo_ = Modo::kNinguno;
-  std::FILE* f_ = nullptr;
+  std::optional<ArchivoNuevo> archivo_;
+  std::FILE* f_ = nullptr;  // on a descriptor of its own, of archivo_'s file
 };
 
 // Removes an earlier output so that it cannot outlive a run that fails;

@@ -10,9 +10,10 @@
 // temporary runs). Prints "Dup=n" and ends with n (capped at 254), or with -1
 // when the run cannot be done, and then leaves no output file, so that a
 // failed run never reads as "no duplicates" nor as an earlier run's answer
-// (in a folder that takes no new file, the earlier output is emptied and
-// written in place). The output gets its name only when it is complete, so a
-// run that is killed leaves none either; a failed run leaves no database.
+// (in a folder that takes no new file, where no output can be made, the
+// earlier output is emptied and the run fails). The output gets its name only
+// when it is complete, so a run that is killed leaves none either; a failed
+// run leaves no database.
 //
 // Memory: the whole process stays within the sort budget (PresupuestoOrden),
 // its sixteenth for the repeated lines, and a fixed base of 14 MB: the

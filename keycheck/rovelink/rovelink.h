@@ -18,9 +18,9 @@
 // Result: the number of failed checks, 0 to 2. Both reports are written
 // (empty when their check passed), each named only when complete; reports
 // of an earlier call are removed first, so a call that is killed leaves
-// none (in a folder that takes no new file they are emptied and written in
-// place). When both report paths name one file, it holds the parents
-// without child. When the check cannot be made at all (an input that
+// none (in a folder that takes no new file they are emptied, and no report
+// can be written there). When both report paths name one file, it holds the
+// parents without child. When the check cannot be made at all (an input that
 // cannot be read, a key list naming no column or holding another
 // character, a database or temporary file failure) the result is 2 and
 // neither report exists afterwards, nor any of the databases or a file

@@ -22,6 +22,7 @@
 #include "platform/errors.h"
 #include "platform/vb.h"
 #include "platform/zipfile.h"
+#include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/marca.h"
@@ -115,10 +116,10 @@ class DuplicadosTest : public ::testing::Test {
       fs::copy_file(e.path(), Origen(e.path().filename().string()));
   }
 
-  // The file as the run holds it: open, its bytes fixed by the record
-  // loop's reading (here, as they are now).
-  std::unique_ptr<ArchivoDelRun> Leido(const std::string& nombre) {
-    auto a = std::make_unique<ArchivoDelRun>(Origen(nombre));
+  // The file as the run holds it: open, read through `lector`, its bytes
+  // fixed by the record loop's reading (here, as they are now).
+  std::unique_ptr<ArchivoDelRun> Leido(const std::string& nombre, const Lector& lector = LectorDirecto()) {
+    auto a = std::make_unique<ArchivoDelRun>(Origen(nombre), lector);
     a->Fija(test::MarcaDeArchivo(Origen(nombre)));
     return a;
   }
@@ -474,13 +475,12 @@ TEST_F(DuplicadosTest, CoaCambioDeshechoDespuesDeLaLectura) {
   const std::string original = "r|01|F001|x|1|2024|a|z\r\nr|01|F001|y|1|2024|a|z\r\n";
   const std::string sinRepetida = "r|01|F001|x|1|2024|a|z\r\nr|01|F001|y|1|2024|b|z\r\n";
   EscribeArchivo(Origen(nombre), original);
-  const std::unique_ptr<ArchivoDelRun> archivo = Leido(nombre);
   int lecturas = 0;
-  FijaGanchoLectura([&](int fd) {
-    if (fd == archivo->Fd() && ++lecturas == 1) EscribeArchivo(Origen(nombre), sinRepetida);
+  const test::LectorVigilado lector([&](int) {
+    if (++lecturas == 1) EscribeArchivo(Origen(nombre), sinRepetida);
   });
+  const std::unique_ptr<ArchivoDelRun> archivo = Leido(nombre, lector);
   const RuntimeError e = ErrorDe([&] { VerificaDuplicadosCOA(env_, sesion_, *archivo, nombre, estado_); });
-  FijaGanchoLectura(nullptr);
   EscribeArchivo(Origen(nombre), original);
   EXPECT_GE(lecturas, 1);
   EXPECT_EQ(e.Number(), 75) << e.what();

@@ -554,8 +554,9 @@ INSTANTIATE_TEST_SUITE_P(Presupuestos, DqvexeRelectura, ::testing::Values(kRepar
 // ------------------------------------------- a folder that takes no new file
 
 // The output's folder takes no new file but holds a writable output of an
-// earlier run: the output is written there in place, and a run that fails,
-// however early, leaves it empty, never with the earlier run's answer.
+// earlier run: no output can be made there, so every run fails (those that
+// get to the output as an output that cannot be made) and leaves the earlier
+// output empty, never with the earlier run's answer nor written in place.
 TEST_F(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos) {
   const std::string carpeta = dir / "salidas";
   fs::create_directory(carpeta);
@@ -568,15 +569,15 @@ TEST_F(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos) {
     const char* datos;  // null: no input
     const char* columnas;
     std::string base;
-    int codigo;
-    const char* reporte;
+    const char* mensaje;  // on the standard output
   };
+  const char* kSinSalida = "El fichero de salida no puede abrirse \n";
   const Caso casos[] = {
-      {"ConDuplicados", "k|1\nk|1\nk|2\n", "0", base, 2, "k|1\nk|2\n"},
-      {"SinDuplicados", "a|1\nb|1\n", "0", base, 0, ""},
-      {"ListaNoValida", "k|1\nk|1\n", "x", base, -1, ""},
-      {"EntradaFaltante", nullptr, "0", base, -1, ""},
-      {"BaseNoSePuedeAbrir", "k|1\nk|1\n", "0", dir / "falta/testdb.db", -1, ""},
+      {"ConDuplicados", "k|1\nk|1\nk|2\n", "0", base, kSinSalida},
+      {"SinDuplicados", "a|1\nb|1\n", "0", base, kSinSalida},
+      {"ListaNoValida", "k|1\nk|1\n", "x", base, ""},
+      {"EntradaFaltante", nullptr, "0", base, "El fichero no puede abrirse \n"},
+      {"BaseNoSePuedeAbrir", "k|1\nk|1\n", "0", dir / "falta/testdb.db", kSinSalida},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -584,8 +585,9 @@ TEST_F(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos) {
     if (c.datos != nullptr) EscribeArchivo(entrada, c.datos);
     EscribeArchivo(salida, "de una corrida anterior\n");
     const Corrida r = EjecutaDqvexe({entrada, c.base, c.columnas, salida}, dir.Ruta());
-    EXPECT_EQ(r.codigo, c.codigo);
-    EXPECT_EQ(LeeArchivo(salida), c.reporte);
+    EXPECT_EQ(r.codigo, -1);
+    EXPECT_EQ(r.salida, c.mensaje);
+    EXPECT_EQ(LeeArchivo(salida), "");
     EXPECT_EQ(Listado(carpeta), std::vector<std::string>{"testdb.out"});
   }
 }

@@ -270,8 +270,9 @@ TEST_F(RovCheck, CarpetaLlena) {
 }
 
 // The reports' folder takes no new file but holds writable reports of an
-// earlier call: they are written there in place, and a call that cannot
-// check leaves them empty, never with the earlier call's lines.
+// earlier call: no report can be made there, so each check counts as failed
+// and the earlier reports are left empty, never with the earlier call's
+// lines nor written in place.
 TEST_F(RovCheck, CarpetaQueNoAdmiteArchivosNuevos) {
   const std::string carpeta = dir / "Errores Encontrados";
   fs::create_directory(carpeta);
@@ -283,22 +284,21 @@ TEST_F(RovCheck, CarpetaQueNoAdmiteArchivosNuevos) {
   ZEV_EXIGE_MONTAJE(sinAltas);
   struct Caso {
     const char* nombre;
+    const char* padres;
     const char* colPadre;
-    int resultado;
-    const char* sinHijo;
-    const char* sinPadre;
   };
   const Caso casos[] = {
-      {"AmbosReportes", "1", 2, "A|p\n", "C|h\n"},
-      {"ListaNoValida", "x", 2, "", ""},
+      {"AmbosReportes", "A|p\nB|p\n", "1"},
+      {"NadaQueReportar", "B|p\nC|p\n", "1"},
+      {"ListaNoValida", "A|p\nB|p\n", "x"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     EscribeArchivo(reportePadres, "de una llamada anterior\n");
     EscribeArchivo(reporteHijos, "de una llamada anterior\n");
-    EXPECT_EQ(Verifica("A|p\nB|p\n", "B|h\nC|h\n", c.colPadre, "1"), c.resultado);
-    EXPECT_EQ(LeeArchivo(reportePadres), c.sinHijo);
-    EXPECT_EQ(LeeArchivo(reporteHijos), c.sinPadre);
+    EXPECT_EQ(Verifica(c.padres, "B|h\nC|h\n", c.colPadre, "1"), 2);
+    EXPECT_EQ(LeeArchivo(reportePadres), "");
+    EXPECT_EQ(LeeArchivo(reporteHijos), "");
     EXPECT_EQ(Listado(carpeta), (std::vector<std::string>{"dmsc1.txt", "msd1.txt"}));
   }
 }

@@ -15,6 +15,7 @@
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
+#include "tests/support/falla_hilo.h"
 #include "tests/support/marca.h"
 
 namespace zev {
@@ -24,6 +25,7 @@ using test::Aleatorio;
 using test::DirTemporal;
 using test::EscribeArchivo;
 using test::LeeArchivo;
+using test::Listado;
 using test::MarcaDe;
 
 // Larger than the pipe: the feeding waits for its reader.
@@ -97,7 +99,7 @@ TEST_F(AlimentadorTest, UnCambioDuranteLaAlimentacion) {
   test::CambioEnLectura cambio(ruta_, 2, test::Escribe("ZZZZ", desde));
   std::string esperado = kGrande;
   esperado.replace(static_cast<size_t>(desde), 4, "ZZZZ");
-  Alimentador a(Abre(), ruta_);
+  Alimentador a(Abre(), ruta_, cambio);
   EXPECT_TRUE(LeeHastaElFin(a.Lectura()) == esperado);
   const Alimentador::Fin fin = a.Termina();
   EXPECT_TRUE(cambio.Hecho());
@@ -164,6 +166,19 @@ TEST_F(AlimentadorTest, ErrorDeLectura) {
   const RuntimeError e = test::ErrorDe([&] { a.Termina(); });
   EXPECT_EQ(e.Number(), 75);
   EXPECT_NE(e.Description().find(ruta_), std::string::npos) << e.what();
+}
+
+// A file too large to go into the pipe at once, whose thread cannot be
+// started: the file's error naming it, and nothing left open or waiting.
+TEST_F(AlimentadorTest, HiloQueNoArranca) {
+  const int fd = Abre();
+  const size_t abiertos = Listado("/proc/self/fd").size();
+  test::FallaHilo falla(1);
+  const RuntimeError e = test::ErrorDe([&] { Alimentador a(fd, ruta_); });
+  EXPECT_TRUE(falla.Fallo());
+  EXPECT_EQ(e.Number(), 75);
+  EXPECT_NE(e.Description().find(ruta_), std::string::npos) << e.what();
+  EXPECT_EQ(Listado("/proc/self/fd").size(), abiertos);
 }
 
 }  // namespace

@@ -29,6 +29,46 @@ void Escribe(const ArchivoNuevo& a, const std::string& bytes) {
   ASSERT_TRUE(EscribeTodo(a.Fd(), bytes.data(), bytes.size()));
 }
 
+// The system calls of a file system that has no unnamed files, or that
+// links none, or whose close, rename or unlink fails with `falla`.
+struct Llamadas : LlamadasArchivo {
+  explicit Llamadas(bool sinTmpfile = false, bool sinEnlace = false)
+      : sinTmpfile(sinTmpfile), sinEnlace(sinEnlace) {}
+  bool sinTmpfile;
+  bool sinEnlace;
+  int fallaCierre = 0, fallaRenombre = 0, fallaBorrado = 0;  // errno; 0: the call works
+
+  int Abre(const char* ruta, int flags, mode_t modo) const override {
+    if (sinTmpfile && (flags & O_TMPFILE) == O_TMPFILE) return Falla(EOPNOTSUPP);
+    return LlamadasArchivo::Abre(ruta, flags, modo);
+  }
+  int Enlaza(int fd, const char* ruta) const override {
+    return sinEnlace ? Falla(EOPNOTSUPP) : LlamadasArchivo::Enlaza(fd, ruta);
+  }
+  int Renombra(const char* de, const char* a) const override {
+    return fallaRenombre != 0 ? Falla(fallaRenombre) : LlamadasArchivo::Renombra(de, a);
+  }
+  int Borra(const char* ruta) const override {
+    return fallaBorrado != 0 ? Falla(fallaBorrado) : LlamadasArchivo::Borra(ruta);
+  }
+  int Cierra(int fd) const override {
+    LlamadasArchivo::Cierra(fd);
+    return fallaCierre != 0 ? Falla(fallaCierre) : 0;
+  }
+  static int Falla(int err) {
+    errno = err;
+    return -1;
+  }
+};
+
+// Hidden names a folder holds.
+V Ocultos(const std::string& dir) {
+  V v;
+  for (const auto& n : Listado(dir))
+    if (n.rfind(".zev-", 0) == 0 && n.size() == 21 && n.ends_with(".tmp")) v.push_back(n);
+  return v;
+}
+
 // Nothing is seen at the name until the file is published whole; then it
 // is there as a file made at that name would be, replacing what was there
 // (a link included, which is not followed).
@@ -104,6 +144,75 @@ TEST(ArchivoNuevo, CarpetaQueNoLoAdmite) {
   EXPECT_EQ(Listado(dt / "ro"), V{});
 }
 
+// Where the file system has no unnamed files, the file is written under a
+// hidden name in the folder, and where it links none it is copied to one
+// when published: either way the name is given only by Publica, whole,
+// replacing an older file, and no hidden file is left.
+TEST(ArchivoNuevo, SinArchivosSinNombre) {
+  struct Caso {
+    const char* nombre;
+    bool sinTmpfile, sinEnlace;
+  } casos[] = {{"sin O_TMPFILE", true, false}, {"sin enlace", false, true}};
+  for (const Caso& c : casos) {
+    for (const char* nombre : {"viejo", "nuevo"}) {
+      SCOPED_TRACE(std::string(c.nombre) + " " + nombre);
+      DirTemporal dt;
+      EscribeArchivo(dt / "viejo", "anterior");
+      Llamadas llamadas(c.sinTmpfile, c.sinEnlace);
+      ArchivoNuevo a(dt / nombre, llamadas);
+      Escribe(a, std::string(300'000, 'x') + nombre);
+      EXPECT_EQ(Ocultos(dt.Ruta()).size(), c.sinTmpfile ? 1u : 0u);
+      EXPECT_EQ(LeeArchivo(dt / "viejo"), "anterior");
+      EXPECT_EQ(Listado(dt.Ruta()).size(), c.sinTmpfile ? 2u : 1u);
+      ASSERT_TRUE(a.Publica()) << a.Error();
+      EXPECT_TRUE(LeeArchivo(dt / nombre) == std::string(300'000, 'x') + nombre);
+      EXPECT_EQ(Ocultos(dt.Ruta()), V{});
+    }
+  }
+}
+
+// A file whose close, rename or naming fails, or that is never published,
+// leaves nothing of it, and an older file of its name as it was.
+TEST(ArchivoNuevo, FalloAlPublicarNoDejaNada) {
+  struct Caso {
+    const char* nombre;
+    bool sinTmpfile, sinEnlace;
+    int fallaCierre, fallaRenombre;
+    bool publica;
+  } casos[] = {
+      {"sin publicar, oculto", true, false, 0, 0, false},
+      {"cierre", false, false, EIO, 0, true},
+      {"cierre, oculto", true, false, EIO, 0, true},
+      {"cierre, copiado", false, true, EIO, 0, true},
+      {"renombre, oculto", true, false, 0, EXDEV, true},
+      {"renombre, copiado", false, true, 0, EXDEV, true},
+      {"renombre sobre otro", false, false, 0, EXDEV, true},
+  };
+  for (const Caso& c : casos) {
+    for (const std::string nombre : {"viejo", "nuevo"}) {
+      // An unnamed file linked straight to a free name is not renamed.
+      if (c.fallaRenombre != 0 && !c.sinTmpfile && !c.sinEnlace && nombre == "nuevo") continue;
+      SCOPED_TRACE(c.nombre + (" " + nombre));
+      DirTemporal dt;
+      EscribeArchivo(dt / "viejo", "anterior");
+      Llamadas llamadas(c.sinTmpfile, c.sinEnlace);
+      {
+        ArchivoNuevo a(dt / nombre, llamadas);
+        Escribe(a, "a medias");
+        llamadas.fallaCierre = c.fallaCierre;
+        llamadas.fallaRenombre = c.fallaRenombre;
+        if (c.publica) {
+          EXPECT_FALSE(a.Publica());
+          EXPECT_EQ(a.Error(), c.fallaCierre != 0 ? c.fallaCierre : c.fallaRenombre);
+          EXPECT_EQ(Listado(dt.Ruta()), V{"viejo"});
+        }
+      }
+      EXPECT_EQ(Listado(dt.Ruta()), V{"viejo"});
+      EXPECT_EQ(LeeArchivo(dt / "viejo"), "anterior");
+    }
+  }
+}
+
 // A scratch file: read-write, never seen in its folder.
 TEST(CreaSinNombre, NoSeVeEnLaCarpeta) {
   DirTemporal dt;
@@ -117,6 +226,29 @@ TEST(CreaSinNombre, NoSeVeEnLaCarpeta) {
   errno = 0;
   EXPECT_EQ(CreaSinNombre(dt / "no"), -1);
   EXPECT_EQ(errno, ENOENT);
+}
+
+// Where the file system has no unnamed files, the hidden file it is made as
+// loses its name at once; when that fails, nothing is handed back that has a
+// name, nor left open, and what stays in the folder is empty.
+TEST(CreaSinNombre, SinArchivosSinNombre) {
+  DirTemporal dt;
+  Llamadas llamadas(true);
+  {
+    const CierraFd f(CreaSinNombre(dt.Ruta(), llamadas));
+    ASSERT_GE(f.fd, 0);
+    ASSERT_EQ(::pwrite(f.fd, "abc", 3, 0), 3);
+    EXPECT_EQ(Listado(dt.Ruta()), V{});
+  }
+  llamadas.fallaBorrado = EIO;
+  const size_t abiertos = Listado("/proc/self/fd").size();
+  errno = 0;
+  EXPECT_EQ(CreaSinNombre(dt.Ruta(), llamadas), -1);
+  EXPECT_EQ(errno, EIO);
+  EXPECT_EQ(Listado("/proc/self/fd").size(), abiertos);
+  const V quedan = Ocultos(dt.Ruta());
+  ASSERT_EQ(quedan.size(), 1u);
+  EXPECT_EQ(LeeArchivo(dt / quedan[0]), "");
 }
 
 // The seal is the file's time and mode, and follows them.

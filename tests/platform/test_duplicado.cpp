@@ -48,6 +48,12 @@ struct Modo {
   OpcionesDuplicado opciones;
 };
 
+// `opciones` with the file read through `lector`.
+OpcionesDuplicado Con(OpcionesDuplicado opciones, const Lector& lector) {
+  opciones.lector = &lector;
+  return opciones;
+}
+
 // The in-memory path, the path through temporary files (a few values per
 // run, runs merged two at a time in several passes) and forced collisions.
 const Modo kModos[] = {
@@ -421,7 +427,7 @@ TEST_P(PorCambio, UnaRelecturaDistintaEsArchivoCambiado) {
   int lecturas = 0;
   {
     const CambioEnLectura cuenta(p, -1, Escribe(""));
-    ASSERT_EQ(Valida(p, 1, Reporte(), modo.opciones), 3);
+    ASSERT_EQ(Valida(p, 1, Reporte(), Con(modo.opciones, cuenta)), 3);
     lecturas = cuenta.Lecturas();
   }
   ASSERT_EQ(lecturas, 5);
@@ -432,7 +438,7 @@ TEST_P(PorCambio, UnaRelecturaDistintaEsArchivoCambiado) {
                                Escribe(c.bytes, static_cast<long>(c.desde)));
   if (c.seVe) {
     try {
-      Valida(p, 1, Reporte(), modo.opciones, &marca);
+      Valida(p, 1, Reporte(), Con(modo.opciones, cambio), &marca);
       ADD_FAILURE() << "sin error";
     } catch (const ArchivoCambiado& e) {
       EXPECT_EQ(e.Ruta(), p);
@@ -441,7 +447,7 @@ TEST_P(PorCambio, UnaRelecturaDistintaEsArchivoCambiado) {
     EXPECT_EQ(LeeArchivo(Reporte()), "");
     EXPECT_EQ(marca, previa);
   } else {
-    EXPECT_EQ(Valida(p, 1, Reporte(), modo.opciones, &marca), 3);
+    EXPECT_EQ(Valida(p, 1, Reporte(), Con(modo.opciones, cambio), &marca), 3);
     EXPECT_EQ(LeeArchivo(Reporte()), "a|2\r\nb|2\r\na|3\r\n");
     EXPECT_EQ(marca, test::MarcaDe(kSeisLineas));
   }
@@ -468,12 +474,12 @@ TEST_F(ValidaDuplicadoTest, LineaQueTomaUnaClaveRepetidaConHashDebil) {
   int lecturas = 0;
   {
     const CambioEnLectura cuenta(p, -1, Escribe(""));
-    ASSERT_EQ(Valida(p, 1, Reporte(), debil), 3);
+    ASSERT_EQ(Valida(p, 1, Reporte(), Con(debil, cuenta)), 3);
     lecturas = cuenta.Lecturas();
   }
   ASSERT_EQ(lecturas, 5);
   const CambioEnLectura cambio(p, 3, Escribe("a", 15));  // "c|1" becomes "a|1"
-  EXPECT_EQ(ErrorDe([&] { Valida(p, 1, Reporte(), debil); }).Number(), 75);
+  EXPECT_EQ(ErrorDe([&] { Valida(p, 1, Reporte(), Con(debil, cambio)); }).Number(), 75);
   EXPECT_TRUE(cambio.Hecho());
   EXPECT_EQ(LeeArchivo(Reporte()), "");
 }
@@ -491,11 +497,11 @@ TEST_F(ValidaDuplicadoTest, CambioAlFinalDeUnReporteGrandeLoDejaVacio) {
     int lecturas = 0;
     {
       const CambioEnLectura cuenta(p, -1, Escribe(""));
-      ASSERT_EQ(Valida(p, 1, Reporte(), modo.opciones), 29999);
+      ASSERT_EQ(Valida(p, 1, Reporte(), Con(modo.opciones, cuenta)), 29999);
       lecturas = cuenta.Lecturas();
     }
     const CambioEnLectura cambio(p, lecturas, Escribe("z", static_cast<long>(contenido.size() - 4)));
-    EXPECT_EQ(ErrorDe([&] { Valida(p, 1, Reporte(), modo.opciones); }).Number(), 75);
+    EXPECT_EQ(ErrorDe([&] { Valida(p, 1, Reporte(), Con(modo.opciones, cambio)); }).Number(), 75);
     EXPECT_TRUE(cambio.Hecho());
     EXPECT_EQ(LeeArchivo(Reporte()), "");
     EscribeArchivo(p, contenido);

@@ -12,6 +12,7 @@
 #include "platform/archivos.h"
 #include "platform/zipfile.h"
 #include "tests/support/aleatorio.h"
+#include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/marca.h"
 #include "tests/support/montaje.h"
@@ -172,7 +173,7 @@ TEST_F(Zip, EscribeFallidoDejaElDestinoVacio) {
   ASSERT_TRUE(SelloDe(in.fd, sello));
   const std::atomic<bool> cancelado{true};
   int lecturas = 0;
-  FijaGanchoLectura([&](int fd) {
+  const test::LectorVigilado lector([&](int fd) {
     if (fd == falla.fd && ++lecturas == 2) ASSERT_EQ(::dup2(carpeta.fd, fd), fd);  // reads now fail
   });
   struct Caso {
@@ -186,7 +187,7 @@ TEST_F(Zip, EscribeFallidoDejaElDestinoVacio) {
       {"nombre vacio", {{"", in.fd, {}, sello}}, nullptr},
       {"una carpeta", {{"a", carpeta.fd, {}, sello}}, nullptr},
       {"cancelado", {{"f.txt", in.fd, {}, sello}}, &cancelado},
-      {"error de lectura", {{"g.txt", -1, "antes", sello}, {"f.txt", falla.fd, {}, sello}}, nullptr},
+      {"error de lectura", {{"g.txt", -1, "antes", sello}, {"f.txt", falla.fd, {}, sello, &lector}}, nullptr},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -196,20 +197,19 @@ TEST_F(Zip, EscribeFallidoDejaElDestinoVacio) {
     EXPECT_EQ(LeeDescriptor(zip.fd), "");
     EXPECT_EQ(marcas, std::vector<Marca>{Marca{}});  // untouched
   }
-  FijaGanchoLectura(nullptr);
   EXPECT_EQ(lecturas, 2);
 }
 
-// Every piece of every file goes through the read seam, so a change made
-// there is a change of what the archive holds, and its tag says so.
-TEST_F(Zip, LeeEnPiezasPorLaCosturaDeLectura) {
+// Every piece of every file goes through the entry's reader, so a change
+// made there is a change of what the archive holds, and its tag says so.
+TEST_F(Zip, LeeEnPiezasPorElLectorDeLaEntrada) {
   const std::string original = Texto(20000);  // about 750 KB: three pieces of 256 KiB
   EscribeArchivo(dt / "a/f.txt", original);
   EscribeArchivo(dt / "a/g.txt", "otro");
   struct stat objetivo {};
   ASSERT_EQ(::stat((dt / "a/f.txt").c_str(), &objetivo), 0);
   int lecturas = 0;
-  FijaGanchoLectura([&](int fd) {
+  const test::LectorVigilado lector([&](int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_ino != objetivo.st_ino || st.st_dev != objetivo.st_dev) return;
     if (++lecturas == 3) {
@@ -222,8 +222,8 @@ TEST_F(Zip, LeeEnPiezasPorLaCosturaDeLectura) {
   const CierraFd f(::open((dt / "a/f.txt").c_str(), O_RDONLY)), g(::open((dt / "a/g.txt").c_str(), O_RDONLY));
   const CierraFd zip(CreaSinNombre(dt.Ruta()));
   std::vector<Marca> marcas;
-  const bool hecho = ZipEscribe(zip.fd, {{"f.txt", f.fd, {}, {}}, {"g.txt", g.fd, {}, {}}}, 3, nullptr, &marcas);
-  FijaGanchoLectura(nullptr);
+  const bool hecho = ZipEscribe(zip.fd, {{"f.txt", f.fd, {}, {}, &lector}, {"g.txt", g.fd, {}, {}, &lector}},
+                                3, nullptr, &marcas);
   ASSERT_TRUE(hecho);
   EXPECT_EQ(lecturas, 4);  // three pieces and the end
   EscribeArchivo(dt / "p.zip", LeeDescriptor(zip.fd));

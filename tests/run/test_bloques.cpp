@@ -8,13 +8,16 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "run/bloques.h"
+#include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/falla_hilo.h"
 #include "tests/support/marca.h"
 
 namespace zev::test {
@@ -42,7 +45,7 @@ TEST(LineasEnParalelo, ElLectorEnOrdenVeCadaBloqueEntero) {
     int lineas = 0;
     {
       LineasEnParalelo<Nada> bloques(
-          fd, c.hilos, [](const BloqueLineas&, Nada&) {}, c.bloque, &marca,
+          fd, LectorDirecto(), c.hilos, [](const BloqueLineas&, Nada&) {}, c.bloque, &marca,
           [&](const BloqueLineas& b) {
             if (c.lentoEnOrden) std::this_thread::sleep_for(std::chrono::microseconds(200));
             enOrden += b.texto;
@@ -85,8 +88,9 @@ TEST(LineasEnParalelo, DetenidoAntesDelFin) {
   uint64_t leidos = 0;
   {
     LineasEnParalelo<Nada> bloques(
-        fd, 3, [](const BloqueLineas&, Nada&) { std::this_thread::sleep_for(std::chrono::microseconds(100)); },
-        1000, &marca, [](const BloqueLineas&) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
+        fd, LectorDirecto(), 3,
+        [](const BloqueLineas&, Nada&) { std::this_thread::sleep_for(std::chrono::microseconds(100)); }, 1000,
+        &marca, [](const BloqueLineas&) { std::this_thread::sleep_for(std::chrono::microseconds(300)); });
     const BloqueLineas* b;
     Nada* r;
     ASSERT_TRUE(bloques.Siguiente(b, r));
@@ -114,14 +118,14 @@ TEST(LineasEnParalelo, LecturaQueFalla) {
   ASSERT_GE(carpeta, 0);
   int lecturas = 0;
   // At its third read the descriptor names a folder, which cannot be read.
-  FijaGanchoLectura([&](int f) {
+  const LectorVigilado lector([&](int f) {
     if (f == fd && ++lecturas == 3) ::dup2(carpeta, fd);
   });
   std::string llamador, enOrden;
   bool fallo = false;
   {
     LineasEnParalelo<Nada> bloques(
-        fd, 2, [](const BloqueLineas&, Nada&) {}, 4096, nullptr,
+        fd, lector, 2, [](const BloqueLineas&, Nada&) {}, 4096, nullptr,
         [&](const BloqueLineas& b) { enOrden += b.texto; });
     const BloqueLineas* b;
     Nada* r;
@@ -134,7 +138,6 @@ TEST(LineasEnParalelo, LecturaQueFalla) {
     }
     bloques.EsperaEnOrden();
   }
-  FijaGanchoLectura(nullptr);
   ::close(fd);
   ::close(carpeta);
   EXPECT_TRUE(fallo);
@@ -156,7 +159,8 @@ TEST(LineasEnParalelo, ElErrorDelLectorEnOrdenLlegaAlLlamador) {
   std::string llamador;
   {
     LineasEnParalelo<Nada> bloques(
-        fd, 2, [](const BloqueLineas&, Nada&) {}, 1000, nullptr, [&](const BloqueLineas&) {
+        fd, LectorDirecto(), 2, [](const BloqueLineas&, Nada&) {}, 1000, nullptr,
+        [&](const BloqueLineas&) {
           if (++vistos == 2) throw RuntimeError(5, "falla el lector en orden");
         });
     const BloqueLineas* b;
@@ -172,6 +176,26 @@ TEST(LineasEnParalelo, ElErrorDelLectorEnOrdenLlegaAlLlamador) {
   ::close(fd);
   EXPECT_EQ(vistos, 2);
   EXPECT_TRUE(llamador == texto);
+}
+
+// A thread that cannot be started, a worker or the in-order reader, while
+// others run: those stop, and the error reaches the caller.
+TEST(LineasEnParalelo, HiloQueNoArranca) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "f.txt", Texto(5000));
+  const CierraFd fd(::open((dir / "f.txt").c_str(), O_RDONLY));
+  ASSERT_GE(fd.fd, 0);
+  for (const int n : {2, 3}) {  // the second of two workers; the in-order reader after them
+    SCOPED_TRACE(n);
+    FallaHilo falla(n);
+    auto crea = [&] {
+      LineasEnParalelo<Nada> bloques(
+          fd.fd, LectorDirecto(), 2, [](const BloqueLineas&, Nada&) {}, 1000, nullptr,
+          [](const BloqueLineas&) {});
+    };
+    EXPECT_THROW(crea(), std::system_error);
+    EXPECT_TRUE(falla.Fallo());
+  }
 }
 
 }  // namespace

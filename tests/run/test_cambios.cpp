@@ -6,6 +6,7 @@
 // made at the n-th read of the file by any thread, for every n, with and
 // without the work beside the record loop, and keeps the file's size and
 // times wherever it can, so that only the bytes tell.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -72,7 +74,9 @@ class CambioEnSet : public EntornoEjecucion {
     {
       CambioEnLectura cambio(datos / nombre, n, Escribe(cambiado, 0, true),
                              deshace ? Escribe(bytes, 0, true) : nullptr);
+      env.lector = &cambio;
       Ev().cmdsiguiente_Click();
+      env.lector = nullptr;
       r.lecturas = cambio.Lecturas();
       EXPECT_EQ(cambio.Hecho(), n > 0 && n <= r.lecturas);
     }
@@ -423,9 +427,9 @@ TEST_F(AlLado, ModoCambiadoAntesDeEmpaquetarLlegaAlPaquete) {
   EXPECT_EQ(ModoEnPaquete(datos / paquete, k004), "-rw-------");
 }
 
-// At every read of any file during a run with the work beside the loop, the
-// origin holds the data files, the summary and finished packages: never a
-// hidden file, nor a plain zip.
+// At every read of a data file during a run with the work beside the loop,
+// the origin holds the data files, the summary and finished packages: never
+// a hidden file, nor a plain zip.
 TEST_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo) {
   std::vector<std::string> permitidos;  // names, and package names after their digest
   for (int k = 1; k <= 5; ++k) {
@@ -442,7 +446,7 @@ TEST_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo) {
   std::mutex m;
   std::set<std::string> vistos;
   int listados = 0;
-  FijaGanchoLectura([&](int) {
+  const LectorVigilado lector([&](int) {
     std::error_code ec;
     std::vector<std::string> v;
     for (fs::directory_iterator it(datos.Ruta(), ec), fin; !ec && it != fin; it.increment(ec))
@@ -456,14 +460,98 @@ TEST_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo) {
   Datos("examples/016", "2024", "11");
   EscribeArchivo(datos / k004, Archivo004(kRegistrosDeshecho));
   ui.Espera(vbOK);
+  env.lector = &lector;
   Ev().cmdsiguiente_Click();
-  FijaGanchoLectura(nullptr);
+  env.lector = nullptr;
   ASSERT_EQ(ui.cajas.size(), 1u);
   EXPECT_EQ(ui.cajas[0].titulo, "Archivos Consistentes");
   EXPECT_GT(listados, 20);
   EXPECT_EQ(vistos, std::set<std::string>{});
   EXPECT_EQ(Listado(datos.Ruta()).size(), 11u);  // five files, their packages and the summary's
 }
+
+// ---- every reading through the run's reader ----
+
+// Reads, for each file given, the bytes of another file of the same size.
+class LectorSustituto : public Lector {
+ public:
+  void Sustituye(const std::string& ruta, const std::string& otra) {
+    struct stat st {};
+    ASSERT_EQ(::stat(ruta.c_str(), &st), 0);
+    sustitutos_.push_back({st.st_dev, st.st_ino, std::make_unique<CierraFd>(::open(otra.c_str(), O_RDONLY))});
+    ASSERT_GE(sustitutos_.back().fd->fd, 0);
+  }
+  ssize_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const override {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+      for (const auto& s : sustitutos_)
+        if (s.dev == st.st_dev && s.ino == st.st_ino) return LectorDirecto().LeeEn(s.fd->fd, buf, n, desde);
+    return LectorDirecto().LeeEn(fd, buf, n, desde);
+  }
+
+ private:
+  struct Sustituto {
+    dev_t dev;
+    ino_t ino;
+    std::unique_ptr<CierraFd> fd;
+  };
+  std::vector<Sustituto> sustitutos_;
+};
+
+// The same bytes with one digit in the middle changed.
+std::string OtroDigito(std::string s) {
+  const size_t p = s.find_first_of("0123456789", s.size() / 2);
+  s[p] = s[p] == '7' ? '8' : '7';
+  return s;
+}
+
+struct CasoLector {
+  bool alLado;
+};
+
+void PrintTo(const CasoLector& c, std::ostream* os) { *os << (c.alLado ? "AlLado" : "EnOrden"); }
+
+using TodaLectura = CambioEnSetCon<CasoLector>;
+
+// A run handed a reader that reads other bytes for every data file ends
+// exactly as a run over those bytes on disk: every reading of a data file
+// (the loop, the confirmation, the zips, the duplicate check, the integrity
+// check) goes through the run's reader. One that read the file itself would
+// read bytes the others did not, and stop the run.
+TEST_P(TodaLectura, PasaPorElLectorDelRun) {
+  auto prepara = [&] {
+    for (const auto& f : Listado(datos.Ruta())) ::unlink((datos / f).c_str());
+    constancias.clear();
+    Datos("examples/016", "2024", "11");
+    EscribeArchivo(datos / k004, Archivo004ConClave(kRegistrosDeshecho, true));
+    ui.cajas.clear();
+    ui.Espera(vbOK);
+  };
+  prepara();
+  Ev().cmdsiguiente_Click();
+  const Desenlace esperado = Recoge({".zip"});
+  ASSERT_EQ(esperado.titulo, "Archivos Inconsistentes");
+  ASSERT_EQ(esperado.listados.size(), 1u);
+
+  prepara();
+  LectorSustituto lector;
+  for (const auto& f : Listado(datos.Ruta())) {
+    EscribeArchivo(trabajo / f, LeeArchivo(datos / f));
+    EscribeArchivo(datos / f, OtroDigito(LeeArchivo(datos / f)));
+    lector.Sustituye(datos / f, trabajo / f);
+  }
+  env.lector = &lector;
+  Ev().cmdsiguiente_Click();
+  env.lector = nullptr;
+  const Desenlace r = Recoge({".zip"});
+  EXPECT_EQ(r.texto, esperado.texto);
+  EXPECT_EQ(r.Veredicto(), esperado.Veredicto());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lector, TodaLectura, ::testing::Values(CasoLector{false}, CasoLector{true}),
+                         [](const auto& info) {
+                           return std::string(info.param.alLado ? "AlLado" : "EnOrden");
+                         });
 
 }  // namespace
 }  // namespace zev::test

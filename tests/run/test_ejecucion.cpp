@@ -777,7 +777,9 @@ TEST_F(Ejecucion031, FileChangedBeforeTheSetIsPackedStopsTheRun) {
     {
       // Read by the record loop, again after it, then by the set's zip.
       CambioEnLectura cambio(datos / c.archivo, 3, Escribe("F00X"));
+      env.lector = &cambio;
       Ev().cmdsiguiente_Click();
+      env.lector = nullptr;
       EXPECT_TRUE(cambio.Hecho());
     }
     ASSERT_EQ(ui.cajas.size(), 1u);

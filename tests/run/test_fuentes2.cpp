@@ -150,7 +150,9 @@ TEST_F(Duplicados030, ChangeUndoneAtTheNextReadStopsTheRunOrIsNeverSeen) {
     ui.Espera(vbOK);
     {
       CambioEnLectura cambio(datos / n, lectura, Escribe(cambiado), Escribe(bytes));
+      env.lector = &cambio;
       Ev().cmdsiguiente_Click();
+      env.lector = nullptr;
       if (lecturas != nullptr) *lecturas = cambio.Lecturas();
     }
     EXPECT_EQ(ui.cajas.size(), 1u);

@@ -8,17 +8,20 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/archivos.h"
-
 namespace zev::test {
+
+ssize_t LectorVigilado::LeeEn(int fd, void* buf, size_t n, uint64_t desde) const {
+  antes_(fd);
+  return LectorDirecto().LeeEn(fd, buf, n, desde);
+}
 
 CambioEnLectura::CambioEnLectura(const std::string& ruta, int n, std::function<void(int fd)> cambia,
                                  std::function<void(int fd)> deshace)
-    : ruta_(ruta), n_(n), cambia_(std::move(cambia)), deshace_(std::move(deshace)) {
-  FijaGanchoLectura([this](int fd) { AntesDeLeer(fd); });
-}
-
-CambioEnLectura::~CambioEnLectura() { FijaGanchoLectura(nullptr); }
+    : LectorVigilado([this](int fd) { AntesDeLeer(fd); }),
+      ruta_(ruta),
+      n_(n),
+      cambia_(std::move(cambia)),
+      deshace_(std::move(deshace)) {}
 
 void CambioEnLectura::AntesDeLeer(int fd) {
   struct stat leido {

@@ -1,7 +1,5 @@
-// Changes a file while a program reads it: at the n-th read of the file
-// through the read seam (LeeTodoEn), by any thread, before that read
-// is made. The file is changed in place and its modification time put back,
-// so that its name, inode and times say nothing of the change.
+// Readers for tests, handed in where a program reads a file: one that runs
+// a function before every read, and one that changes a file at its n-th read.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -9,9 +7,28 @@
 #include <string>
 #include <thread>
 
+#include "platform/archivos.h"
+
 namespace zev::test {
 
-class CambioEnLectura {
+// Reads as the direct reader does, calling antes(fd) first, on the thread
+// that reads.
+class LectorVigilado : public Lector {
+ public:
+  explicit LectorVigilado(std::function<void(int fd)> antes) : antes_(std::move(antes)) {}
+  ssize_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const override;
+
+ private:
+  std::function<void(int fd)> antes_;
+};
+
+// Changes a file while a program reads it through this reader: at the n-th
+// read of the file, by any thread, before that read is made. The file is
+// changed in place and its modification time put back, so that its name,
+// inode and times say nothing of the change. Reads of other files go by
+// untouched. A test hands it to what reads: the Entorno of a whole run
+// (`env.lector`), an ArchivoDelRun, or the function under test.
+class CambioEnLectura : public LectorVigilado {
  public:
   // `cambia` gets the file open for writing. A file that does not exist yet
   // is followed by its name: its reads count from when it appears. With
@@ -19,7 +36,6 @@ class CambioEnLectura {
   // leaves it: a change that lasts one read.
   CambioEnLectura(const std::string& ruta, int n, std::function<void(int fd)> cambia,
                   std::function<void(int fd)> deshace = nullptr);
-  ~CambioEnLectura();
   CambioEnLectura(const CambioEnLectura&) = delete;
   CambioEnLectura& operator=(const CambioEnLectura&) = delete;
 

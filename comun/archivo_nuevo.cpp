@@ -1,0 +1,196 @@
+#include "comun/archivo_nuevo.h"
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+namespace zev {
+
+namespace {
+
+constexpr int kIntentos = 100;
+
+// Whether the failure of an O_TMPFILE open says the file system has none.
+bool SinTmpfile(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
+
+// Whether a failed link of an unnamed file says the file system links none.
+bool SinEnlace(int err) { return err == EOPNOTSUPP || err == EPERM; }
+
+// An unnamed file is named through /proc/self/fd; without it, files are
+// made under a hidden name.
+bool HayProcFd() {
+  static const bool hay = ::access("/proc/self/fd", X_OK) == 0;
+  return hay;
+}
+
+// A new hidden file in `dir` (`modo` less the umask, read-write): its path
+// in `ruta` and its descriptor, or -1 with errno.
+int CreaOculto(const std::string& dir, mode_t modo, const LlamadasArchivo& llamadas, std::string& ruta) {
+  for (int intento = 0; intento < kIntentos; ++intento) {
+    ruta = RutaOculta(dir);
+    const int fd = llamadas.Abre(ruta.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, modo);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) break;
+  }
+  ruta.clear();
+  return -1;
+}
+
+}  // namespace
+
+int LlamadasArchivo::Abre(const char* ruta, int flags, mode_t modo) const {
+  return ::open(ruta, flags, modo);
+}
+
+int LlamadasArchivo::Enlaza(int fd, const char* ruta) const {
+  const std::string propio = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, propio.c_str(), AT_FDCWD, ruta, AT_SYMLINK_FOLLOW);
+}
+
+int LlamadasArchivo::Renombra(const char* de, const char* a) const { return std::rename(de, a); }
+
+int LlamadasArchivo::Borra(const char* ruta) const { return ::unlink(ruta); }
+
+int LlamadasArchivo::Cierra(int fd) const { return ::close(fd); }
+
+const LlamadasArchivo& LlamadasDirectas() {
+  static const LlamadasArchivo directas;
+  return directas;
+}
+
+std::string CarpetaDe(const std::string& ruta) {
+  const size_t p = ruta.find_last_of('/');
+  if (p == std::string::npos) return ".";
+  if (p == 0) return "/";
+  return ruta.substr(0, p);
+}
+
+std::string RutaOculta(const std::string& carpeta) {
+  static std::atomic<unsigned> contador{0};
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  unsigned long long v = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
+                         (static_cast<unsigned long long>(::getpid()) << 8) ^ contador.fetch_add(1);
+  std::string sufijo;
+  for (int i = 0; i < 12; ++i, v >>= 4) sufijo += "0123456789abcdef"[v & 15];
+  return (!carpeta.empty() && carpeta.back() == '/' ? carpeta : carpeta + "/") + ".zev-" + sufijo + ".tmp";
+}
+
+bool EscribeTodo(int fd, const void* buf, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(buf);
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+int CreaSinNombre(const std::string& dir, const LlamadasArchivo& llamadas) {
+  int fd = llamadas.Abre(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || !SinTmpfile(errno)) return fd;
+  std::string ruta;
+  fd = CreaOculto(dir, 0600, llamadas, ruta);
+  if (fd < 0 || llamadas.Borra(ruta.c_str()) == 0) return fd;
+  // Still named: it is given back to nobody, and left empty.
+  const int err = errno;
+  llamadas.Cierra(fd);
+  errno = err;
+  return -1;
+}
+
+ArchivoNuevo::ArchivoNuevo(std::string destino, const LlamadasArchivo& llamadas)
+    : destino_(std::move(destino)), llamadas_(&llamadas) {
+  const std::string dir = CarpetaDe(destino_);
+  if (HayProcFd()) {
+    fd_ = llamadas_->Abre(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return;
+    if (!SinTmpfile(errno)) {
+      error_ = errno;
+      return;
+    }
+  }
+  fd_ = CreaOculto(dir, 0666, *llamadas_, oculto_);
+  if (fd_ < 0) error_ = errno;
+}
+
+ArchivoNuevo::~ArchivoNuevo() { Descarta(); }
+
+void ArchivoNuevo::Descarta() {
+  if (fd_ >= 0) llamadas_->Cierra(std::exchange(fd_, -1));
+  if (!oculto_.empty()) llamadas_->Borra(oculto_.c_str());
+  oculto_.clear();
+}
+
+bool ArchivoNuevo::Publica() {
+  if (fd_ < 0) {
+    if (error_ == 0) error_ = EBADF;
+    return false;
+  }
+  auto falla = [this](int err) {
+    error_ = err;
+    Descarta();
+    return false;
+  };
+  if (oculto_.empty() && !Enlaza()) return falla(errno);
+  if (llamadas_->Cierra(std::exchange(fd_, -1)) != 0) return falla(errno);
+  if (oculto_ != destino_ && llamadas_->Renombra(oculto_.c_str(), destino_.c_str()) != 0) return falla(errno);
+  oculto_.clear();
+  return true;
+}
+
+// Names the unnamed file: at `destino` when no file has that name, else at a
+// hidden name that the rename then moves over it; where the file system
+// links no unnamed file, its copy under a hidden name. False with errno.
+bool ArchivoNuevo::Enlaza() {
+  if (llamadas_->Enlaza(fd_, destino_.c_str()) == 0) {
+    oculto_ = destino_;
+    return true;
+  }
+  int err = errno;
+  for (int intento = 0; err == EEXIST && intento < kIntentos; ++intento) {
+    std::string ruta = RutaOculta(CarpetaDe(destino_));
+    if (llamadas_->Enlaza(fd_, ruta.c_str()) == 0) {
+      oculto_ = std::move(ruta);
+      return true;
+    }
+    err = errno;
+  }
+  if (SinEnlace(err)) return CopiaAOculto();
+  errno = err;
+  return false;
+}
+
+// The file's bytes copied to a new hidden file, which takes its place.
+bool ArchivoNuevo::CopiaAOculto() {
+  std::string ruta;
+  const int copia = CreaOculto(CarpetaDe(destino_), 0666, *llamadas_, ruta);
+  if (copia < 0) return false;
+  off_t desde = 0;
+  for (;;) {
+    const ssize_t n = ::sendfile(copia, fd_, &desde, size_t{1} << 30);
+    if (n == 0) break;
+    if (n < 0 && errno != EINTR) {
+      const int err = errno;
+      llamadas_->Cierra(copia);
+      llamadas_->Borra(ruta.c_str());
+      errno = err;
+      return false;
+    }
+  }
+  llamadas_->Cierra(std::exchange(fd_, copia));
+  oculto_ = std::move(ruta);
+  return true;
+}
+
+}  // namespace zev

@@ -1,0 +1,77 @@
+// Files that take their name only when whole, and scratch files that never
+// have one: the one way the program and the key tools make a file.
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+namespace zev {
+
+// The system calls the routines below make, each returning what the call
+// returns (-1 with errno on failure). The direct ones make them; a test hands
+// in others to meet the failures of file systems it does not have.
+class LlamadasArchivo {
+ public:
+  virtual ~LlamadasArchivo() = default;
+  virtual int Abre(const char* ruta, int flags, mode_t modo) const;  // open
+  // Gives the unnamed file `fd` the name `ruta` (linkat of /proc/self/fd).
+  virtual int Enlaza(int fd, const char* ruta) const;
+  virtual int Renombra(const char* de, const char* a) const;  // rename
+  virtual int Borra(const char* ruta) const;                  // unlink
+  virtual int Cierra(int fd) const;                           // close
+};
+const LlamadasArchivo& LlamadasDirectas();
+
+// Folder of a path: "." when it has none, "/" for a file at the root.
+std::string CarpetaDe(const std::string& ruta);
+
+// A hidden name in `carpeta` that no file is likely to have, new at every
+// call: ".zev-<12 hexadecimal digits>.tmp".
+std::string RutaOculta(const std::string& carpeta);
+
+// Writes all n bytes; false, with errno set, on error.
+bool EscribeTodo(int fd, const void* buf, size_t n);
+
+// A new read-write file without a name in `dir`, gone when it is closed or
+// the process ends: O_TMPFILE, or where the file system has none a hidden
+// file made with O_EXCL and unlinked at once (a process killed in between
+// leaves it empty). A hidden file that cannot be unlinked is closed and
+// fails: -1 with errno on failure, never a file that has a name.
+int CreaSinNombre(const std::string& dir, const LlamadasArchivo& llamadas = LlamadasDirectas());
+
+// A file being written that takes its name only when complete. It is made
+// without a name in the folder of `destino` (O_TMPFILE), or where the file
+// system has none under a hidden name there (RutaOculta); until Publica
+// nothing is seen at `destino`, and a process killed meanwhile leaves
+// nothing (with O_TMPFILE) or a hidden file.
+class ArchivoNuevo {
+ public:
+  explicit ArchivoNuevo(std::string destino, const LlamadasArchivo& llamadas = LlamadasDirectas());
+  // Discards the file unless it was published.
+  ~ArchivoNuevo();
+  ArchivoNuevo(const ArchivoNuevo&) = delete;
+  ArchivoNuevo& operator=(const ArchivoNuevo&) = delete;
+
+  int Fd() const { return fd_; }        // -1 when it could not be made
+  int Error() const { return error_; }  // errno of the failure, 0 if none
+
+  // Closes the file and gives it the name `destino`, replacing a file of
+  // that name. An unnamed file that the file system will not link is copied
+  // to a hidden file first. False, with Error() set and nothing left, on
+  // failure.
+  bool Publica();
+
+ private:
+  void Descarta();
+  bool Enlaza();
+  bool CopiaAOculto();
+
+  std::string destino_;
+  const LlamadasArchivo* llamadas_;
+  std::string oculto_;  // the name it has before Publica renames it, if any
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+}  // namespace zev
