@@ -232,7 +232,8 @@ struct Evaluacion::Comprobador {
 
   // Field k of record n: the structure check and the record rules, their
   // entry or the field's amount, then the source's own validation.
-  void CompruebaCampo(size_t k, int32_t n, Resultado& r, uint32_t& entradas, std::optional<ReglasRegistro>& reglas) {
+  [[gnu::always_inline]] void CompruebaCampo(size_t k, int32_t n, Resultado& r, uint32_t& entradas,
+                                             std::optional<ReglasRegistro>& reglas) {
     iCampo = static_cast<int16_t>(k);
     if (k >= a.formatos.size()) Raise(9);
     const std::string_view f = TrimVista(aCampos[k]);
@@ -251,7 +252,7 @@ struct Evaluacion::Comprobador {
   }
 
   // The record rules of field k, on a field the structure check passed.
-  void AplicaReglas(size_t k, std::string_view f) {
+  [[gnu::always_inline]] void AplicaReglas(size_t k, std::string_view f) {
     if (es018 && k == 2 && TextoIgual(aCampos[k], aCampos[0])) iCodError = 39;
     if (iCodError == 0 && es018 && k == 6 && TextoIgual(aCampos[k], "0.00")) iCodError = 6;
     if (iCodError == 0 && ruc002 && k == 0) iCodError = ValidaRUCFuente(aCampos[k], ev.sesion_) ? 0 : 20;
@@ -263,7 +264,7 @@ struct Evaluacion::Comprobador {
 
   // The source's validation of field k: its validator, whose error line
   // becomes an entry, or the rules of source 016.
-  void ValidaFuente(size_t k, int32_t n, std::string_view f, Resultado& r, uint32_t& entradas,
+  [[gnu::always_inline]] void ValidaFuente(size_t k, int32_t n, std::string_view f, Resultado& r, uint32_t& entradas,
                     std::optional<ReglasRegistro>& reglas) {
     const int16_t nCampo = static_cast<int16_t>(k + 1);
     std::string sErrorLinea;

@@ -207,7 +207,8 @@ int SinHilosSuficientes(int fd, int hilos, bool enOrden, int admitidos) {
     return 3;
   }
   // A thread joined may still count for a moment.
-  for (int i = 0; i < 1000 && HilosDelProceso() != antes; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 1000 && HilosDelProceso() != antes; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return HilosDelProceso() == antes ? 0 : 4;
 }
 
