@@ -203,7 +203,7 @@ struct Evaluacion::Comprobador {
       return;
     }
     uint32_t entradas = 0;
-    std::optional<ReglasRegistro> reglas;  // source 016: made at its first field
+    std::optional<ReglasRegistro> reglas;  // source 016: made once a field needs them
     const size_t ultimo = aCampos.size() - (es020 ? 1 : 0);
     for (size_t k = 0; k < ultimo; ++k) CompruebaCampo(k, n, r, entradas, reglas);
     if (entradas > 0) {
