@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
+#include <memory>
 #include <utility>
 
 #include "engine/parametros.h"
@@ -128,10 +127,37 @@ uintmax_t Tamano(const std::string& ruta) {
   return static_cast<uintmax_t>(st.st_size);
 }
 
-void Copia(const std::string& origen, const std::string& destino) {
-  std::error_code ec;
-  std::filesystem::copy_file(origen, destino, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) FallaArchivo(ec.value(), destino, kNoSeEscribe);
+// Copies the file at `origen` to `destino`, which takes its name only once
+// the copy is whole: a copy that fails or is killed leaves nothing there.
+void CopiaEntera(const std::string& origen, const std::string& destino) {
+  const CierraFd entrada(::open(origen.c_str(), O_RDONLY | O_CLOEXEC));
+  if (entrada.fd < 0) FallaArchivo(errno, origen, kNoSeLee);
+  ArchivoNuevo copia(destino);
+  if (copia.Fd() < 0) FallaArchivo(copia.Error(), destino, kNoSeEscribe);
+  constexpr size_t kPieza = size_t{1} << 20;
+  std::unique_ptr<char[]> buf(new char[kPieza]);  // not zeroed
+  int errEscritura = 0;
+  const bool leido = RecorreArchivo(entrada.fd, LectorDirecto(), buf.get(), kPieza, 0, [&](const char* p, size_t n) {
+    if (EscribeTodo(copia.Fd(), p, n)) return true;
+    errEscritura = errno;
+    return false;
+  });
+  if (errEscritura != 0) FallaArchivo(errEscritura, destino, kNoSeEscribe);
+  if (!leido) FallaArchivo(errno, origen, kNoSeLee);
+  if (!copia.Publica()) FallaArchivo(copia.Error(), destino, kNoSeEscribe);
+}
+
+// Records the listing `nombre` of "Errores Encontrados", made from the data
+// files at `rutas`; one that cannot be recorded is taken away, so that every
+// listing left is one the run knows the origin of.
+void AnotaListado(const Entorno& env, EstadoDuplicados& estado, const std::string& nombre,
+                  std::vector<std::string> rutas) {
+  try {
+    estado.Anota(nombre, std::move(rutas));
+  } catch (...) {
+    EliminaArchivo(Listado(env, nombre));
+    throw;
+  }
 }
 
 // The items of "DuplicadoIR.txt" (set "004"), split on "|", until f returns
@@ -250,23 +276,26 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
     // The report is written straight as the listing and removed when empty.
     const std::string nombreListado = "duplic_" + base + "err";
     const std::string listado = Listado(env, nombreListado);
-    int32_t duplicados;
+    // The report comes whole (moved in from the check made beforehand, or
+    // named by the check when complete) and goes when it lists nothing, is
+    // not of the run's bytes, or cannot be recorded: the listing is left
+    // whole and recorded, or not at all.
+    int32_t duplicados = 0;
     Marca leida;  // tag of what the check read
     try {
       if (!estado.anticipado || !estado.anticipado(columnas, listado, duplicados, leida))
         duplicados = ValidaDuplicado(archivo.Fd(), p, p + "db", columnas, listado, env.dirPrograma, leida,
                                      {.lector = &archivo.LectorDe()});
       archivo.Prueba(leida);
+      if (duplicados != 0) {
+        mensaje = MensajeDuplicados(sesion, Nom_archivo);
+        AnotaListado(env, estado, nombreListado, {archivo.Ruta()});
+      }
     } catch (...) {
       EliminaArchivo(listado);
       throw;
     }
-    if (duplicados == 0) {
-      EliminaArchivo(listado);
-    } else {
-      mensaje = MensajeDuplicados(sesion, Nom_archivo);
-      estado.Anota(nombreListado, {archivo.Ruta()});
-    }
+    if (duplicados == 0) EliminaArchivo(listado);
     return false;
   });
   return mensaje;
@@ -308,14 +337,152 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
   // A program that stopped before the end of the file checked only a part.
   if (!leido.completo) throw noPudo();
   if (tamano > 0) {
-    Copia(salida, listado);
-    estado.Anota(nombreListado, {archivo.Ruta()});
-    return MensajeDuplicados(sesion, Nom_archivo);
+    std::string mensaje = MensajeDuplicados(sesion, Nom_archivo);
+    CopiaEntera(salida, listado);
+    AnotaListado(env, estado, nombreListado, {archivo.Ruta()});
+    return mensaje;
   }
   // An empty output with a non-zero end means the check did not run.
   if (codigo != 0) throw noPudo();
   return std::string();
 }
+
+namespace {
+
+// One integrity relation of the set (an item of "DuplicadoIR.txt"), the
+// i-th found: its parent file A and child file B, their key lists, and the
+// names of its reports in "Errores Encontrados".
+struct RelacionIntegridad {
+  int i;
+  std::string A, B;
+  std::string clavesPadre, clavesHijo;
+  std::string nombreMsd, nombreDmsc;
+};
+
+// `periodo`: year, month and the last 7 characters of the file name.
+RelacionIntegridad LeeRelacion(const std::vector<std::string>& campos, int i, const std::string& periodo,
+                               const std::string& scodFuente) {
+  if (campos.size() < 7)
+    throw RuntimeError(9, "DuplicadoIR.txt: a la relación de integridad " + campos[1] + " - " + campos[2] +
+                              " le faltan los números de columnas clave");
+  if (i > 10)
+    throw RuntimeError(9, "DuplicadoIR.txt: la fuente " + scodFuente + " tiene más de 10 relaciones de integridad");
+  RelacionIntegridad r{i, campos[1] + periodo, campos[2] + periodo, {}, {}, {}, {}};
+  r.clavesPadre = cadenapksIR(ColumnasClave(campos, 5));
+  r.clavesHijo = cadenapksIR(ColumnasClave(campos, 6));
+  const std::string n = CStr(static_cast<long>(i));
+  r.nombreMsd = "msd" + n + ".txt";
+  r.nombreDmsc = "dmsc" + n + ".txt";
+  return r;
+}
+
+// The file `nombre` of the relation as the run holds it; a missing one
+// raises 53 naming the relation.
+ArchivoDelRun& DeLaRelacion(const ArchivoDe& archivoDe, const std::string& nombre, const RelacionIntegridad& r) {
+  try {
+    return archivoDe(nombre);
+  } catch (const RuntimeError& e) {
+    if (e.Number() != 53 && e.Number() != 76) throw;
+    throw RuntimeError(53, "No se encontró el archivo " + nombre + " para verificar la integridad de " + r.A +
+                               " y " + r.B);
+  }
+}
+
+// The library, bound at the first check of the run and kept.
+const EnlaceRovelink& Rovelink(const Entorno& env, EstadoDuplicados& estado) {
+  if (!estado.rovelink) {
+    try {
+      estado.rovelink = std::make_shared<EnlaceRovelink>(env.Ruta("librovelink.so"));
+    } catch (const RuntimeError& e) {
+      throw RuntimeError(e.Number(), "No se pudo verificar la integridad de los archivos. " + e.Description());
+    }
+  }
+  return *estado.rovelink;
+}
+
+struct LecturasRelacion {
+  Alimentador::Fin padre, hijo;
+};
+
+// RovCheckData on the relation, in the program directory (where it leaves
+// its databases). It reads the run's own reading of each file through a
+// pipe: what it checked is what the tags of the feeding name.
+LecturasRelacion RevisaRelacion(const Entorno& env, const EnlaceRovelink& rovelink, const ArchivoDelRun& padre,
+                                const ArchivoDelRun& hijo, const RelacionIntegridad& r) {
+  Alimentador alimentaPadre(padre.Fd(), padre.Ruta(), padre.LectorDe());
+  Alimentador alimentaHijo(hijo.Fd(), hijo.Ruta(), hijo.LectorDe());
+  {
+    EnDirectorio enPrograma(env.dirPrograma);
+    rovelink.RovCheckData(alimentaPadre.RutaLectura(), alimentaHijo.RutaLectura(), r.clavesPadre, r.clavesHijo,
+                          Listado(env, r.nombreMsd), Listado(env, r.nombreDmsc));
+  }
+  LecturasRelacion leido;
+  leido.padre = alimentaPadre.Termina();
+  leido.hijo = alimentaHijo.Termina();
+  return leido;
+}
+
+// A complete reading of a file of the relation proven against the run's:
+// a file that changed spoils the check of both files.
+void PruebaLectura(ArchivoDelRun& archivo, const Alimentador::Fin& leido, const ArchivoDelRun& otro) {
+  if (!leido.completo) return;
+  try {
+    archivo.Fija(leido.marca);
+  } catch (const ArchivoCambiado&) {
+    throw ArchivoCambiado(archivo.Ruta(), {otro.Ruta()});
+  }
+}
+
+// The texts of relation r (1-3) for the outcome `resultado` of LeeBytes.
+void TextosIntegridad(const Entorno& env, EstadoDuplicados& estado, const RelacionIntegridad& r,
+                      int32_t resultado) {
+  if (r.i > 3) return;
+  const char CR = '\r';
+  const TextosRelacion& t = kTextosRelacion[r.i - 1];
+  const int k = 3 * (r.i - 1);  // the relation's texts are k + 1 .. k + 3
+  if (resultado == 1) estado.Integridad(k + 1) = "Error en " + r.B + t.hijoSinPadre + CR;
+  if (resultado == 2) {
+    if (t.aceptaPadresSinHijos) {
+      estado.Integridad(k + 2).clear();
+      EliminaArchivo(Listado(env, r.nombreMsd));
+    } else {
+      estado.Integridad(k + 2) = "Error en " + r.A + t.padreSinHijo + CR;
+    }
+  }
+  if (resultado == 3) {
+    if (t.aceptaPadresSinHijos) {
+      estado.Integridad(k + 3) = "Error en " + r.B + t.ambos + CR;
+      EliminaArchivo(Listado(env, r.nombreMsd));
+    } else {
+      estado.Integridad(k + 3) = "Error en " + r.A + " y " + r.B + t.ambos + CR;
+    }
+  }
+  if (resultado == 4) estado.Integridad(k + 3).clear();
+}
+
+// The check of one relation: the library fed both files, its readings
+// proven, its reports measured into the texts and recorded with the files
+// they were made from.
+void VerificaRelacion(const Entorno& env, const ArchivoDe& archivoDe, const RelacionIntegridad& r,
+                      EstadoDuplicados& estado) {
+  ArchivoDelRun& padre = DeLaRelacion(archivoDe, r.A, r);
+  ArchivoDelRun& hijo = DeLaRelacion(archivoDe, r.B, r);
+  const LecturasRelacion leido = RevisaRelacion(env, Rovelink(env, estado), padre, hijo, r);
+  PruebaLectura(padre, leido.padre, hijo);
+  PruebaLectura(hijo, leido.hijo, padre);
+  const std::string msd = Listado(env, r.nombreMsd);
+  const std::string dmsc = Listado(env, r.nombreDmsc);
+  if ((!ExisteArchivo(msd) && !ExisteArchivo(dmsc)) || !leido.padre.completo || !leido.hijo.completo) {
+    EliminaArchivo(msd);
+    EliminaArchivo(dmsc);
+    throw RuntimeError(75, "No se pudo verificar la integridad entre " + r.A + " y " + r.B);
+  }
+  TextosIntegridad(env, estado, r, LeeBytes(msd, dmsc));
+  for (const std::string* nombre : {&r.nombreMsd, &r.nombreDmsc})
+    if (ExisteArchivo(Listado(env, *nombre))) AnotaListado(env, estado, *nombre, {padre.Ruta(), hijo.Ruta()});
+}
+
+}  // namespace
 
 std::string ValidaIntegridad(const Entorno& env, const ArchivoDe& archivoDe, const std::string& anho,
                              const std::string& mes, const std::string& Nom_archivo,
@@ -325,106 +492,13 @@ std::string ValidaIntegridad(const Entorno& env, const ArchivoDe& archivoDe, con
   BorraAlSalir bases({env.Ruta("kmxhijo.db"), env.Ruta("kmxpadre.db"), env.Ruta("kmxhijo2.db"),
                       env.Ruta("__db.kmxhijo.db"), env.Ruta("__db.kmxpadre.db"),
                       env.Ruta("__db.kmxhijo2.db")});
+  const std::string periodo = anho + mes + Right(Trim(Nom_archivo), 7);  // ".01.txt"
   int i = 1;
-  const std::string cola = Right(Trim(Nom_archivo), 7);  // ".01.txt"
-  const char CR = '\r';
-
   RecorreDuplicadoIR(env, estado, [&](const std::vector<std::string>& campos) {
     if (env.ui) env.ui->ProcesarEventos();
     if (campos.size() < 4 || !TextoIgual(campos[0], scodFuente) || !TextoIgual(Left(campos[3], 2), "IR"))
       return true;
-    if (campos.size() < 7)
-      throw RuntimeError(9, "DuplicadoIR.txt: a la relación de integridad " + campos[1] + " - " + campos[2] +
-                                " le faltan los números de columnas clave");
-    if (i > 10)
-      throw RuntimeError(
-          9, "DuplicadoIR.txt: la fuente " + scodFuente + " tiene más de 10 relaciones de integridad");
-
-    const std::string A = campos[1] + anho + mes + cola;
-    const std::string B = campos[2] + anho + mes + cola;
-    const std::string clavesPadre = cadenapksIR(ColumnasClave(campos, 5));
-    const std::string clavesHijo = cadenapksIR(ColumnasClave(campos, 6));
-    const std::string n = CStr(static_cast<long>(i));
-    const std::string nombreMsd = "msd" + n + ".txt";
-    const std::string nombreDmsc = "dmsc" + n + ".txt";
-    const std::string msd = Listado(env, nombreMsd);
-    const std::string dmsc = Listado(env, nombreDmsc);
-    auto abre = [&](const std::string& nombre) -> ArchivoDelRun& {
-      try {
-        return archivoDe(nombre);
-      } catch (const RuntimeError& e) {
-        if (e.Number() != 53 && e.Number() != 76) throw;
-        throw RuntimeError(53, "No se encontró el archivo " + nombre + " para verificar la integridad de " + A +
-                                   " y " + B);
-      }
-    };
-    ArchivoDelRun& padre = abre(A);
-    ArchivoDelRun& hijo = abre(B);
-
-    if (!estado.rovelink) {
-      const std::string lib = env.Ruta("librovelink.so");
-      try {
-        estado.rovelink = std::make_shared<EnlaceRovelink>(lib);
-      } catch (const RuntimeError& e) {
-        throw RuntimeError(e.Number(), "No se pudo verificar la integridad de los archivos. " + e.Description());
-      }
-    }
-    // The library reads the run's own reading of each file through a pipe:
-    // what it checked is what the tags of the feeding name.
-    Alimentador::Fin leidoPadre, leidoHijo;
-    {
-      Alimentador alimentaPadre(padre.Fd(), padre.Ruta(), padre.LectorDe());
-      Alimentador alimentaHijo(hijo.Fd(), hijo.Ruta(), hijo.LectorDe());
-      {
-        EnDirectorio enPrograma(env.dirPrograma);
-        estado.rovelink->RovCheckData(alimentaPadre.RutaLectura(), alimentaHijo.RutaLectura(), clavesPadre,
-                                      clavesHijo, msd, dmsc);
-      }
-      leidoPadre = alimentaPadre.Termina();
-      leidoHijo = alimentaHijo.Termina();
-    }
-    // A file that changed spoils the check of both files of the relation.
-    auto prueba = [](ArchivoDelRun& archivo, const Alimentador::Fin& leido, const ArchivoDelRun& otro) {
-      if (!leido.completo) return;
-      try {
-        archivo.Fija(leido.marca);
-      } catch (const ArchivoCambiado&) {
-        throw ArchivoCambiado(archivo.Ruta(), {otro.Ruta()});
-      }
-    };
-    prueba(padre, leidoPadre, hijo);
-    prueba(hijo, leidoHijo, padre);
-    if ((!ExisteArchivo(msd) && !ExisteArchivo(dmsc)) || !leidoPadre.completo || !leidoHijo.completo) {
-      EliminaArchivo(msd);
-      EliminaArchivo(dmsc);
-      throw RuntimeError(75, "No se pudo verificar la integridad entre " + A + " y " + B);
-    }
-
-    const int32_t r = LeeBytes(msd, dmsc);
-    if (i <= 3) {
-      const TextosRelacion& t = kTextosRelacion[i - 1];
-      const int k = 3 * (i - 1);  // the relation's texts are k + 1 .. k + 3
-      if (r == 1) estado.Integridad(k + 1) = "Error en " + B + t.hijoSinPadre + CR;
-      if (r == 2) {
-        if (t.aceptaPadresSinHijos) {
-          estado.Integridad(k + 2).clear();
-          EliminaArchivo(msd);
-        } else {
-          estado.Integridad(k + 2) = "Error en " + A + t.padreSinHijo + CR;
-        }
-      }
-      if (r == 3) {
-        if (t.aceptaPadresSinHijos) {
-          estado.Integridad(k + 3) = "Error en " + B + t.ambos + CR;
-          EliminaArchivo(msd);
-        } else {
-          estado.Integridad(k + 3) = "Error en " + A + " y " + B + t.ambos + CR;
-        }
-      }
-      if (r == 4) estado.Integridad(k + 3).clear();
-    }
-    for (const std::string* nombre : {&nombreMsd, &nombreDmsc})
-      if (ExisteArchivo(Listado(env, *nombre))) estado.Anota(*nombre, {padre.Ruta(), hijo.Ruta()});
+    VerificaRelacion(env, archivoDe, LeeRelacion(campos, i, periodo, scodFuente), estado);
     ++i;
     return true;
   });

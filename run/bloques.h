@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,24 @@ struct BloqueLineas {
   }
 };
 
+// The run-time error of a thread that could not be started, from the
+// exception being handled: 7 when the system lacks the memory or the
+// threads, 5 otherwise.
+inline RuntimeError HiloNoIniciado() {
+  const std::string texto = "No se pudo iniciar un hilo para revisar el archivo por partes: ";
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return RuntimeError(7, texto + DescripcionErrorVB(7) + ".");
+  } catch (const std::system_error& e) {
+    if (e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::not_enough_memory)
+      return RuntimeError(7, texto + "el sistema no admite más hilos.");
+    return RuntimeError(5, texto + "error del sistema " + std::to_string(e.code().value()) + ".");
+  } catch (...) {
+    return RuntimeError(5, texto + DescripcionErrorVB(5) + ".");
+  }
+}
+
 // Reads an open file descriptor from its start (at an offset of its own,
 // through `lector`) block by block on `hilos` threads, each calling
 // trabajo(block, its result) on the blocks it read; Siguiente hands the
@@ -86,8 +105,10 @@ class LineasEnParalelo {
       for (int i = 0; i < n; ++i) hilos_.emplace_back([this] { Trabaja(); });
       if (enOrden_) observador_ = std::thread([this] { Observa(); });
     } catch (...) {
+      // The threads already running stop before the error leaves: none is
+      // left running, nor destroyed unjoined.
       Detiene();
-      throw;
+      throw HiloNoIniciado();
     }
   }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,53 @@ constexpr const char* kPrefijoEstado = "Analizando Linea N°: ";
 unsigned Nucleos() {
   static const unsigned n = std::thread::hardware_concurrency();
   return n;
+}
+
+// The tag of the first `bytes` bytes of the run's file read again now from
+// its start (of fewer, where it holds fewer now); nothing when they cannot
+// be read.
+std::optional<Marca> MarcaDelInicio(const ArchivoDelRun& archivo, uint64_t bytes) noexcept {
+  try {
+    const size_t pieza = static_cast<size_t>(std::clamp<uint64_t>(bytes, 1, uint64_t{1} << 20));
+    std::unique_ptr<char[]> buf(new char[pieza]);  // not zeroed
+    MarcaContenido marca;
+    uint64_t faltan = bytes;
+    const bool leido = faltan == 0 || RecorreArchivo(archivo.Fd(), archivo.LectorDe(), buf.get(), pieza, 0, [&](const char* p, size_t n) {
+                         const size_t tomados = static_cast<size_t>(std::min<uint64_t>(n, faltan));
+                         marca.Agrega(p, tomados);
+                         faltan -= tomados;
+                         return faltan > 0;
+                       });
+    if (!leido) return std::nullopt;
+    return marca.Final();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// Runs `recorre`, the record loop over the file `a`. An error it raises
+// leaves only once `leido` has set in `a` what the loop read and those
+// bytes, read again through the run's descriptor, are proven the ones the
+// loop checked: a file changed under the loop gives it bytes the file never
+// held (a torn last line, a missing field), and then the change is the
+// error. A proof that cannot be made lets the loop's error go on.
+template <class A, class Recorre, class Leido>
+void ProbandoErrores(A& a, Recorre&& recorre, Leido&& leido) {
+  try {
+    recorre();
+  } catch (const ArchivoCambiado&) {
+    throw;
+  } catch (...) {
+    std::optional<Marca> releida;
+    try {
+      leido();
+      releida = MarcaDelInicio(*a.archivo, a.bytesLeidos);
+    } catch (...) {
+      // Nothing proven: the loop's error goes on.
+    }
+    if (releida) ExigeMarca(*releida, a.marcaLeida, a.archivo->Ruta());
+    throw;
+  }
 }
 
 }  // namespace
@@ -151,93 +199,13 @@ struct Evaluacion::Comprobador {
   void Comprueba(std::string_view vLinea, int32_t n, Resultado& r) {
     const long partes = static_cast<long>(aCampos.size()) - (es020 ? 1 : 0);
     if (partes != a.nCampos) {
-      Resultado::Evento& e = r.eventos.emplace_back();
-      e.linea = n;
-      e.cantidad = true;
-      e.texto.assign(aCampos.empty() ? "Registro Vacío   Linea Nro " : "Linea Nro ");
-      e.texto += std::to_string(n);
-      if (!aCampos.empty()) {
-        e.texto += ": ";
-        e.texto += vLinea;
-      }
-      e.iCampo = iCampo;
+      CantidadErrada(vLinea, n, r);
       return;
     }
-
     uint32_t entradas = 0;
-    auto entradaGenerica = [&](int16_t codigo) {
-      std::string& t = r.entradas.emplace_back(std::to_string(n));
-      t += '-';
-      t += std::to_string(iCampo + 1);
-      t += '-';
-      t += std::to_string(codigo);
-      ++entradas;
-    };
-    std::optional<ReglasRegistro> reglas;
+    std::optional<ReglasRegistro> reglas;  // source 016: made once a field needs them
     const size_t ultimo = aCampos.size() - (es020 ? 1 : 0);
-    for (size_t k = 0; k < ultimo; ++k) {
-      iCampo = static_cast<int16_t>(k);
-      if (k >= a.formatos.size()) Raise(9);
-      const FormatoCampo& formato = a.formatos[k];
-      const std::string_view f = TrimVista(aCampos[k]);
-
-      if (k == 0) ctx.iPrimerCampo = 1;
-      if (estructura) iCodError = ValidaCampo(ctx, formato, f);
-      ctx.iPrimerCampo = 0;
-
-      if (iCodError == 0 && es018 && k == 2 && TextoIgual(aCampos[k], aCampos[0])) iCodError = 39;
-      if (iCodError == 0 && es018 && k == 6 && TextoIgual(aCampos[k], "0.00")) iCodError = 6;
-      if (iCodError == 0 && ruc002 && k == 0) iCodError = ValidaRUCFuente(aCampos[k], ev.sesion_) ? 0 : 20;
-      if (iCodError == 0 && ctx.iTipoDoc06 == 1 && a.esNumDoc[k]) {
-        ctx.iTipoDoc06 = 0;
-        iCodError = ValidaRUCFuente(f, ev.sesion_) ? 0 : 20;
-      }
-
-      if (!dedicada4 && iCodError != 0) {
-        entradaGenerica(iCodError);
-      } else if (a.esMonto[k] && IsNumeric(f)) {
-        r.montos.push_back({n, static_cast<int16_t>(k + 1), CDbl(f)});
-      }
-
-      const int16_t nCampo = static_cast<int16_t>(k + 1);
-      std::string sErrorLinea;
-      bool llamado = false;
-      if (dedicada4) {
-        if (validador4 != nullptr) {
-          sErrorLinea = validador4(*ev.contexto_, a.Numero(), n, nCampo, aCampos);
-          llamado = true;
-        }
-        iCodError = 0;
-      } else if (es031) {
-        const int16_t nArchivo = static_cast<int16_t>(digitoBF);
-        if (nArchivo == 4 && k == 1) sRelacionado = sRelacionado2;
-        // Capped as the validator caps order numbers.
-        if (nArchivo == 2 && n == 1 && k == 0) iValorInicialBF = CInt(std::clamp(Val(Mid(f, 2)), 0.0, 32767.0));
-        if (iCodError == 0 && tabla.bf != nullptr) {
-          sErrorLinea = tabla.bf(*ev.contexto_, nArchivo, n, nCampo, aCampos, sRelacionado, iValorInicialBF,
-                                 iContadorBF);
-          llamado = true;
-        }
-      } else if (es016) {
-        if (iCodError != 1) {
-          if (!reglas) reglas.emplace(ev.sesion_, *nandina, a.Numero(), aCampos);
-          iCodError = reglas->Valida(nCampo);
-          if (iCodError != 0) entradaGenerica(iCodError);
-        }
-      } else if (es032 || es033) {
-        const auto& v = es032 ? tabla.smv : tabla.trust;
-        const int16_t nArchivo = a.Numero();
-        if (nArchivo >= 1 && static_cast<size_t>(nArchivo) <= v.size()) {
-          sErrorLinea = v[static_cast<size_t>(nArchivo) - 1](*ev.contexto_, n, nCampo, aCampos);
-          llamado = true;
-          iCodError = 0;
-        }
-      }
-      if (llamado && !sErrorLinea.empty()) {
-        r.entradas.push_back(std::move(sErrorLinea));
-        ++entradas;
-      }
-    }
+    for (size_t k = 0; k < ultimo; ++k) CompruebaCampo(k, n, r, entradas, reglas);
     if (entradas > 0) {
       Resultado::Evento& e = r.eventos.emplace_back();
       e.linea = n;
@@ -245,6 +213,135 @@ struct Evaluacion::Comprobador {
       e.entradas = entradas;
       e.iCampo = iCampo;
     }
+  }
+
+  // A record whose field count is not the structure's, for the listing of
+  // counts.
+  void CantidadErrada(std::string_view vLinea, int32_t n, Resultado& r) {
+    Resultado::Evento& e = r.eventos.emplace_back();
+    e.linea = n;
+    e.cantidad = true;
+    e.texto.assign(aCampos.empty() ? "Registro Vacío   Linea Nro " : "Linea Nro ");
+    e.texto += std::to_string(n);
+    if (!aCampos.empty()) {
+      e.texto += ": ";
+      e.texto += vLinea;
+    }
+    e.iCampo = iCampo;
+  }
+
+  // Field k of record n: the structure check and the record rules, their
+  // entry or the field's amount, then the source's own validation.
+  [[gnu::always_inline]] void CompruebaCampo(size_t k, int32_t n, Resultado& r, uint32_t& entradas,
+                                             std::optional<ReglasRegistro>& reglas) {
+    iCampo = static_cast<int16_t>(k);
+    if (k >= a.formatos.size()) Raise(9);
+    const std::string_view f = TrimVista(aCampos[k]);
+
+    if (k == 0) ctx.iPrimerCampo = 1;
+    if (estructura) iCodError = ValidaCampo(ctx, a.formatos[k], f);
+    ctx.iPrimerCampo = 0;
+    if (iCodError == 0) AplicaReglas(k, f);
+
+    if (!dedicada4 && iCodError != 0) {
+      EntradaGenerica(n, iCodError, r, entradas);
+    } else if (a.esMonto[k] && IsNumeric(f)) {
+      r.montos.push_back({n, static_cast<int16_t>(k + 1), CDbl(f)});
+    }
+    ValidaFuente(k, n, f, r, entradas, reglas);
+  }
+
+  // The record rules of field k, on a field the structure check passed.
+  [[gnu::always_inline]] void AplicaReglas(size_t k, std::string_view f) {
+    if (es018 && k == 2 && TextoIgual(aCampos[k], aCampos[0])) iCodError = 39;
+    if (iCodError == 0 && es018 && k == 6 && TextoIgual(aCampos[k], "0.00")) iCodError = 6;
+    if (iCodError == 0 && ruc002 && k == 0) iCodError = ValidaRUCFuente(aCampos[k], ev.sesion_) ? 0 : 20;
+    if (iCodError == 0 && ctx.iTipoDoc06 == 1 && a.esNumDoc[k]) {
+      ctx.iTipoDoc06 = 0;
+      iCodError = ValidaRUCFuente(f, ev.sesion_) ? 0 : 20;
+    }
+  }
+
+  // The source's validation of field k: its validator, whose error line
+  // becomes an entry, or the rules of source 016.
+  [[gnu::always_inline]] void ValidaFuente(size_t k, int32_t n, std::string_view f, Resultado& r, uint32_t& entradas,
+                    std::optional<ReglasRegistro>& reglas) {
+    const int16_t nCampo = static_cast<int16_t>(k + 1);
+    std::string sErrorLinea;
+    if (dedicada4) {
+      if (validador4 != nullptr) sErrorLinea = validador4(*ev.contexto_, a.Numero(), n, nCampo, aCampos);
+      iCodError = 0;
+    } else if (es031) {
+      const int16_t nArchivo = static_cast<int16_t>(digitoBF);
+      if (nArchivo == 4 && k == 1) sRelacionado = sRelacionado2;
+      // Capped as the validator caps order numbers.
+      if (nArchivo == 2 && n == 1 && k == 0) iValorInicialBF = CInt(std::clamp(Val(Mid(f, 2)), 0.0, 32767.0));
+      if (iCodError == 0 && tabla.bf != nullptr)
+        sErrorLinea =
+            tabla.bf(*ev.contexto_, nArchivo, n, nCampo, aCampos, sRelacionado, iValorInicialBF, iContadorBF);
+    } else if (es016) {
+      if (iCodError != 1) {
+        if (!reglas) reglas.emplace(ev.sesion_, *nandina, a.Numero(), aCampos);
+        iCodError = reglas->Valida(nCampo);
+        if (iCodError != 0) EntradaGenerica(n, iCodError, r, entradas);
+      }
+    } else if (es032 || es033) {
+      const auto& v = es032 ? tabla.smv : tabla.trust;
+      const int16_t nArchivo = a.Numero();
+      if (nArchivo >= 1 && static_cast<size_t>(nArchivo) <= v.size()) {
+        sErrorLinea = v[static_cast<size_t>(nArchivo) - 1](*ev.contexto_, n, nCampo, aCampos);
+        iCodError = 0;
+      }
+    }
+    if (!sErrorLinea.empty()) {
+      r.entradas.push_back(std::move(sErrorLinea));
+      ++entradas;
+    }
+  }
+
+  // The entry "line-field-code" of the field being checked.
+  void EntradaGenerica(int32_t n, int16_t codigo, Resultado& r, uint32_t& entradas) {
+    std::string& t = r.entradas.emplace_back(std::to_string(n));
+    t += '-';
+    t += std::to_string(iCampo + 1);
+    t += '-';
+    t += std::to_string(codigo);
+    ++entradas;
+  }
+
+  // A block's lines on a worker thread, from the state a block starts in,
+  // into `r`; an error stops the block at its line, with what the line
+  // reached (its preparation, the field) for the run to show.
+  void CompruebaBloque(const BloqueLineas& b, Resultado& r) {
+    r.Vacia();
+    int32_t n = b.primera;
+    bool anotar = true;  // the business name of this line may be needed
+    std::string razon;
+    b.PorLinea([&](std::string_view vLinea) {
+      bool preparando = true;
+      try {
+        Prepara(vLinea, &razon);
+        if (es018 && anotar) r.razones.emplace_back(n, razon);
+        preparando = false;
+        const size_t antes = r.eventos.size();
+        Comprueba(vLinea, n, r);
+        anotar = r.eventos.size() != antes;
+      } catch (...) {
+        r.excepcion = std::current_exception();
+        r.lineaCorte = n;
+        r.enPreparacion = preparando;
+        r.iCampoCorte = iCampo;
+        // The name the line before left, or this line's when it got that far.
+        if (es018 && (!preparando || n > b.primera)) r.razones.emplace_back(preparando ? n - 1 : n, razon);
+        return false;
+      }
+      ++n;
+      return true;
+    });
+    if (es018 && !r.excepcion && b.lineas > 0 && (r.razones.empty() || r.razones.back().first != n - 1))
+      r.razones.emplace_back(n - 1, razon);
+    r.iCampoFinal = iCampo;
+    r.tipoDoc06 = ctx.iTipoDoc06;
   }
 
   Evaluacion& ev;
@@ -308,21 +405,30 @@ void Evaluacion::RecorreLineas(Archivo& a) {
   e_.lLinea = 0;
   if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr)) return;
 
-  Comprobador c(*this, a, nandina ? &*nandina : nullptr, e_.iCampo, false);
-  Resultado r;
-  std::string vLinea;
-  while (!lector.Fin()) {
-    host_.ProcesarEventos();
-    MuestraLinea(e_.lLinea + 1);
-    lector.Leer(vLinea);
-    ++e_.lLinea;
-    if (!RecorreLinea(a, c, vLinea, r)) break;
-  }
-  const Resumen leido = resumen.Final();
-  a.marcaLeida = leido.marca;
-  a.bytesLeidos = lector.Leidos();
-  a.leidoEntero = !a.cortado;
-  if (a.leidoEntero) a.sha1 = leido.sha1;
+  // Whatever ends the loop, what it read is known.
+  auto leido = [&](bool entero) {
+    const Resumen r = resumen.Final();
+    a.marcaLeida = r.marca;
+    a.bytesLeidos = lector.Leidos();
+    a.leidoEntero = entero;
+    if (entero) a.sha1 = r.sha1;
+  };
+  ProbandoErrores(
+      a,
+      [&] {
+        Comprobador c(*this, a, nandina ? &*nandina : nullptr, e_.iCampo, false);
+        Resultado r;
+        std::string vLinea;
+        while (!lector.Fin()) {
+          host_.ProcesarEventos();
+          MuestraLinea(e_.lLinea + 1);
+          lector.Leer(vLinea);
+          ++e_.lLinea;
+          if (!RecorreLinea(a, c, vLinea, r)) break;
+        }
+      },
+      [&] { leido(false); });
+  leido(!a.cortado);
 }
 
 bool Evaluacion::RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r) {
@@ -364,7 +470,6 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
   const int fd = a.archivo->Fd();
   if (!Paralelizable(a, fd)) return false;
 
-  const bool es018 = Es(sesion_.Fuente(1), "018");
   const unsigned nucleos = Nucleos();
   const int hilos = recorrido_.hilos > 0 ? recorrido_.hilos
                                          : static_cast<int>(std::clamp(nucleos > 3 ? nucleos - 3 : 1u, 1u, 6u));
@@ -376,41 +481,10 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
   LineasEnParalelo<Resultado> bloques(
       fd, a.archivo->LectorDe(), hilos,
       [&](const BloqueLineas& b, Resultado& r) {
-        r.Vacia();
         int16_t iCampo = Resultado::kSinCambio;
-        Comprobador c(*this, a, nandina, iCampo, true);
-        int32_t n = b.primera;
-        bool anotar = true;  // the business name of this line may be needed
-        std::string razon;
-        b.PorLinea([&](std::string_view vLinea) {
-          bool preparando = true;
-          try {
-            c.Prepara(vLinea, &razon);
-            if (es018 && anotar) r.razones.emplace_back(n, razon);
-            preparando = false;
-            const size_t antes = r.eventos.size();
-            c.Comprueba(vLinea, n, r);
-            anotar = r.eventos.size() != antes;
-          } catch (...) {
-            r.excepcion = std::current_exception();
-            r.lineaCorte = n;
-            r.enPreparacion = preparando;
-            r.iCampoCorte = iCampo;
-            // The name the line before left, or this line's when it got that far.
-            if (es018 && (!preparando || n > b.primera))
-              r.razones.emplace_back(preparando ? n - 1 : n, razon);
-            return false;
-          }
-          ++n;
-          return true;
-        });
-        if (es018 && !r.excepcion && b.lineas > 0 && (r.razones.empty() || r.razones.back().first != n - 1))
-          r.razones.emplace_back(n - 1, razon);
-        r.iCampoFinal = iCampo;
-        r.tipoDoc06 = c.ctx.iTipoDoc06;
+        Comprobador(*this, a, nandina, iCampo, true).CompruebaBloque(b, r);
       },
-      recorrido_.bloque, &marca,
-      [&sha](const BloqueLineas& b) { sha.Agrega(b.texto.data(), b.texto.size()); });
+      recorrido_.bloque, &marca, [&sha](const BloqueLineas& b) { sha.Agrega(b.texto.data(), b.texto.size()); });
 
   // Whatever ends the loop, what it read is known.
   auto leido = [&](bool entero) {
@@ -419,29 +493,30 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
     a.bytesLeidos = bloques.Leidos();
     a.leidoEntero = entero;
   };
-  int16_t tipoDoc06 = 0;  // the state the next block starts with
-  const BloqueLineas* b;
-  Resultado* r;
-  while (bloques.Siguiente(b, r)) {
-    host_.ProcesarEventos();
-    if (tipoDoc06 != 0) {
-      // The block began in a state its worker could not know: check it here.
-      if (!RecorreBloque(a, *b, nandina, tipoDoc06)) {
-        leido(false);
-        return true;
-      }
-      continue;
-    }
-    if (!AplicaBloque(a, *b, *r)) {
-      leido(false);
-      return true;
-    }
-    tipoDoc06 = r->tipoDoc06;
-    if (b->fallo) std::rethrow_exception(b->fallo);  // after the lines read before it
-  }
-  bloques.EsperaEnOrden();
-  a.sha1 = sha.Hex();
-  leido(true);
+  bool entero = false;
+  ProbandoErrores(
+      a,
+      [&] {
+        int16_t tipoDoc06 = 0;  // the state the next block starts with
+        const BloqueLineas* b;
+        Resultado* r;
+        while (bloques.Siguiente(b, r)) {
+          host_.ProcesarEventos();
+          if (tipoDoc06 != 0) {
+            // The block began in a state its worker could not know: check it here.
+            if (!RecorreBloque(a, *b, nandina, tipoDoc06)) return;
+            continue;
+          }
+          if (!AplicaBloque(a, *b, *r)) return;
+          tipoDoc06 = r->tipoDoc06;
+          if (b->fallo) std::rethrow_exception(b->fallo);  // after the lines read before it
+        }
+        bloques.EsperaEnOrden();
+        a.sha1 = sha.Hex();
+        entero = true;
+      },
+      [&] { leido(false); });
+  leido(entero);
   return true;
 }
 

@@ -2,7 +2,10 @@
 // and origin folders, with the real key tools of the program directory
 // (dqvexe, librovelink.so) and the sample parameter tables.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -497,6 +500,47 @@ TEST_F(DuplicadosTest, CoaVerificadorQueNoLeeTodo) {
   const RuntimeError e = ErrorDe([&] { Coa(nombre); });
   EXPECT_NE(e.Description().find("no pudo revisar el archivo"), std::string::npos) << e.what();
   EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
+}
+
+// The copy of the checker's output into the listing, killed (the signal of
+// the file size limit) or failing (past that limit, the signal ignored), in
+// a child process: no listing is left, neither part of it nor a hidden file.
+TEST_F(DuplicadosTest, CoaCopiaInterrumpidaNoDejaListado) {
+  const std::string nombre = kRuc + "001202411.01.txt";
+  EscribeArchivo(Origen(nombre), "a|b\r\n");
+  fs::remove(Prog("dqvexe"));
+  // An output of 256 KiB, past the limit the copy runs under.
+  EscribeArchivo(Prog("dqvexe"),
+                 "#!/bin/sh\ncat > /dev/null\nulimit -f unlimited\n"
+                 "yes 'r|01|F001|y|1|2024|a|z' | head -c 262144 > \"$4\"\nexit 1\n");
+  ::chmod(Prog("dqvexe").c_str(), 0755);
+  const std::unique_ptr<ArchivoDelRun> archivo = Leido(nombre);
+  for (const bool matado : {true, false}) {
+    SCOPED_TRACE(matado ? "matado" : "fallido");
+    for (const std::string& n : Listado(Prog("Errores Encontrados"))) fs::remove(Errores(n));
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      ::signal(SIGXFSZ, matado ? SIG_DFL : SIG_IGN);
+      const rlimit limite{64 << 10, RLIM_INFINITY};
+      if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) ::_exit(10);
+      try {
+        VerificaDuplicadosCOA(env_, sesion_, *archivo, nombre, estado_);
+        ::_exit(1);
+      } catch (const RuntimeError& e) {
+        ::_exit(e.Number() == 75 && e.Description().find("duplic_20600000005001.err") != std::string::npos ? 0 : 2);
+      } catch (...) {
+        ::_exit(3);
+      }
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    if (matado)
+      EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGXFSZ) << estado;
+    else
+      EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    EXPECT_EQ(Listado(Prog("Errores Encontrados")), std::vector<std::string>{});
+  }
 }
 
 // The checker's arguments arrive as four, whatever the folders hold.

@@ -11,6 +11,7 @@
 #include "platform/codec.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
+#include "platform/zipfile.h"
 #include "tests/support/paquetes.h"
 #include "tests/support/programa.h"
 
@@ -42,6 +43,27 @@ std::vector<std::string> FilaFuente(const std::string& codigo) {
     if (campos.size() > 1 && campos[1] == codigo) fila = campos;
   }
   return fila;
+}
+
+void ReemplazaEstructura(const std::string& prog, const std::string& trabajo, const std::string& clave,
+                         const std::string& linea) {
+  const std::string t = LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/params/RelacionEstruct.txt");
+  std::string nueva;
+  for (const auto& l : Split(t, "\n"))
+    if (l.find("|" + clave) == std::string::npos && !l.empty()) nueva += l + "\n";
+  nueva += linea + "\n";
+  std::string crlf;
+  for (char c : Utf8ToCp1252(nueva)) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  const std::string plano = trabajo + "/RelacionEstruct.txt";
+  EscribeArchivo(plano, crlf);
+  const std::string zip = trabajo + "/tabla.zip";
+  ASSERT_TRUE(ZipCrea(zip, {plano}));
+  ASSERT_EQ(aes_enc_file(zip, prog + "/Prm003.dat", "E", kClave), 0);
+  fs::remove(zip);
+  fs::remove(plano);
 }
 
 std::string Ejemplo016(int archivo) {

@@ -142,6 +142,12 @@ std::string Sha1sum(const std::string& ruta);
 // (CP1252); empty when there is none.
 std::vector<std::string> FilaFuente(const std::string& codigo);
 
+// Replaces the structure of key `clave` in the parameter sets of the
+// program directory `prog` by `linea` (UTF-8), packed as the build packs the
+// sample tables; `trabajo` is a scratch folder.
+void ReemplazaEstructura(const std::string& prog, const std::string& trabajo, const std::string& clave,
+                         const std::string& linea);
+
 // File `archivo` (1 to 5) of the example set of source 016.
 std::string Ejemplo016(int archivo);
 // `n` consistent records of its file 004, without line ends: the example's

@@ -3,9 +3,13 @@
 // while either still holds it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -193,8 +197,80 @@ TEST(LineasEnParalelo, HiloQueNoArranca) {
           fd.fd, LectorDirecto(), 2, [](const BloqueLineas&, Nada&) {}, 1000, nullptr,
           [](const BloqueLineas&) {});
     };
-    EXPECT_THROW(crea(), std::system_error);
+    EXPECT_THROW(crea(), RuntimeError);
     EXPECT_TRUE(falla.Fallo());
+  }
+}
+
+// Threads of this process, as the system counts them.
+long HilosDelProceso() {
+  std::ifstream estado("/proc/self/status");
+  std::string linea;
+  while (std::getline(estado, linea))
+    if (linea.rfind("Threads:", 0) == 0) return std::stol(linea.substr(8));
+  return -1;
+}
+
+// In a child process: starts the reader when the system admits only
+// `admitidos` more threads. 0: it raised error 7 naming the thread, with
+// every thread it had started gone; other codes tell what went wrong.
+int SinHilosSuficientes(int fd, int hilos, bool enOrden, int admitidos) {
+  // A user of its own, whose tasks are only these (root passes any limit).
+  if (::setuid(static_cast<uid_t>(60000 + ::getpid() % 5000)) != 0) return 10;
+  const long antes = HilosDelProceso();
+  const rlimit limite{static_cast<rlim_t>(antes + admitidos), static_cast<rlim_t>(antes + admitidos)};
+  if (antes < 1 || ::setrlimit(RLIMIT_NPROC, &limite) != 0) return 11;
+  try {
+    LineasEnParalelo<Nada> bloques(
+        fd, LectorDirecto(), hilos, [](const BloqueLineas&, Nada&) {}, 1000, nullptr,
+        enOrden ? [](const BloqueLineas&) {} : LineasEnParalelo<Nada>::EnOrden());
+    return 1;
+  } catch (const RuntimeError& e) {
+    if (e.Number() != 7 || e.Description().rfind("No se pudo iniciar un hilo", 0) != 0) return 2;
+  } catch (...) {
+    return 3;
+  }
+  // A thread joined may still count for a moment.
+  for (int i = 0; i < 1000 && HilosDelProceso() != antes; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return HilosDelProceso() == antes ? 0 : 4;
+}
+
+// A thread the system will not start, wherever it falls (the first worker,
+// one while others run, the in-order reader once every worker runs): a
+// run-time error, the threads already started stopped, never the end of
+// the process. Each case runs in a child process under a thread limit.
+TEST(LineasEnParalelo, HiloQueNoSePuedeIniciar) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a thread limit of its own needs a user id of its own (root)";
+  DirTemporal dir;
+  EscribeArchivo(dir / "f.txt", Texto(5000));
+  struct Caso {
+    int hilos;
+    bool enOrden;
+    int admitidos;
+  } casos[] = {{2, false, 0}, {4, false, 2}, {3, true, 3}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::to_string(c.hilos) + " hilos" + (c.enOrden ? " y el lector en orden, " : ", ") +
+                 std::to_string(c.admitidos) + " admitidos");
+    const int fd = ::open((dir / "f.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) ::_exit(SinHilosSuficientes(fd, c.hilos, c.enOrden, c.admitidos));
+    ::close(fd);
+    int estado = 0;
+    pid_t fin = 0;
+    for (int i = 0; i < 3000 && (fin = ::waitpid(hijo, &estado, WNOHANG)) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (fin == 0) {
+      ::kill(hijo, SIGKILL);
+      ::waitpid(hijo, &estado, 0);
+      ADD_FAILURE() << "the reader was left waiting";
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0)
+        << (WIFEXITED(estado) ? "exit " + std::to_string(WEXITSTATUS(estado))
+                              : "ended by signal " + std::to_string(WTERMSIG(estado)));
   }
 }
 

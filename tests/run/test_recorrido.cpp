@@ -67,25 +67,6 @@ std::ostream& operator<<(std::ostream& os, const Foto& f) {
   return os;
 }
 
-// Replaces a table of the program directory's parameter sets by `texto`
-// (UTF-8, LF), packed as the build packs the sample tables.
-void ReemplazaTabla(const std::string& prog, const std::string& archivoSet, const std::string& tabla,
-                    const std::string& texto, const std::string& trabajo) {
-  std::string cp = Utf8ToCp1252(texto);
-  std::string crlf;
-  for (char c : cp) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
-  const std::string plano = trabajo + "/" + tabla;
-  EscribeArchivo(plano, crlf);
-  const std::string zip = trabajo + "/tabla.zip";
-  ASSERT_TRUE(ZipCrea(zip, {plano}));
-  ASSERT_EQ(aes_enc_file(zip, prog + "/" + archivoSet, "E", kClave), 0);
-  fs::remove(zip);
-  fs::remove(plano);
-}
-
 // One whole run in directories of its own.
 class Corrida {
  public:
@@ -165,12 +146,7 @@ using Prepara = std::function<void(const std::string&, const std::string&)>;
 // The sample structures with the one of `clave` replaced by `linea`.
 Prepara EstructuraPropia(const std::string& clave, const std::string& linea) {
   return [clave, linea](const std::string& prog, const std::string& trabajo) {
-    const std::string t = LeeArchivo(std::string(ZEV_SOURCE_DIR) + "/params/RelacionEstruct.txt");
-    std::string nueva;
-    for (const auto& l : Split(t, "\n"))
-      if (l.find("|" + clave) == std::string::npos && !l.empty()) nueva += l + "\n";
-    nueva += linea + "\n";
-    ReemplazaTabla(prog, "Prm003.dat", "RelacionEstruct.txt", nueva, trabajo);
+    ReemplazaEstructura(prog, trabajo, clave, linea);
   };
 }
 
