@@ -11,6 +11,7 @@
 #include "platform/locale.h"
 #include "platform/reloj.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/locale_fijo.h"
 #include "tests/support/sin_aleatorios.h"
 #include "tests/support/ui_guion.h"
 
@@ -21,7 +22,7 @@ namespace {
 // messages (the tables cannot be read), which the scripted UI refuses.
 class MainTest : public ::testing::Test {
  protected:
-  MainTest() : reloj_(FechaHora{2024, 3, 15, 10, 0, 0, 0}), locale_("/", "MM/dd/yyyy") {
+  MainTest() : reloj_(FechaHora{2024, 3, 15, 10, 0, 0, 0}), locale_(test::LocaleFijo("/", "MM/dd/yyyy")) {
     app_.env.dirPrograma = dir_.Ruta();
     app_.env.ui = &ui_;
     app_.env.reloj = &reloj_;
