@@ -7,6 +7,7 @@
 
 #include "engine/catalogo.h"
 #include "engine/sesion.h"
+#include "platform/cifrado.h"
 #include "platform/entorno.h"
 #include "platform/locale.h"
 
@@ -37,8 +38,10 @@ struct Aplicacion {
   std::unique_ptr<Form1> form1_;
 };
 
-// The program: the sign-in modally, then the main window. Returns when the
-// sign-in did not succeed (false) or once the main window is shown (true).
-bool Main(Aplicacion& app);
+// The program: first `compruebaMarca` (a failure is shown as a message and
+// ends it, before any window), then the sign-in modally, then the main
+// window. Returns when the check or the sign-in did not succeed (false) or
+// once the main window is shown (true).
+bool Main(Aplicacion& app, void (*compruebaMarca)() = CompruebaMarca);
 
 }  // namespace zev

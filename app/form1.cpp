@@ -91,7 +91,6 @@ class BarraProgreso : public QWidget {
     texto_ = texto;
     repaint();  // set once per file: shown at once, the run does not wait for it
   }
-  double Porcentaje() const { return porcentaje_; }
   const QString& Texto() const { return texto_; }
   QColor Fondo() const { return palette().color(QPalette::Base); }
 
@@ -646,7 +645,6 @@ void Form1::MuestraProgreso(double porcentaje, const std::string& texto) {
   barra_->Pon(porcentaje, AQt(texto));
 }
 
-double Form1::Progreso() const { return barra_->Porcentaje(); }
 std::string Form1::TextoProgreso() const { return DeQt(barra_->Texto()); }
 
 void Form1::cmdsiguiente_Click() {

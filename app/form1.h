@@ -89,8 +89,7 @@ class Form1 : public QWidget {
   // Shows "PROCESANDO..." and Picture1 filled to `porcentaje` (0-100) with
   // `texto` centred.
   void MuestraProgreso(double porcentaje, const std::string& texto);
-  // Picture1's fill (0-100) and text.
-  double Progreso() const;
+  // Picture1's text.
   std::string TextoProgreso() const;
 
  protected:

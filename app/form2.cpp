@@ -32,8 +32,6 @@ Form2& Form2::Instancia(Aplicacion& app) {
   return *gForm2;
 }
 
-Form2* Form2::InstanciaSi() { return gForm2.data(); }
-
 void Form2::Descarga() {
   delete gForm2.data();
   gForm2 = nullptr;

@@ -18,8 +18,7 @@ class Form2 : public QWidget {
  public:
   // The shared instance, created on first use.
   static Form2& Instancia(Aplicacion& app);
-  static Form2* InstanciaSi();  // null when not created
-  static void Descarga();       // releases the shared instance
+  static void Descarga();  // releases the shared instance
   ~Form2() override;
 
   // Controls (objectName = member name). Each label holds a folder path

@@ -9,11 +9,11 @@
 
 namespace zev {
 
-bool Main(Aplicacion& app) {
+bool Main(Aplicacion& app, void (*compruebaMarca)()) {
   // Without the content tag no package could be proven to hold what was
   // checked: say so once, before anything else.
   try {
-    CompruebaMarca();
+    compruebaMarca();
   } catch (const RuntimeError& e) {
     if (app.env.ui != nullptr) app.env.ui->MsgBox(e.Description(), vbCritical, "");
     return false;

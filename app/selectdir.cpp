@@ -463,10 +463,6 @@ SelectDir& SelectDir::Instancia(Aplicacion& app) {
   return InstanciaDe(gSelectDir, app, "SelectDir", [&app] { return new SelectDir(app, nullptr); });
 }
 
-void SelectDir::Descarga() {
-  if (gSelectDir) gSelectDir->Descargar();
-}
-
 void SelectDir::Desvincular() {
   if (gSelectDir == this) gSelectDir = nullptr;
 }
@@ -487,10 +483,6 @@ std::string SelectDir::Patron() const {
 
 SelectDir2& SelectDir2::Instancia(Aplicacion& app) {
   return InstanciaDe(gSelectDir2, app, "SelectDir2", [&app] { return new SelectDir2(app, nullptr); });
-}
-
-void SelectDir2::Descarga() {
-  if (gSelectDir2) gSelectDir2->Descargar();
 }
 
 void SelectDir2::Desvincular() {

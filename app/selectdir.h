@@ -122,7 +122,6 @@ class SelectDir : public SelectDirBase {
  public:
   // The shared instance, created on first use.
   static SelectDir& Instancia(Aplicacion& app);
-  static void Descarga();  // releases the shared instance
   std::string Patron() const override;
 
  protected:
@@ -136,7 +135,6 @@ class SelectDir2 : public SelectDirBase {
   Q_OBJECT
  public:
   static SelectDir2& Instancia(Aplicacion& app);
-  static void Descarga();
   std::string Patron() const override;
 
  protected:

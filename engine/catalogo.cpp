@@ -21,11 +21,6 @@ void Catalogo::Carga(const std::vector<std::vector<std::string>>& registros) {
   }
 }
 
-void Catalogo::Vacia() {
-  filas_.clear();
-  indice_.clear();
-}
-
 const std::string& Catalogo::operator()(size_t fila, size_t columna) const {
   static const std::string vacio;
   if (fila >= filas_.size() || columna >= 4) return vacio;

@@ -17,7 +17,6 @@ class Catalogo {
   // Fills the table from records split on "|" (fields past the third are
   // dropped; missing ones read ""), adding the empty first and last rows.
   void Carga(const std::vector<std::vector<std::string>>& registros);
-  void Vacia();
 
   bool Cargado() const { return !filas_.empty(); }
   // Number of rows, the two empty ones included (0 when not loaded).

@@ -220,10 +220,16 @@ void ExigeMarca(const Marca& leida, const Marca& esperada, const std::string& ru
 }
 
 void CompruebaMarca() {
-  MarcaContenido m;
-  const char byte = 0;
-  m.Agrega(&byte, 1);
-  m.Final();
+  try {
+    MarcaContenido m;
+    const char byte = 0;
+    m.Agrega(&byte, 1);
+    m.Final();
+  } catch (const std::system_error& e) {
+    // The key of the tags could not be drawn.
+    throw RuntimeError(5, std::string("El sistema no da números aleatorios para la marca de contenido: ") +
+                              e.what());
+  }
 }
 
 struct Sha1::Estado : Calculo {

@@ -42,8 +42,8 @@ struct Marca {
 void ExigeMarca(const Marca& leida, const Marca& esperada, const std::string& ruta);
 
 // Checks that content tags can be made here; raises RuntimeError 5 saying
-// the cryptographic library does not provide them when not. The program
-// calls it at start.
+// why when not: the cryptographic library does not provide them, or the
+// system gives no random bytes for their key. The program calls it at start.
 void CompruebaMarca();
 
 // SHA-1 of bytes given piece by piece. A failure of the cryptographic

@@ -174,7 +174,7 @@ class ArchivoSinNombre {
 };
 
 // A line's key by its hash, where the line starts, and its share of the
-// sum of the repeated lines as the full reading found it.
+// keyed sum of lines (SumaDeLineas) as the full reading found it.
 struct Par {
   uint64_t h;
   uint64_t off;
@@ -182,12 +182,13 @@ struct Par {
   bool operator<(const Par& o) const { return h != o.h ? h < o.h : off < o.off; }
 };
 
-// A line whose key's hash `h` an earlier line has, and the first such line.
+// A line whose key's hash an earlier line has, and the first such line,
+// with the shares of both.
 struct Candidato {
   uint64_t off;
   uint64_t ref;
-  uint64_t h;
   SumaDeLineas::Parte parte;
+  SumaDeLineas::Parte parteRef;
   bool operator<(const Candidato& o) const { return off != o.off ? off < o.off : ref < o.ref; }
 };
 
@@ -383,135 +384,194 @@ void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
   if (!pendiente.empty()) f(std::string_view(pendiente), offPendiente);
 }
 
-// Creates the report (replacing a file of that name), refusing one that is
-// the file under check: the open `fd` (when >= 0) or the file at `archivo`.
-int AbreReporte(const std::string& reporte, int fd, const std::string& archivo) {
+// Refuses a report that is the file under check (the open `fd` when >= 0,
+// or the file at `archivo`), or whose name holds something other than a
+// file (a device, a pipe), which the report would replace.
+void RechazaReporte(const std::string& reporte, int fd, const std::string& archivo) {
   struct stat so {};
-  if (::stat(reporte.c_str(), &so) == 0) {
-    struct stat si {};
-    auto misma = [&so](const struct stat& st) { return st.st_dev == so.st_dev && st.st_ino == so.st_ino; };
-    if ((fd >= 0 && ::fstat(fd, &si) == 0 && misma(si)) || (::stat(archivo.c_str(), &si) == 0 && misma(si)))
-      throw RuntimeError(75,
-                         "El reporte de duplicados no puede escribirse sobre el archivo evaluado " + archivo);
-  }
-  const int out = ::open(reporte.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0) FallaArchivo(errno, reporte, kNoSeEscribe);
-  return out;
+  if (::stat(reporte.c_str(), &so) != 0) return;
+  if (!S_ISREG(so.st_mode))
+    throw RuntimeError(75, "El reporte de duplicados no puede reemplazar a " + RutaParaMensaje(reporte) +
+                               ", que no es un archivo");
+  struct stat si {};
+  auto misma = [&so](const struct stat& st) { return st.st_dev == so.st_dev && st.st_ino == so.st_ino; };
+  if ((fd >= 0 && ::fstat(fd, &si) == 0 && misma(si)) || (::stat(archivo.c_str(), &si) == 0 && misma(si)))
+    throw RuntimeError(75, "El reporte de duplicados no puede escribirse sobre el archivo evaluado " + archivo);
 }
 
-int32_t Comprueba(int fd, const std::string& archivo, const std::string& reporte, const std::string& dirTemporal,
-                  const Clave& clave, Marca& leida, const OpcionesDuplicado& opciones) {
-  // The report exists after every call that gets this far.
-  CierraFd out(AbreReporte(reporte, fd, archivo));
-  // Made now, so that a folder that cannot hold temporaries fails every call
-  // alike, not only those that need them.
-  { const ArchivoSinNombre prueba(dirTemporal); }
+// What a call that raises leaves at the report's name: nothing, not even a
+// report of an earlier call.
+void QuitaReporte(const std::string& reporte) { ::unlink(reporte.c_str()); }
 
-  uint64_t (*const hash)(std::string_view) = opciones.hash ? opciones.hash : HashEstandar;
-  const size_t memoria = opciones.memoria;
-  const Lector& lector = opciones.lector != nullptr ? *opciones.lector : LectorDirecto();
-  OrdenExterno<uint64_t> reportadas(dirTemporal, memoria / 8);
-  // Lines read again are checked by content: a line read for its key must
-  // still have a key of the hash it had in the full reading, and the lines
-  // written to the report must be the repeated lines as the full reading
-  // found them (`halladas`: the sum of their shares, taken of every line
-  // as it was read, added once a line is known to repeat a key).
-  SumaDeLineas halladas;
-  int32_t duplicados = 0;
-  Marca marcaLeida;
-  {
-    // Every key as (hash, offset of its line); sorted, the lines of one
-    // hash come together in file order.
-    std::optional<OrdenExterno<Par>> pares(std::in_place, dirTemporal, memoria / 2);
-    std::string bufClave, bufRef;
-    MarcaContenido marca;
-    RecorreLineas(fd, lector, archivo, opciones.cancelar, marca, [&](std::string_view linea, uint64_t off) {
-      const std::string_view texto = SinFin(linea);
-      if (!texto.empty()) pares->Agrega(Par{hash(clave.De(texto, bufClave)), off, halladas.De(off, linea)});
-    });
-    marcaLeida = marca.Final();
+// Lines of the input read again, each proven to be, byte for byte, the line
+// the full reading found there: its share of the keyed sum `suma`, taken
+// now, must be the one taken then.
+class LineasProbadas {
+ public:
+  LineasProbadas(int fd, const Lector& lector, size_t ventana, const SumaDeLineas& suma, const std::string& archivo)
+      : lineas_(fd, lector, ventana), suma_(suma), archivo_(archivo) {}
 
-    RelectorLineas lineas(fd, lector, size_t{64} << 10);
-    RelectorLineas refs(fd, lector, 4096);
-    while (pares) {
-      OrdenExterno<Candidato> candidatos(dirTemporal, memoria / 4);
-      bool hay = false;
-      Par primero{};
-      pares->Recorre([&](const Par& p) {
-        if (hay && p.h == primero.h) {
-          candidatos.Agrega(Candidato{p.off, primero.off, p.h, p.parte});
-        } else {
-          hay = true;
-          primero = p;
-        }
-      });
-      pares.reset();
-
-      // In file order, a candidate whose key is that of the first line of
-      // its hash repeats it. One whose key differs (another key with the
-      // same hash) is checked again among such lines alone: an earlier line
-      // with its key is among them too.
-      OrdenExterno<Par> otras(dirTemporal, memoria / 8);
-      bool hayOtras = false;
-      uint64_t refLeida = UINT64_MAX;
-      std::string claveRef;
-      candidatos.Recorre([&](const Candidato& c) {
-        if (c.ref != refLeida) {
-          claveRef.assign(clave.De(SinFin(refs.Linea(c.ref)), bufRef));
-          if (hash(claveRef) != c.h) throw ArchivoCambiado(archivo);
-          refLeida = c.ref;
-        }
-        const std::string_view k = clave.De(SinFin(lineas.Linea(c.off)), bufClave);
-        if (k == claveRef) {
-          reportadas.Agrega(c.off);
-          halladas.Agrega(c.parte);
-          if (duplicados < INT32_MAX) ++duplicados;
-        } else {
-          if (hash(k) != c.h) throw ArchivoCambiado(archivo);
-          otras.Agrega(Par{c.h, c.off, c.parte});
-          hayOtras = true;
-        }
-      });
-      if (hayOtras) pares.emplace(std::move(otras));
-    }
+  std::string_view Linea(uint64_t off, SumaDeLineas::Parte parte) {
+    const std::string_view linea = lineas_.Linea(off);
+    if (suma_.De(off, linea).valor != parte.valor) throw ArchivoCambiado(archivo_);
+    return linea;
   }
 
-  // The repeated lines in file order, read again. A report of a reading
-  // that failed or changed claims nothing: it is emptied (as far as a
-  // report that is not a regular file can be).
-  RelectorLineas relector(fd, lector, size_t{64} << 10);
-  Salida salida(out.fd, reporte);
-  SumaDeLineas escritas = SumaDeLineas::Vacia(halladas);
-  try {
-    reportadas.Recorre([&](uint64_t off) {
+ private:
+  RelectorLineas lineas_;
+  const SumaDeLineas& suma_;
+  const std::string& archivo_;
+};
+
+// One check of an open file: the full reading, the search for repeated keys
+// among the lines whose key's hash another line has, and the report.
+class Busqueda {
+ public:
+  Busqueda(int fd, const std::string& archivo, const std::string& dirTemporal, const Clave& clave,
+           const OpcionesDuplicado& opciones)
+      : fd_(fd),
+        archivo_(archivo),
+        dir_(dirTemporal),
+        clave_(clave),
+        hash_(opciones.hash ? opciones.hash : HashEstandar),
+        memoria_(opciones.memoria),
+        cancelar_(opciones.cancelar),
+        lector_(opciones.lector != nullptr ? *opciones.lector : LectorDirecto()),
+        reportadas_(dirTemporal, memoria_ / 8) {}
+
+  // Reads the file once and finds its repeated lines; returns the tag of
+  // that reading.
+  Marca Busca() {
+    // Every key as (hash, offset of its line); sorted, the lines of one
+    // hash come together in file order.
+    std::optional<OrdenExterno<Par>> pares(std::in_place, dir_, memoria_ / 2);
+    std::string buf;
+    MarcaContenido marca;
+    RecorreLineas(fd_, lector_, archivo_, cancelar_, marca, [&](std::string_view linea, uint64_t off) {
+      const std::string_view texto = SinFin(linea);
+      if (!texto.empty()) pares->Agrega(Par{hash_(clave_.De(texto, buf)), off, halladas_.De(off, linea)});
+    });
+    const Marca leida = marca.Final();
+
+    LineasProbadas lineas(fd_, lector_, size_t{64} << 10, halladas_, archivo_);
+    LineasProbadas refs(fd_, lector_, 4096, halladas_, archivo_);
+    while (pares) {
+      OrdenExterno<Candidato> candidatos(dir_, memoria_ / 4);
+      Agrupa(*pares, candidatos);
+      pares.reset();
+      OrdenExterno<Par> otras(dir_, memoria_ / 8);
+      if (Separa(candidatos, lineas, refs, otras)) pares.emplace(std::move(otras));
+    }
+    return leida;
+  }
+
+  // The repeated lines in file order, read again, written to `out` (the
+  // file `reporte`); they must be, byte for byte, the lines Busca found.
+  void EscribeReporte(int out, const std::string& reporte) {
+    RelectorLineas relector(fd_, lector_, size_t{64} << 10);
+    Salida salida(out, reporte);
+    SumaDeLineas escritas = SumaDeLineas::Vacia(halladas_);
+    reportadas_.Recorre([&](uint64_t off) {
       const std::string_view linea = relector.Linea(off);
       escritas.Agrega(off, linea);
       salida.Escribe(linea);
     });
-    if (!(escritas == halladas)) throw ArchivoCambiado(archivo);
+    if (!(escritas == halladas_)) throw ArchivoCambiado(archivo_);
     salida.Vacia();
+  }
+
+  int32_t Duplicados() const { return duplicados_; }
+
+ private:
+  // The lines of each hash after its first, with that first line.
+  static void Agrupa(OrdenExterno<Par>& pares, OrdenExterno<Candidato>& candidatos) {
+    bool hay = false;
+    Par primero{};
+    pares.Recorre([&](const Par& p) {
+      if (hay && p.h == primero.h) {
+        candidatos.Agrega(Candidato{p.off, primero.off, p.parte, primero.parte});
+      } else {
+        hay = true;
+        primero = p;
+      }
+    });
+  }
+
+  // In file order, a candidate whose key is that of the first line of its
+  // hash repeats it. One whose key differs (another key with the same hash)
+  // goes to `otras`, to be checked again among such lines alone: an earlier
+  // line with its key is among them too. True when any went there.
+  bool Separa(OrdenExterno<Candidato>& candidatos, LineasProbadas& lineas, LineasProbadas& refs,
+              OrdenExterno<Par>& otras) {
+    bool hayOtras = false;
+    uint64_t refLeida = UINT64_MAX;
+    std::string claveRef, buf;
+    candidatos.Recorre([&](const Candidato& c) {
+      if (c.ref != refLeida) {
+        claveRef.assign(clave_.De(SinFin(refs.Linea(c.ref, c.parteRef)), buf));
+        refLeida = c.ref;
+      }
+      const std::string_view k = clave_.De(SinFin(lineas.Linea(c.off, c.parte)), buf);
+      if (k == claveRef) {
+        reportadas_.Agrega(c.off);
+        halladas_.Agrega(c.parte);
+        if (duplicados_ < INT32_MAX) ++duplicados_;
+      } else {
+        // The line is proven: its key's hash is the one it was grouped by.
+        otras.Agrega(Par{hash_(k), c.off, c.parte});
+        hayOtras = true;
+      }
+    });
+    return hayOtras;
+  }
+
+  const int fd_;
+  const std::string& archivo_;
+  const std::string& dir_;
+  const Clave& clave_;
+  uint64_t (*const hash_)(std::string_view);
+  const size_t memoria_;
+  const std::atomic<bool>* const cancelar_;
+  const Lector& lector_;
+  // Where the repeated lines start, and the sum of their shares (the shares
+  // of every line are taken as the full reading reads it, and those of the
+  // repeated lines added once they are known to repeat a key). The sum's
+  // key also proves every line read again for its key.
+  OrdenExterno<uint64_t> reportadas_;
+  SumaDeLineas halladas_;
+  int32_t duplicados_ = 0;
+};
+
+int32_t Comprueba(int fd, const std::string& archivo, const std::string& reporte, const std::string& dirTemporal,
+                  const Clave& clave, Marca& leida, const OpcionesDuplicado& opciones) {
+  RechazaReporte(reporte, fd, archivo);
+  try {
+    // Made first, without a name, and named only when whole.
+    ArchivoNuevo nuevo(reporte);
+    if (nuevo.Fd() < 0) FallaArchivo(nuevo.Error(), reporte, kNoSeEscribe);
+    // Made now, so that a folder that cannot hold temporaries fails every
+    // call alike, not only those that need them.
+    { const ArchivoSinNombre prueba(dirTemporal); }
+    Busqueda busqueda(fd, archivo, dirTemporal, clave, opciones);
+    const Marca marca = busqueda.Busca();
+    busqueda.EscribeReporte(nuevo.Fd(), reporte);
+    if (!nuevo.Publica()) FallaArchivo(nuevo.Error(), reporte, kNoSeEscribe);
+    leida = marca;
+    return busqueda.Duplicados();
   } catch (...) {
-    [[maybe_unused]] const int r = ::ftruncate(out.fd, 0);
+    QuitaReporte(reporte);
     throw;
   }
-  const int cerrado = std::exchange(out.fd, -1);
-  if (::close(cerrado) != 0) {
-    const int e = errno;
-    [[maybe_unused]] const int r = ::truncate(reporte.c_str(), 0);
-    FallaArchivo(e, reporte, kNoSeEscribe);
-  }
-  leida = marcaLeida;
-  return duplicados;
 }
 
-// Opens `archivo` for the check; a file that cannot be opened still leaves
-// the report created.
+// Opens `archivo` for the check.
 int32_t CompruebaRuta(const std::string& archivo, const std::string& reporte, const std::string& dirTemporal,
                       const Clave& clave, const OpcionesDuplicado& opciones) {
   const CierraFd in(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.fd < 0) {
     const int err = errno;
-    const CierraFd out(AbreReporte(reporte, -1, archivo));
+    RechazaReporte(reporte, -1, archivo);
+    QuitaReporte(reporte);
     FallaArchivo(err, archivo, kNoSeLee);
   }
   Marca leida;

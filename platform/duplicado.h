@@ -21,7 +21,7 @@ struct OpcionesDuplicado {
   // Hash of a key; null takes the standard one.
   uint64_t (*hash)(std::string_view clave) = nullptr;
   // When it turns true while the file is read, the check stops with
-  // run-time error 5 (the report left empty).
+  // run-time error 5 (no report left).
   const std::atomic<bool>* cancelar = nullptr;
   // How the file under check is read; null reads it directly.
   const Lector* lector = nullptr;
@@ -45,27 +45,27 @@ struct OpcionesDuplicado {
 // `archivo` names the file in messages; `base` is the scratch-database path
 // of the outside interface, and nothing is made there. Temporary files go
 // to `dirTemporal` (which must exist) and are gone when the call returns,
-// whichever way. The report is always created (replacing a file of that
-// name) before the input is read. A file that cannot be read or written
-// raises its file error (RuntimeError); a report that is the file under
-// check (`fd`, or the file at `archivo`) is refused.
+// whichever way. The report is always created when the call returns
+// (replacing a file of that name): it is written without a name and named
+// only when whole, so a check killed midway leaves no report. A call that
+// raises leaves no file of that name (one there before is removed). A file
+// that cannot be read or written raises its file error (RuntimeError); a
+// report that is the file under check (`fd`, or the file at `archivo`), or
+// whose name holds anything but a file (a device, a pipe), is refused
+// (error 75) and left as it is.
 //
 // After the full reading, the lines that decide the result are read again
 // by offset: those whose key's hash another line has, for their keys, and
 // at the end the repeated lines, for the report. Each reading again is
-// checked by content: a line read for its key must still have a key of the
-// hash it had in the full reading, and the lines written to the report
-// must be, byte for byte, the repeated lines as the full reading found
-// them (an order-independent keyed sum of their offsets and bytes, taken
-// of every line during the full reading, and their count). A difference
-// raises ArchivoCambiado (error 75, naming `archivo`). A call that raises
-// leaves the report empty.
+// checked by content, with a keyed sum of lines (SumaDeLineas) whose shares
+// of every line, its offset and bytes, are taken during the full reading:
+// a line read for its key must have, byte for byte, the share it had then,
+// and the lines written to the report must be the repeated lines as the
+// full reading found them (the sum of their shares and their count). A
+// difference raises ArchivoCambiado (error 75, naming `archivo`).
 //
 // What the check cannot see: a change to a line it does not read again,
-// which leaves the result that of the full reading (the one `leida` names),
-// and a change that keeps every key's hash of the lines read for their keys
-// (the check is only as strong as `opciones.hash`) and puts no other bytes
-// in the report.
+// which leaves the result that of the full reading (the one `leida` names).
 //
 // A pure function of its arguments and the files: calls may run on several
 // threads at once.
@@ -81,7 +81,7 @@ int32_t ValidaDuplicado(int fd, const std::string& archivo, const std::string& b
                         const std::string& dirTemporal, Marca& leida, const OpcionesDuplicado& opciones = {});
 
 // Both on the file at `archivo`, opened here (a file that cannot be opened
-// raises its error, the report created all the same); the tag is not kept.
+// raises its error); the tag is not kept.
 int32_t ValidaDuplicado(const std::string& archivo, const std::string& base, int32_t columnas,
                         const std::string& reporte, const std::string& dirTemporal,
                         const OpcionesDuplicado& opciones = {});

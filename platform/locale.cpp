@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <string_view>
-#include <utility>
 
 namespace zev {
 
@@ -64,9 +63,6 @@ AlmacenLocale::AlmacenLocale() {
   separador_ = ajuste.separador;
   formatoCorto_ = ajuste.formatoCorto;
 }
-
-AlmacenLocale::AlmacenLocale(std::string separador, std::string formatoCorto)
-    : separador_(std::move(separador)), formatoCorto_(std::move(formatoCorto)) {}
 
 bool AlmacenLocale::GetLocaleInfo(int32_t lcid, int item, std::string& valor) const {
   if (fallarLecturas || lcid != lcid_) return false;

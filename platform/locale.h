@@ -15,7 +15,6 @@ class AlmacenLocale {
   // "/" "MM/dd/yyyy"; territory US "/" "M/d/yyyy"; German "." "dd.MM.yyyy";
   // any other "/" "dd/MM/yyyy".
   AlmacenLocale();
-  AlmacenLocale(std::string separador, std::string formatoCorto);
 
   int32_t GetUserDefaultLCID() const { return lcid_; }
   // Only LOCALE_SDATE and LOCALE_SSHORTDATE. False (value untouched) when

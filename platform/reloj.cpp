@@ -61,11 +61,6 @@ std::string HoraReporte(const FechaHora& t) { return Tres(t.hora, 2, ':', t.minu
 std::string FechaNombre(const FechaHora& t) { return Tres(t.dia, 2, 0, t.mes, 2, 0, t.anio, 4); }
 std::string HoraNombre(const FechaHora& t) { return Tres(t.hora, 2, 0, t.minuto, 2, 0, t.segundo, 2); }
 
-double SegundosDesdeMedianoche(const FechaHora& t) {
-  return static_cast<double>(t.hora) * 3600.0 + static_cast<double>(t.minuto) * 60.0 +
-         static_cast<double>(t.segundo) + static_cast<double>(t.milisegundo) / 1000.0;
-}
-
 const Reloj& RelojOSistema(const Reloj* r) {
   static const RelojSistema sistema;
   return r != nullptr ? *r : sistema;

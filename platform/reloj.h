@@ -40,7 +40,5 @@ std::string FechaReporte(const FechaHora& t);
 std::string HoraReporte(const FechaHora& t);
 std::string FechaNombre(const FechaHora& t);
 std::string HoraNombre(const FechaHora& t);
-// Seconds since midnight with fraction (the VB Timer).
-double SegundosDesdeMedianoche(const FechaHora& t);
 
 }  // namespace zev

@@ -274,18 +274,6 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(i, n - i));
 }
 
-std::string LTrim(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return std::string(s.substr(i));
-}
-
-std::string RTrim(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
-}
-
 std::string Mid(std::string_view s, long start) {
   if (start < 1) Raise(5);
   if (static_cast<unsigned long>(start) > s.size()) return {};
@@ -547,15 +535,6 @@ int16_t CInt(double v) {
 }
 
 int16_t CInt(std::string_view s) { return CInt(CDbl(s)); }
-
-int32_t CLng(double v) {
-  if (!std::isfinite(v)) Raise(6);
-  double r = RedondeoBanquero(v);
-  if (r < -2147483648.0 || r > 2147483647.0) Raise(6);
-  return static_cast<int32_t>(r);
-}
-
-int32_t CLng(std::string_view s) { return CLng(CDbl(s)); }
 
 std::string CStr(long v) {
   char buf[32];

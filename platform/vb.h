@@ -16,8 +16,6 @@ inline std::string_view TrimVista(std::string_view s) {
   if (ini == std::string_view::npos) return {};
   return s.substr(ini, s.find_last_not_of(' ') - ini + 1);
 }
-std::string LTrim(std::string_view s);
-std::string RTrim(std::string_view s);
 
 // Mid(s, start) / Mid(s, start, length): start from 1; a start past the end
 // gives ""; a length past the end is cut. start < 1 or length < 0 raise 5.
@@ -61,12 +59,10 @@ double Val(std::string_view s);
 // exponent, or "&H"/"&O" forms. "" and "." are not numeric.
 bool IsNumeric(std::string_view s);
 
-// Conversion to 16-/32-bit integers with banker's rounding. A text that is
-// not numeric raises 13; a value out of range raises 6.
+// Conversion to a 16-bit integer with banker's rounding. A text that is not
+// numeric raises 13; a value out of range raises 6.
 int16_t CInt(double v);
 int16_t CInt(std::string_view s);
-int32_t CLng(double v);
-int32_t CLng(std::string_view s);
 // Conversion of a numeric text to a double (error 13 when not numeric).
 double CDbl(std::string_view s);
 

@@ -19,6 +19,7 @@
 #include "app/form2.h"
 #include "app/selectdir.h"
 #include "platform/qt/ui_qt.h"
+#include "tests/app/compartidas.h"
 #include "tests/app/pulsa_en_modal.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/programa.h"
@@ -57,8 +58,8 @@ class EvaluarTest : public ::testing::Test {
   void TearDown() override {
     Form2::Descarga();
     app.DescargaForm1();
-    SelectDir::Descarga();
-    SelectDir2::Descarga();
+    test::DescargaSelector<SelectDir>();
+    test::DescargaSelector<SelectDir2>();
   }
 
   // Lists the example set `nombre` for November 2024; `antes` runs on the
@@ -120,8 +121,8 @@ TEST_F(EvaluarTest, ConsistentSetEndsOnTheCopyFramesAndCopiesItsPackages) {
   for (const auto& e : fs::directory_iterator(destino.Ruta())) copiados.push_back(e.path().filename().string());
   EXPECT_EQ(copiados.size(), 6u);  // five data files and the summary
   for (const auto& n : copiados) EXPECT_EQ(fs::path(n).extension(), ".zip") << n;
-  ASSERT_NE(Form2::InstanciaSi(), nullptr);
-  EXPECT_TRUE(Form2::InstanciaSi()->isVisible());
+  ASSERT_NE(test::Form2Creada(), nullptr);
+  EXPECT_TRUE(test::Form2Creada()->isVisible());
 }
 
 TEST_F(EvaluarTest, InconsistentSetOpensTheResultsWindowOnTheReportFolders) {
@@ -131,7 +132,7 @@ TEST_F(EvaluarTest, InconsistentSetOpensTheResultsWindowOnTheReportFolders) {
   f.cmdsiguiente->click();
   ASSERT_EQ(ui.cajas.size(), 1u);
   EXPECT_EQ(ui.cajas[0].titulo, "Archivos Inconsistentes");
-  Form2* r = Form2::InstanciaSi();
+  Form2* r = test::Form2Creada();
   ASSERT_NE(r, nullptr);
   EXPECT_TRUE(r->isVisible());
   EXPECT_FALSE(f.isVisible());

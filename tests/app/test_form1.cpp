@@ -28,6 +28,7 @@
 #include "platform/qt/ui_qt.h"
 #include "platform/vb.h"
 #include "platform/zipfile.h"
+#include "tests/app/compartidas.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/app/pulsa_en_modal.h"
 #include "tests/support/ui_guion.h"
@@ -66,8 +67,8 @@ class Form1Test : public ::testing::Test {
   }
   void TearDown() override {
     app.DescargaForm1();
-    SelectDir::Descarga();
-    SelectDir2::Descarga();
+    test::DescargaSelector<SelectDir>();
+    test::DescargaSelector<SelectDir2>();
   }
 
   void Fuente(const std::string& codigo) {
@@ -216,7 +217,7 @@ TEST_F(Form1Test, LoadPerSource) {
     Fuente(c.fuente);
     app.sesion.sNandina.clear();
     app.sesion.iInconsistente = 1;
-    app.aTipoParametro.Vacia();
+    app.aTipoParametro = Catalogo();
     Form1& f = F();
     f.Label2->setText("x");
     f.Form_Load();
@@ -541,7 +542,7 @@ TEST_F(Form1Test, WalksSubdirectories) {
     EXPECT_TRUE(f.cmdsiguiente->isEnabled());
     EXPECT_TRUE(f.Label2->text().isEmpty());
     app.DescargaForm1();
-    SelectDir::Descarga();
+    test::DescargaSelector<SelectDir>();
   }
 }
 

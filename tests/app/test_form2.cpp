@@ -22,8 +22,10 @@
 #include "app/selectdir.h"
 #include "platform/locale.h"
 #include "platform/qt/ui_qt.h"
+#include "tests/app/compartidas.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/app/pulsa_en_modal.h"
+#include "tests/support/locale_fijo.h"
 #include "tests/support/ui_guion.h"
 
 namespace zev {
@@ -56,13 +58,13 @@ class Form2Test : public ::testing::Test {
   void TearDown() override {
     Form2::Descarga();
     app.DescargaForm1();
-    SelectDir2::Descarga();
+    test::DescargaSelector<SelectDir2>();
   }
   std::string Texto(const QLabel* l) { return DeQt(l->text()); }
 
   DirTemporal prog;
   test::UiGuion ui;
-  AlmacenLocale locale{"/", "MM/dd/yyyy"};
+  AlmacenLocale locale = test::LocaleFijo("/", "MM/dd/yyyy");
   Aplicacion app;
   int terminado = 0;
 };
@@ -246,9 +248,9 @@ TEST_F(CopiaForm1Test, CopiarAbreResultados) {
   ASSERT_EQ(F().List1->count(), 1);
   EXPECT_EQ(DeQt(F().List1->item(0)->text()), origen / Paquete('a'));
   EXPECT_EQ(DeQt(F().windowTitle()), "ZEV - Programa Validador de Vanto");
-  ASSERT_NE(Form2::InstanciaSi(), nullptr);
-  EXPECT_TRUE(Form2::InstanciaSi()->isVisible());
-  EXPECT_EQ(Texto(Form2::InstanciaSi()->Label1), prog / kCorrectos);
+  ASSERT_NE(test::Form2Creada(), nullptr);
+  EXPECT_TRUE(test::Form2Creada()->isVisible());
+  EXPECT_EQ(Texto(test::Form2Creada()->Label1), prog / kCorrectos);
   EXPECT_FALSE(F().isVisible());
 }
 
@@ -276,7 +278,7 @@ TEST_F(CopiaForm1Test, CopiarSinDestinoOConRespuestaNo) {
   EXPECT_EQ(ui.cajas.size(), 4u);
   EXPECT_EQ(Listado(destino.Ruta()), std::vector<std::string>{Paquete('9')});
 
-  EXPECT_EQ(Form2::InstanciaSi(), nullptr);
+  EXPECT_EQ(test::Form2Creada(), nullptr);
   EXPECT_TRUE(F().isVisible());
 }
 
@@ -289,8 +291,8 @@ TEST_F(CopiaForm1Test, CancelarAbreResultados) {
   EXPECT_EQ(ui.cajas[0].botones, vbCritical);
   EXPECT_EQ(ui.cajas[0].titulo, "AVISO");
   EXPECT_EQ(DeQt(F().windowTitle()), "ZEV - Programa Validador de Vanto");
-  ASSERT_NE(Form2::InstanciaSi(), nullptr);
-  EXPECT_TRUE(Form2::InstanciaSi()->isVisible());
+  ASSERT_NE(test::Form2Creada(), nullptr);
+  EXPECT_TRUE(test::Form2Creada()->isVisible());
   EXPECT_FALSE(F().isVisible());
   EXPECT_EQ(terminado, 0);
   EXPECT_EQ(Listado(destino.Ruta()), std::vector<std::string>{});

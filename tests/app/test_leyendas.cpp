@@ -21,6 +21,7 @@
 #include "app/form1.h"
 #include "app/selectdir.h"
 #include "platform/qt/ui_qt.h"
+#include "tests/app/compartidas.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/ui_guion.h"
 
@@ -82,8 +83,8 @@ class LeyendasTest : public ::testing::Test {
   }
   void TearDown() override {
     app.DescargaForm1();
-    SelectDir::Descarga();
-    SelectDir2::Descarga();
+    test::DescargaSelector<SelectDir>();
+    test::DescargaSelector<SelectDir2>();
   }
   test::DirTemporal prog;
   test::UiGuion ui;

@@ -24,6 +24,7 @@
 #include "platform/reloj.h"
 #include "platform/zipfile.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/locale_fijo.h"
 #include "tests/support/montaje.h"
 #include "tests/support/ui_guion.h"
 
@@ -54,7 +55,7 @@ std::string RucLibre() {
 // a scripted UI, a fixed clock and an in-process locale.
 class LoginTest : public ::testing::Test {
  protected:
-  LoginTest() : reloj_(FechaHora{2024, 3, 15, 10, 0, 0, 0}), locale_("/", "MM/dd/yyyy") {
+  LoginTest() : reloj_(FechaHora{2024, 3, 15, 10, 0, 0, 0}), locale_(test::LocaleFijo("/", "MM/dd/yyyy")) {
     fs::create_directories(Prog());
     app_.env.dirPrograma = Prog();
     app_.env.ui = &ui_;
@@ -360,7 +361,7 @@ TEST(ConfigRegional, ForcesTheDateSettingsAndRestoresTheShortDate) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     UiGuion ui;
-    AlmacenLocale locale(c.separador, c.formato);
+    AlmacenLocale locale = test::LocaleFijo(c.separador, c.formato);
     Aplicacion app;
     app.env.ui = &ui;
     app.locale = &locale;
@@ -390,7 +391,7 @@ TEST(ConfigRegional, ForcesTheDateSettingsAndRestoresTheShortDate) {
 
 TEST(ConfigRegional, ReadFailureIsReportedAndNothingIsRestored) {
   UiGuion ui;
-  AlmacenLocale locale("-", "dd-MM-yyyy");
+  AlmacenLocale locale = test::LocaleFijo("-", "dd-MM-yyyy");
   Aplicacion app;
   app.env.ui = &ui;
   app.locale = &locale;
@@ -522,7 +523,7 @@ TEST_F(LoginTest, SuccessfulSignInStoresTheValuesAndShowsTheMainWindow) {
 }
 
 TEST_F(LoginTest, DayFirstLocaleIsForcedAtSignInAndRestoredAtExit) {
-  AlmacenLocale diaPrimero("/", "dd/MM/yyyy");
+  AlmacenLocale diaPrimero = test::LocaleFijo("/", "dd/MM/yyyy");
   app_.locale = &diaPrimero;
   CopiaMuestras();
   auto f = Abre();

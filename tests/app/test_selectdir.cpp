@@ -23,6 +23,7 @@
 #include "platform/errors.h"
 #include "platform/qt/ui_qt.h"
 #include "platform/unidades.h"
+#include "tests/app/compartidas.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/ui_guion.h"
 
@@ -66,8 +67,8 @@ class SelectDirTest : public ::testing::Test {
     ASSERT_FALSE(raiz.empty());
   }
   void TearDown() override {
-    SelectDir::Descarga();
-    SelectDir2::Descarga();
+    test::DescargaSelector<SelectDir>();
+    test::DescargaSelector<SelectDir2>();
     VaciaEliminaciones();
   }
   std::string R(const std::string& rel) const { return raiz + "/" + rel; }
@@ -578,7 +579,7 @@ TEST_F(SelectDirTest, InstanceBelongsToOneApplication) {
     SelectDir& segunda = SelectDir::Instancia(otra);
     EXPECT_TRUE(primera.isNull());
     EXPECT_EQ(&segunda.Aplicacion_(), &otra);
-    SelectDir::Descarga();
+    test::DescargaSelector<SelectDir>();
   }
   EXPECT_EQ(&SelectDir::Instancia(app).Aplicacion_(), &app);
 }

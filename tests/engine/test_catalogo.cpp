@@ -58,8 +58,6 @@ TEST(Catalogo, BloquesYTablaComoLosRecorridos) {
         EXPECT_EQ(c.EnTabla(t, v), TablaEscaneada(c, t, v)) << ronda << " " << t << " " << v;
       }
   }
-  c.Vacia();
-  EXPECT_FALSE(c.TieneTabla("001"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/marca.h"
+#include "tests/support/montaje.h"
 
 namespace zev {
 namespace {
@@ -73,6 +74,7 @@ class ValidaDuplicadoTest : public ::testing::Test {
     return dir_ / "datos.txt";
   }
   std::string Reporte() const { return dir_ / "datos.txterr"; }
+  bool HayReporte() const { return ExisteArchivo(Reporte()); }
   std::string Temporales() const { return dir_ / "prog"; }
 
   // The check on the file at `p`, or with `leida` on it open (its position
@@ -206,9 +208,11 @@ TEST_F(ValidaDuplicadoTest, ElReporteSiempreSeCreaYReemplazaAlAnterior) {
   EXPECT_TRUE(ExisteArchivo(Reporte()));
 }
 
-TEST_F(ValidaDuplicadoTest, EntradaFaltanteEsErrorDeArchivoYElReporteExiste) {
+// A call that raises leaves no report, not even one of an earlier call.
+TEST_F(ValidaDuplicadoTest, EntradaFaltanteEsErrorDeArchivoYNoDejaReporte) {
+  EscribeArchivo(Reporte(), "viejo\r\n");
   EXPECT_EQ(ErrorDe([&] { Valida(dir_ / "no.txt", 1, Reporte()); }).Number(), 53);
-  EXPECT_EQ(LeeArchivo(Reporte()), "");
+  EXPECT_FALSE(HayReporte());
 }
 
 TEST_F(ValidaDuplicadoTest, CarpetaDelReporteFaltanteEsError) {
@@ -216,8 +220,8 @@ TEST_F(ValidaDuplicadoTest, CarpetaDelReporteFaltanteEsError) {
   EXPECT_EQ(ErrorDe([&] { Valida(p, 1, dir_ / "no/rep.err"); }).Number(), 76);  // the folder is missing
 }
 
-// Checked before any line is read, whatever the file's size: the report is
-// there (empty) and the error names the folder.
+// Checked before any line is read, whatever the file's size: no report is
+// left and the error names the folder.
 TEST_F(ValidaDuplicadoTest, CarpetaTemporalFaltanteEsErrorDeRuta) {
   const std::string p = Entrada("a|1\r\na|2\r\n");
   for (const std::string& carpeta : {dir_ / "no", p}) {
@@ -226,22 +230,32 @@ TEST_F(ValidaDuplicadoTest, CarpetaTemporalFaltanteEsErrorDeRuta) {
     const RuntimeError e = ErrorDe([&] { ValidaDuplicado(p, p + "db", 1, Reporte(), carpeta); });
     EXPECT_EQ(e.Number(), 76);
     EXPECT_NE(e.Description().find(carpeta), std::string::npos) << e.Description();
-    EXPECT_EQ(LeeArchivo(Reporte()), "");
+    EXPECT_FALSE(HayReporte());
     EXPECT_EQ(Descriptores(), antes);
   }
   EXPECT_EQ(LeeArchivo(p), "a|1\r\na|2\r\n");
 }
 
-// A report that cannot be written fails after the keys went through
-// temporary files; none is left.
+// A report that cannot be written (a full disk) fails after the keys went
+// through temporary files; no temporary is left, nor any piece of the
+// report, nor the report of an earlier call.
 TEST_F(ValidaDuplicadoTest, ReporteQueNoSePuedeEscribirNoDejaTemporales) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "sin /dev/full";
   std::string contenido;
   for (int k = 0; k < 200; ++k) contenido += "k" + std::to_string(k % 50) + "|" + std::to_string(k) + "\r\n";
   const std::string p = Entrada(contenido);
+  const std::string carpeta = dir_ / "lleno";
+  ASSERT_EQ(::mkdir(carpeta.c_str(), 0755), 0);
+  const std::string reporte = carpeta + "/datos.txterr";
+  const std::string relleno = carpeta + "/relleno";
+  auto m = test::Montaje::Pequeno(carpeta, 64 * 1024);
+  ZEV_EXIGE_MONTAJE(m);
   for (const Modo& modo : kModos) {
     SCOPED_TRACE(modo.nombre);
-    EXPECT_EQ(ErrorDe([&] { Valida(p, 1, "/dev/full", modo.opciones); }).Number(), 61);
+    EscribeArchivo(reporte, "viejo\r\n");
+    ASSERT_TRUE(m.Llena(relleno));
+    EXPECT_EQ(ErrorDe([&] { Valida(p, 1, reporte, modo.opciones); }).Number(), 61);
+    EXPECT_EQ(Listado(carpeta), std::vector<std::string>{"relleno"});
+    ASSERT_EQ(::unlink(relleno.c_str()), 0);
   }
 }
 
@@ -260,6 +274,21 @@ TEST_F(ValidaDuplicadoTest, ElReporteNuncaPisaLaEntrada) {
   const CierraFd in(::open(p.c_str(), O_RDONLY));
   EXPECT_THROW(ValidaDuplicado(in.fd, dir_ / "otro.txt", "db", 1, duro, Temporales(), leida), RuntimeError);
   EXPECT_EQ(LeeArchivo(p), "a|1\r\na|2\r\n");
+}
+
+// The report takes its name by replacing what has it: a name that holds no
+// file (here a pipe; a device alike) is refused and left as it is.
+TEST_F(ValidaDuplicadoTest, ElReporteNuncaReemplazaLoQueNoEsArchivo) {
+  const std::string p = Entrada("a|1\r\na|2\r\n");
+  const std::string tubo = dir_ / "tubo";
+  ASSERT_EQ(::mkfifo(tubo.c_str(), 0644), 0);
+  Marca leida;
+  EXPECT_EQ(ErrorDe([&] { Valida(p, 1, tubo); }).Number(), 75);
+  EXPECT_EQ(ErrorDe([&] { Valida(p, 1, tubo, {}, &leida); }).Number(), 75);
+  EXPECT_EQ(ErrorDe([&] { Valida(dir_ / "no.txt", 1, tubo); }).Number(), 75);
+  struct stat st {};
+  ASSERT_EQ(::lstat(tubo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // Many lines across the 1 MiB read blocks: every key k appears at lines k,
@@ -444,7 +473,7 @@ TEST_P(PorCambio, UnaRelecturaDistintaEsArchivoCambiado) {
       EXPECT_EQ(e.Ruta(), p);
       EXPECT_EQ(e.Number(), 75);
     }
-    EXPECT_EQ(LeeArchivo(Reporte()), "");
+    EXPECT_FALSE(HayReporte());  // nor the one the counting call left
     EXPECT_EQ(marca, previa);
   } else {
     EXPECT_EQ(Valida(p, 1, Reporte(), Con(modo.opciones, cambio), &marca), 3);
@@ -481,12 +510,81 @@ TEST_F(ValidaDuplicadoTest, LineaQueTomaUnaClaveRepetidaConHashDebil) {
   const CambioEnLectura cambio(p, 3, Escribe("a", 15));  // "c|1" becomes "a|1"
   EXPECT_EQ(ErrorDe([&] { Valida(p, 1, Reporte(), Con(debil, cambio)); }).Number(), 75);
   EXPECT_TRUE(cambio.Hecho());
-  EXPECT_EQ(LeeArchivo(Reporte()), "");
+  EXPECT_FALSE(HayReporte());
+}
+
+// Under a hash that puts every key of one letter together, each line after
+// the first is read again for its key. A line replaced meanwhile by one
+// whose key has the same hash, but other bytes, is caught: the first line
+// of the hash (which would leave a|2 and a|3 unreported), a repeated line
+// that would no longer repeat, a line that repeats nothing.
+TEST_F(ValidaDuplicadoTest, LineaReemplazadaPorOtraDelMismoHashDeClave) {
+  const struct {
+    const char* nombre;
+    long desde;
+  } casos[] = {{"PrimeraDeSuHash", 0}, {"RepetidaQueDejaDeRepetir", 20}, {"SinRepetir", 15}};
+  const std::string p = Entrada(kSeisLineas);
+  for (const Modo& modo : {kModos[2], kModos[3], kModos[4]}) {
+    for (const auto& c : casos) {
+      SCOPED_TRACE(NombreCaso(c.nombre, modo));
+      EscribeArchivo(p, kSeisLineas);
+      ASSERT_EQ(Valida(p, 1, Reporte(), modo.opciones), 3);
+      const Marca previa = test::MarcaDe("previa");
+      Marca marca = previa;
+      // Read 3 is the first reading again; "x" has the hash of "a", "b", "c".
+      const CambioEnLectura cambio(p, 3, Escribe("x", c.desde));
+      try {
+        Valida(p, 1, Reporte(), Con(modo.opciones, cambio), &marca);
+        ADD_FAILURE() << "sin error";
+      } catch (const ArchivoCambiado& e) {
+        EXPECT_EQ(e.Ruta(), p);
+      }
+      EXPECT_TRUE(cambio.Hecho());
+      EXPECT_FALSE(HayReporte());
+      EXPECT_EQ(marca, previa);
+    }
+  }
+}
+
+// At every read of a check, the report's name holds the report of the call
+// before or this call's whole: never a part of it. Its reading again goes
+// through windows of 64 KiB and its report out in pieces of 1 MiB.
+TEST_F(ValidaDuplicadoTest, ElReporteNuncaSeVeAMedias) {
+  std::string contenido, esperado;
+  for (int i = 0; i < 30000; ++i) {
+    const std::string linea = "k|" + std::to_string(100000 + i) + "|" + std::string(60, 'y') + "\r\n";
+    contenido += linea;
+    if (i > 0) esperado += linea;
+  }
+  ASSERT_GT(esperado.size(), 2u << 20);
+  const std::string p = Entrada(contenido);
+  const std::string viejo = "viejo\r\n";
+  auto entero = [&] {
+    struct stat st {};
+    if (::stat(Reporte().c_str(), &st) != 0) return true;
+    const auto n = static_cast<size_t>(st.st_size);
+    if (n != viejo.size() && n != esperado.size()) return false;
+    const std::string r = LeeArchivo(Reporte());
+    return r == viejo || r == esperado;
+  };
+  for (const Modo& modo : {kModos[0], Modo{"EnDisco64KiB", {size_t{64} << 10, nullptr}}}) {
+    SCOPED_TRACE(modo.nombre);
+    EscribeArchivo(Reporte(), viejo);
+    int lecturas = 0, aMedias = 0;
+    const test::LectorVigilado vigilado([&](int) {
+      ++lecturas;
+      if (!entero()) ++aMedias;
+    });
+    EXPECT_EQ(Valida(p, 1, Reporte(), Con(modo.opciones, vigilado)), 29999);
+    EXPECT_GT(lecturas, 5);
+    EXPECT_EQ(aMedias, 0);
+    EXPECT_TRUE(LeeArchivo(Reporte()) == esperado);
+  }
 }
 
 // A report of megabytes goes out in pieces before its last line is read
-// again; a change of that line still leaves it empty.
-TEST_F(ValidaDuplicadoTest, CambioAlFinalDeUnReporteGrandeLoDejaVacio) {
+// again; a change of that line still leaves no report.
+TEST_F(ValidaDuplicadoTest, CambioAlFinalDeUnReporteGrandeNoDejaReporte) {
   std::string contenido;
   for (int i = 0; i < 30000; ++i)
     contenido += "k|" + std::to_string(100000 + i) + "|" + std::string(60, 'y') + "\r\n";
@@ -503,7 +601,7 @@ TEST_F(ValidaDuplicadoTest, CambioAlFinalDeUnReporteGrandeLoDejaVacio) {
     const CambioEnLectura cambio(p, lecturas, Escribe("z", static_cast<long>(contenido.size() - 4)));
     EXPECT_EQ(ErrorDe([&] { Valida(p, 1, Reporte(), Con(modo.opciones, cambio)); }).Number(), 75);
     EXPECT_TRUE(cambio.Hecho());
-    EXPECT_EQ(LeeArchivo(Reporte()), "");
+    EXPECT_FALSE(HayReporte());
     EscribeArchivo(p, contenido);
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/locale.h"
+#include "tests/support/locale_fijo.h"
 
 namespace zev {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(EntornoLocale, SemillaDelEntorno) {
 }
 
 TEST(AlmacenLocale, LeeYEscribeSusDosAjustes) {
-  AlmacenLocale l("-", "dd-MM-yyyy");
+  AlmacenLocale l = test::LocaleFijo("-", "dd-MM-yyyy");
   const int32_t lcid = l.GetUserDefaultLCID();
   EXPECT_EQ(Lee(l, LOCALE_SDATE), "-");
   EXPECT_EQ(Lee(l, LOCALE_SSHORTDATE), "dd-MM-yyyy");
@@ -99,7 +100,7 @@ TEST(AlmacenLocale, LeeYEscribeSusDosAjustes) {
 }
 
 TEST(AlmacenLocale, FallosDejanTodoComoEstaba) {
-  AlmacenLocale l("/", "dd/MM/yyyy");
+  AlmacenLocale l = test::LocaleFijo("/", "dd/MM/yyyy");
   const int32_t lcid = l.GetUserDefaultLCID();
   struct Caso {
     int32_t lcid;

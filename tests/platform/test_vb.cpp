@@ -30,20 +30,12 @@ const std::string kMega(1 << 20, '9');
 
 TEST(VbTrim, BlanksOnly) {
   struct Caso {
-    std::string in, trim, ltrim, rtrim;
+    std::string in, trim;
   };
   const std::vector<Caso> casos = {
-      {"  a b  ", "a b", "a b  ", "  a b"},
-      {"", "", "", ""},
-      {"    ", "", "", ""},
-      {"\ta\t", "\ta\t", "\ta\t", "\ta\t"},
-      {" \xA0x\xA0 ", "\xA0x\xA0", "\xA0x\xA0 ", " \xA0x\xA0"},
+      {"  a b  ", "a b"}, {"", ""}, {"    ", ""}, {"\ta\t", "\ta\t"}, {" \xA0x\xA0 ", "\xA0x\xA0"},
   };
-  for (const auto& c : casos) {
-    EXPECT_EQ(Trim(c.in), c.trim) << c.in;
-    EXPECT_EQ(LTrim(c.in), c.ltrim) << c.in;
-    EXPECT_EQ(RTrim(c.in), c.rtrim) << c.in;
-  }
+  for (const auto& c : casos) EXPECT_EQ(Trim(c.in), c.trim) << c.in;
 }
 
 TEST(VbMid, EdgeCases) {
@@ -282,16 +274,6 @@ TEST(VbCInt, BankersRoundingAndRange) {
   }
 }
 
-TEST(VbCLng, BankersRoundingAndRange) {
-  EXPECT_EQ(CLng(2.5), 2);
-  EXPECT_EQ(CLng(-3.5), -4);
-  EXPECT_EQ(CLng(2147483647.0), 2147483647);
-  EXPECT_EQ(CLng(-2147483648.5), INT32_MIN);
-  for (double v : {2147483647.5, 2147483648.0, -2147483649.0, -double(INFINITY), double(NAN)}) {
-    EXPECT_EQ(ErrorDe([v] { CLng(v); }), 6) << v;
-  }
-}
-
 TEST(VbCInt, FromText) {
   struct Caso {
     std::string s;
@@ -311,10 +293,6 @@ TEST(VbCInt, FromText) {
       EXPECT_EQ(v, c.esperado) << "'" << c.s << "'";
     }
   }
-  EXPECT_EQ(CLng(" 100000 "), 100000);
-  EXPECT_EQ(CLng("&HFFFFFFFF"), -1);
-  EXPECT_EQ(ErrorDe([] { CLng("3000000000"); }), 6);
-  EXPECT_EQ(ErrorDe([] { CLng(""); }), 13);
   EXPECT_EQ(ErrorDe([] { CInt(kMega); }), 6);
 }
 

@@ -211,7 +211,7 @@ TEST_F(ElecTest, CatalogueWithoutTheTableLetsAnyValuePass) {
   catalogo_.Carga({{"003", "01", "x"}, {"004", "150101", "y"}});
   EXPECT_EQ(Valida(17, "zz"), "");
   EXPECT_EQ(Valida(24, ""), "");
-  catalogo_.Vacia();
+  catalogo_ = Catalogo();
   EXPECT_EQ(Valida(17, "zz"), "");
   EXPECT_EQ(Valida(24, "zz"), "");
 }

@@ -309,7 +309,7 @@ TEST_F(ValidaOnp, TablaAusenteOCatalogoSinCargar) {
   r3[5] = "  ";
   EXPECT_EQ(Valida(3, 6, r3), "");
 
-  cat.Vacia();
+  cat = Catalogo();
   r3[5] = "01";
   r3[6] = "ZZ";
   EXPECT_EQ(Valida(3, 6, r3), "");

@@ -448,7 +448,7 @@ TEST_F(OsngTest, CatalogueCodes) {
       {{{"022 ", "S", "x"}}, "S", ""},
   };
   for (const CasoCatalogo& c : casos) {
-    catalogo_.Vacia();
+    catalogo_ = Catalogo();
     catalogo_.Carga(c.filas);
     EXPECT_EQ(Campo(4, 25, c.valor), Linea(4, 25, c.mensaje)) << "value '" << c.valor << "'";
   }
@@ -457,7 +457,7 @@ TEST_F(OsngTest, CatalogueCodes) {
 // Each catalogue column reads its own table: "022" lists only N, "023" only
 // S, "024" only I.
 TEST_F(OsngTest, CatalogueColumnsReadTheirOwnTable) {
-  catalogo_.Vacia();
+  catalogo_ = Catalogo();
   catalogo_.Carga({{"022", "N", "x"}, {"023", "S", "x"}, {"024", "I", "x"}});
   struct ColumnaCatalogo {
     int16_t archivo, campo;
@@ -472,7 +472,7 @@ TEST_F(OsngTest, CatalogueColumnsReadTheirOwnTable) {
 }
 
 TEST_F(OsngTest, CatalogueNotLoadedPassesEverything) {
-  catalogo_.Vacia();
+  catalogo_ = Catalogo();
   Verifica(4, {{25, "Q", ""}, {26, "", ""}});
 }
 
@@ -490,11 +490,11 @@ TEST_F(OsngTest, File5) {
 }
 
 TEST_F(OsngTest, File5TypeCodeNeedsTable024) {
-  catalogo_.Vacia();
+  catalogo_ = Catalogo();
   catalogo_.Carga({{"022", "N", "x"}, {"024", "X", "x"}, {"024", "P", "x"}});
   Verifica(
       5, {{6, "P", ""}, {6, "I", kNoValido + "I"}, {6, "X", kNoValido + "X"}, {28, "N", ""}, {29, "Q", ""}});
-  catalogo_.Vacia();
+  catalogo_ = Catalogo();
   catalogo_.Carga({{"022", "N", "x"}});
   Verifica(5, {{6, "", ""}, {6, "X", ""}});
 }

@@ -261,7 +261,7 @@ TEST_F(SeaeTest, TableWithoutRowsLetsEveryValuePass) {
   cat_.Carga({{"001", "A", "uno"}, {"003", "Z", "zeta"}});
   EXPECT_EQ(Campo(1, 7, "XYZ"), "");
   EXPECT_EQ(Campo(1, 8, ""), "");
-  cat_.Vacia();  // catalogue never loaded
+  cat_ = Catalogo();  // catalogue never loaded
   EXPECT_EQ(Campo(1, 7, ""), "");
   EXPECT_EQ(Campo(1, 8, "9"), "");
 }

@@ -621,7 +621,7 @@ TEST_F(ValidaTrs, CatalogoSinFilasDeLaTablaDejaPasarTodo) {
     campos[21] = v;
     EXPECT_EQ(Valida(1, 22, campos), "") << v;
   }
-  cat.Vacia();
+  cat = Catalogo();
   campos[7] = "99";
   EXPECT_EQ(Valida(1, 8, campos), "");
   campos[21] = "";
