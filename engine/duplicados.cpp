@@ -386,7 +386,7 @@ std::string ValidaIntegridad(const Entorno& env, const ArchivoDe& archivoDe, con
     auto prueba = [](ArchivoDelRun& archivo, const Alimentador::Fin& leido, const ArchivoDelRun& otro) {
       if (!leido.completo) return;
       try {
-        archivo.Fija(leido.marca);
+        archivo.FijaOPrueba(leido.marca);
       } catch (const ArchivoCambiado&) {
         throw ArchivoCambiado(archivo.Ruta(), {otro.Ruta()});
       }

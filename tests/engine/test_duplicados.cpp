@@ -119,7 +119,7 @@ class DuplicadosTest : public ::testing::Test {
   // loop's reading (here, as they are now).
   std::unique_ptr<ArchivoDelRun> Leido(const std::string& nombre) {
     auto a = std::make_unique<ArchivoDelRun>(Origen(nombre));
-    a->Fija(test::MarcaDeArchivo(Origen(nombre)));
+    a->FijaOPrueba(test::MarcaDeArchivo(Origen(nombre)));
     return a;
   }
   std::string Duplicados(const std::string& nombre, const std::string& flag = "1",
@@ -289,7 +289,7 @@ TEST_F(DuplicadosTest, LeidoDistintoQueLoVerificadoEsCambio) {
     SCOPED_TRACE(c.que);
     EscribeArchivo(ruta, original + extra);  // a duplicate: a listing is written
     ArchivoDelRun archivo(ruta);
-    archivo.Fija(c.leidoIgual ? test::MarcaDeArchivo(ruta) : test::MarcaDeArchivo(Origen(Nombre("001"))));
+    archivo.FijaOPrueba(c.leidoIgual ? test::MarcaDeArchivo(ruta) : test::MarcaDeArchivo(Origen(Nombre("001"))));
     estado_.anticipado = nullptr;
     bool tomado = false;
     if (c.anticipado)

@@ -95,7 +95,7 @@ TEST(Anticipo, TomaElZipDeLosBytesLeidos) {
       a.Termina();  // the zip is made
       if (c.cambia) c.cambia(ruta, otro);
       // The loop read the file as it is now.
-      archivo.Fija(MarcaDeArchivo(ruta));
+      archivo.FijaOPrueba(MarcaDeArchivo(ruta));
       switch (c.toma) {
         case Toma::Si: {
           const CierraFd zip(a.TomaZip());
