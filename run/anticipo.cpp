@@ -27,8 +27,18 @@ std::string NombreOculto(const char* extension) {
 Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& carpetaZip, int32_t columnas,
                    const std::string& dirPrograma)
     : archivo_(archivo) {
+  // A thread already started is stopped before an error to start the next
+  // leaves.
+  struct Detiene {
+    Anticipo* a;
+    ~Detiene() {
+      if (a == nullptr) return;
+      a->cancelar_ = true;
+      a->Espera();
+    }
+  } detiene{this};
   if (zip) {
-    hiloZip_ = std::thread([this, carpetaZip] {
+    hiloZip_ = IniciaHilo([this, carpetaZip] {
       try {
         CierraFd fd(CreaSinNombre(carpetaZip));
         if (fd.fd < 0 || !SelloDe(archivo_.Fd(), selloZip_)) return;
@@ -46,7 +56,7 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
   if (columnas > 0) {
     columnas_ = columnas;
     reporte_ = UneRuta(dirPrograma, NombreOculto(".err"));
-    hiloDuplicados_ = std::thread([this, dirPrograma] {
+    hiloDuplicados_ = IniciaHilo([this, dirPrograma] {
       try {
         OpcionesDuplicado o;
         o.cancelar = &cancelar_;
@@ -59,6 +69,7 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
       }
     });
   }
+  detiene.a = nullptr;
 }
 
 void Anticipo::Espera() {
