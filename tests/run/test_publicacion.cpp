@@ -170,9 +170,15 @@ TEST_F(Publicacion, ParadaQuitaLosListadosDelArchivoCambiado) {
   Datos("examples/018", "2009", "04");
   const std::string ruta = host.archivos[0];
   const std::string nombre = fs::path(ruta).filename().string();
-  std::string bytes;
+  // Its records over and over, the record that the first read cuts being
+  // cut after its name, before its last fields.
   const std::string ejemplo = LeeArchivo(ruta);
-  while (bytes.size() < (600 << 10)) bytes += ejemplo;
+  const std::string primero = ejemplo.substr(0, ejemplo.find('\n') + 1);
+  const size_t lectura = 256 << 10;  // bytes the loop reads at once
+  std::string bytes = ejemplo;
+  auto corte = [&] { return (lectura - bytes.size()) % primero.size(); };  // bytes of the record read
+  while (corte() < 60 || corte() > 90) bytes += ejemplo;
+  while (bytes.size() < (600 << 10)) bytes += primero;
   EscribeArchivo(ruta, bytes);
   const std::string errores = prog / kErroresEncontrados;
   VerificacionesDoble dobles(errores);
