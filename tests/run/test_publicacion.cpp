@@ -83,6 +83,14 @@ class Publicacion : public EntornoEjecucion {
     Ev().UsaRecorrido(o);
   }
 
+  // The run's one box is the stop that names the changed file `nombre`.
+  void Detenida(const std::string& nombre) {
+    ASSERT_EQ(ui.cajas.size(), 1u);
+    EXPECT_EQ(ui.cajas[0].titulo, "ADVERTENCIA!!");
+    EXPECT_NE(ui.cajas[0].texto.find(nombre + "' cambió mientras se evaluaba"), std::string::npos)
+        << ui.cajas[0].texto;
+  }
+
   // The packages of file `nombre` in the origin and its constancia (text or
   // PDF) in the reports, as their names show them now.
   std::vector<std::string> PublicadoDe(const std::string& nombre) {
@@ -129,9 +137,7 @@ TEST_F(Publicacion, NadaSeNombraAntesDeLaConfirmacion) {
   FijaGanchoLectura(nullptr);
   ASSERT_TRUE(hecho);
   EXPECT_EQ(vistos, std::vector<std::string>{});
-  ASSERT_EQ(ui.cajas.size(), 1u);
-  EXPECT_EQ(ui.cajas[0].titulo, "ADVERTENCIA!!");
-  EXPECT_NE(ui.cajas[0].texto.find(k004 + "' cambió mientras se evaluaba"), std::string::npos) << ui.cajas[0].texto;
+  ASSERT_NO_FATAL_FAILURE(Detenida(k004));
   EXPECT_EQ(PublicadoDe(k004), std::vector<std::string>{});
 }
 
@@ -192,9 +198,7 @@ TEST_F(Publicacion, ParadaQuitaLosListadosDelArchivoCambiado) {
     Ev().cmdsiguiente_Click();
     ASSERT_TRUE(cambio.Hecho());
   }
-  ASSERT_EQ(ui.cajas.size(), 1u);
-  EXPECT_EQ(ui.cajas[0].titulo, "ADVERTENCIA!!");
-  EXPECT_NE(ui.cajas[0].texto.find(nombre + "' cambió mientras se evaluaba"), std::string::npos) << ui.cajas[0].texto;
+  ASSERT_NO_FATAL_FAILURE(Detenida(nombre));
   EXPECT_EQ(Listado(errores), std::vector<std::string>{});
 }
 
@@ -216,9 +220,7 @@ TEST_F(Publicacion, UnCambioEsElErrorQueSeMuestra) {
     Ev().cmdsiguiente_Click();
     ASSERT_TRUE(cambio.Hecho());
   }
-  ASSERT_EQ(ui.cajas.size(), 1u);
-  EXPECT_EQ(ui.cajas[0].titulo, "ADVERTENCIA!!");
-  EXPECT_NE(ui.cajas[0].texto.find(k004 + "' cambió mientras se evaluaba"), std::string::npos) << ui.cajas[0].texto;
+  ASSERT_NO_FATAL_FAILURE(Detenida(k004));
   EXPECT_EQ(Ev().Estado().fin, EstadoEvaluacion::Fin::Error);
 }
 
