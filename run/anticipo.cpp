@@ -16,11 +16,8 @@ namespace zev {
 
 namespace {
 
-// A name no other run of this process uses at the same time.
-std::string NombreOculto(const char* extension) {
-  static std::atomic<unsigned> contador{0};
-  return ".zev-" + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(contador++) + extension;
-}
+// The path through which a process opens its own descriptor `fd` again.
+std::string RutaPropia(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
 
@@ -53,16 +50,18 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
       }
     });
   }
-  if (columnas > 0) {
+  // The check writes its report into a file without a name, through the
+  // descriptor's own path; none can be made: the run checks after the loop.
+  if (columnas > 0) reporte_ = CierraFd(::access("/proc/self/fd", X_OK) == 0 ? CreaSinNombre(dirPrograma) : -1);
+  if (reporte_.fd >= 0) {
     columnas_ = columnas;
-    reporte_ = UneRuta(dirPrograma, NombreOculto(".err"));
     hiloDuplicados_ = IniciaHilo([this, dirPrograma] {
       try {
         OpcionesDuplicado o;
         o.cancelar = &cancelar_;
         const std::string& ruta = archivo_.Ruta();
-        duplicados_ = ValidaDuplicado(archivo_.Fd(), ruta, ruta + "db", columnas_, reporte_, dirPrograma,
-                                      marcaDuplicados_, o);
+        duplicados_ = ValidaDuplicado(archivo_.Fd(), ruta, ruta + "db", columnas_, RutaPropia(reporte_.fd),
+                                      dirPrograma, marcaDuplicados_, o);
         duplicadosHechos_ = true;
       } catch (...) {
         errorDuplicados_ = std::current_exception();
@@ -80,7 +79,6 @@ void Anticipo::Espera() {
 Anticipo::~Anticipo() {
   cancelar_ = true;
   Espera();
-  if (!reporte_.empty()) ::unlink(reporte_.c_str());
 }
 
 void Anticipo::Termina() {
@@ -101,12 +99,18 @@ int Anticipo::TomaZip() {
 }
 
 bool Anticipo::TomaDuplicados(int32_t columnas, const std::string& listado, int32_t& duplicados, Marca& leida) {
-  if (reporte_.empty() || columnas != columnas_) return false;
+  if (reporte_.fd < 0 || columnas != columnas_) return false;
   if (hiloDuplicados_.joinable()) hiloDuplicados_.join();
   if (errorDuplicados_) std::rethrow_exception(std::exchange(errorDuplicados_, nullptr));
   if (!duplicadosHechos_) return false;
-  if (::rename(reporte_.c_str(), listado.c_str()) != 0) return false;
-  reporte_.clear();
+  // The listing takes its name whole, holding the report's bytes.
+  ArchivoNuevo salida(listado);
+  char buf[64 * 1024];
+  const bool copiado = salida.Fd() >= 0 && RecorreArchivo(reporte_.fd, buf, sizeof buf, 0, [&](const char* p, size_t n) {
+                         return EscribeTodo(salida.Fd(), p, n);
+                       });
+  if (!copiado || !salida.Publica()) return false;
+  reporte_ = CierraFd(-1);
   duplicados = duplicados_;
   leida = marcaDuplicados_;
   return true;
