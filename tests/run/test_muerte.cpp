@@ -116,13 +116,27 @@ class Muerte : public EjemploFuente {
     ref.sumario = "BF_20600000005_15122024_090507.C01";
   }
 
-  // The origin holds the data files alone, as the example set has them.
+  // File 004 large enough for the work beside the record loop, which the
+  // run does for it: its zip, its duplicate check and the loop by blocks.
+  void Prepara016AlLado() {
+    Prepara016();
+    grande = Archivo004(3000);
+    recorrido.hilos = 2;
+    recorrido.bloque = 64 << 10;
+    recorrido.minimo = 64 << 10;
+  }
+
+  // The origin holds the data files alone, as the example set has them
+  // (with the large file 004 when there is one).
   void Restaura() {
     for (const auto& f : Listado(datos.Ruta())) fs::remove_all(datos / f);
     if (caso.fuente == "031")
       Lista(caso, carpeta);
     else
       Datos("examples/" + carpeta, caso.anho, caso.mes);
+    if (!grande.empty()) EscribeArchivo(datos / "20600000005004202411.01.txt", grande);
+    originales.clear();
+    for (const auto& f : Listado(datos.Ruta())) originales[f] = LeeArchivo(datos / f);
   }
 
   // A run in a child process killed at event `muerte` (0: never): false
@@ -150,6 +164,7 @@ class Muerte : public EjemploFuente {
       FijaGanchoLectura([&](int) { e.Uno(); });
       {
         Evaluacion ev(entorno, sesion, catalogo, h);
+        ev.UsaRecorrido(recorrido);
         ev.cmdsiguiente_Click();
       }
       EscribeArchivo(cuenta, std::to_string(e.n.load()));
@@ -199,8 +214,9 @@ class Muerte : public EjemploFuente {
         EXPECT_EQ(AbrePaquete(datos / f), ref.paquetes.at(f)) << f;
         ++paquetes;
       } else {
-        const std::string origen = std::string(ZEV_SOURCE_DIR) + "/examples/" + carpeta + "/" + f;
-        EXPECT_TRUE(ExisteArchivo(origen) && LeeArchivo(datos / f) == LeeArchivo(origen)) << "left in the origin: " << f;
+        const auto original = originales.find(f);
+        EXPECT_TRUE(original != originales.end() && LeeArchivo(datos / f) == original->second)
+            << "left in the origin: " << f;
       }
     }
     for (const char* c : kCarpetas)
@@ -243,12 +259,21 @@ class Muerte : public EjemploFuente {
 
   Caso caso;
   std::string carpeta;
+  std::string grande;  // file 004 when the example's is replaced
+  OpcionesRecorrido recorrido;
+  std::map<std::string, std::string> originales;  // the data files: name -> bytes
   Referencia ref;
   int sumarios = 0, paquetes = 0, reportes = 0;  // found whole after a kill
 };
 
 TEST_F(Muerte, Ejemplo016) {
   Prepara016();
+  MataEnCadaEvento();
+}
+
+// The zip and the duplicate check made beside the record loop of file 004.
+TEST_F(Muerte, Ejemplo016AlLado) {
+  Prepara016AlLado();
   MataEnCadaEvento();
 }
 
