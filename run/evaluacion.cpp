@@ -297,6 +297,7 @@ void Evaluacion::cmdsiguiente_Click() {
 // The packages of a set that was not evaluated to its end must not be
 // copied with a later set; the reports under the program directory stay.
 void Evaluacion::DescartaEnvio() {
+  paquetesEnEspera_.clear();
   for (const std::string& p : e_.paquetes) EliminaArchivo(p);
   e_.paquetes.clear();
   if (e_.sumarioEscrito) EliminaArchivo(RutaSumario());
@@ -389,6 +390,7 @@ bool Evaluacion::Ejecuta() {
     host_.ProcesarEventos();
     if (!EvaluaArchivo(i, lista[static_cast<size_t>(i)])) return false;
   }
+  PublicaPaquetes();
   FinEjecucion();
   return true;
 }
@@ -697,9 +699,18 @@ void Evaluacion::PublicaArchivo(Archivo& a) {
                                   [&](const EstadoEvaluacion::Constancia& c) { return c.nombre == a.nombre; });
   if (misma != constancias.end()) constancias.erase(misma);
   constancias.push_back({a.nombre, std::move(a.textoConstancia)});
-  Publica(a.paqueteSumario);
-  if (a.borraSumario) Kill(Origen(sesion_.sRucUsuario + kSumario));
-  Publica(a.paquete);
+  // The packages wait for the set's last file: the integrity check between
+  // files reads the file again there.
+  if (a.paqueteSumario || a.borraSumario) paquetesEnEspera_.push_back({std::move(a.paqueteSumario), a.borraSumario});
+  if (a.paquete) paquetesEnEspera_.push_back({std::move(a.paquete), false});
+}
+
+void Evaluacion::PublicaPaquetes() {
+  for (PaqueteEnEspera& p : paquetesEnEspera_) {
+    Publica(p.paquete);
+    if (p.borraSumario) Kill(Origen(sesion_.sRucUsuario + kSumario));
+  }
+  paquetesEnEspera_.clear();
 }
 
 void Evaluacion::FinEjecucion() {

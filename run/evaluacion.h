@@ -97,11 +97,14 @@ class Evaluacion {
   // Starts the work beside the record loop of a large file.
   void Anticipa(Archivo& a);
   // After the record loop: the file's checks, listing, constancia and
-  // packages, made beside a reading that confirms the loop's, and named only
-  // once it is proven. An error after the loop leaves as ArchivoCambiado
-  // when the confirmation shows a change.
+  // packages, made beside a reading that confirms the loop's and named only
+  // once it is proven (the packages once the whole set is). An error after
+  // the loop leaves as ArchivoCambiado when the confirmation shows a change.
   void TerminaArchivo(Archivo& a, int i);
+  // Names a proven file's constancia and keeps its packages for
+  // PublicaPaquetes, which names them once every file of the set is proven.
   void PublicaArchivo(Archivo& a);
+  void PublicaPaquetes();
   void RecorreLineas(Archivo& a);
   bool RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r);
   bool Paralelizable(Archivo& a, int fd) const;
@@ -117,7 +120,7 @@ class Evaluacion {
   void ArchivoConsistente(Archivo& a, int i);
   void FinEjecucion();
   // A run that stops before its end takes back what it left in the origin
-  // directory for submission: its packages and its summary.
+  // directory for submission: its packages (named or not) and its summary.
   void DescartaEnvio();
   void Manejador(int numero, const std::string& descripcion, bool hayError);
   VerificacionesClave& Verificaciones();
@@ -160,6 +163,13 @@ class Evaluacion {
   // The run's reading of each file of the set, by list position ("031"
   // packs them all at the end).
   std::array<const ArchivoDelRun*, 9> leidos_{};
+  // Packages made and not yet named, in the order they are named; the
+  // summary goes once its own is named.
+  struct PaqueteEnEspera {
+    std::unique_ptr<PaquetePendiente> paquete;
+    bool borraSumario = false;
+  };
+  std::vector<PaqueteEnEspera> paquetesEnEspera_;
   std::string estadoLinea_;  // the status of the line being read, its memory reused
 };
 
