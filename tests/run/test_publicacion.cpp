@@ -31,6 +31,7 @@ namespace {
 
 const std::string kRuc = "20600000005";
 const std::string k001 = kRuc + "001202411.01.txt";
+const std::string k003 = kRuc + "003202411.01.txt";
 const std::string k004 = kRuc + "004202411.01.txt";
 
 // Whether `fd` is an opening of the file at `ruta`.
@@ -139,6 +140,33 @@ TEST_F(Publicacion, NadaSeNombraAntesDeLaConfirmacion) {
   EXPECT_EQ(vistos, std::vector<std::string>{});
   ASSERT_NO_FATAL_FAILURE(Detenida(k004));
   EXPECT_EQ(PublicadoDe(k004), std::vector<std::string>{});
+}
+
+// The integrity check at the set's last file reads file 003 again, and
+// finds it changed: no package of the set was named before that reading,
+// and none is after it.
+TEST_F(Publicacion, PaquetesNombradosTrasLaUltimaLectura) {
+  Prepara016();
+  const std::string ruta = datos / k003;
+  bool enElUltimo = false, hecho = false;
+  std::vector<std::string> vistos;  // packages named at the integrity check's reading
+  host.alSeleccionar = [&](int i) { enElUltimo = i == 4; };
+  FijaGanchoLectura([&](int fd) {
+    if (!enElUltimo || hecho || !Es(fd, ruta)) return;
+    hecho = true;
+    for (const auto& f : Listado(datos.Ruta()))
+      if (f.ends_with(".zip")) vistos.push_back(f);
+    std::string bytes = LeeArchivo(ruta);
+    bytes[bytes.size() / 2] ^= 1;
+    EscribeArchivo(ruta, bytes);
+  });
+  ui.Espera(vbOK);
+  Ev().cmdsiguiente_Click();
+  FijaGanchoLectura(nullptr);
+  ASSERT_TRUE(hecho);
+  EXPECT_EQ(vistos, std::vector<std::string>{});
+  ASSERT_NO_FATAL_FAILURE(Detenida(k003));
+  for (const auto& f : Listado(datos.Ruta())) EXPECT_FALSE(f.ends_with(".zip")) << f;
 }
 
 // The PDF constancias are made from the texts the run wrote: a text put in
