@@ -40,6 +40,13 @@ bool Es(int fd, const std::string& ruta) {
   return ::fstat(fd, &a) == 0 && ::stat(ruta.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The file with the byte in its middle changed, at the same size.
+void CambiaUnByte(const std::string& ruta) {
+  std::string bytes = LeeArchivo(ruta);
+  bytes[bytes.size() / 2] ^= 1;
+  EscribeArchivo(ruta, bytes);
+}
+
 // Key checks that find nothing, write a listing of each file they check
 // (and say so), or fail on one file after it changed.
 class VerificacionesDoble : public VerificacionesClave {
@@ -84,6 +91,14 @@ class Publicacion : public EntornoEjecucion {
     Ev().UsaRecorrido(o);
   }
 
+  // A whole run with `gancho` called before every read of a file.
+  void CorreConGancho(std::function<void(int fd)> gancho) {
+    FijaGanchoLectura(std::move(gancho));
+    ui.Espera(vbOK);
+    Ev().cmdsiguiente_Click();
+    FijaGanchoLectura(nullptr);
+  }
+
   // The run's one box is the stop that names the changed file `nombre`.
   void Detenida(const std::string& nombre) {
     ASSERT_EQ(ui.cajas.size(), 1u);
@@ -116,7 +131,7 @@ TEST_F(Publicacion, NadaSeNombraAntesDeLaConfirmacion) {
   std::mutex m;
   bool hecho = false;
   std::vector<std::string> vistos;  // named while the confirmation waited
-  FijaGanchoLectura([&](int fd) {
+  CorreConGancho([&](int fd) {
     if (std::this_thread::get_id() == principal || !Es(fd, ruta)) return;
     std::lock_guard<std::mutex> l(m);
     if (hecho) return;
@@ -126,16 +141,8 @@ TEST_F(Publicacion, NadaSeNombraAntesDeLaConfirmacion) {
         if (std::find(vistos.begin(), vistos.end(), f) == vistos.end()) vistos.push_back(f);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // One amount of the file, same size.
-    std::string bytes = LeeArchivo(ruta);
-    const size_t p = bytes.find(".00\r\n");
-    ASSERT_NE(p, std::string::npos);
-    bytes[p - 1] = bytes[p - 1] == '9' ? '8' : '9';
-    EscribeArchivo(ruta, bytes);
+    CambiaUnByte(ruta);
   });
-  ui.Espera(vbOK);
-  Ev().cmdsiguiente_Click();
-  FijaGanchoLectura(nullptr);
   ASSERT_TRUE(hecho);
   EXPECT_EQ(vistos, std::vector<std::string>{});
   ASSERT_NO_FATAL_FAILURE(Detenida(k004));
@@ -151,18 +158,13 @@ TEST_F(Publicacion, PaquetesNombradosTrasLaUltimaLectura) {
   bool enElUltimo = false, hecho = false;
   std::vector<std::string> vistos;  // packages named at the integrity check's reading
   host.alSeleccionar = [&](int i) { enElUltimo = i == 4; };
-  FijaGanchoLectura([&](int fd) {
+  CorreConGancho([&](int fd) {
     if (!enElUltimo || hecho || !Es(fd, ruta)) return;
     hecho = true;
     for (const auto& f : Listado(datos.Ruta()))
       if (f.ends_with(".zip")) vistos.push_back(f);
-    std::string bytes = LeeArchivo(ruta);
-    bytes[bytes.size() / 2] ^= 1;
-    EscribeArchivo(ruta, bytes);
+    CambiaUnByte(ruta);
   });
-  ui.Espera(vbOK);
-  Ev().cmdsiguiente_Click();
-  FijaGanchoLectura(nullptr);
   ASSERT_TRUE(hecho);
   EXPECT_EQ(vistos, std::vector<std::string>{});
   ASSERT_NO_FATAL_FAILURE(Detenida(k003));
