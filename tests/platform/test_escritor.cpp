@@ -12,6 +12,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
+#include "tests/support/vigia.h"
 
 namespace zev {
 namespace {
@@ -67,6 +68,24 @@ TEST(EscritorReporte, NadaConSuNombreHastaCerrar) {
       }
     }
   }
+}
+
+// A file replaced over and over while another thread lists its folder: the
+// listing shows the file's name alone, never a scratch name beside it.
+TEST(EscritorReporte, AlReemplazarNoQuedaOtroNombre) {
+  DirTemporal dir;
+  const std::string ruta = dir / "RepSum.txt";
+  EscribeArchivo(ruta, "0\r\n");
+  const test::Vistos v = test::Vigila(dir.Ruta(), {"RepSum.txt"}, [&] {
+    for (int k = 1; k <= 3000; ++k) {
+      EscritorReporte w(ruta);
+      w.Linea(std::to_string(k));
+      w.Cerrar();
+    }
+  });
+  EXPECT_GT(v.listados, 100);
+  EXPECT_EQ(v.otros, std::vector<std::string>{});
+  EXPECT_EQ(LeeArchivo(ruta), "3000\r\n");
 }
 
 // A write that fails on a full disk leaves the file of that name whole, as

@@ -13,6 +13,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/paquetes.h"
 #include "tests/support/sin_algoritmos.h"
+#include "tests/support/vigia.h"
 
 namespace zev {
 namespace {
@@ -56,6 +57,22 @@ TEST(PaquetePendiente, SinNombreHastaPublicarlo) {
       EXPECT_EQ(Listado(dt.Ruta()), std::vector<std::string>{});
     }
   }
+}
+
+// A package made again over the one of an earlier run, over and over, while
+// another thread lists the folder: the listing shows the package's name
+// alone, never a scratch name beside it.
+TEST(PaquetePendiente, AlReemplazarNoQuedaOtroNombre) {
+  DirTemporal dt;
+  const std::string nombre = kDigest + "20600000005001202401.zip";
+  ContextoPaquete ctx = Contexto(dt.Ruta());
+  EncriptaFiles(ctx, kDigest, kDatos);
+  const test::Vistos v = test::Vigila(dt.Ruta(), {nombre}, [&] {
+    for (int k = 0; k < 1000; ++k) EncriptaFiles(ctx, kDigest, kDatos);
+  });
+  EXPECT_GT(v.listados, 100);
+  EXPECT_EQ(v.otros, std::vector<std::string>{});
+  EXPECT_EQ(Listado(dt.Ruta()), std::vector<std::string>{nombre});
 }
 
 // The cipher finds no algorithm of the library: error 5 naming the package,
