@@ -427,7 +427,7 @@ LecturasRelacion RevisaRelacion(const Entorno& env, const EnlaceRovelink& roveli
 void PruebaLectura(ArchivoDelRun& archivo, const Alimentador::Fin& leido, const ArchivoDelRun& otro) {
   if (!leido.completo) return;
   try {
-    archivo.Fija(leido.marca);
+    archivo.FijaOPrueba(leido.marca);
   } catch (const ArchivoCambiado&) {
     throw ArchivoCambiado(archivo.Ruta(), {otro.Ruta()});
   }

@@ -1,5 +1,9 @@
 #include "engine/lectura.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "platform/errors.h"
 #include "platform/textio.h"
 
@@ -8,12 +12,12 @@ namespace zev {
 ArchivoDelRun::ArchivoDelRun(std::string ruta, const Lector& lector)
     : ruta_(std::move(ruta)), fd_(AbreLectura(ruta_)), lector_(lector) {}
 
-void ArchivoDelRun::Fija(const Marca& leida) {
+void ArchivoDelRun::FijaOPrueba(const Marca& leida) {
   if (!marca_) {
     marca_ = leida;
     return;
   }
-  ExigeMarca(leida, *marca_, ruta_);
+  Prueba(leida);
 }
 
 void ArchivoDelRun::Prueba(const Marca& leida) const {
@@ -22,21 +26,28 @@ void ArchivoDelRun::Prueba(const Marca& leida) const {
 }
 
 ArchivoDelRun& ArchivosDelRun::De(const std::string& ruta) {
-  std::unique_ptr<ArchivoDelRun>& a = abiertos_[ruta];
-  if (!a) {
-    try {
-      a = std::make_unique<ArchivoDelRun>(ruta, *lector_);
-    } catch (...) {
-      abiertos_.erase(ruta);
-      throw;
-    }
+  if (const auto it = porRuta_.find(ruta); it != porRuta_.end()) return *it->second;
+  auto nuevo = std::make_unique<ArchivoDelRun>(ruta, *lector_);
+  struct stat st {};
+  if (::fstat(nuevo->Fd(), &st) != 0) FallaArchivo(errno, ruta, kNoSeLee);
+  ArchivoDelRun*& mismo = porIdentidad_[{st.st_dev, st.st_ino}];
+  if (mismo == nullptr) {
+    archivos_.push_back(std::move(nuevo));
+    mismo = archivos_.back().get();
   }
-  return *a;
+  porRuta_[ruta] = mismo;
+  return *mismo;
 }
 
 ArchivoDelRun* ArchivosDelRun::Abierto(const std::string& ruta) {
-  auto it = abiertos_.find(ruta);
-  return it == abiertos_.end() ? nullptr : it->second.get();
+  auto it = porRuta_.find(ruta);
+  return it == porRuta_.end() ? nullptr : it->second;
+}
+
+void ArchivosDelRun::Cierra() {
+  porRuta_.clear();
+  porIdentidad_.clear();
+  archivos_.clear();
 }
 
 }  // namespace zev

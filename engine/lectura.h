@@ -1,14 +1,18 @@
-// The data files of an evaluation run, each opened once by its name: every
-// reading of a file (the record loop, the zip, the duplicate checks, the
-// external tools' feeding, the last confirmation) reads that one descriptor
-// from its start, through the file's reader, and never the name again, and
-// is proven by its tag against the first complete reading, which fixes the
-// bytes the run stands on.
+// The data files of an evaluation run, each opened once: every reading of a
+// file (the record loop, the zip, the duplicate checks, the external tools'
+// feeding, the last confirmation) reads that one descriptor from its start,
+// through the file's reader, and never the name again, and is proven by its
+// tag against the first complete reading, which fixes the bytes the run
+// stands on.
 #pragma once
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
@@ -30,8 +34,8 @@ class ArchivoDelRun {
 
   // A complete reading that may be the first of the file (the record
   // loop's, or an external check's of a file not read yet): the first fixes
-  // the bytes, a later one that read others raises ArchivoCambiado.
-  void Fija(const Marca& leida);
+  // the bytes, a later one is proven as Prueba proves it.
+  void FijaOPrueba(const Marca& leida);
   // A complete reading made after the bytes were fixed; one that read
   // others raises ArchivoCambiado. Before any was fixed there is nothing
   // to prove it against: error 5.
@@ -46,20 +50,24 @@ class ArchivoDelRun {
 };
 
 // The files of one run, each opened the first time it is asked for and kept
-// open until Cierra.
+// open until Cierra. A file is one opening whatever path names it: a path
+// not seen yet is opened, and when it is a file already open (same device
+// and inode) that opening is used and the new one closed.
 class ArchivosDelRun {
  public:
   // The reader of the files opened from now on (the direct one until set);
   // it must outlive them.
   void UsaLector(const Lector& lector) { lector_ = &lector; }
   ArchivoDelRun& De(const std::string& ruta);
-  // The file of that path when the run opened it, else null.
+  // The file of that path when the run opened it by that path, else null.
   ArchivoDelRun* Abierto(const std::string& ruta);
-  void Cierra() { abiertos_.clear(); }
+  void Cierra();
 
  private:
   const Lector* lector_ = &LectorDirecto();
-  std::map<std::string, std::unique_ptr<ArchivoDelRun>> abiertos_;
+  std::vector<std::unique_ptr<ArchivoDelRun>> archivos_;
+  std::map<std::string, ArchivoDelRun*> porRuta_;
+  std::map<std::pair<dev_t, ino_t>, ArchivoDelRun*> porIdentidad_;
 };
 
 }  // namespace zev

@@ -131,9 +131,13 @@ class Calculo {
 
 }  // namespace
 
-int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, const std::string& clave,
-               int* errSalida) {
-  if (errSalida != nullptr) *errSalida = 0;
+namespace {
+
+// The cipher of both entries; the output is asked of `salida` once the
+// arguments and the input passed their checks, so that a bad call creates
+// nothing.
+template <class Salida>
+int Cifra(int entrada, const std::string& modo, const std::string& clave, Salida&& salida, FallaCifrado& falla) {
   int cifra;
   if (modo == "E")
     cifra = 1;
@@ -150,7 +154,7 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
   uint64_t desde = 0;  // where the enciphered or plain bytes start
   if (cifra) {
     if (RAND_bytes(iv, kLongIv) != 1) {
-      ERR_clear_error();
+      falla.cripto = TextoOpenssl();
       return 4;
     }
   } else {
@@ -161,20 +165,24 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
   std::unique_ptr<EVP_CIPHER_CTX, BorraCtx> ctx(EVP_CIPHER_CTX_new());
   if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
                                 reinterpret_cast<const unsigned char*>(clave.data()), iv, cifra) != 1) {
-    ERR_clear_error();
+    falla.cripto = TextoOpenssl();
     return 4;
   }
 
-  ArchivoNuevo out(salida);
+  ArchivoNuevo& out = salida();
   if (out.Fd() < 0) {
-    if (errSalida != nullptr) *errSalida = out.Error();
+    falla.errSalida = out.Error();
     return 6;
   }
-  int errEscritura = 0;  // errno of the first failed write of the output
   // Writes to the output, keeping the errno of a failure.
   auto escribe = [&](const unsigned char* datos, size_t n) {
     if (EscribeTodo(out.Fd(), datos, n)) return true;
-    errEscritura = errno;
+    falla.errSalida = errno;
+    return false;
+  };
+  // The library's failure, with its text.
+  auto biblioteca = [&] {
+    falla.cripto = TextoOpenssl();
     return false;
   };
   // Not zeroed: a small file touches only the pages it fills.
@@ -183,8 +191,9 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
   bool ok = !cifra || escribe(iv, kLongIv);
   if (ok && !RecorreArchivo(entrada, LectorDirecto(), ent.get(), kBloque, desde, [&](const char* p, size_t n) {
         int m = 0;
-        ok = EVP_CipherUpdate(ctx.get(), sal.get(), &m, reinterpret_cast<const unsigned char*>(p),
-                              static_cast<int>(n)) == 1 &&
+        ok = (EVP_CipherUpdate(ctx.get(), sal.get(), &m, reinterpret_cast<const unsigned char*>(p),
+                               static_cast<int>(n)) == 1 ||
+              biblioteca()) &&
              escribe(sal.get(), static_cast<size_t>(m));
         return ok;
       }))
@@ -193,18 +202,37 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
     int m = 0;
     // Deciphering checks the padding here: a wrong key or a damaged or
     // truncated file fails.
-    ok = EVP_CipherFinal_ex(ctx.get(), sal.get(), &m) == 1 && escribe(sal.get(), static_cast<size_t>(m));
+    ok = (EVP_CipherFinal_ex(ctx.get(), sal.get(), &m) == 1 || biblioteca()) &&
+         escribe(sal.get(), static_cast<size_t>(m));
   }
-  if (ok && !out.Publica()) {
-    errEscritura = out.Error();
-    ok = false;
+  ERR_clear_error();
+  return ok ? 0 : 7;
+}
+
+}  // namespace
+
+int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, const std::string& clave,
+               int* errSalida) {
+  std::unique_ptr<ArchivoNuevo> out;
+  FallaCifrado falla;
+  int r = Cifra(entrada, modo, clave, [&]() -> ArchivoNuevo& {
+    out = std::make_unique<ArchivoNuevo>(salida);
+    return *out;
+  }, falla);
+  if (r == 0 && !out->Publica()) {
+    falla.errSalida = out->Error();
+    r = 7;
   }
-  if (!ok) {
-    ERR_clear_error();
-    if (errSalida != nullptr) *errSalida = errEscritura;
-    return 7;
-  }
-  return 0;
+  if (errSalida != nullptr) *errSalida = falla.errSalida;
+  return r;
+}
+
+int aes_enc_fd(int entrada, ArchivoNuevo& salida, const std::string& modo, const std::string& clave,
+               FallaCifrado* falla) {
+  FallaCifrado f;
+  const int r = Cifra(entrada, modo, clave, [&]() -> ArchivoNuevo& { return salida; }, f);
+  if (falla != nullptr) *falla = std::move(f);
+  return r;
 }
 
 int aes_enc_file(const std::string& entrada, const std::string& salida, const std::string& modo,

@@ -9,6 +9,8 @@
 
 namespace zev {
 
+class ArchivoNuevo;
+
 // The fixed 32-character key text of the parameter sets and packages.
 inline constexpr const char* kClave = "79420975126371165374849316155184";
 
@@ -28,6 +30,18 @@ int aes_enc_file(const std::string& entrada, const std::string& salida,
 // (its file position is neither used nor changed).
 int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, const std::string& clave,
                int* errSalida = nullptr);
+
+// Why a cipher call failed, beyond its result.
+struct FallaCifrado {
+  int errSalida = 0;   // errno of the failed write of the output
+  std::string cripto;  // the cryptographic library's own text, when it failed
+};
+// The same writing into `salida`, which the caller names (Publica) or
+// discards: nothing is named here. Results as above; on failure `*falla`
+// (when given) says whether the output could not be written or the
+// cryptographic library failed, with its text.
+int aes_enc_fd(int entrada, ArchivoNuevo& salida, const std::string& modo, const std::string& clave,
+               FallaCifrado* falla = nullptr);
 
 // A content tag: 16 bytes.
 struct Marca {

@@ -542,22 +542,34 @@ class Busqueda {
   int32_t duplicados_ = 0;
 };
 
+// The check, its report written into the open file `out`.
+int32_t CompruebaEn(int fd, const std::string& archivo, int out, const std::string& reporte,
+                    const std::string& dirTemporal, const Clave& clave, Marca& leida,
+                    const OpcionesDuplicado& opciones) {
+  // Made now, so that a folder that cannot hold temporaries fails every call
+  // alike, not only those that need them.
+  { const ArchivoSinNombre prueba(dirTemporal); }
+  Busqueda busqueda(fd, archivo, dirTemporal, clave, opciones);
+  const Marca marca = busqueda.Busca();
+  busqueda.EscribeReporte(out, reporte);
+  leida = marca;
+  return busqueda.Duplicados();
+}
+
 int32_t Comprueba(int fd, const std::string& archivo, const std::string& reporte, const std::string& dirTemporal,
                   const Clave& clave, Marca& leida, const OpcionesDuplicado& opciones) {
+  if (opciones.reporteEn >= 0)
+    return CompruebaEn(fd, archivo, opciones.reporteEn, reporte, dirTemporal, clave, leida, opciones);
   RechazaReporte(reporte, fd, archivo);
   try {
     // Made first, without a name, and named only when whole.
     ArchivoNuevo nuevo(reporte);
     if (nuevo.Fd() < 0) FallaArchivo(nuevo.Error(), reporte, kNoSeEscribe);
-    // Made now, so that a folder that cannot hold temporaries fails every
-    // call alike, not only those that need them.
-    { const ArchivoSinNombre prueba(dirTemporal); }
-    Busqueda busqueda(fd, archivo, dirTemporal, clave, opciones);
-    const Marca marca = busqueda.Busca();
-    busqueda.EscribeReporte(nuevo.Fd(), reporte);
+    Marca marca;
+    const int32_t duplicados = CompruebaEn(fd, archivo, nuevo.Fd(), reporte, dirTemporal, clave, marca, opciones);
     if (!nuevo.Publica()) FallaArchivo(nuevo.Error(), reporte, kNoSeEscribe);
     leida = marca;
-    return busqueda.Duplicados();
+    return duplicados;
   } catch (...) {
     QuitaReporte(reporte);
     throw;

@@ -25,6 +25,10 @@ struct OpcionesDuplicado {
   const std::atomic<bool>* cancelar = nullptr;
   // How the file under check is read; null reads it directly.
   const Lector* lector = nullptr;
+  // An open file (without a name, the caller's to name) the report is
+  // written into from its current position, instead of a file made at
+  // `reporte`, which then only names it in messages; -1: none.
+  int reporteEn = -1;
 };
 
 // Reads the open file `fd` from its start through `opciones.lector` (its file

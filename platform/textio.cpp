@@ -17,10 +17,12 @@ namespace {
 
 constexpr size_t kBloque = 256 * 1024;
 constexpr long kZona = 14;
+constexpr size_t kBufferEscritura = 64 * 1024;
 
-bool EsCarpeta(const std::string& ruta) {
-  struct stat st;
-  return ::stat(ruta.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// Removes the regular file `ruta`, if there is one.
+void QuitaArchivo(const std::string& ruta) {
+  struct stat st {};
+  if (::lstat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(ruta.c_str());
 }
 
 // Width of the padding after an item that leaves the cursor at `columna`
@@ -157,30 +159,37 @@ bool LectorItems::Fin() { return !hayLinea_ && lineas_.Fin(); }
 
 // ---- EscritorReporte ----
 
-EscritorReporte::EscritorReporte(const std::string& ruta, Modo modo, std::string* copia)
-    : ruta_(ruta), copia_(copia) {
-  if (EsCarpeta(ruta)) FallaArchivo(EISDIR, ruta, kNoSeEscribe);
-  f_ = std::fopen(ruta.c_str(), modo == Modo::Crear ? "wb" : "ab");
-  if (!f_) {
-    int err = errno;
+EscritorReporte::EscritorReporte(const std::string& ruta, std::string* copia) : ruta_(ruta), copia_(copia) {
+  struct stat st {};
+  const bool existe = ::stat(ruta.c_str(), &st) == 0;
+  if (existe && S_ISDIR(st.st_mode)) FallaArchivo(EISDIR, ruta, kNoSeEscribe);
+  if (existe && !S_ISREG(st.st_mode)) FallaArchivo(EINVAL, ruta, kNoSeEscribe);
+  archivo_ = std::make_unique<ArchivoNuevo>(ruta);
+  if (archivo_->Fd() < 0) {
+    int err = archivo_->Error();
     // Creating a file fails with ENOENT only when its folder is missing.
     if (err == ENOENT) err = ENOTDIR;
     FallaArchivo(err, ruta, kNoSeEscribe);
   }
-  std::setvbuf(f_, nullptr, _IOFBF, 64 * 1024);
+  if (existe && ::fchmod(archivo_->Fd(), st.st_mode & 07777) != 0) FallaArchivo(errno, ruta, kNoSeEscribe);
+  buffer_.reserve(kBufferEscritura);
 }
 
-EscritorReporte::~EscritorReporte() {
-  if (f_) std::fclose(f_);
+EscritorReporte::~EscritorReporte() = default;
+
+void EscritorReporte::Vacia(int fd) {
+  if (!buffer_.empty() && !EscribeTodo(fd, buffer_.data(), buffer_.size())) {
+    const int err = errno;
+    FallaArchivo(err ? err : EIO, ruta_, kNoSeEscribe);
+  }
+  buffer_.clear();
 }
 
 void EscritorReporte::Escribir(std::string_view s) {
-  if (!f_) Raise(52);  // written after Cerrar
+  if (!archivo_) Raise(52);  // written after Cerrar
   if (s.empty()) return;
-  if (std::fwrite(s.data(), 1, s.size(), f_) != s.size()) {
-    int err = errno;
-    FallaArchivo(err ? err : EIO, ruta_, kNoSeEscribe);
-  }
+  buffer_.append(s);
+  if (buffer_.size() >= kBufferEscritura) Vacia(archivo_->Fd());
   if (copia_ != nullptr) copia_->append(s);
 }
 
@@ -212,20 +221,17 @@ void EscritorReporte::Texto(std::string_view texto) {
 }
 
 void EscritorReporte::Cerrar() {
-  if (!f_) return;
-  std::FILE* f = f_;
-  f_ = nullptr;
-  errno = 0;
-  int errFlush = 0;
-  if (std::fflush(f) != 0) errFlush = errno ? errno : EIO;
-  if (!errFlush && !SelloDe(::fileno(f), sello_)) errFlush = errno ? errno : EIO;
-  bool malo = std::ferror(f) != 0;
-  errno = 0;
-  int rc = std::fclose(f);
-  int errClose = errno ? errno : EIO;
-  if (errFlush) FallaArchivo(errFlush, ruta_, kNoSeEscribe);
-  if (rc != 0) FallaArchivo(errClose, ruta_, kNoSeEscribe);
-  if (malo) FallaArchivo(EIO, ruta_, kNoSeEscribe);
+  if (!archivo_) return;
+  // Closed whatever happens: a failure discards the file.
+  const std::unique_ptr<ArchivoNuevo> archivo = std::move(archivo_);
+  Vacia(archivo->Fd());
+  if (!SelloDe(archivo->Fd(), sello_)) FallaArchivo(errno ? errno : EIO, ruta_, kNoSeEscribe);
+  // An unnamed file takes the name itself once the file it replaces is gone:
+  // a run killed meanwhile leaves the old file or the new one (or neither),
+  // never a copy under a scratch name.
+  struct stat st {};
+  if (::fstat(archivo->Fd(), &st) == 0 && st.st_nlink == 0) QuitaArchivo(ruta_);
+  if (!archivo->Publica()) FallaArchivo(archivo->Error(), ruta_, kNoSeEscribe);
 }
 
 // ---- Helpers ----

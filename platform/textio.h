@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -80,14 +81,19 @@ class LectorItems {
 // Writes a report text file: CR LF line ends, bytes as given. Items of one
 // line written through Linea({...}) go into 14-column print zones: after each
 // item but the last, blanks up to the start of the next zone (columns 1, 15,
-// 29, ...); a TAB counts as one column. Every failure (open, write, close)
-// raises NumeroErrorArchivo's error (permission 75, full disk 61, missing
-// folder 76) with the text "No se pudo escribir el archivo '<ruta>': <cause>."
+// 29, ...); a TAB counts as one column. The file is written without a name
+// in the folder of `ruta` (an ArchivoNuevo) and takes that name, replacing a
+// file of that name, only at Cerrar: until then nothing is seen at `ruta`,
+// and a writer destroyed without Cerrar leaves nothing. A file it replaces
+// keeps its mode, as one rewritten in place would. A destination that is a
+// folder or another kind of file that is not a regular file is refused.
+// Every failure (open, write, naming) raises NumeroErrorArchivo's error
+// (permission 75, full disk 61, missing folder 76) with the text "No se pudo
+// escribir el archivo '<ruta>': <cause>."
 class EscritorReporte {
  public:
-  enum class Modo { Crear, Anexar };
   // With `copia`, every byte written to the file is appended to *copia too.
-  explicit EscritorReporte(const std::string& ruta, Modo modo = Modo::Crear, std::string* copia = nullptr);
+  explicit EscritorReporte(const std::string& ruta, std::string* copia = nullptr);
   ~EscritorReporte();
   EscritorReporte(const EscritorReporte&) = delete;
   EscritorReporte& operator=(const EscritorReporte&) = delete;
@@ -96,13 +102,17 @@ class EscritorReporte {
   void Linea(std::initializer_list<std::string_view> zonas);
   // Text without a line end (VB "Print #n, x;").
   void Texto(std::string_view texto);
-  void Cerrar();  // flushes; raises as above on failure
+  // Writes what is buffered and names the file; raises as above on failure,
+  // leaving nothing new at `ruta`. A second call does nothing.
+  void Cerrar();
   // After Cerrar, the file's time and mode as the last write left them.
   const SelloArchivo& Sello() const { return sello_; }
 
  private:
   void Escribir(std::string_view s);
-  std::FILE* f_ = nullptr;
+  void Vacia(int fd);  // writes the buffer to `fd`
+  std::unique_ptr<ArchivoNuevo> archivo_;  // null once closed
+  std::string buffer_;
   long columna_ = 0;  // characters written since the line began
   std::string ruta_;
   std::string* copia_ = nullptr;

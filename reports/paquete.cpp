@@ -133,6 +133,8 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
   for (int intento = 0; intento < 2 && zip.fd < 0; ++intento) {
     CierraFd nuevo(tamano < kZipEnMemoria ? CreaEnMemoria() : -1);
     if (nuevo.fd < 0) nuevo = CierraFd(CreaSinNombre(D));
+    // A folder whose file system has no unnamed files: memory, never a name.
+    if (nuevo.fd < 0 && errno != ENOENT && errno != ENOTDIR) nuevo = CierraFd(CreaEnMemoria());
     if (nuevo.fd >= 0 && ZipEscribe(nuevo.fd, entradas, kNivelZip, nullptr, &marcas)) zip = std::move(nuevo);
   }
   if (zip.fd < 0)
@@ -143,21 +145,45 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
   return zip.Suelta();
 }
 
-void EncriptaFiles(ContextoPaquete& ctx, const std::string& scod_hash, const std::string& Nom_archivo) {
-  if (ctx.iInconsistente != 0) return;
+void PaquetePendiente::Publica() {
+  // A package of that name (an earlier run's) goes just before this one,
+  // unnamed, takes the name itself: a run killed meanwhile leaves no copy
+  // under a scratch name.
+  struct stat st {};
+  if (::fstat(archivo_.Fd(), &st) == 0 && st.st_nlink == 0 && ::lstat(ruta_.c_str(), &st) == 0 &&
+      S_ISREG(st.st_mode))
+    ::unlink(ruta_.c_str());
+  if (!archivo_.Publica())
+    Falla(NumeroErrorArchivo(archivo_.Error(), ruta_),
+          "No se pudo cifrar el archivo comprimido en el paquete '" + RutaParaMensaje(ruta_) + "'");
+}
+
+std::unique_ptr<PaquetePendiente> PreparaPaquete(ContextoPaquete& ctx, const std::string& scod_hash,
+                                                 const std::string& Nom_archivo) {
+  if (ctx.iInconsistente != 0) return nullptr;
   ctx.sRutaZip.clear();
   const std::string& D = ctx.sDirOrigen;
-  std::string paquete = UneRuta(D, NombrePaquete(ctx.sFuente, scod_hash, Nom_archivo));
+  auto paquete = std::make_unique<PaquetePendiente>(UneRuta(D, NombrePaquete(ctx.sFuente, scod_hash, Nom_archivo)));
   const std::string& rutaori = ctx.sDirArchivos.empty() ? D : ctx.sDirArchivos;
   const CierraFd zip(Comprime(ctx, rutaori, Nom_archivo, D, scod_hash));
 
-  int errEscritura = 0;
-  if (aes_enc_fd(zip.fd, paquete, "E", kClave, &errEscritura) != 0) {
-    // The cipher leaves no output.
-    int n = errEscritura != 0 ? NumeroErrorArchivo(errEscritura, paquete) : ErrorEscritura(D);
-    Falla(n, "No se pudo cifrar el archivo comprimido en el paquete '" + RutaParaMensaje(paquete) + "'");
+  FallaCifrado falla;
+  if (aes_enc_fd(zip.fd, paquete->Archivo(), "E", kClave, &falla) != 0) {
+    const std::string& ruta = paquete->Ruta();
+    if (falla.errSalida == 0 && !falla.cripto.empty())
+      throw RuntimeError(5, "La biblioteca criptográfica falló al cifrar el paquete '" + RutaParaMensaje(ruta) +
+                                "': " + falla.cripto);
+    const int n = falla.errSalida != 0 ? NumeroErrorArchivo(falla.errSalida, ruta) : ErrorEscritura(D);
+    Falla(n, "No se pudo cifrar el archivo comprimido en el paquete '" + RutaParaMensaje(ruta) + "'");
   }
-  ctx.sRutaZip = paquete;
+  return paquete;
+}
+
+void EncriptaFiles(ContextoPaquete& ctx, const std::string& scod_hash, const std::string& Nom_archivo) {
+  const std::unique_ptr<PaquetePendiente> paquete = PreparaPaquete(ctx, scod_hash, Nom_archivo);
+  if (!paquete) return;
+  paquete->Publica();
+  ctx.sRutaZip = paquete->Ruta();
 }
 
 }  // namespace zev

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,23 +88,53 @@ std::vector<std::string> ListaInclusion(const ContextoPaquete& ctx, const std::s
 
 // Creates the plain zip (deflate level 3, entries by file name) holding
 // ListaInclusion(rutaori, sArchZip), each with the bytes ctx gives for it,
-// as an unnamed file in the origin directory D, and returns its descriptor,
-// which the caller owns: nothing of it is ever named, so nothing of it can be
-// replaced or left behind. A file ctx gives nothing for raises 5. The zip
+// as an unnamed file in the origin directory D (in memory when small, or
+// when D's file system has no unnamed files), and returns its descriptor,
+// which the caller owns: nothing of it is ever named, so nothing of it can
+// be replaced or left behind. A file ctx gives nothing for raises 5. The zip
 // gets a second attempt when the first fails; when that fails too, 76
-// (missing origin) or 75 is raised. An entry
-// whose bytes are not those the run read of its file raises ArchivoCambiado
-// naming the file. `sDirExt` and `scod_hash` are kept for the callers'
-// argument list and not used.
+// (missing origin) or 75 is raised. An entry whose bytes are not those the
+// run read of its file raises ArchivoCambiado naming the file. `sDirExt`
+// and `scod_hash` are kept for the callers' argument list and not used.
 int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::string& sArchZip,
              const std::string& sDirExt, const std::string& scod_hash);
 
-// Builds, in the origin directory, the package NombrePaquete enciphered
-// (AES, key kClave, mode "E") from the plain zip Comprime made, read through
-// its descriptor, and sets ctx.sRutaZip to the package's path. With
-// iInconsistente non-zero nothing is built and sRutaZip keeps its value. On
-// any failure a RuntimeError is raised, sRutaZip is emptied, and no package
-// is left behind.
+// A package enciphered whole into an unnamed file of the origin directory,
+// not yet named: Publica names it, and one dropped unnamed leaves nothing.
+class PaquetePendiente {
+ public:
+  explicit PaquetePendiente(const std::string& ruta) : ruta_(ruta), archivo_(ruta) {}
+  PaquetePendiente(const PaquetePendiente&) = delete;
+  PaquetePendiente& operator=(const PaquetePendiente&) = delete;
+
+  const std::string& Ruta() const { return ruta_; }  // the name it takes
+  ArchivoNuevo& Archivo() { return archivo_; }
+  // Names the package, replacing a file of that name. A failure raises the
+  // write error naming the package (61 full disk, 75 otherwise), leaving
+  // nothing.
+  void Publica();
+
+ private:
+  std::string ruta_;
+  ArchivoNuevo archivo_;
+};
+
+// EncriptaFiles up to the naming: the package NombrePaquete enciphered (AES,
+// key kClave, mode "E") from the plain zip Comprime made, read through its
+// descriptor, into a PaquetePendiente the caller names. With iInconsistente
+// non-zero nothing is built and null is returned; otherwise ctx.sRutaZip is
+// emptied. Any failure raises a RuntimeError and leaves nothing: a write of
+// the package that fails its write error naming it (61 full disk, 75
+// otherwise), a failure of the cryptographic library error 5 with the
+// library's own text.
+std::unique_ptr<PaquetePendiente> PreparaPaquete(ContextoPaquete& ctx, const std::string& scod_hash,
+                                                 const std::string& Nom_archivo);
+
+// Builds the package as PreparaPaquete does, names it in the origin
+// directory and sets ctx.sRutaZip to its path. With iInconsistente non-zero
+// nothing is built and sRutaZip keeps its value. On any failure a
+// RuntimeError is raised, sRutaZip is emptied, and no package is left
+// behind.
 void EncriptaFiles(ContextoPaquete& ctx, const std::string& scod_hash, const std::string& Nom_archivo);
 
 }  // namespace zev

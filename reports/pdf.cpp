@@ -104,10 +104,14 @@ std::string Escapa(std::string_view s) {
 }
 
 // Reads lines that end at a CR, optionally followed by an LF; a last line
-// without an end still counts. A lone LF stays in the line.
+// without an end still counts. A lone LF stays in the line. The lines come
+// from an open file, or from bytes in memory when `fd` < 0.
 class LectorCR {
  public:
-  LectorCR(int fd, const std::string& ruta) : fd_(fd), ruta_(ruta), buf_(kBloqueEntrada) {}
+  LectorCR(int fd, const std::string& ruta, std::string_view contenido)
+      : fd_(fd), ruta_(ruta), contenido_(contenido) {
+    if (fd_ >= 0) buf_.resize(kBloqueEntrada);
+  }
 
   bool Leer(std::string& linea) {
     linea.clear();
@@ -116,12 +120,12 @@ class LectorCR {
       if (pos_ == len_ && !Llenar()) return algo;
       if (saltaLF_) {
         saltaLF_ = false;
-        if (buf_[pos_] == '\n') {
+        if (datos_[pos_] == '\n') {
           ++pos_;
           continue;
         }
       }
-      const char* ini = buf_.data() + pos_;
+      const char* ini = datos_ + pos_;
       const void* cr = std::memchr(ini, '\r', len_ - pos_);
       if (cr != nullptr) {
         size_t n = static_cast<size_t>(static_cast<const char*>(cr) - ini);
@@ -138,17 +142,27 @@ class LectorCR {
 
  private:
   bool Llenar() {
+    pos_ = 0;
+    if (fd_ < 0) {
+      // The bytes in memory, once.
+      datos_ = contenido_.data();
+      len_ = contenido_.size();
+      contenido_ = {};
+      return len_ > 0;
+    }
     ssize_t n = LeeTodoEn(fd_, buf_.data(), buf_.size(), leido_);
     if (n < 0) FallaArchivo(errno, ruta_, kNoSeLee);
     leido_ += static_cast<uint64_t>(n);
-    pos_ = 0;
+    datos_ = buf_.data();
     len_ = static_cast<size_t>(n);
     return n > 0;
   }
 
   int fd_;
   const std::string& ruta_;
+  std::string_view contenido_;  // what is left to give of the bytes in memory
   std::vector<char> buf_;
+  const char* datos_ = nullptr;  // the bytes being read
   size_t pos_ = 0, len_ = 0;
   uint64_t leido_ = 0;  // offset of the next read
   bool saltaLF_ = false;
@@ -348,8 +362,8 @@ void Module2::TerminaPagina(int64_t inicioStream) {
   contadorLineas_ = 0;
 }
 
-void Module2::EscribePaginas(int fdEntrada) {
-  LectorCR lector(fdEntrada, entrada_);
+void Module2::EscribePaginas(int fdEntrada, std::string_view contenido) {
+  LectorCR lector(fdEntrada, entrada_, contenido);
   const int64_t porPagina = lineasPorPagina_;
   const size_t porLinea = static_cast<size_t>(caracteresPorLinea_);
   const size_t minimo = porLinea / 2 < 1 ? 1 : porLinea / 2;
@@ -451,7 +465,25 @@ void Module2::GeneraPDF(const std::string& sArchivoTexto, const std::string& sAr
     ui_.MsgBox("El archivo '" + sArchivoTexto + "' no existe", vbOKOnly, "");
     return;
   }
+  Genera(nullptr, sArchivoTexto, sArchivoPDF, sClaves, sTitulo, sFuente, iTamanoFuente, iRotacion, fAncho, fAlto);
+}
 
+void Module2::GeneraPDFDeContenido(std::string_view contenido, const std::string& sArchivoTexto,
+                                   const std::string& sArchivoPDF, const std::string& sClaves,
+                                   const std::string& sTitulo, const std::string& sFuente, int16_t iTamanoFuente,
+                                   int16_t iRotacion, float fAncho, float fAlto) {
+  if (contenido.empty()) {
+    ui_.MsgBox("El archivo '" + sArchivoTexto + "' no existe", vbOKOnly, "");
+    return;
+  }
+  Genera(&contenido, sArchivoTexto, sArchivoPDF, sClaves, sTitulo, sFuente, iTamanoFuente, iRotacion, fAncho,
+         fAlto);
+}
+
+void Module2::Genera(const std::string_view* contenido, const std::string& sArchivoTexto,
+                     const std::string& sArchivoPDF, const std::string& sClaves, const std::string& sTitulo,
+                     const std::string& sFuente, int16_t iTamanoFuente, int16_t iRotacion, float fAncho,
+                     float fAlto) {
   ConfiguraPagina(sFuente, iTamanoFuente, iRotacion, fAncho, fAlto);
   autor_ = "ruko";
   creador_ = "Deruved AVU r1.0";
@@ -467,9 +499,11 @@ void Module2::GeneraPDF(const std::string& sArchivoTexto, const std::string& sAr
   if (::stat(salida_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(salida_.c_str(), W_OK) != 0)
     FallaArchivo(errno, salida_, kNoSeEscribe);
 
-  int fdEntrada = ::open(entrada_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fdEntrada < 0) FallaArchivo(errno, entrada_, kNoSeLee);
-  CierraFd cierraEntrada(fdEntrada);
+  CierraFd entrada(-1);
+  if (contenido == nullptr) {
+    entrada = CierraFd(::open(entrada_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (entrada.fd < 0) FallaArchivo(errno, entrada_, kNoSeLee);
+  }
 
   ArchivoNuevo salida(salida_);
   if (salida.Fd() < 0) FallaArchivo(salida.Error(), salida_, kNoSeEscribe);
@@ -477,7 +511,7 @@ void Module2::GeneraPDF(const std::string& sArchivoTexto, const std::string& sAr
   try {
     EscribeCabecera();
     EscribeObjetos();
-    EscribePaginas(fdEntrada);
+    EscribePaginas(entrada.fd, contenido != nullptr ? *contenido : std::string_view());
     EscribeTrailer();
   } catch (...) {
     fd_ = -1;
@@ -496,6 +530,16 @@ void GeneraPDF(const Entorno& env, const std::string& sArchivoTexto, const std::
   Module2 m(env.ui != nullptr ? *env.ui : static_cast<ServiciosUI&>(consola), env.RelojActivo());
   m.GeneraPDF(sArchivoTexto, sArchivoPDF, sCreador, sProductor, sClaves, sAsunto, sTitulo, sFuente,
               iTamanoFuente, iRotacion, fAncho, fAlto);
+}
+
+void GeneraPDFDeContenido(const Entorno& env, std::string_view contenido, const std::string& sArchivoTexto,
+                          const std::string& sArchivoPDF, const std::string& sClaves, const std::string& sTitulo,
+                          const std::string& sFuente, int16_t iTamanoFuente, int16_t iRotacion, float fAncho,
+                          float fAlto) {
+  UiConsola consola;
+  Module2 m(env.ui != nullptr ? *env.ui : static_cast<ServiciosUI&>(consola), env.RelojActivo());
+  m.GeneraPDFDeContenido(contenido, sArchivoTexto, sArchivoPDF, sClaves, sTitulo, sFuente, iTamanoFuente, iRotacion,
+                         fAncho, fAlto);
 }
 
 }  // namespace zev

@@ -14,30 +14,21 @@
 
 namespace zev {
 
-namespace {
-
-// A name no other run of this process uses at the same time.
-std::string NombreOculto(const char* extension) {
-  static std::atomic<unsigned> contador{0};
-  return ".zev-" + std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(contador++) + extension;
-}
-
-}  // namespace
-
 Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& carpetaZip, int32_t columnas,
                    const std::string& dirPrograma)
     : archivo_(archivo) {
-  // A thread that cannot be started stops the one started before it.
-  struct Deshace {
+  // A thread already started is stopped before an error to start the next
+  // leaves.
+  struct Detiene {
     Anticipo* a;
-    ~Deshace() {
+    ~Detiene() {
       if (a == nullptr) return;
       a->cancelar_ = true;
       a->Espera();
     }
-  } deshace{this};
+  } detiene{this};
   if (zip) {
-    hiloZip_ = std::thread([this, carpetaZip] {
+    hiloZip_ = IniciaHilo([this, carpetaZip] {
       try {
         CierraFd fd(CreaSinNombre(carpetaZip));
         if (fd.fd < 0 || !SelloDe(archivo_.Fd(), selloZip_)) return;
@@ -53,24 +44,27 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
       }
     });
   }
-  if (columnas > 0) {
+  // The check writes its report into a file without a name; when none can
+  // be made, the run checks after the loop.
+  if (columnas > 0) reporte_ = CierraFd(CreaSinNombre(dirPrograma));
+  if (reporte_.fd >= 0) {
     columnas_ = columnas;
-    reporte_ = UneRuta(dirPrograma, NombreOculto(".err"));
-    hiloDuplicados_ = std::thread([this, dirPrograma] {
+    hiloDuplicados_ = IniciaHilo([this, dirPrograma] {
       try {
         OpcionesDuplicado o;
         o.cancelar = &cancelar_;
         o.lector = &archivo_.LectorDe();
+        o.reporteEn = reporte_.fd;
         const std::string& ruta = archivo_.Ruta();
-        duplicados_ = ValidaDuplicado(archivo_.Fd(), ruta, ruta + "db", columnas_, reporte_, dirPrograma,
-                                      marcaDuplicados_, o);
+        duplicados_ = ValidaDuplicado(archivo_.Fd(), ruta, ruta + "db", columnas_, dirPrograma,
+                                      dirPrograma, marcaDuplicados_, o);
         duplicadosHechos_ = true;
       } catch (...) {
         errorDuplicados_ = std::current_exception();
       }
     });
   }
-  deshace.a = nullptr;
+  detiene.a = nullptr;
 }
 
 void Anticipo::Espera() {
@@ -81,7 +75,6 @@ void Anticipo::Espera() {
 Anticipo::~Anticipo() {
   cancelar_ = true;
   Espera();
-  if (!reporte_.empty()) ::unlink(reporte_.c_str());
 }
 
 void Anticipo::Termina() {
@@ -102,12 +95,18 @@ int Anticipo::TomaZip() {
 }
 
 bool Anticipo::TomaDuplicados(int32_t columnas, const std::string& listado, int32_t& duplicados, Marca& leida) {
-  if (reporte_.empty() || columnas != columnas_) return false;
+  if (reporte_.fd < 0 || columnas != columnas_) return false;
   if (hiloDuplicados_.joinable()) hiloDuplicados_.join();
   if (errorDuplicados_) std::rethrow_exception(std::exchange(errorDuplicados_, nullptr));
   if (!duplicadosHechos_) return false;
-  if (::rename(reporte_.c_str(), listado.c_str()) != 0) return false;
-  reporte_.clear();
+  // The listing takes its name whole, holding the report's bytes.
+  ArchivoNuevo salida(listado);
+  char buf[64 * 1024];
+  const bool copiado = salida.Fd() >= 0 && RecorreArchivo(reporte_.fd, LectorDirecto(), buf, sizeof buf, 0, [&](const char* p, size_t n) {
+                         return EscribeTodo(salida.Fd(), p, n);
+                       });
+  if (!copiado || !salida.Publica()) return false;
+  reporte_ = CierraFd(-1);
   duplicados = duplicados_;
   leida = marcaDuplicados_;
   return true;

@@ -3,27 +3,43 @@
 // plain zip and its duplicate-key check. Both read the run's descriptor of
 // the file and record the tag (MarcaContenido) of what they read; the run
 // takes that work only for the bytes its record checks read, and what it
-// does not take is thrown away. The zip is an unnamed file: nothing of it
-// is left in the user's folder, whatever ends the run.
+// does not take is thrown away. The zip and the check's report are unnamed
+// files: nothing of them is left in a folder, whatever ends the run.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "engine/lectura.h"
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
+#include "platform/errors.h"
 
 namespace zev {
+
+// Starts `f` on a thread of its own. A thread the system cannot start is a
+// run-time error (7), never the end of the program.
+template <class F>
+std::thread IniciaHilo(F&& f) {
+  try {
+    return std::thread(std::forward<F>(f));
+  } catch (const std::system_error&) {
+    throw RuntimeError(7, "No se pudo iniciar un hilo de trabajo: " + DescripcionErrorVB(7) + ".");
+  }
+}
 
 class Anticipo {
  public:
   // The plain zip of the file alone (made as the packaging makes it) goes
   // to an unnamed file of `carpetaZip` when `zip`; with `columnas` > 0 the
-  // duplicate check on that many key columns writes its report to a hidden
-  // file of `dirPrograma` (which also takes the check's temporary files).
+  // duplicate check on that many key columns writes its report to an unnamed
+  // file of `dirPrograma` (which also takes the check's temporary files). A
+  // thread that cannot be started raises as IniciaHilo, with nothing left
+  // running.
   Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& carpetaZip, int32_t columnas = 0,
            const std::string& dirPrograma = {});
   // Stops what is still running and removes what was not taken.
@@ -37,10 +53,11 @@ class Anticipo {
   // failed, or the file's time or mode changed since). A zip of other bytes
   // raises ArchivoCambiado; an error of the zip's thread is raised here.
   int TomaZip();
-  // Moves the report of the duplicate check on `columnas` key columns to
-  // `listado`, gives its count and the tag of the check's reading of the
-  // file; false, with nothing moved, when there is none for that count. An
-  // error of the check's thread is raised here.
+  // Names the report of the duplicate check on `columnas` key columns
+  // `listado` (whole, replacing a file of that name), gives its count and the
+  // tag of the check's reading of the file; false, with nothing named, when
+  // there is none for that count or it cannot be written. An error of the
+  // check's thread is raised here.
   bool TomaDuplicados(int32_t columnas, const std::string& listado, int32_t& duplicados, Marca& leida);
   // Waits for both and raises the error of either thread, if any.
   void Termina();
@@ -57,7 +74,7 @@ class Anticipo {
   SelloArchivo selloZip_;  // time and mode its entry carries
   std::exception_ptr errorZip_;
   int32_t columnas_ = 0;
-  std::string reporte_;  // the hidden duplicate report, "" when none was made
+  CierraFd reporte_{-1};  // the duplicate report, without a name; -1 when none is made
   bool duplicadosHechos_ = false;
   int32_t duplicados_ = 0;
   Marca marcaDuplicados_;  // tag of the duplicate check's reading

@@ -11,7 +11,9 @@
 #include "engine/lectura.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
+#include "platform/textio.h"
 #include "platform/vb.h"
+#include "reports/paquete.h"
 #include "run/anticipo.h"
 #include "run/evaluacion.h"
 
@@ -67,6 +69,14 @@ struct Evaluacion::Archivo {
   // Plain zip and duplicate check made beside the record loop (large files
   // only).
   std::unique_ptr<Anticipo> anticipo;
+  // What a consistent file publishes once every reading of it is proven,
+  // made beforehand without a name: its constancia (and the bytes written to
+  // it), the summary's package at the last file and its own package.
+  std::unique_ptr<EscritorReporte> constancia;
+  std::string textoConstancia;
+  std::unique_ptr<PaquetePendiente> paqueteSumario;
+  bool borraSumario = false;  // the summary goes once its package is named
+  std::unique_ptr<PaquetePendiente> paquete;
 };
 
 }  // namespace zev

@@ -45,6 +45,14 @@ struct EstadoEvaluacion {
   // last write left: what its package holds, whatever the file holds later.
   std::string sumario;
   SelloArchivo selloSumario;
+  // The constancias of the consistent files as the run wrote them, in the
+  // order written (a later one of a name replaces the earlier): their PDFs
+  // are made from these bytes, never from what the folder holds.
+  struct Constancia {
+    std::string nombre;  // file name in Reportes_Correctos
+    std::string texto;
+  };
+  std::vector<Constancia> constancias;
   std::string sNombreArchivo;
   std::string sRazonSocial;        // source 018: field 2 of the last record
   std::string sFuenteRazonSocial;  // field 4 of the registration

@@ -68,6 +68,11 @@ std::vector<std::string> Archivos(const std::string& carpeta, std::string_view p
   return v;
 }
 
+// Deletes a file the run wrote; one already gone is no error.
+void Borra(const std::string& ruta) {
+  if (::unlink(ruta.c_str()) != 0 && errno != ENOENT) FallaArchivo(errno, ruta, kNoSeBorra);
+}
+
 void CreaCarpeta(const std::string& ruta) {
   if (ExisteDirectorio(ruta)) return;
   if (::mkdir(ruta.c_str(), 0777) != 0) FallaArchivo(errno, ruta, kNoSeCreaCarpeta);
@@ -89,13 +94,13 @@ int64_t TamanoDe(int fd) {
 class Confirmacion {
  public:
   Confirmacion(const ArchivoDelRun& archivo, std::optional<uint64_t> bytes)
-      : hilo_([this, &archivo, bytes] {
+      : hilo_(IniciaHilo([this, &archivo, bytes] {
           try {
             marca_ = Lee(archivo, bytes);
           } catch (...) {
             error_ = std::current_exception();
           }
-        }) {}
+        })) {}
   ~Confirmacion() {
     if (hilo_.joinable()) hilo_.join();
   }
@@ -295,6 +300,7 @@ void Evaluacion::cmdsiguiente_Click() {
 // The packages of a set that was not evaluated to its end must not be
 // copied with a later set; the reports under the program directory stay.
 void Evaluacion::DescartaEnvio() {
+  paquetesEnEspera_.clear();
   for (const std::string& p : e_.paquetes) EliminaArchivo(p);
   e_.paquetes.clear();
   if (e_.sumarioEscrito) EliminaArchivo(RutaSumario());
@@ -302,19 +308,26 @@ void Evaluacion::DescartaEnvio() {
 }
 
 // Nothing may say that what was checked is what a changed file now holds:
-// its constancia goes, and those of the files whose checks read it (the
-// other file of an integrity relation; in a "031" set, the files evaluated
-// after it, whose records refer to its records).
+// its constancia and listings go, and those of the files whose checks read
+// it (the other file of an integrity relation; in a "031" set, the files
+// evaluated after it, whose records refer to its records).
 void Evaluacion::DescartaConstancias(const ArchivoCambiado& cambio) {
-  std::vector<std::string> nombres{NombreDe(cambio.Ruta())};
-  for (const std::string& r : cambio.Afectados()) nombres.push_back(NombreDe(r));
+  std::vector<std::string> rutas{cambio.Ruta()};
+  rutas.insert(rutas.end(), cambio.Afectados().begin(), cambio.Afectados().end());
   if (Es(sesion_.Fuente(1), "031")) {
-    const auto primero = std::find(e_.aArchivos.begin(), e_.aArchivos.end(), nombres.front());
-    if (primero != e_.aArchivos.end())
-      for (auto it = primero + 1; it < e_.aArchivos.begin() + e_.iNroArchivos; ++it) nombres.push_back(*it);
+    const auto n = static_cast<size_t>(std::max<int16_t>(e_.iNroArchivos, 0));
+    const auto primero = std::find(e_.aArchivos.begin(), e_.aArchivos.begin() + n, NombreDe(cambio.Ruta()));
+    for (auto k = static_cast<size_t>(primero - e_.aArchivos.begin()) + 1; k < n; ++k)
+      rutas.push_back(UneRuta(e_.aCarpetas[k], e_.aArchivos[k]));
   }
-  for (const std::string& n : nombres)
-    if (!n.empty()) EliminaArchivo(UneRuta(env_.Ruta(kReportesCorrectos), n));
+  const std::string correctos = env_.Ruta(kReportesCorrectos), errores = env_.Ruta(kErroresEncontrados);
+  for (const std::string& r : rutas) {
+    const std::string n = NombreDe(r);
+    if (n.empty()) continue;
+    EliminaArchivo(UneRuta(correctos, n));
+    EliminaArchivo(UneRuta(errores, "error_" + n));
+    for (const std::string& l : Verificaciones().ListadosDe(r)) EliminaArchivo(UneRuta(errores, l));
+  }
 }
 
 // The handler block: the error's message, then the check of the three
@@ -380,13 +393,12 @@ bool Evaluacion::Ejecuta() {
     host_.ProcesarEventos();
     if (!EvaluaArchivo(i, lista[static_cast<size_t>(i)])) return false;
   }
+  PublicaPaquetes();
   FinEjecucion();
   return true;
 }
 
 bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
-  ServiciosUI& ui = *env_.ui;
-  const std::string& fuente = sesion_.Fuente(1);
   Archivo a;
   a.ruta = ruta;
   a.nombre = NombreDe(ruta);
@@ -394,30 +406,44 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
   e_.sNombreArchivo = a.nombre;
   e_.aArchivos[static_cast<size_t>(i)] = a.nombre;
   e_.aCarpetas[static_cast<size_t>(i)] = CarpetaDe(ruta);
+  if (!NombreAceptado(a) || !CargaEstructura(a)) return false;
+  host_.EstadoArchivo("");
 
-  // Name gate.
-  if (!Es(fuente, "031")) {
-    int16_t stipoerr = 0;
-    Valida_nombre(a.nombre, fuente, stipoerr, sesion_.Fuente(3), host_.Anho() + host_.Mes(), env_.RelojActivo().Ahora());
-    static constexpr const char* kMensajes[] = {
-        "El número que indica el archivo a validar es incorrecto, verificar de la posición 12 a 14 en el nombre "
-        "del archivo ",
-        "El periodo ingresado en el nombre del archivo es erróneo, verificar de la posición 15 a 20 en el nombre "
-        "del archivo",
-        "El número que indica el archivo y el periodo ingresado en el nombre del archivo es erróneo, verificar de "
-        "la posición 12 a 20 en el nombre del archivo",
-        "El nombre del archivo es erróneo, verificar de la posición 21 a 23 en el nombre del archivo, debe "
-        "terminar en .01.txt",
-        "El nombre del archivo es erróneo, verificar de la posición 12 a 23 en el nombre del archivo",
-    };
-    if (stipoerr >= 1 && stipoerr <= 5) {
-      ui.MsgBox(kMensajes[stipoerr - 1], vbExclamation,
-                stipoerr == 1 ? "Nombre erróneo del archivo a evaluar " : "Nombre erróneo del archivo a evaluar");
-      VaciaCarpeta(env_.Ruta(kReportesCorrectos));
-      return false;
-    }
-  }
+  // The file is opened once here; every reading of it reads this descriptor.
+  a.archivo = &archivos_.De(a.ruta);
+  Anticipa(a);
+  RecorreLineas(a);
+  TerminaArchivo(a, i);
+  e_.listnombre_correctos.clear();
+  return true;
+}
 
+bool Evaluacion::NombreAceptado(const Archivo& a) {
+  const std::string& fuente = sesion_.Fuente(1);
+  if (Es(fuente, "031")) return true;
+  int16_t stipoerr = 0;
+  Valida_nombre(a.nombre, fuente, stipoerr, sesion_.Fuente(3), host_.Anho() + host_.Mes(), env_.RelojActivo().Ahora());
+  static constexpr const char* kMensajes[] = {
+      "El número que indica el archivo a validar es incorrecto, verificar de la posición 12 a 14 en el nombre "
+      "del archivo ",
+      "El periodo ingresado en el nombre del archivo es erróneo, verificar de la posición 15 a 20 en el nombre "
+      "del archivo",
+      "El número que indica el archivo y el periodo ingresado en el nombre del archivo es erróneo, verificar de "
+      "la posición 12 a 20 en el nombre del archivo",
+      "El nombre del archivo es erróneo, verificar de la posición 21 a 23 en el nombre del archivo, debe "
+      "terminar en .01.txt",
+      "El nombre del archivo es erróneo, verificar de la posición 12 a 23 en el nombre del archivo",
+  };
+  if (stipoerr < 1 || stipoerr > 5) return true;
+  env_.ui->MsgBox(kMensajes[stipoerr - 1], vbExclamation,
+                  stipoerr == 1 ? "Nombre erróneo del archivo a evaluar " : "Nombre erróneo del archivo a evaluar");
+  VaciaCarpeta(env_.Ruta(kReportesCorrectos));
+  return false;
+}
+
+bool Evaluacion::CargaEstructura(Archivo& a) {
+  ServiciosUI& ui = *env_.ui;
+  const std::string& fuente = sesion_.Fuente(1);
   // Registration gate.
   std::string clave, indicador = "1";
   if (!Es(sesion_.Fuente(2), "1")) {
@@ -469,37 +495,53 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
     a.esNumDoc.push_back(InStr(LCase(f.nombre), "num_doc") > 0);
     a.formatos.push_back(std::move(f));
   }
-  host_.EstadoArchivo("");
+  return true;
+}
 
-  // The file is opened once here; every reading of it reads this descriptor.
-  a.archivo = &archivos_.De(a.ruta);
-
-  // A large file's duplicate check and, while the run may still pack it, its
-  // plain zip are made beside the record loop.
+// A large file's duplicate check and, while the run may still pack it, its
+// plain zip are made beside the record loop.
+void Evaluacion::Anticipa(Archivo& a) {
+  const std::string& fuente = sesion_.Fuente(1);
   const int64_t tamano = TamanoDe(a.archivo->Fd());
-  if (tamano >= recorrido_.minimo && tamano > 0) {
-    const bool zip = !Es(fuente, "031") && sesion_.iInconsistente == 0 && e_.lTotalErrores == 0;
-    const int32_t columnas = TextoIgual(sesion_.Fuente(4), "1") ? ColumnasDuplicados(fuente, a.nombre) : 0;
-    a.anticipo = std::make_unique<Anticipo>(*a.archivo, zip, e_.sDirArchivos, columnas, env_.dirPrograma);
-  }
+  if (tamano < recorrido_.minimo || tamano <= 0) return;
+  const bool zip = !Es(fuente, "031") && sesion_.iInconsistente == 0 && e_.lTotalErrores == 0;
+  const int32_t columnas = TextoIgual(sesion_.Fuente(4), "1") ? ColumnasDuplicados(fuente, a.nombre) : 0;
+  a.anticipo = std::make_unique<Anticipo>(*a.archivo, zip, e_.sDirArchivos, columnas, env_.dirPrograma);
+}
 
-  RecorreLineas(a);
-  if (a.leidoEntero) a.archivo->Fija(a.marcaLeida);
+void Evaluacion::TerminaArchivo(Archivo& a, int i) {
+  if (a.leidoEntero) a.archivo->FijaOPrueba(a.marcaLeida);
   // A file that changed while the loop read it gave the loop bytes it never
   // held, which only a reading that does not overlap the loop's tells: the
-  // file again, beside the work that follows, proven before the file ends.
+  // file again, beside the work that follows, proven before anything of the
+  // file is named.
   Confirmacion confirma(*a.archivo, a.leidoEntero ? std::nullopt : std::optional<uint64_t>(a.bytesLeidos));
-  if (!a.cortado) FinArchivo(a, i);
-  ReporteArchivo(a);
-  if (a.lErroresArchivo == 0) ArchivoConsistente(a, i);
-  if (a.anticipo) a.anticipo->Termina();
-  const Marca releida = confirma.Toma();
-  if (a.leidoEntero)
-    a.archivo->Prueba(releida);
-  else
-    ExigeMarca(releida, a.marcaLeida, a.ruta);
-  e_.listnombre_correctos.clear();
-  return true;
+  auto prueba = [&] {
+    const Marca releida = confirma.Toma();
+    if (a.leidoEntero)
+      a.archivo->Prueba(releida);
+    else
+      ExigeMarca(releida, a.marcaLeida, a.ruta);
+  };
+  try {
+    if (!a.cortado) FinArchivo(a, i);
+    ReporteArchivo(a);
+    if (a.lErroresArchivo == 0) ArchivoConsistente(a, i);
+    if (a.anticipo) a.anticipo->Termina();
+  } catch (const ArchivoCambiado&) {
+    throw;
+  } catch (...) {
+    // A change is what the run reports, before whatever it caused.
+    try {
+      prueba();
+    } catch (const ArchivoCambiado&) {
+      throw;
+    } catch (...) {
+    }
+    throw;
+  }
+  prueba();
+  PublicaArchivo(a);
 }
 
 void Evaluacion::FinArchivo(Archivo& a, int i) {
@@ -562,8 +604,9 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
   e_.lTotalErrores += a.lErroresArchivo;
 }
 
-void Evaluacion::Empaqueta(const std::string& sha1, const std::string& nombre, const ContenidoPaquete& contenido,
-                           const std::string& carpeta, Anticipo* anticipo) {
+std::unique_ptr<PaquetePendiente> Evaluacion::Empaqueta(const std::string& sha1, const std::string& nombre,
+                                                         const ContenidoPaquete& contenido,
+                                                         const std::string& carpeta, Anticipo* anticipo) {
   ContextoPaquete ctx;
   if (anticipo != nullptr)
     ctx.zipHecho = [anticipo](const std::vector<std::string>& lista) {
@@ -580,17 +623,24 @@ void Evaluacion::Empaqueta(const std::string& sha1, const std::string& nombre, c
   if (Es(ctx.sFuente, "031") && static_cast<size_t>(e_.iNroArchivos) < ctx.aContenidos.size())
     ctx.aContenidos[static_cast<size_t>(e_.iNroArchivos)] = {nullptr, &e_.sumario, e_.selloSumario};
   ctx.contenido = contenido;
-  EncriptaFiles(ctx, sha1, nombre);
-  if (!ctx.sRutaZip.empty()) e_.paquetes.push_back(ctx.sRutaZip);
+  return PreparaPaquete(ctx, sha1, nombre);
+}
+
+void Evaluacion::Publica(std::unique_ptr<PaquetePendiente>& paquete) {
+  if (!paquete) return;
+  paquete->Publica();
+  e_.paquetes.push_back(paquete->Ruta());
+  paquete.reset();
 }
 
 void Evaluacion::EscribeSumario(const std::vector<std::string>& lineas, bool crear) {
-  if (crear) e_.sumario.clear();
   e_.sumarioEscrito = true;
-  EscritorReporte s(RutaSumario(), crear ? EscritorReporte::Modo::Crear : EscritorReporte::Modo::Anexar,
-                    &e_.sumario);
+  std::string bytes;
+  EscritorReporte s(RutaSumario(), &bytes);
+  if (!crear) s.Texto(e_.sumario);
   for (const std::string& l : lineas) s.Linea(l);
   s.Cerrar();
+  e_.sumario = std::move(bytes);
   e_.selloSumario = s.Sello();
 }
 
@@ -602,9 +652,11 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   if (!a.leidoEntero) Raise(5);  // a consistent file was read to its end
   leidos_[static_cast<size_t>(i)] = a.archivo;
 
-  EscritorReporte constancia(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre));
+  // Written whole now, named once the file is proven.
+  a.constancia = std::make_unique<EscritorReporte>(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre),
+                                                   &a.textoConstancia);
   const DatosConstancia datos{sesion_, e_, reloj, host_.Anho(), host_.Mes()};
-  EscribeConstancia(constancia, datos, a.aEstructura, a.nCampos, e_.lLinea);
+  EscribeConstancia(*a.constancia, datos, a.aEstructura, a.nCampos, e_.lLinea);
 
   const std::string sumario = sesion_.sRucUsuario + kSumario;
   const std::string lineas = std::to_string(e_.lLinea);
@@ -624,8 +676,8 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   // packaging a RepSum.txt it does not write.
   if (!es031 && i == Val(sesion_.Fuente(3)) - 1 && e_.lTotalErrores == 0) {
     // The summary is packed from the bytes the run wrote, not from the file.
-    Empaqueta(Sha1De(e_.sumario), sumario, {nullptr, &e_.sumario, e_.selloSumario});
-    Kill(Origen(sumario));
+    a.paqueteSumario = Empaqueta(Sha1De(e_.sumario), sumario, {nullptr, &e_.sumario, e_.selloSumario});
+    a.borraSumario = true;
   } else if (es031 && e_.lTotalErrores == 0 && i == e_.iNroArchivos - 1) {
     const FechaHora t = reloj.Ahora();
     const bool c12 = host_.Transporte(), c13 = host_.ServTransporte();
@@ -637,10 +689,31 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
                                 " archivos.");
     e_.aArchivos[static_cast<size_t>(i) + 1] = e_.sArchivoBF;
   }
-  constancia.Cerrar();
 
   if (!es031 && e_.lTotalErrores == 0)
-    Empaqueta(a.sha1, a.nombre, {a.archivo, nullptr, {}}, CarpetaDe(a.ruta), a.anticipo.get());
+    a.paquete = Empaqueta(a.sha1, a.nombre, {a.archivo, nullptr, {}}, CarpetaDe(a.ruta), a.anticipo.get());
+}
+
+void Evaluacion::PublicaArchivo(Archivo& a) {
+  if (!a.constancia) return;
+  a.constancia->Cerrar();
+  auto& constancias = e_.constancias;
+  const auto misma = std::find_if(constancias.begin(), constancias.end(),
+                                  [&](const EstadoEvaluacion::Constancia& c) { return c.nombre == a.nombre; });
+  if (misma != constancias.end()) constancias.erase(misma);
+  constancias.push_back({a.nombre, std::move(a.textoConstancia)});
+  // The packages wait for the set's last file: the integrity check between
+  // files reads the file again there.
+  if (a.paqueteSumario || a.borraSumario) paquetesEnEspera_.push_back({std::move(a.paqueteSumario), a.borraSumario});
+  if (a.paquete) paquetesEnEspera_.push_back({std::move(a.paquete), false});
+}
+
+void Evaluacion::PublicaPaquetes() {
+  for (PaqueteEnEspera& p : paquetesEnEspera_) {
+    Publica(p.paquete);
+    if (p.borraSumario) Kill(Origen(sesion_.sRucUsuario + kSumario));
+  }
+  paquetesEnEspera_.clear();
 }
 
 void Evaluacion::FinEjecucion() {
@@ -653,18 +726,27 @@ void Evaluacion::FinEjecucion() {
   if (es031 && e_.lTotalErrores == 0) {
     const FechaHora t = reloj.Ahora();
     const std::string nombre = "IQ_" + sesion_.sRucUsuario + "_1_" + FechaNombre(t) + "_" + HoraNombre(t);
-    Empaqueta(e_.dBF, nombre, {});
+    std::unique_ptr<PaquetePendiente> paquete = Empaqueta(e_.dBF, nombre, {});
+    Publica(paquete);
     EliminaArchivo(Origen(e_.sArchivoBF));
   }
 
-  auto pdf = [&](const std::string& texto, int16_t tamano) {
-    GeneraPDF(env_, texto, texto + ".pdf", "Ruko", "PDF-ruko v1.0", "VANTO", "Resúmen", "Vizodudor Erira",
-              "Times-Roman", tamano, 0, 8.5f, 11.0f);
+  // The PDF of each text the run wrote, from its bytes, in the order the
+  // folder lists them.
+  auto pdf = [&](const std::string& bytes, const std::string& texto, const std::string& destino, int16_t tamano) {
+    GeneraPDFDeContenido(env_, bytes, texto, destino, "VANTO", "Vizodudor Erira", "Times-Roman", tamano, 0, 8.5f,
+                         11.0f);
   };
   const std::string correctos = env_.Ruta(kReportesCorrectos);
-  for (auto txt = Archivos(correctos, "*.txt"); !txt.empty(); txt = Archivos(correctos, "*.txt")) {
-    pdf(UneRuta(correctos, txt.front()), 12);
-    Kill(UneRuta(correctos, txt.front()));
+  std::vector<const EstadoEvaluacion::Constancia*> textos;
+  for (const auto& c : e_.constancias)
+    if (CoincideComodin(c.nombre, "*.txt")) textos.push_back(&c);
+  std::stable_sort(textos.begin(), textos.end(),
+                   [](const auto* x, const auto* y) { return TextoCompara(x->nombre, y->nombre) < 0; });
+  for (const EstadoEvaluacion::Constancia* c : textos) {
+    const std::string texto = UneRuta(correctos, c->nombre);
+    pdf(c->texto, texto, texto + ".pdf", 12);
+    Borra(texto);
   }
 
   const bool integridad =
@@ -673,10 +755,10 @@ void Evaluacion::FinEjecucion() {
     sesion_.iInconsistente = 1;
     const std::string errados = env_.Ruta(kReportesErrados);
     const std::string texto = UneRuta(errados, "Tablas_Levantadas_error.txt");
-    EscribeConstanciaInconsistente(texto, DatosConstancia{sesion_, e_, reloj, host_.Anho(), host_.Mes()});
+    const std::string bytes =
+        EscribeConstanciaInconsistente(texto, DatosConstancia{sesion_, e_, reloj, host_.Anho(), host_.Mes()});
     if (ExisteArchivo(texto)) {
-      GeneraPDF(env_, texto, UneRuta(errados, "Tablas_Levantadas_error.pdf"), "Ruko", "PDF-ruko v1.0", "VANTO",
-                "Resúmen", "Vizodudor Erira", "Times-Roman", 10, 0, 8.5f, 11.0f);
+      pdf(bytes, texto, UneRuta(errados, "Tablas_Levantadas_error.pdf"), 10);
       for (const auto& n : Archivos(errados, "*.txt")) Kill(UneRuta(errados, n));
     } else {
       ui.MsgBox("Por favor especifique las direcciones de los archivos", vbOKOnly, "");

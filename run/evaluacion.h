@@ -90,6 +90,21 @@ class Evaluacion {
   struct Comprobador;
   bool Ejecuta();  // false: the run ended early, before its reports
   bool EvaluaArchivo(int i, const std::string& ruta);
+  // The gates of a file before its records: its name, its registration and
+  // its structure; false (after the gate's message) when one refuses it.
+  bool NombreAceptado(const Archivo& a);
+  bool CargaEstructura(Archivo& a);
+  // Starts the work beside the record loop of a large file.
+  void Anticipa(Archivo& a);
+  // After the record loop: the file's checks, listing, constancia and
+  // packages, made beside a reading that confirms the loop's and named only
+  // once it is proven (the packages once the whole set is). An error after
+  // the loop leaves as ArchivoCambiado when the confirmation shows a change.
+  void TerminaArchivo(Archivo& a, int i);
+  // Names a proven file's constancia and keeps its packages for
+  // PublicaPaquetes, which names them once every file of the set is proven.
+  void PublicaArchivo(Archivo& a);
+  void PublicaPaquetes();
   void RecorreLineas(Archivo& a);
   bool RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r);
   bool Paralelizable(Archivo& a, int fd) const;
@@ -105,25 +120,31 @@ class Evaluacion {
   void ArchivoConsistente(Archivo& a, int i);
   void FinEjecucion();
   // A run that stops before its end takes back what it left in the origin
-  // directory for submission: its packages and its summary.
+  // directory for submission: its packages (named or not) and its summary.
   void DescartaEnvio();
   void Manejador(int numero, const std::string& descripcion, bool hayError);
   VerificacionesClave& Verificaciones();
   std::string Origen(const std::string& nombre) const;
   // The summary of the consistent files in the origin directory.
   std::string RutaSumario() const;
-  // Writes `lineas` to the summary (created anew, or appended to), keeping
-  // the bytes written for its package.
+  // Adds `lineas` to the summary (or starts it anew with them) and writes it
+  // whole under its name, keeping its bytes and seal for its package: the
+  // file is always one whole state of the run's summary.
   void EscribeSumario(const std::vector<std::string>& lineas, bool crear);
   // Packs `nombre` of `carpeta` (empty: the origin directory), holding
   // `contenido` (the run's reading of a data file, or the summary's bytes),
-  // into the origin directory, named by the SHA-1 `sha1` of those bytes; a
-  // "031" set takes each file from what the run read of it. With
-  // `anticipo`, its zip is taken when it holds those bytes. A file whose
-  // bytes differ raises ArchivoCambiado.
-  void Empaqueta(const std::string& sha1, const std::string& nombre, const ContenidoPaquete& contenido,
-                 const std::string& carpeta = {}, Anticipo* anticipo = nullptr);
-  // After a file changed: the constancias that stood on its bytes go.
+  // into an unnamed file of the origin directory: the package named by the
+  // SHA-1 `sha1` of those bytes once Publica names it (null when the run
+  // builds none); a "031" set takes each file from what the run read of it.
+  // With `anticipo`, its zip is taken when it holds those bytes. A file
+  // whose bytes differ raises ArchivoCambiado.
+  std::unique_ptr<PaquetePendiente> Empaqueta(const std::string& sha1, const std::string& nombre,
+                                              const ContenidoPaquete& contenido, const std::string& carpeta = {},
+                                              Anticipo* anticipo = nullptr);
+  // Names a package Empaqueta made; the run keeps its path.
+  void Publica(std::unique_ptr<PaquetePendiente>& paquete);
+  // After a file changed: the constancias and listings that stood on its
+  // bytes go.
   void DescartaConstancias(const ArchivoCambiado& cambio);
 
   const Entorno& env_;
@@ -142,6 +163,13 @@ class Evaluacion {
   // The run's reading of each file of the set, by list position ("031"
   // packs them all at the end).
   std::array<const ArchivoDelRun*, 9> leidos_{};
+  // Packages made and not yet named, in the order they are named; the
+  // summary goes once its own is named.
+  struct PaqueteEnEspera {
+    std::unique_ptr<PaquetePendiente> paquete;
+    bool borraSumario = false;
+  };
+  std::vector<PaqueteEnEspera> paquetesEnEspera_;
   std::string estadoLinea_;  // the status of the line being read, its memory reused
 };
 

@@ -186,13 +186,14 @@ void EscribeConstancia(EscritorReporte& s, const DatosConstancia& d, const std::
   s.Linea(Repite('_', 94));
 }
 
-void EscribeConstanciaInconsistente(const std::string& ruta, const DatosConstancia& d) {
+std::string EscribeConstanciaInconsistente(const std::string& ruta, const DatosConstancia& d) {
   const Sesion& sesion = d.sesion;
   const EstadoEvaluacion& e = d.estado;
   const std::string& fuente = sesion.Fuente(1);
   const bool es031 = TextoIgual(fuente, "031");
 
-  EscritorReporte s(ruta);
+  std::string bytes;
+  EscritorReporte s(ruta, &bytes);
   s.Linea(Blancos(41));
   s.Linea({"VANTO", Hoy(d.reloj)});
   s.Linea({"ZEVR02", Hora(d.reloj)});
@@ -257,6 +258,7 @@ void EscribeConstanciaInconsistente(const std::string& ruta, const DatosConstanc
   for (const auto& t : e.sIntegridad)
     if (t.size() > 1) s.Linea(t);
   s.Cerrar();
+  return bytes;
 }
 
 }  // namespace zev

@@ -39,7 +39,8 @@ struct DatosConstancia {
 void EscribeConstancia(EscritorReporte& salida, const DatosConstancia& d, const std::vector<std::string>& aEstructura,
                        int nCampos, int32_t lLinea);
 
-// Writes the constancia of inconsistent information (closed on return).
-void EscribeConstanciaInconsistente(const std::string& ruta, const DatosConstancia& d);
+// Writes the constancia of inconsistent information (named on return) and
+// gives its bytes.
+std::string EscribeConstanciaInconsistente(const std::string& ruta, const DatosConstancia& d);
 
 }  // namespace zev

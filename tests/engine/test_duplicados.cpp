@@ -123,7 +123,7 @@ class DuplicadosTest : public ::testing::Test {
   // fixed by the record loop's reading (here, as they are now).
   std::unique_ptr<ArchivoDelRun> Leido(const std::string& nombre, const Lector& lector = LectorDirecto()) {
     auto a = std::make_unique<ArchivoDelRun>(Origen(nombre), lector);
-    a->Fija(test::MarcaDeArchivo(Origen(nombre)));
+    a->FijaOPrueba(test::MarcaDeArchivo(Origen(nombre)));
     return a;
   }
   std::string Duplicados(const std::string& nombre, const std::string& flag = "1",
@@ -293,7 +293,7 @@ TEST_F(DuplicadosTest, LeidoDistintoQueLoVerificadoEsCambio) {
     SCOPED_TRACE(c.que);
     EscribeArchivo(ruta, original + extra);  // a duplicate: a listing is written
     ArchivoDelRun archivo(ruta);
-    archivo.Fija(c.leidoIgual ? test::MarcaDeArchivo(ruta) : test::MarcaDeArchivo(Origen(Nombre("001"))));
+    archivo.FijaOPrueba(c.leidoIgual ? test::MarcaDeArchivo(ruta) : test::MarcaDeArchivo(Origen(Nombre("001"))));
     estado_.anticipado = nullptr;
     bool tomado = false;
     if (c.anticipado)

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "tests/support/aleatorio.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/montaje.h"
+#include "tests/support/sin_algoritmos.h"
 
 namespace zev {
 namespace {
@@ -30,6 +30,7 @@ using test::EscribeArchivo;
 using test::LeeArchivo;
 using test::Listado;
 using test::Montaje;
+using test::SinAlgoritmos;
 
 std::string Hex(const std::string& s) {
   return BytesAHex(reinterpret_cast<const uint8_t*>(s.data()), s.size());
@@ -323,23 +324,6 @@ TEST(CifradoMarca, ExigeMarca) {
   m.bytes[15] = 0x01;
   EXPECT_EQ(m.Hex(), "ab" + std::string(28, '0') + "01");
   EXPECT_NO_THROW(CompruebaMarca());
-}
-
-// Runs `f` in a process whose cryptographic library finds no algorithm
-// (no provider may answer) and ends with the number of the error it
-// raises, its text on standard error.
-[[noreturn]] void SinAlgoritmos(void (*f)()) {
-  EVP_set_default_properties(nullptr, "provider=ninguno");
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    std::_Exit(e.Number());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "otro error: %s\n", e.what());
-    std::_Exit(100);
-  }
-  std::_Exit(0);
 }
 
 // A failure of the cryptographic library is said as it is: error 5 naming

@@ -310,7 +310,7 @@ TEST(TextioEscritor, TextoSigueLaColumna) {
             "abcd" + Blancos(10) + "e\r\n" + "f" + Blancos(13) + "g\r\n" + "\r\n" + "L\xEDnea\r\n");
 }
 
-TEST(TextioEscritor, CrearYAnexar) {
+TEST(TextioEscritor, CrearReemplaza) {
   DirTemporal dir;
   EscribeArchivo(dir / "r.txt", "viejo\r\n");
   {
@@ -320,12 +320,7 @@ TEST(TextioEscritor, CrearYAnexar) {
   }
   EXPECT_EQ(LeeArchivo(dir / "r.txt"), "uno\r\n");
   {
-    EscritorReporte w(dir / "r.txt", EscritorReporte::Modo::Anexar);
-    w.Linea("dos");
-  }  // the destructor closes too
-  EXPECT_EQ(LeeArchivo(dir / "r.txt"), "uno\r\ndos\r\n");
-  {
-    EscritorReporte w(dir / "nuevo.txt", EscritorReporte::Modo::Anexar);
+    EscritorReporte w(dir / "nuevo.txt");
     w.Linea("tres");
     w.Cerrar();
     w.Cerrar();  // a second close does nothing
@@ -339,7 +334,8 @@ TEST(TextioEscritor, CrearYAnexar) {
 }
 
 // With a copy, every byte the file gets is kept in memory too; after the
-// close, the seal is the file's as the last write left it.
+// close, the seal is the file's as the last write left it, with the mode of
+// the file it replaced.
 TEST(TextioEscritor, CopiaYSello) {
   DirTemporal dir;
   EscribeArchivo(dir / "r.txt", "viejo\r\n");
@@ -347,13 +343,13 @@ TEST(TextioEscritor, CopiaYSello) {
   ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "r.txt").c_str(), antiguo, 0), 0);
   ASSERT_EQ(::chmod((dir / "r.txt").c_str(), 0640), 0);
   std::string copia = "antes|";
-  EscritorReporte w(dir / "r.txt", EscritorReporte::Modo::Anexar, &copia);
+  EscritorReporte w(dir / "r.txt", &copia);
   w.Linea({"a", "b"});
   w.Texto("sin fin");
   w.Linea();
   w.Linea("L\xEDnea " + std::string(100000, 'x'));
   w.Cerrar();
-  EXPECT_TRUE(copia == "antes|" + LeeArchivo(dir / "r.txt").substr(7));
+  EXPECT_TRUE(copia == "antes|" + LeeArchivo(dir / "r.txt"));
   struct stat st {};
   ASSERT_EQ(::stat((dir / "r.txt").c_str(), &st), 0);
   EXPECT_EQ(w.Sello(), (SelloArchivo{st.st_mtime, st.st_mode}));
@@ -378,7 +374,6 @@ TEST(TextioEscritor, ErroresAlAbrir) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     EXPECT_EQ(NumeroError([&] { EscritorReporte w(c.ruta); }), c.numero);
-    EXPECT_EQ(NumeroError([&] { EscritorReporte w(c.ruta, EscritorReporte::Modo::Anexar); }), c.numero);
   }
 }
 
@@ -390,14 +385,13 @@ TEST(TextioEscritor, CarpetaDeSoloLectura) {
   EscribeArchivo(ro + "/viejo.txt", "viejo");
   auto m = Montaje::SoloLectura(ro);
   ZEV_EXIGE_MONTAJE(m);
-  for (auto modo : {EscritorReporte::Modo::Crear, EscritorReporte::Modo::Anexar})
-    for (const std::string nombre : {"r.txt", "viejo.txt"}) {
-      SCOPED_TRACE(nombre);
-      const RuntimeError e = ErrorDe([&] { EscritorReporte w(ro + "/" + nombre, modo); });
-      EXPECT_EQ(e.Number(), 75);
-      EXPECT_EQ(e.Description(),
-                "No se pudo escribir el archivo '" + ro + "/" + nombre + "': Permiso denegado (solo lectura).");
-    }
+  for (const std::string nombre : {"r.txt", "viejo.txt"}) {
+    SCOPED_TRACE(nombre);
+    const RuntimeError e = ErrorDe([&] { EscritorReporte w(ro + "/" + nombre); });
+    EXPECT_EQ(e.Number(), 75);
+    EXPECT_EQ(e.Description(),
+              "No se pudo escribir el archivo '" + ro + "/" + nombre + "': Permiso denegado (solo lectura).");
+  }
   EXPECT_EQ(LeeArchivo(ro + "/viejo.txt"), "viejo");
 }
 
@@ -421,22 +415,20 @@ TEST(TextioEscritor, DiscoLlenoNombraElArchivo) {
   }
 }
 
-// A full disk must reach the caller, whether on a write or on the close.
-TEST(TextioEscritor, DiscoLleno) {
-  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  EXPECT_EQ(NumeroError([] {
-              EscritorReporte w("/dev/full");
+// A device or a pipe is no report file: it is refused, never replaced by
+// one.
+TEST(TextioEscritor, UnArchivoEspecialNoSeReemplaza) {
+  DirTemporal dir;
+  ASSERT_EQ(::mkfifo((dir / "tubo").c_str(), 0644), 0);
+  EXPECT_EQ(NumeroError([&] {
+              EscritorReporte w(dir / "tubo");
               w.Linea("poco");
               w.Cerrar();
             }),
-            61);
-  EXPECT_EQ(NumeroError([] {
-              EscritorReporte w("/dev/full");
-              std::string mucho(1 << 20, 'm');
-              w.Linea(mucho);
-              w.Cerrar();
-            }),
-            61);
+            75);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "tubo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(TextioEscritor, EscribirTrasCerrar) {

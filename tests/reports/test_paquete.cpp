@@ -63,7 +63,7 @@ struct Leidos {
   std::vector<std::unique_ptr<ArchivoDelRun>> archivos;
   const ArchivoDelRun* De(const std::string& ruta) {
     archivos.push_back(std::make_unique<ArchivoDelRun>(ruta));
-    archivos.back()->Fija(test::MarcaDeArchivo(ruta));
+    archivos.back()->FijaOPrueba(test::MarcaDeArchivo(ruta));
     return archivos.back().get();
   }
 };

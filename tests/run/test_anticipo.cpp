@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "engine/lectura.h"
@@ -19,7 +18,6 @@
 #include "tests/run/soporte_run.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
-#include "tests/support/falla_hilo.h"
 #include "tests/support/marca.h"
 #include "tests/support/paquetes.h"
 
@@ -97,7 +95,7 @@ TEST(Anticipo, TomaElZipDeLosBytesLeidos) {
       a.Termina();  // the zip is made
       if (c.cambia) c.cambia(ruta, otro);
       // The loop read the file as it is now.
-      archivo.Fija(MarcaDeArchivo(ruta));
+      archivo.FijaOPrueba(MarcaDeArchivo(ruta));
       switch (c.toma) {
         case Toma::Si: {
           const CierraFd zip(a.TomaZip());
@@ -149,20 +147,6 @@ TEST(Anticipo, ElReporteDeDuplicadosConLoQueLeyo) {
   }
   EXPECT_EQ(Listado(prog.Ruta()), std::vector<std::string>{"listado"});
   EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{k004});
-}
-
-// The duplicate check's thread cannot be started while the zip's runs: the
-// zip stops, and the error reaches the caller with nothing left behind.
-TEST(Anticipo, HiloQueNoArranca) {
-  DirTemporal dir, prog;
-  const std::string ruta = dir / k004;
-  EscribeArchivo(ruta, Texto(300'000));
-  const ArchivoDelRun archivo(ruta);
-  FallaHilo falla(2);
-  EXPECT_THROW(Anticipo(archivo, true, dir.Ruta(), 2, prog.Ruta()), std::system_error);
-  EXPECT_TRUE(falla.Fallo());
-  EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{k004});
-  EXPECT_EQ(Listado(prog.Ruta()), std::vector<std::string>{});
 }
 
 }  // namespace

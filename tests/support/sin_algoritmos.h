@@ -1,0 +1,13 @@
+// A process whose cryptographic library finds no algorithm, for death
+// tests of what fails there.
+#pragma once
+#include <functional>
+
+namespace zev::test {
+
+// Runs `f` with no provider of the cryptographic library allowed to answer
+// and ends the process with the number of the run-time error it raises (its
+// text on standard error), 100 for another exception, 0 for none.
+[[noreturn]] void SinAlgoritmos(const std::function<void()>& f);
+
+}  // namespace zev::test
