@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "platform/errors.h"
 #include "platform/textio.h"
@@ -23,6 +25,22 @@ void ArchivoDelRun::FijaOPrueba(const Marca& leida) {
 void ArchivoDelRun::Prueba(const Marca& leida) const {
   if (!marca_) throw RuntimeError(5, "No hay lectura con la cual comparar el archivo " + RutaParaMensaje(ruta_));
   ExigeMarca(leida, *marca_, ruta_);
+}
+
+Marca ArchivoDelRun::MarcaDelInicio(std::optional<uint64_t> bytes) const {
+  MarcaContenido marca;
+  uint64_t faltan = bytes.value_or(UINT64_MAX);
+  if (faltan == 0) return marca.Final();
+  const size_t pieza = static_cast<size_t>(std::min<uint64_t>(faltan, uint64_t{1} << 20));
+  std::unique_ptr<char[]> buf(new char[pieza]);  // not zeroed
+  const bool leido = RecorreArchivo(Fd(), lector_, buf.get(), pieza, 0, [&](const char* p, size_t n) {
+    const size_t tomados = static_cast<size_t>(std::min<uint64_t>(n, faltan));
+    marca.Agrega(p, tomados);
+    faltan -= tomados;
+    return faltan > 0;
+  });
+  if (!leido) FallaArchivo(errno, ruta_, kNoSeLee);
+  return marca.Final();
 }
 
 ArchivoDelRun& ArchivosDelRun::De(const std::string& ruta) {

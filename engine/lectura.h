@@ -42,6 +42,11 @@ class ArchivoDelRun {
   void Prueba(const Marca& leida) const;
   bool Fijada() const { return marca_.has_value(); }
 
+  // The tag of the file's bytes read again now from its start: all of them,
+  // or the first `bytes` (fewer where it holds fewer now). A read error
+  // raises the file's error naming it.
+  Marca MarcaDelInicio(std::optional<uint64_t> bytes = std::nullopt) const;
+
  private:
   std::string ruta_;
   CierraFd fd_;

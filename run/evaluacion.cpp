@@ -96,7 +96,7 @@ class Confirmacion {
   Confirmacion(const ArchivoDelRun& archivo, std::optional<uint64_t> bytes)
       : hilo_(IniciaHilo([this, &archivo, bytes] {
           try {
-            marca_ = Lee(archivo, bytes);
+            marca_ = archivo.MarcaDelInicio(bytes);
           } catch (...) {
             error_ = std::current_exception();
           }
@@ -114,23 +114,6 @@ class Confirmacion {
   }
 
  private:
-  static Marca Lee(const ArchivoDelRun& archivo, std::optional<uint64_t> bytes) {
-    constexpr size_t kBloque = size_t{1} << 20;
-    MarcaContenido marca;
-    std::unique_ptr<char[]> buf(new char[kBloque]);  // not zeroed
-    uint64_t faltan = bytes.value_or(UINT64_MAX);
-    const int fd = archivo.Fd();
-    const Lector& lector = archivo.LectorDe();
-    const bool leido = RecorreArchivo(fd, lector, buf.get(), kBloque, 0, [&](const char* p, size_t n) {
-      const size_t tomados = static_cast<size_t>(std::min<uint64_t>(n, faltan));
-      marca.Agrega(p, tomados);
-      faltan -= tomados;
-      return faltan > 0;
-    });
-    if (!leido) FallaArchivo(errno, archivo.Ruta(), kNoSeLee);
-    return marca.Final();
-  }
-
   Marca marca_;
   std::exception_ptr error_;
   std::thread hilo_;  // last: started once the rest is made

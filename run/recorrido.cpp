@@ -42,28 +42,6 @@ unsigned Nucleos() {
   return n;
 }
 
-// The tag of the first `bytes` bytes of the run's file read again now from
-// its start (of fewer, where it holds fewer now); nothing when they cannot
-// be read.
-std::optional<Marca> MarcaDelInicio(const ArchivoDelRun& archivo, uint64_t bytes) noexcept {
-  try {
-    const size_t pieza = static_cast<size_t>(std::clamp<uint64_t>(bytes, 1, uint64_t{1} << 20));
-    std::unique_ptr<char[]> buf(new char[pieza]);  // not zeroed
-    MarcaContenido marca;
-    uint64_t faltan = bytes;
-    const bool leido = faltan == 0 || RecorreArchivo(archivo.Fd(), archivo.LectorDe(), buf.get(), pieza, 0, [&](const char* p, size_t n) {
-                         const size_t tomados = static_cast<size_t>(std::min<uint64_t>(n, faltan));
-                         marca.Agrega(p, tomados);
-                         faltan -= tomados;
-                         return faltan > 0;
-                       });
-    if (!leido) return std::nullopt;
-    return marca.Final();
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
 // Runs `recorre`, the record loop over the file `a`. An error it raises
 // leaves only once `leido` has set in `a` what the loop read and those
 // bytes, read again through the run's descriptor, are proven the ones the
@@ -80,7 +58,7 @@ void ProbandoErrores(A& a, Recorre&& recorre, Leido&& leido) {
     std::optional<Marca> releida;
     try {
       leido();
-      releida = MarcaDelInicio(*a.archivo, a.bytesLeidos);
+      releida = a.archivo->MarcaDelInicio(a.bytesLeidos);
     } catch (...) {
       // Nothing proven: the loop's error goes on.
     }
