@@ -1,6 +1,7 @@
 #include "comun/archivo_nuevo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/sendfile.h>
 #include <time.h>
 #include <unistd.h>
@@ -142,22 +143,45 @@ bool ArchivoNuevo::Publica() {
     Descarta();
     return false;
   };
-  if (oculto_.empty() && !Enlaza()) return falla(errno);
+  // Only a file (or a link, which is replaced, not followed) gives way: a
+  // folder, a device or a pipe at that name stays as it is.
+  struct stat st {};
+  if (::lstat(destino_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return falla(S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
+  if (oculto_.empty()) {
+    // Its own close comes first (where a write-back fails), a second
+    // descriptor keeping it to be named: a failure there leaves the file it
+    // would replace as it was.
+    const int otro = ::dup(fd_);
+    if (otro < 0) return falla(errno);
+    if (llamadas_->Cierra(std::exchange(fd_, otro)) != 0) return falla(errno);
+    if (!Enlaza()) return falla(errno);
+  }
   if (llamadas_->Cierra(std::exchange(fd_, -1)) != 0) return falla(errno);
   if (oculto_ != destino_ && llamadas_->Renombra(oculto_.c_str(), destino_.c_str()) != 0) return falla(errno);
   oculto_.clear();
   return true;
 }
 
-// Names the unnamed file: at `destino` when no file has that name, else at a
-// hidden name that the rename then moves over it; where the file system
-// links no unnamed file, its copy under a hidden name. False with errno.
+// Names the unnamed file at `destino`. A file of that name goes just
+// before: a process killed meanwhile leaves the old file or the new one, or
+// neither, never a copy under a scratch name. Where the old one cannot be
+// removed, or another file takes the name meanwhile, at a hidden name that
+// the rename then moves over it; where the file system links no unnamed
+// file, its copy under a hidden name. False with errno.
 bool ArchivoNuevo::Enlaza() {
   if (llamadas_->Enlaza(fd_, destino_.c_str()) == 0) {
     oculto_ = destino_;
     return true;
   }
   int err = errno;
+  if (err == EEXIST && llamadas_->Borra(destino_.c_str()) == 0) {
+    if (llamadas_->Enlaza(fd_, destino_.c_str()) == 0) {
+      oculto_ = destino_;
+      return true;
+    }
+    err = errno;
+  }
   for (int intento = 0; err == EEXIST && intento < kIntentos; ++intento) {
     std::string ruta = RutaOculta(CarpetaDe(destino_));
     if (llamadas_->Enlaza(fd_, ruta.c_str()) == 0) {

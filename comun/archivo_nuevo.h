@@ -56,10 +56,11 @@ class ArchivoNuevo {
   int Fd() const { return fd_; }        // -1 when it could not be made
   int Error() const { return error_; }  // errno of the failure, 0 if none
 
-  // Closes the file and gives it the name `destino`, replacing a file of
-  // that name. An unnamed file that the file system will not link is copied
-  // to a hidden file first. False, with Error() set and nothing left, on
-  // failure.
+  // Closes the file and gives it the name `destino`, replacing a file (or a
+  // link) of that name, never a folder, a device or a pipe (EISDIR,
+  // EEXIST). An unnamed file takes the name once the file it replaces is
+  // gone; an unnamed file that the file system will not link is copied to a
+  // hidden file first. False, with Error() set and nothing left, on failure.
   bool Publica();
 
  private:

@@ -19,12 +19,6 @@ constexpr size_t kBloque = 256 * 1024;
 constexpr long kZona = 14;
 constexpr size_t kBufferEscritura = 64 * 1024;
 
-// Removes the regular file `ruta`, if there is one.
-void QuitaArchivo(const std::string& ruta) {
-  struct stat st {};
-  if (::lstat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(ruta.c_str());
-}
-
 // Width of the padding after an item that leaves the cursor at `columna`
 // (characters written since the line began): up to the start of the next
 // zone strictly after the cursor, so an item that fills its zone exactly
@@ -226,11 +220,6 @@ void EscritorReporte::Cerrar() {
   const std::unique_ptr<ArchivoNuevo> archivo = std::move(archivo_);
   Vacia(archivo->Fd());
   if (!SelloDe(archivo->Fd(), sello_)) FallaArchivo(errno ? errno : EIO, ruta_, kNoSeEscribe);
-  // An unnamed file takes the name itself once the file it replaces is gone:
-  // a run killed meanwhile leaves the old file or the new one (or neither),
-  // never a copy under a scratch name.
-  struct stat st {};
-  if (::fstat(archivo->Fd(), &st) == 0 && st.st_nlink == 0) QuitaArchivo(ruta_);
   if (!archivo->Publica()) FallaArchivo(archivo->Error(), ruta_, kNoSeEscribe);
 }
 

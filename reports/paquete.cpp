@@ -146,13 +146,6 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
 }
 
 void PaquetePendiente::Publica() {
-  // A package of that name (an earlier run's) goes just before this one,
-  // unnamed, takes the name itself: a run killed meanwhile leaves no copy
-  // under a scratch name.
-  struct stat st {};
-  if (::fstat(archivo_.Fd(), &st) == 0 && st.st_nlink == 0 && ::lstat(ruta_.c_str(), &st) == 0 &&
-      S_ISREG(st.st_mode))
-    ::unlink(ruta_.c_str());
   if (!archivo_.Publica())
     Falla(NumeroErrorArchivo(archivo_.Error(), ruta_),
           "No se pudo cifrar el archivo comprimido en el paquete '" + RutaParaMensaje(ruta_) + "'");

@@ -37,6 +37,7 @@ struct Llamadas : LlamadasArchivo {
   bool sinTmpfile;
   bool sinEnlace;
   int fallaCierre = 0, fallaRenombre = 0, fallaBorrado = 0;  // errno; 0: the call works
+  bool soloVisibles = false;  // fallaBorrado spares hidden names
 
   int Abre(const char* ruta, int flags, mode_t modo) const override {
     if (sinTmpfile && (flags & O_TMPFILE) == O_TMPFILE) return Falla(EOPNOTSUPP);
@@ -49,7 +50,9 @@ struct Llamadas : LlamadasArchivo {
     return fallaRenombre != 0 ? Falla(fallaRenombre) : LlamadasArchivo::Renombra(de, a);
   }
   int Borra(const char* ruta) const override {
-    return fallaBorrado != 0 ? Falla(fallaBorrado) : LlamadasArchivo::Borra(ruta);
+    if (fallaBorrado != 0 && (!soloVisibles || std::string(ruta).find("/.zev-") == std::string::npos))
+      return Falla(fallaBorrado);
+    return LlamadasArchivo::Borra(ruta);
   }
   int Cierra(int fd) const override {
     LlamadasArchivo::Cierra(fd);
@@ -126,6 +129,30 @@ TEST(ArchivoNuevo, SinPublicarNoQuedaNada) {
   EXPECT_EQ(Listado(dt.Ruta()), V{"f"});
 }
 
+// Only a file gives way to the new one: a folder, a pipe or a device at
+// that name stays as it is, and nothing of the new file is left.
+TEST(ArchivoNuevo, SoloReemplazaUnArchivo) {
+  DirTemporal dt;
+  ASSERT_EQ(::mkfifo((dt / "tubo").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir((dt / "carpeta").c_str(), 0755), 0);
+  const struct {
+    const char* nombre;
+    int error;
+  } casos[] = {{"tubo", EEXIST}, {"carpeta", EISDIR}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ArchivoNuevo a(dt / c.nombre);
+    Escribe(a, "nuevo");
+    EXPECT_FALSE(a.Publica());
+    EXPECT_EQ(a.Error(), c.error);
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat((dt / "tubo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(Listado(dt.Ruta()), (V{"carpeta", "tubo"}));
+  EXPECT_EQ(Listado(dt / "carpeta"), V{});
+}
+
 // A folder that cannot take the file: no descriptor, the errno, nothing left.
 TEST(ArchivoNuevo, CarpetaQueNoLoAdmite) {
   DirTemporal dt;
@@ -179,6 +206,7 @@ TEST(ArchivoNuevo, FalloAlPublicarNoDejaNada) {
     bool sinTmpfile, sinEnlace;
     int fallaCierre, fallaRenombre;
     bool publica;
+    int fallaBorrado = 0;  // of the file it would replace
   } casos[] = {
       {"sin publicar, oculto", true, false, 0, 0, false},
       {"cierre", false, false, EIO, 0, true},
@@ -186,7 +214,7 @@ TEST(ArchivoNuevo, FalloAlPublicarNoDejaNada) {
       {"cierre, copiado", false, true, EIO, 0, true},
       {"renombre, oculto", true, false, 0, EXDEV, true},
       {"renombre, copiado", false, true, 0, EXDEV, true},
-      {"renombre sobre otro", false, false, 0, EXDEV, true},
+      {"borrado y renombre sobre otro", false, false, 0, EXDEV, true, EACCES},
   };
   for (const Caso& c : casos) {
     for (const std::string nombre : {"viejo", "nuevo"}) {
@@ -201,6 +229,8 @@ TEST(ArchivoNuevo, FalloAlPublicarNoDejaNada) {
         Escribe(a, "a medias");
         llamadas.fallaCierre = c.fallaCierre;
         llamadas.fallaRenombre = c.fallaRenombre;
+        llamadas.fallaBorrado = c.fallaBorrado;
+        llamadas.soloVisibles = true;
         if (c.publica) {
           EXPECT_FALSE(a.Publica());
           EXPECT_EQ(a.Error(), c.fallaCierre != 0 ? c.fallaCierre : c.fallaRenombre);
