@@ -217,6 +217,10 @@ long HilosDelProceso() {
 int SinHilosSuficientes(int fd, int hilos, bool enOrden, int admitidos) {
   // A user of its own, whose tasks are only these (root passes any limit).
   if (::setuid(static_cast<uid_t>(60000 + ::getpid() % 5000)) != 0) return 10;
+  // A thread made and joined first: a runtime that starts a helper thread of
+  // its own at the first new thread of a forked process (ThreadSanitizer's)
+  // has started it before the count.
+  std::thread([] {}).join();
   const long antes = HilosDelProceso();
   const rlimit limite{static_cast<rlim_t>(antes + admitidos), static_cast<rlim_t>(antes + admitidos)};
   if (antes < 1 || ::setrlimit(RLIMIT_NPROC, &limite) != 0) return 11;
