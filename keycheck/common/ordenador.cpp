@@ -179,6 +179,15 @@ class Ordenador::Lote {
     std::vector<Item>().swap(items_);
     std::vector<Item>().swap(auxiliar_);
   }
+  // All its memory, for a merge to use; the next record reserves it again.
+  void Suelta() {
+    Vacia();
+    SueltaAuxiliares();
+    std::vector<char>().swap(claves_);
+    std::vector<char>().swap(datos_);
+    std::vector<Entrada>().swap(entradas_);
+    std::vector<uint32_t>().swap(orden_);
+  }
 
  private:
   struct Entrada {
@@ -608,7 +617,7 @@ Ordenador::Ordenador(std::string directorio, size_t presupuesto, Descarte descar
       activo_(std::make_unique<Lote>(presupuesto_ / 2)) {}
 
 // The batch being written uses the temporary file: wait for it first.
-Ordenador::~Ordenador() { volcador_.Espera(); }
+Ordenador::~Ordenador() { volcador_.Aguarda(); }
 
 bool Ordenador::Falla(int error) {
   if (error_ == 0) error_ = error;
@@ -650,8 +659,52 @@ int Ordenador::Vuelca(Lote& lote) {
     lote.Anticipa(k);
     if (int e = temporal_->Escribe(lote.En(k)); e != 0) return e;
   }
-  corridas_.push_back({inicio, temporal_->Tamano(), lote.Comun()});
+  corridas_.push_back({inicio, temporal_->Tamano(), lote.Comun(), 0});
   lote.Vacia();
+  return Compacta(lote);
+}
+
+// Every kVias runs of one level are merged into one run of the next level,
+// at the end of the same file, as soon as they are written: however long
+// the input, at most kVias - 1 runs of each level are held, and each record
+// is written once a level, as the merge passes at the end would write it.
+// The merge takes the memory of the batch just written.
+int Ordenador::Compacta(Lote& lote) {
+  while (corridas_.size() >= kVias && corridas_[corridas_.size() - kVias].nivel == corridas_.back().nivel) {
+    lote.Suelta();
+    if (int e = temporal_->Vacia(); e != 0) return e;
+    const size_t desde = corridas_.size() - kVias;
+    Corrida nueva;
+    if (int e = Mezcla(desde, corridas_.size(), *temporal_, nueva); e != 0) return e;
+    nueva.nivel = corridas_.back().nivel + 1;
+    corridas_.resize(desde);
+    corridas_.push_back(std::move(nueva));
+  }
+  return 0;
+}
+
+// Merges runs [desde, hasta) of the temporary file into one new run of
+// `destino`; 0 or the errno of the failure.
+int Ordenador::Mezcla(size_t desde, size_t hasta, ArchivoCorridas& destino, Corrida& nueva) {
+  std::vector<std::unique_ptr<Fuente>> fuentes;
+  std::vector<Fuente*> punteros;
+  std::vector<const std::string*> comunes;
+  for (size_t i = desde; i < hasta; ++i) {
+    fuentes.push_back(std::make_unique<DeArchivo>(temporal_->fd(), corridas_[i], TamanoLectura(kVias)));
+    punteros.push_back(fuentes.back().get());
+    comunes.push_back(&corridas_[i].comun);
+  }
+  const size_t comun = ComunATodas(comunes);
+  Mezclador m(std::move(punteros), comun);
+  int e = 0;
+  if (!m.Inicia(e)) return e;
+  const uint64_t inicio = destino.Tamano();
+  destino.IniciaCorrida();
+  while (Fuente* f = m.Siguiente(e)) {
+    if (int w = destino.Escribe(f->actual); w != 0) return w;
+  }
+  if (e != 0) return e;
+  nueva = {inicio, destino.Tamano(), corridas_[desde].comun.substr(0, comun), 0};
   return 0;
 }
 
@@ -672,26 +725,9 @@ bool Ordenador::Reduce(size_t vias) {
     if (int e = destino->Crea(directorio_); e != 0) return Falla(e);
     std::vector<Corrida> nuevas;
     for (size_t g = 0; g < corridas_.size(); g += kVias) {
-      const size_t hasta = std::min(g + kVias, corridas_.size());
-      std::vector<std::unique_ptr<Fuente>> fuentes;
-      std::vector<Fuente*> punteros;
-      std::vector<const std::string*> comunes;
-      for (size_t i = g; i < hasta; ++i) {
-        fuentes.push_back(std::make_unique<DeArchivo>(temporal_->fd(), corridas_[i], TamanoLectura(kVias)));
-        punteros.push_back(fuentes.back().get());
-        comunes.push_back(&corridas_[i].comun);
-      }
-      const size_t comun = ComunATodas(comunes);
-      Mezclador m(std::move(punteros), comun);
-      int e = 0;
-      if (!m.Inicia(e)) return Falla(e);
-      const uint64_t inicio = destino->Tamano();
-      destino->IniciaCorrida();
-      while (Fuente* f = m.Siguiente(e)) {
-        if (int w = destino->Escribe(f->actual); w != 0) return Falla(w);
-      }
-      if (e != 0) return Falla(e);
-      nuevas.push_back({inicio, destino->Tamano(), corridas_[g].comun.substr(0, comun)});
+      nuevas.emplace_back();
+      if (int e = Mezcla(g, std::min(g + kVias, corridas_.size()), *destino, nuevas.back()); e != 0)
+        return Falla(e);
     }
     if (int e = destino->Vacia(); e != 0) return Falla(e);
     temporal_ = std::move(destino);
@@ -704,7 +740,8 @@ bool Ordenador::Termina(bool liberar) {
   if (terminado_) return error_ == 0;
   terminado_ = true;
   if (error_ != 0) return false;
-  if (int e = volcador_.Espera(); e != 0) return Falla(e);
+  // No batch is written on another thread from now on.
+  if (int e = volcador_.Cierra(); e != 0) return Falla(e);
   enVolcado_.reset();
   if (liberar && temporal_ && !activo_->Vacio()) {
     if (int e = Vuelca(*activo_); e != 0) return Falla(e);

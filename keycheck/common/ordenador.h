@@ -79,11 +79,14 @@ class Ordenador {
     uint64_t inicio;
     uint64_t fin;
     std::string comun;
+    unsigned nivel;  // merges it went through as the input was read
   };
   class EnMemoria;
   class DeArchivo;
 
   int Vuelca(Lote& lote);
+  int Compacta(Lote& lote);
+  int Mezcla(size_t desde, size_t hasta, ArchivoCorridas& destino, Corrida& nueva);
   bool Reduce(size_t vias);
   size_t TamanoEscritura() const;
   size_t TamanoLectura(size_t vias) const;
