@@ -664,32 +664,28 @@ int Ordenador::Vuelca(Lote& lote) {
   return Compacta(lote);
 }
 
-// Every kVias runs of one level are merged into one run of the next level,
-// at the end of the same file, as soon as they are written: however long
-// the input, at most kVias - 1 runs of each level are held, and each record
-// is written once a level, as the merge passes at the end would write it.
-// The merge takes the memory of the batch just written.
+// Every kVias runs of one level are merged into one run of the next level
+// as soon as they are written: however long the input, at most kVias - 1
+// runs of each level are held, and each record is written once a level, as
+// merge passes at the end would write it. The merge takes the memory of
+// the batch just written.
 int Ordenador::Compacta(Lote& lote) {
   while (corridas_.size() >= kVias && corridas_[corridas_.size() - kVias].nivel == corridas_.back().nivel) {
     lote.Suelta();
-    if (int e = temporal_->Vacia(); e != 0) return e;
-    const size_t desde = corridas_.size() - kVias;
-    Corrida nueva;
-    if (int e = Mezcla(desde, corridas_.size(), *temporal_, nueva); e != 0) return e;
-    nueva.nivel = corridas_.back().nivel + 1;
-    corridas_.resize(desde);
-    corridas_.push_back(std::move(nueva));
+    if (int e = MezclaUltimas(kVias); e != 0) return e;
   }
   return 0;
 }
 
-// Merges runs [desde, hasta) of the temporary file into one new run of
-// `destino`; 0 or the errno of the failure.
-int Ordenador::Mezcla(size_t desde, size_t hasta, ArchivoCorridas& destino, Corrida& nueva) {
+// Merges the last `n` runs, the smallest, into one run at the end of the
+// temporary file; 0 or the errno of the failure.
+int Ordenador::MezclaUltimas(size_t n) {
+  if (int e = temporal_->Vacia(); e != 0) return e;
+  const size_t desde = corridas_.size() - n;
   std::vector<std::unique_ptr<Fuente>> fuentes;
   std::vector<Fuente*> punteros;
   std::vector<const std::string*> comunes;
-  for (size_t i = desde; i < hasta; ++i) {
+  for (size_t i = desde; i < corridas_.size(); ++i) {
     fuentes.push_back(std::make_unique<DeArchivo>(temporal_->fd(), corridas_[i], TamanoLectura(kVias)));
     punteros.push_back(fuentes.back().get());
     comunes.push_back(&corridas_[i].comun);
@@ -698,13 +694,17 @@ int Ordenador::Mezcla(size_t desde, size_t hasta, ArchivoCorridas& destino, Corr
   Mezclador m(std::move(punteros), comun);
   int e = 0;
   if (!m.Inicia(e)) return e;
-  const uint64_t inicio = destino.Tamano();
-  destino.IniciaCorrida();
+  const uint64_t inicio = temporal_->Tamano();
+  temporal_->IniciaCorrida();
   while (Fuente* f = m.Siguiente(e)) {
-    if (int w = destino.Escribe(f->actual); w != 0) return w;
+    if (int w = temporal_->Escribe(f->actual); w != 0) return w;
   }
   if (e != 0) return e;
-  nueva = {inicio, destino.Tamano(), corridas_[desde].comun.substr(0, comun), 0};
+  Corrida nueva{inicio, temporal_->Tamano(), corridas_[desde].comun.substr(0, comun),
+                corridas_[desde].nivel + 1};
+  fuentes.clear();
+  corridas_.resize(desde);
+  corridas_.push_back(std::move(nueva));
   return 0;
 }
 
@@ -717,22 +717,13 @@ size_t Ordenador::TamanoLectura(size_t vias) const {
   return std::clamp(presupuesto_ / (2 * std::max<size_t>(vias, 1)), kLecturaMinima, kLecturaMaxima);
 }
 
-// Merges the runs kVias at a time into a new temporary file until at most
-// `vias` are left; runs stay in order, so equal keys keep theirs.
+// Merges the last runs, the smallest, until at most `vias` are left; runs
+// stay in order, so equal keys keep theirs.
 bool Ordenador::Reduce(size_t vias) {
   while (corridas_.size() > vias) {
-    auto destino = std::make_unique<ArchivoCorridas>(&descarte_, TamanoEscritura());
-    if (int e = destino->Crea(directorio_); e != 0) return Falla(e);
-    std::vector<Corrida> nuevas;
-    for (size_t g = 0; g < corridas_.size(); g += kVias) {
-      nuevas.emplace_back();
-      if (int e = Mezcla(g, std::min(g + kVias, corridas_.size()), *destino, nuevas.back()); e != 0)
-        return Falla(e);
-    }
-    if (int e = destino->Vacia(); e != 0) return Falla(e);
-    temporal_ = std::move(destino);
-    corridas_ = std::move(nuevas);
+    if (int e = MezclaUltimas(std::min(kVias, corridas_.size() - vias + 1)); e != 0) return Falla(e);
   }
+  if (int e = temporal_->Vacia(); e != 0) return Falla(e);
   return true;
 }
 
@@ -752,11 +743,8 @@ bool Ordenador::Termina(bool liberar) {
     activo_->Ordena();
     activo_->SueltaAuxiliares();
   }
-  if (temporal_) {
-    if (int e = temporal_->Vacia(); e != 0) return Falla(e);
-    // The records in memory are one more source, the last in order.
-    if (!Reduce(activo_ ? kVias - 1 : kVias)) return false;
-  }
+  // The records in memory are one more source, the last in order.
+  if (temporal_ && !Reduce(activo_ ? kVias - 1 : kVias)) return false;
   std::vector<Fuente*> punteros;
   std::vector<const std::string*> comunes;
   for (const Corrida& c : corridas_) {

@@ -95,7 +95,7 @@ class Ordenador {
 
   int Vuelca(Lote& lote);
   int Compacta(Lote& lote);
-  int Mezcla(size_t desde, size_t hasta, ArchivoCorridas& destino, Corrida& nueva);
+  int MezclaUltimas(size_t n);
   bool Reduce(size_t vias);
   size_t TamanoEscritura() const;
   size_t TamanoLectura(size_t vias) const;
