@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
         d, "20600000005|%02lld|2024|%s %lld|F%03lld|%08lld|20%09lld|%02lld/11/2024|%lld.%02lld|PEN|%s\r\n",
         k % 7 + 1, kGlosa[i % 5], i % 9973, k % 1000, k / 1000, (k * 7919) % 1'000'000'000, i % 28 + 1,
         (i * 37) % 99991, i % 100, kGlosa[(i + 2) % 5]);
-    std::fprintf(g, "20600000005|01|2024|%s %lld|F001|00000001|20600000005|%02lld/11/2024|%lld.%02lld|PEN|%s\r\n",
-                 kGlosa[i % 5], i % 9973, i % 28 + 1, (i * 37) % 99991, i % 100, kGlosa[(i + 2) % 5]);
+    std::fprintf(
+        g, "20600000005|01|2024|%s %lld|F001|00000001|20600000005|%02lld/11/2024|%lld.%02lld|PEN|%s\r\n",
+        kGlosa[i % 5], i % 9973, i % 28 + 1, (i * 37) % 99991, i % 100, kGlosa[(i + 2) % 5]);
 
     // Parents: key (RUC, series, document); keys k with k % 500 == 7 get no child.
     long long q = Revuelto(i, n);

@@ -93,12 +93,12 @@ class Verificacion {
   bool Ordena(const std::vector<int>& columnas) {
     Avisa(Fase::kLeyendo);
     bool ok = true;
-    const bool leido = RecorreLineas(in_, columnas,
-                                     [&](std::string_view linea, std::string_view clave, bool lleno, uint64_t n) {
-                                       bytes_ += linea.size();
-                                       if (!lleno) return true;  // no key: not a record
-                                       return ok = orden_.Agrega(clave, linea, {}, n);
-                                     });
+    const bool leido = RecorreLineas(
+        in_, columnas, [&](std::string_view linea, std::string_view clave, bool lleno, uint64_t n) {
+          bytes_ += linea.size();
+          if (!lleno) return true;  // no key: not a record
+          return ok = orden_.Agrega(clave, linea, {}, n);
+        });
     if (ok && !leido) {
       std::fputs("El fichero no puede leerse \n", stdout);
       return false;

@@ -59,7 +59,8 @@ std::string_view SinFinDeLinea(std::string_view linea) {
 
 ConstructorClave::ConstructorClave(std::vector<int> columnas) : columnas_(std::move(columnas)) {
   for (int c : columnas_) necesarios_ = std::max(necesarios_, static_cast<size_t>(c) + 1);
-  enOrden_ = std::adjacent_find(columnas_.begin(), columnas_.end(), std::greater_equal<int>()) == columnas_.end();
+  enOrden_ =
+      std::adjacent_find(columnas_.begin(), columnas_.end(), std::greater_equal<int>()) == columnas_.end();
   if (!enOrden_) campos_.reserve(necesarios_);
 }
 
@@ -96,7 +97,9 @@ bool ConstructorClave::ArmarEnOrden(std::string_view contenido, std::string& cla
   // The start of field `campo`; null past the last field.
   const char* p = contenido.data();
   size_t campo = 0;
-  auto barra = [fin](const char* desde) { return static_cast<const char*>(std::memchr(desde, '|', fin - desde)); };
+  auto barra = [fin](const char* desde) {
+    return static_cast<const char*>(std::memchr(desde, '|', fin - desde));
+  };
   bool lleno = false;
   for (size_t i = 0; i < columnas_.size(); ++i) {
     if (i > 0) clave += kSeparadorClave;

@@ -71,7 +71,8 @@ size_t Repetidas::Bloque::Memoria() const {
 bool Repetidas::Bloque::Marca(uint32_t o, size_t libre) {
   if (Extiende(o)) return true;
   auto it = tramos_.end();
-  if (!tramos_.empty() && (tramos_.back() >> 16) > o) it = std::upper_bound(tramos_.begin(), it, (o << 16) | 0xFFFF);
+  if (!tramos_.empty() && (tramos_.back() >> 16) > o)
+    it = std::upper_bound(tramos_.begin(), it, (o << 16) | 0xFFFF);
   // `it`: the first run that starts after o.
   const bool conAnterior = it != tramos_.begin() && (it[-1] & 0xFFFF) + 1 == o;
   const bool conSiguiente = it != tramos_.end() && (*it >> 16) == o + 1;

@@ -250,11 +250,12 @@ TEST_F(Dqvexe, PicoDentroDeSuCota) {
     for (int i = 0; i < lineas; ++i) datos += "20600000005|01|2024|" + std::to_string(i) + "|F001\r\n";
     EscribeArchivo(entrada, datos);
     const std::string archivoPico = aparte / "pico";
-    const Corrida r = EsperaDqvexe(LanzaDqvexe({entrada, base, "1,2,4", salida}, dir.Ruta(),
-                                               {"ZEV_KEYCHECK_MEMORIA=" + std::to_string(kPresupuesto),
-                                                "ZEV_DQVEXE_PICO=" + archivoPico, "ASAN_OPTIONS=quarantine_size_mb=0"},
-                                               ZEV_DQVEXE_PRUEBA),
-                                   dir.Ruta());
+    const Corrida r =
+        EsperaDqvexe(LanzaDqvexe({entrada, base, "1,2,4", salida}, dir.Ruta(),
+                                 {"ZEV_KEYCHECK_MEMORIA=" + std::to_string(kPresupuesto),
+                                  "ZEV_DQVEXE_PICO=" + archivoPico, "ASAN_OPTIONS=quarantine_size_mb=0"},
+                                 ZEV_DQVEXE_PRUEBA),
+                     dir.Ruta());
     EXPECT_EQ(r.salida, "Dup=" + std::to_string(lineas - 1));
     return std::stol(LeeArchivo(archivoPico));
   };
@@ -278,16 +279,17 @@ TEST_F(Dqvexe, HiloQueNoSePuedeIniciar) {
     const char* presupuesto;
   };
   std::string datos;
-  for (int i = 0; i < 40000; ++i) datos += "20600000005|" + std::to_string(i) + "|" + std::string(20, 'r') + "\r\n";
+  for (int i = 0; i < 40000; ++i)
+    datos += "20600000005|" + std::to_string(i) + "|" + std::string(20, 'r') + "\r\n";
   EscribeArchivo(entrada, datos);
   for (const Caso& c : {Caso{"DelOrden", "600000"}, Caso{"DelCargador", "67108864"}}) {
     SCOPED_TRACE(c.nombre);
     EscribeArchivo(salida, "de una corrida anterior\n");
-    const Corrida r = EsperaDqvexe(LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(),
-                                               {std::string("ZEV_KEYCHECK_MEMORIA=") + c.presupuesto,
-                                                "ZEV_DQVEXE_SIN_HILOS=1"},
-                                               ZEV_DQVEXE_PRUEBA),
-                                   dir.Ruta());
+    const Corrida r = EsperaDqvexe(
+        LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(),
+                    {std::string("ZEV_KEYCHECK_MEMORIA=") + c.presupuesto, "ZEV_DQVEXE_SIN_HILOS=1"},
+                    ZEV_DQVEXE_PRUEBA),
+        dir.Ruta());
     EXPECT_EQ(r.senal, 0);
     EXPECT_EQ(r.codigo, -1);
     EXPECT_NE(r.errores.find("no se pudo iniciar un hilo"), std::string::npos) << r.errores;
@@ -304,16 +306,18 @@ TEST_F(Dqvexe, ElProgramaNoTieneCosturas) {
   for (const auto& e : fs::directory_iterator(ZEV_BIN_DIR))
     EXPECT_EQ(e.path().filename().string().find("prueba"), std::string::npos) << e.path();
   std::string datos;
-  for (int i = 0; i < 40000; ++i) datos += "20600000005|" + std::to_string(i) + "|" + std::string(20, 'r') + "\r\n";
+  for (int i = 0; i < 40000; ++i)
+    datos += "20600000005|" + std::to_string(i) + "|" + std::string(20, 'r') + "\r\n";
   EscribeArchivo(entrada, datos);
   DirTemporal aparte;
   const std::string fifo = aparte / "pausa";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const Corrida r = EsperaDqvexe(
-      LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(),
-                  {"ZEV_KEYCHECK_MEMORIA=600000", "ZEV_DQVEXE_PAUSA=leyendo:" + fifo, "ZEV_DQVEXE_SIN_HILOS=1",
-                   "ZEV_DQVEXE_HILOS=" + aparte / "hilos", "ZEV_DQVEXE_PICO=" + aparte / "pico"}),
-      dir.Ruta(), std::chrono::seconds(60));
+  const Corrida r =
+      EsperaDqvexe(LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(),
+                               {"ZEV_KEYCHECK_MEMORIA=600000", "ZEV_DQVEXE_PAUSA=leyendo:" + fifo,
+                                "ZEV_DQVEXE_SIN_HILOS=1", "ZEV_DQVEXE_HILOS=" + aparte / "hilos",
+                                "ZEV_DQVEXE_PICO=" + aparte / "pico"}),
+                   dir.Ruta(), std::chrono::seconds(60));
   EXPECT_EQ(r.senal, 0);
   EXPECT_EQ(r.salida, "Dup=0");
   EXPECT_EQ(Listado(aparte.Ruta()), std::vector<std::string>{"pausa"});
