@@ -236,11 +236,12 @@ TEST_F(Dqvexe, MuchosDuplicados) {
 // dqvexe's peak memory against its bound (keycheck/dqvexe/dqvexe.cpp:
 // budget + budget/16 + 14 MB) at a budget far below what it reads, on a
 // file of one key (every line but the first repeated): its peak once grew
-// with the number of lines. The sanitizers' own memory hides that bound, so
-// under them the peak of four times the lines must stay that of the
-// smaller file (ASan keeps no freed memory aside for it); the bound itself
-// is checked where nothing is added to the program. The tests' dqvexe
-// tells its own peak.
+// with the number of lines (by 5 MB from the smaller file to the larger).
+// The sanitizers' own memory hides that bound, so under them the peak of
+// four times the lines must stay within 2 MB of that of the smaller file
+// (ASan keeps no freed memory aside for it; ThreadSanitizer's own grows by
+// about 1.5 MB); the bound itself is checked where nothing is added to the
+// program. The tests' dqvexe tells its own peak.
 TEST_F(Dqvexe, PicoDentroDeSuCota) {
   const long kPresupuesto = 4096;
   const long kCotaKiB = (kPresupuesto + kPresupuesto / 16) / 1024 + (14 << 10);
@@ -261,7 +262,7 @@ TEST_F(Dqvexe, PicoDentroDeSuCota) {
   };
   const long menor = pico(25000);
   const long mayor = pico(100000);
-  EXPECT_LT(mayor - menor, 1024) << menor << " KiB, then " << mayor << " KiB";
+  EXPECT_LT(mayor - menor, 2048) << menor << " KiB, then " << mayor << " KiB";
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   EXPECT_LE(mayor, kCotaKiB);
 #else
