@@ -35,6 +35,21 @@ class RovCheck : public ::testing::Test {
     EscribeArchivo(archivoHijo, hijos);
     return Llama(colPadre, colHijo);
   }
+  // `lineas` parent lines keyed by columns 1 to 3 in scattered order and,
+  // beside those whose key number is not a multiple of `cadaSinHijo`, a
+  // child line keyed alike by its line number: both reports get lines.
+  void EscribeRelacion(int lineas, int cadaSinHijo) {
+    std::string padres;
+    std::string hijos;
+    for (int i = 0; i < lineas; ++i) {
+      const int k = i * 7919 % lineas;
+      padres += "20600000005|F" + std::to_string(k % 100) + "|" + std::to_string(k) + "|p\r\n";
+      if (k % cadaSinHijo != 0)
+        hijos += "20600000005|F" + std::to_string(k % 100) + "|" + std::to_string(i) + "|h\r\n";
+    }
+    EscribeArchivo(archivoPadre, padres);
+    EscribeArchivo(archivoHijo, hijos);
+  }
   int Llama(const char* colPadre, const char* colHijo) {
     return CargaRovCheckData()(archivoPadre.c_str(), archivoHijo.c_str(), colPadre, colHijo,
                                reportePadres.c_str(), reporteHijos.c_str());
@@ -328,15 +343,7 @@ class Detiene : public keycheck::ObservadorFases {
 // child process, in a folder of its own, stops as its phase starts and is
 // killed there; a small budget sorts through temporary runs.
 TEST_F(RovCheck, LlamadaMatadaNoDejaReportes) {
-  std::string padres;
-  std::string hijos;
-  for (int i = 0; i < 3000; ++i) {
-    const int k = i * 7919 % 3000;
-    padres += "20600000005|F" + std::to_string(k % 100) + "|" + std::to_string(k) + "|p\r\n";
-    if (k % 50 != 0) hijos += "20600000005|F" + std::to_string(k % 100) + "|" + std::to_string(i) + "|h\r\n";
-  }
-  EscribeArchivo(archivoPadre, padres);
-  EscribeArchivo(archivoHijo, hijos);
+  EscribeRelacion(3000, 50);
   Presupuesto presupuesto("20000");
   for (keycheck::Fase fase : {keycheck::Fase::kLeyendo, keycheck::Fase::kOrdenando, keycheck::Fase::kCargando,
                               keycheck::Fase::kEscribiendo}) {
@@ -463,15 +470,7 @@ TEST_F(RovCheck, HiloQueNoSePuedeIniciar) {
 // part of it nor an earlier call's. Each call runs in a child process; the
 // kills fall at tenths of the time an uninterrupted call takes.
 TEST_F(RovCheck, LlamadaMatadaEnCualquierMomento) {
-  std::string padres;
-  std::string hijos;
-  for (int i = 0; i < 15000; ++i) {
-    const int k = i * 7919 % 15000;
-    padres += "20600000005|F" + std::to_string(k % 100) + "|" + std::to_string(k) + "|p\r\n";
-    if (k % 3 != 0) hijos += "20600000005|F" + std::to_string(k % 100) + "|" + std::to_string(i) + "|h\r\n";
-  }
-  EscribeArchivo(archivoPadre, padres);
-  EscribeArchivo(archivoHijo, hijos);
+  EscribeRelacion(15000, 3);
   Presupuesto presupuesto("20000");
   auto lanza = [&] {
     const pid_t pid = ::fork();
