@@ -10,7 +10,9 @@
 # disk figure is the tool's alone.
 # dqvexe's peak memory is printed beside its bound, budget + budget/16 + a
 # fixed base (keycheck/dqvexe/dqvexe.cpp), under the default budget and
-# under a small one (ZEV_KEYCHECK_MEMORIA, $pequeno bytes).
+# under a small one (ZEV_KEYCHECK_MEMORIA, $pequeno bytes); and on a file of
+# one key (every line but the first repeated: iguales.txt) under the default
+# budget and the small ones of $presupuestos_iguales, one run each.
 # ZEV_BENCH_LLAVES_LINEAS lists other sizes (lines; default "1000000 4000000").
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +25,7 @@ bin="$(cd "$build" && pwd)/bin"
 # The sort budget by default and the small one, bytes; the fixed base, KiB.
 presupuesto=$((64 << 20))
 pequeno=$((1 << 20))
+presupuestos_iguales=(4096 65536 $pequeno)
 base_kib=$((14 << 10))
 bench="$(cd "$build" && pwd)/bench"
 
@@ -66,7 +69,10 @@ else
 fi
 
 # limpia: removes from $tmp/n all but the inputs.
-limpia() { find "$tmp/n" -mindepth 1 -maxdepth 1 ! -name duplicados.txt ! -name padres.txt ! -name hijos.txt -exec rm -rf {} +; }
+limpia() {
+  find "$tmp/n" -mindepth 1 -maxdepth 1 ! -name duplicados.txt ! -name iguales.txt ! -name padres.txt \
+    ! -name hijos.txt -exec rm -rf {} +
+}
 
 # mide <highest good exit code> <command...>: runs it $veces times (3) in
 # $tmp/n, each after limpia, and sets $segundos (the median wall time), $kib
@@ -134,6 +140,14 @@ for n in "${lineas[@]}"; do
     "$(por "$n" "$segundos")" "$kib" "$pequeno"
   cota "$m" "$kib" "$pequeno" small
   referencia "$m" 254 "$btree/dqvexe" duplicados.txt testdb.db "1,2,4,5,6" testdb.out
+
+  # A file of one key: the repeated lines take the most memory there.
+  for p in "$presupuesto" "${presupuestos_iguales[@]}"; do
+    veces=1 mide 254 env ZEV_KEYCHECK_MEMORIA="$p" "$bin/dqvexe" iguales.txt testdb.db "1,2,4,5,6" testdb.out
+    printf '%-4s dqvexe       %8.3f s %10.0f keys/s %8d KiB  (one key, budget %d bytes, one run, %s)\n' "$m" \
+      "$segundos" "$(por "$n" "$segundos")" "$kib" "$p" "$(cat "$tmp/mide.out")"
+    cota "$m" "$kib" "$p" "one key"
+  done
 
   mide 2 "$bench/llama_rovelink" "$bin/librovelink.so" padres.txt hijos.txt "1,2,3,0" "1,2,3,0" \
     msd1.txt dmsc1.txt

@@ -8,6 +8,8 @@
 //   padres.txt      parent file, key columns 1,2,3 (1-based); every key once,
 //                   one in 500 has no child
 //   hijos.txt       child file, same key columns; one in 700 has no parent
+//   iguales.txt     dqvexe input as duplicados.txt, every line with one key:
+//                   every line but the first repeats it
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
@@ -35,7 +37,8 @@ int main(int argc, char** argv) {
   std::FILE* d = std::fopen((dir + "/duplicados.txt").c_str(), "wb");
   std::FILE* p = std::fopen((dir + "/padres.txt").c_str(), "wb");
   std::FILE* h = std::fopen((dir + "/hijos.txt").c_str(), "wb");
-  if (d == nullptr || p == nullptr || h == nullptr) return 1;
+  std::FILE* g = std::fopen((dir + "/iguales.txt").c_str(), "wb");
+  if (d == nullptr || p == nullptr || h == nullptr || g == nullptr) return 1;
   static const char* const kGlosa[] = {"VENTA DE MERCADERIA", "SERVICIO DE TRANSPORTE", "ALQUILER DE LOCAL",
                                        "HONORARIOS", "COMPRA DE INSUMOS"};
   for (long long i = 0; i < n; ++i) {
@@ -45,6 +48,9 @@ int main(int argc, char** argv) {
         d, "20600000005|%02lld|2024|%s %lld|F%03lld|%08lld|20%09lld|%02lld/11/2024|%lld.%02lld|PEN|%s\r\n",
         k % 7 + 1, kGlosa[i % 5], i % 9973, k % 1000, k / 1000, (k * 7919) % 1'000'000'000, i % 28 + 1,
         (i * 37) % 99991, i % 100, kGlosa[(i + 2) % 5]);
+    std::fprintf(
+        g, "20600000005|01|2024|%s %lld|F001|00000001|20600000005|%02lld/11/2024|%lld.%02lld|PEN|%s\r\n",
+        kGlosa[i % 5], i % 9973, i % 28 + 1, (i * 37) % 99991, i % 100, kGlosa[(i + 2) % 5]);
 
     // Parents: key (RUC, series, document); keys k with k % 500 == 7 get no child.
     long long q = Revuelto(i, n);
@@ -58,9 +64,7 @@ int main(int argc, char** argv) {
     std::fprintf(h, "20600000005|F%03lld|%08lld|%lld|ARTICULO %lld %s|%lld|UND|%lld.00|%lld.50\r\n", c % 1000,
                  c / 1000, i % 5 + 1, i % 1009, kGlosa[i % 5], i % 12 + 1, i % 31, i % 977);
   }
-  bool ok = std::ferror(d) == 0 && std::ferror(p) == 0 && std::ferror(h) == 0;
-  ok = std::fclose(d) == 0 && ok;
-  ok = std::fclose(p) == 0 && ok;
-  ok = std::fclose(h) == 0 && ok;
+  bool ok = std::ferror(d) == 0 && std::ferror(p) == 0 && std::ferror(h) == 0 && std::ferror(g) == 0;
+  for (std::FILE* f : {d, p, h, g}) ok = std::fclose(f) == 0 && ok;
   return ok ? 0 : 1;
 }

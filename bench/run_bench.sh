@@ -9,7 +9,8 @@
 #   - the two key tools (dqvexe and RovCheckData) at 1M and 4M lines against
 #     `cut | sort | uniq -d`, with their peak disk use beside their btree
 #     version's and dqvexe's peak memory beside its bound, under the default
-#     budget and a small one (bench/figuras_llaves.sh).
+#     budget and a small one, and on a file of one key under the default
+#     budget and budgets of 4 KiB to 1 MiB (bench/figuras_llaves.sh).
 # Times are medians of several runs. ZEV_BENCH_TAMANOS lists other sizes
 # (records of file 004); ZEV_BENCH_BUILD names another build directory
 # (default build-bench); ZEV_BENCH_REPETICIONES the runs per figure (3).

@@ -102,7 +102,7 @@ Cargador::Cargador(BaseDatos& db) : db_(db) {
   }
 }
 
-Cargador::~Cargador() { poniendo_.Espera(); }
+Cargador::~Cargador() { poniendo_.Aguarda(); }
 
 void Cargador::Inicia(Lote& l) {
   l.dbt = DBT{};
@@ -157,8 +157,9 @@ int Cargador::Pon(std::string_view clave, std::string_view dato) {
 }
 
 int Cargador::Vacia() {
-  // The last buffer goes in here: nothing is left to overlap its put with.
-  if (int r = poniendo_.Espera(); r != 0) return r;
+  // The last buffer goes in here: nothing is left to overlap its put with,
+  // and the thread has no more work.
+  if (int r = poniendo_.Cierra(); r != 0) return r;
   Lote& l = lotes_[activo_];
   if (l.cuenta == 0) return 0;
   const int r = PonLote(l);

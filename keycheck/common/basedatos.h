@@ -80,9 +80,11 @@ class Cargador {
   Cargador(const Cargador&) = delete;
   Cargador& operator=(const Cargador&) = delete;
 
-  // 0, or a put error (already reported through the handle).
+  // 0, or a put error (already reported through the handle). A thread
+  // that cannot be made raises HiloNoIniciado.
   int Pon(std::string_view clave, std::string_view dato);
-  // Puts what is buffered and waits for it; 0 or the first error.
+  // Puts what is buffered and waits for it, the thread ended; 0 or the
+  // first error.
   int Vacia();
 
  private:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -18,6 +19,7 @@
 #include "keycheck/common/ordenador.h"
 #include "keycheck/common/repetidas.h"
 #include "keycheck/common/salida_provisional.h"
+#include "keycheck/common/segundo_plano.h"
 
 namespace zev::keycheck {
 
@@ -64,12 +66,127 @@ bool ParseColumns(std::string_view texto, std::vector<int>& columnas) {
   return true;
 }
 
+void InformaTemporal(const std::string& directorio, int error) {
+  std::fprintf(stderr, "dqvexe: fichero temporal en %s: %s\n", directorio.empty() ? "." : directorio.c_str(),
+               std::strerror(error));
+}
+
+// A run past its opening: the keys with their lines sorted, the first line
+// of a key (in input order) to the database, in key order; later ones are
+// duplicates, and those a sorted run would hold twice are set aside as it
+// is written. Each phase prints what failed and returns false.
+class Verificacion {
+ public:
+  // `in` is read to its end; only a regular file can be read again.
+  Verificacion(std::FILE* in, const std::string& base, ObservadorFases* observador)
+      : in_(in),
+        observador_(observador),
+        directorio_(std::filesystem::path(base).parent_path().string()),
+        presupuesto_(PresupuestoOrden()),
+        // Most files hold few duplicate lines: a sixteenth of the sort's
+        // budget is theirs, beside it.
+        repetidas_(presupuesto_ / 16, directorio_, EsRegular(in)),
+        orden_(directorio_, presupuesto_,
+               [this](const Registro& r) { repetidas_.Agrega(r.numero, r.dato); }) {}
+
+  // Reads the input into the sort, lines numbered by their place in it.
+  bool Ordena(const std::vector<int>& columnas) {
+    Avisa(Fase::kLeyendo);
+    bool ok = true;
+    const bool leido = RecorreLineas(
+        in_, columnas, [&](std::string_view linea, std::string_view clave, bool lleno, uint64_t n) {
+          bytes_ += linea.size();
+          if (!lleno) return true;  // no key: not a record
+          return ok = orden_.Agrega(clave, linea, {}, n);
+        });
+    if (ok && !leido) {
+      std::fputs("El fichero no puede leerse \n", stdout);
+      return false;
+    }
+    Avisa(Fase::kOrdenando);
+    if (!ok || !orden_.Termina()) {
+      InformaTemporal(orden_.Directorio(), orden_.Error());
+      return false;
+    }
+    return true;
+  }
+
+  // Fills the database `db` (made here, its pages sized by the bytes read,
+  // so that a pipe gives the database a file of the same bytes gives) with
+  // the first line of each key; the later ones are set aside.
+  bool Carga(BaseDatos& db, const std::string& base) {
+    if (int r = db.Crear(bytes_); r != 0) {
+      std::fprintf(stderr, "db_create: %s\n", db_strerror(r));
+      return false;
+    }
+    if (db.Abrir(base) != 0) return false;
+    Avisa(Fase::kCargando);
+    Cargador carga(db);
+    std::string anterior;
+    bool primera = true;
+    Registro reg;
+    while (orden_.Siguiente(reg)) {
+      if (!primera && reg.clave == anterior) {
+        repetidas_.Agrega(reg.numero, reg.dato);
+        continue;
+      }
+      primera = false;
+      anterior.assign(reg.clave);
+      if (carga.Pon(reg.clave, reg.dato) != 0) return false;  // reported
+    }
+    if (orden_.Error() != 0) {
+      InformaTemporal(orden_.Directorio(), orden_.Error());
+      return false;
+    }
+    return carga.Vacia() == 0;  // reported
+  }
+
+  // Writes the duplicate lines to `out` in input order.
+  bool EscribeRepetidas(std::FILE* out) {
+    Avisa(Fase::kEscribiendo);
+    if (repetidas_.LeeOtraVez()) Avisa(Fase::kReleyendo);
+    switch (repetidas_.Escribe(in_, out)) {
+      case Repetidas::Resultado::kEscritas:
+        return true;
+      case Repetidas::Resultado::kFalloSalida:
+        std::fputs("El fichero de salida no puede escribirse \n", stdout);
+        return false;
+      case Repetidas::Resultado::kFalloLectura:
+        std::fputs("El fichero no puede leerse \n", stdout);
+        return false;
+      case Repetidas::Resultado::kCambio:
+        std::fputs("El fichero cambió mientras se leía \n", stdout);
+        return false;
+      case Repetidas::Resultado::kFalloTemporal:
+        InformaTemporal(repetidas_.Directorio(), repetidas_.Error());
+        return false;
+    }
+    return false;
+  }
+
+  long long Duplicados() const { return repetidas_.Cuenta(); }
+
+ private:
+  static bool EsRegular(std::FILE* f) {
+    struct stat st {};
+    return ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  }
+  void Avisa(Fase f) {
+    if (observador_ != nullptr) observador_->En(f);
+  }
+
+  std::FILE* in_;
+  ObservadorFases* observador_;
+  const std::string directorio_;  // of the database: the temporary files go there too
+  const size_t presupuesto_;
+  Repetidas repetidas_;
+  Ordenador orden_;
+  uint64_t bytes_ = 0;  // read
+};
+
 // Returns the number of duplicate lines, or -1 (no output, no database).
 long long CheckDuplicates(const std::string& entrada, const std::string& base, const std::string& salida,
                           const std::vector<int>& columnas, ObservadorFases* observador) {
-  auto fase = [observador](Fase f) {
-    if (observador != nullptr) observador->En(f);
-  };
   ArchivoStdio in(std::fopen(entrada.c_str(), "rb"));
   if (in.get() == nullptr) {
     std::fputs("El fichero no puede abrirse \n", stdout);
@@ -93,97 +210,22 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     return -1;
   }
   // A failed run: the output goes at once, the database with its guard.
-  auto falla = [&]() {
+  Verificacion v(in.get(), base, observador);
+  if (!v.Ordena(columnas) || !v.Carga(db, base)) {
     out.Descarta();
     return -1;
-  };
-  auto fallaTemporal = [&](const std::string& directorio, int error) {
-    std::fprintf(stderr, "dqvexe: fichero temporal en %s: %s\n",
-                 directorio.empty() ? "." : directorio.c_str(), std::strerror(error));
-    return falla();
-  };
-
-  // Only a regular file can be read again.
-  struct stat st {};
-  const bool regular = ::fstat(::fileno(in.get()), &st) == 0 && S_ISREG(st.st_mode);
-
-  // Keys with their lines, sorted; the first line of a key (in input order)
-  // goes to the database, in key order; later ones are duplicates, and
-  // those a sorted run would hold twice are set aside as it is written.
-  const std::string dir = std::filesystem::path(base).parent_path().string();
-  const size_t presupuesto = PresupuestoOrden();
-  // Most files hold few duplicate lines: a sixteenth of the sort's budget
-  // is theirs, beside it.
-  Repetidas repetidas(presupuesto / 16, dir, regular);
-  Ordenador orden(dir, presupuesto, [&repetidas](const Registro& r) { repetidas.Agrega(r.numero, r.dato); });
-  // The bytes read size the database's pages, as a file's size would: a
-  // pipe gives the database the same file does.
-  uint64_t bytes = 0;
-  {
-    // Records are numbered by their line in the file.
-    fase(Fase::kLeyendo);
-    bool ok = true;
-    bool leido = RecorreLineas(in.get(), columnas,
-                               [&](std::string_view linea, std::string_view clave, bool lleno, uint64_t n) {
-                                 bytes += linea.size();
-                                 if (!lleno) return true;  // no key: not a record
-                                 return ok = orden.Agrega(clave, linea, {}, n);
-                               });
-    if (ok && !leido) {
-      std::fputs("El fichero no puede leerse \n", stdout);
-      return falla();
-    }
-    fase(Fase::kOrdenando);
-    if (!ok || !orden.Termina()) return fallaTemporal(orden.Directorio(), orden.Error());
-  }
-  if (int r = db.Crear(bytes); r != 0) {
-    std::fprintf(stderr, "db_create: %s\n", db_strerror(r));
-    return falla();
-  }
-  if (db.Abrir(base) != 0) return falla();
-
-  fase(Fase::kCargando);
-  {
-    Cargador carga(db);
-    std::string anterior;
-    bool primera = true;
-    Registro reg;
-    while (orden.Siguiente(reg)) {
-      if (!primera && reg.clave == anterior) {
-        repetidas.Agrega(reg.numero, reg.dato);
-        continue;
-      }
-      primera = false;
-      anterior.assign(reg.clave);
-      if (carga.Pon(reg.clave, reg.dato) != 0) return falla();  // reported
-    }
-    if (orden.Error() != 0) return fallaTemporal(orden.Directorio(), orden.Error());
-    if (carga.Vacia() != 0) return falla();
   }
   // The database is whole: its cache and the loader go before the
   // duplicates are written.
   const int cierre = db.Cerrar();
-  const long long duplicados = repetidas.Cuenta();
-  fase(Fase::kEscribiendo);
-  if (repetidas.LeeOtraVez()) fase(Fase::kReleyendo);
-  switch (repetidas.Escribe(in.get(), out.get())) {
-    case Repetidas::Resultado::kEscritas:
-      break;
-    case Repetidas::Resultado::kFalloSalida:
-      std::fputs("El fichero de salida no puede escribirse \n", stdout);
-      return falla();
-    case Repetidas::Resultado::kFalloLectura:
-      std::fputs("El fichero no puede leerse \n", stdout);
-      return falla();
-    case Repetidas::Resultado::kCambio:
-      std::fputs("El fichero cambió mientras se leía \n", stdout);
-      return falla();
-    case Repetidas::Resultado::kFalloTemporal:
-      return fallaTemporal(repetidas.Directorio(), repetidas.Error());
+  if (!v.EscribeRepetidas(out.get())) {
+    out.Descarta();
+    return -1;
   }
   if (!out.Publica({entrada})) {
     std::fputs("El fichero de salida no puede escribirse \n", stdout);
-    return falla();
+    out.Descarta();
+    return -1;
   }
   // The count is complete; a failed flush of the scratch database is
   // reported only, and the database removed.
@@ -191,8 +233,8 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     std::fprintf(stderr, "DB->close: %s\n", db_strerror(cierre));
   else
     descarte.Conserva();
-  std::printf("Dup=%lld", duplicados);
-  return duplicados;
+  std::printf("Dup=%lld", v.Duplicados());
+  return v.Duplicados();
 }
 
 }  // namespace
@@ -210,15 +252,19 @@ int CorreDqvexe(int argc, char** argv, ObservadorFases* observador) {
     std::fprintf(stderr, "Lista de columnas no válida: \"%s\"\n", argv[3]);
     return -1;
   }
-  long long n;
   try {
-    n = CheckDuplicates(argv[1], argv[2], argv[4], columnas, observador);
+    const long long n = CheckDuplicates(argv[1], argv[2], argv[4], columnas, observador);
+    return n < 0 ? -1 : static_cast<int>(std::min(n, kSalidaMaxima));
   } catch (const std::bad_alloc&) {
     std::fputs("dqvexe: memoria insuficiente\n", stderr);
-    if (!MismoArchivo(argv[1], argv[4])) QuitaSalida(argv[4]);
-    return -1;
+  } catch (const HiloNoIniciado& e) {
+    std::fprintf(stderr, "dqvexe: no se pudo iniciar un hilo: %s\n", e.code().message().c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "dqvexe: %s\n", e.what());
   }
-  return n < 0 ? -1 : static_cast<int>(std::min(n, kSalidaMaxima));
+  // The run's own output went with its objects.
+  if (!MismoArchivo(argv[1], argv[4])) QuitaSalida(argv[4]);
+  return -1;
 }
 
 }  // namespace zev::keycheck

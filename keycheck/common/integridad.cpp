@@ -12,11 +12,11 @@
 #include "keycheck/common/lineas.h"
 #include "keycheck/common/ordenador.h"
 #include "keycheck/common/salida_provisional.h"
+#include "keycheck/common/segundo_plano.h"
 
 namespace zev::keycheck {
 
 namespace {
-
 
 const char* const kPadre = "kmxpadre.db";  // parent key -> first parent line
 const char* const kHijo = "kmxhijo.db";    // child key "|" line counter -> child line
@@ -46,31 +46,35 @@ void InformaTemporal(int error) {
 // Sorts the lines of a data file that are not blank by key, numbered by
 // their 0-based line counter (blank lines count too); the stored line ends
 // in a line end ("\n" added to a last line without one). Adds the bytes
-// read to `bytes`. 0, or an errno code.
-int OrdenaArchivo(const char* ruta, const std::vector<int>& columnas, Ordenador& orden, uint64_t& bytes) {
-  std::FILE* f = std::fopen(ruta, "rb");
-  if (f == nullptr) {
+// read to `bytes`. `leyendo` is called once the file is open. 0, or an
+// errno code. The file is closed on every way out: a pipe's writer is
+// never left waiting on a reader that is gone.
+template <class F>
+int OrdenaArchivo(const char* ruta, const std::vector<int>& columnas, Ordenador& orden, uint64_t& bytes,
+                  F&& leyendo) {
+  ArchivoStdio f(std::fopen(ruta, "rb"));
+  if (f.get() == nullptr) {
     int e = errno;
     std::fprintf(stderr, "El fichero no puede abrirse: %s\n", ruta);
     return e != 0 ? e : EIO;
   }
+  leyendo();
   bool ok = true;
   bool leido =
-      RecorreLineas(f, columnas, [&](std::string_view linea, std::string_view clave, bool, uint64_t n) {
+      RecorreLineas(f.get(), columnas, [&](std::string_view linea, std::string_view clave, bool, uint64_t n) {
         bytes += linea.size();
         if (SinFinDeLinea(linea).empty()) return true;  // blank: not a record, but counted
         return ok = orden.Agrega(clave, linea, linea.back() == '\n' ? "" : "\n", n);
       });
-  int r = 0;
   if (!ok) {
-    r = orden.Error();
-    InformaTemporal(r);
-  } else if (!leido) {
-    std::fprintf(stderr, "El fichero no puede leerse: %s\n", ruta);
-    r = EIO;
+    InformaTemporal(orden.Error());
+    return orden.Error();
   }
-  std::fclose(f);
-  return r;
+  if (!leido) {
+    std::fprintf(stderr, "El fichero no puede leerse: %s\n", ruta);
+    return EIO;
+  }
+  return 0;
 }
 
 // A new database `archivo`, filled from `bytes` bytes of input: its pages
@@ -259,15 +263,14 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
     Ordenador hijos("", presupuesto);
     uint64_t bytesPadre = 0;
     uint64_t bytesHijo = 0;
-    fase(Fase::kLeyendo);
-    if (OrdenaArchivo(archivoPadre, columnasP, padres, bytesPadre) != 0) return sinVerificar();
+    auto leyendo = [&] { fase(Fase::kLeyendo); };
+    if (OrdenaArchivo(archivoPadre, columnasP, padres, bytesPadre, leyendo) != 0) return sinVerificar();
     fase(Fase::kOrdenando);
     if (!padres.Termina(true)) {
       InformaTemporal(padres.Error());
       return sinVerificar();
     }
-    fase(Fase::kLeyendo);
-    if (OrdenaArchivo(archivoHijo, columnasH, hijos, bytesHijo) != 0) return sinVerificar();
+    if (OrdenaArchivo(archivoHijo, columnasH, hijos, bytesHijo, leyendo) != 0) return sinVerificar();
     fase(Fase::kOrdenando);
     if (!hijos.Termina()) {
       InformaTemporal(hijos.Error());
@@ -304,6 +307,9 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
       if (sinHijo.Cierra(archivoPadre, archivoHijo)) ++fallidas;
     }
     return fallidas;
+  } catch (const HiloNoIniciado& e) {
+    std::fprintf(stderr, "rovelink: no se pudo iniciar un hilo: %s\n", e.code().message().c_str());
+    return sinVerificar();
   } catch (...) {  // out of memory: nothing may cross into the caller
     return sinVerificar();
   }

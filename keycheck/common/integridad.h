@@ -8,8 +8,8 @@
 namespace zev::keycheck {
 
 // RovCheckData (keycheck/rovelink/rovelink.h) with an observer that, when
-// not null, is told of each phase as it starts: kLeyendo and kOrdenando for
-// the parents, then again for the children, kCargando as the databases are
+// not null, is told of each phase as it starts: kLeyendo (once the input is
+// open) and kOrdenando for the parents, then again for the children, kCargando as the databases are
 // filled and kEscribiendo as the orphans are written.
 int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, const char* columnasPadre,
                            const char* columnasHijo, const char* reportePadres, const char* reporteHijos,

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace zev::keycheck {
 
@@ -58,10 +59,14 @@ std::string_view SinFinDeLinea(std::string_view linea) {
 
 ConstructorClave::ConstructorClave(std::vector<int> columnas) : columnas_(std::move(columnas)) {
   for (int c : columnas_) necesarios_ = std::max(necesarios_, static_cast<size_t>(c) + 1);
-  campos_.reserve(necesarios_);
+  enOrden_ =
+      std::adjacent_find(columnas_.begin(), columnas_.end(), std::greater_equal<int>()) == columnas_.end();
+  if (!enOrden_) campos_.reserve(necesarios_);
 }
 
 bool ConstructorClave::Armar(std::string_view contenido, std::string& clave) {
+  clave.clear();
+  if (enOrden_) return ArmarEnOrden(contenido, clave);
   campos_.clear();
   size_t pos = 0;
   while (campos_.size() < necesarios_) {
@@ -73,7 +78,6 @@ bool ConstructorClave::Armar(std::string_view contenido, std::string& clave) {
     campos_.push_back(contenido.substr(pos, fin - pos));
     pos = fin + 1;
   }
-  clave.clear();
   bool lleno = false;
   for (size_t i = 0; i < columnas_.size(); ++i) {
     if (i > 0) clave += kSeparadorClave;
@@ -82,6 +86,34 @@ bool ConstructorClave::Armar(std::string_view contenido, std::string& clave) {
       clave += campos_[c];
       lleno = lleno || !campos_[c].empty();
     }
+  }
+  return lleno;
+}
+
+// Columns in ascending order, each once: the fields are taken as the line
+// is walked, once.
+bool ConstructorClave::ArmarEnOrden(std::string_view contenido, std::string& clave) {
+  const char* const fin = contenido.data() + contenido.size();
+  // The start of field `campo`; null past the last field.
+  const char* p = contenido.data();
+  size_t campo = 0;
+  auto barra = [fin](const char* desde) {
+    return static_cast<const char*>(std::memchr(desde, '|', fin - desde));
+  };
+  bool lleno = false;
+  for (size_t i = 0; i < columnas_.size(); ++i) {
+    if (i > 0) clave += kSeparadorClave;
+    for (const size_t c = static_cast<size_t>(columnas_[i]); campo < c && p != nullptr; ++campo) {
+      const char* b = barra(p);
+      p = b != nullptr ? b + 1 : nullptr;
+    }
+    if (p == nullptr) continue;
+    const char* b = barra(p);
+    const char* finCampo = b != nullptr ? b : fin;
+    clave.append(p, static_cast<size_t>(finCampo - p));
+    lleno = lleno || finCampo != p;
+    p = b != nullptr ? b + 1 : nullptr;
+    ++campo;
   }
   return lleno;
 }

@@ -53,7 +53,10 @@ class ConstructorClave {
   bool Armar(std::string_view contenido, std::string& clave);
 
  private:
+  bool ArmarEnOrden(std::string_view contenido, std::string& clave);
+
   std::vector<int> columnas_;
+  bool enOrden_ = false;   // ascending, each once
   size_t necesarios_ = 0;  // fields to split: highest column + 1
   std::vector<std::string_view> campos_;
 };

@@ -179,6 +179,15 @@ class Ordenador::Lote {
     std::vector<Item>().swap(items_);
     std::vector<Item>().swap(auxiliar_);
   }
+  // All its memory, for a merge to use; the next record reserves it again.
+  void Suelta() {
+    Vacia();
+    SueltaAuxiliares();
+    std::vector<char>().swap(claves_);
+    std::vector<char>().swap(datos_);
+    std::vector<Entrada>().swap(entradas_);
+    std::vector<uint32_t>().swap(orden_);
+  }
 
  private:
   struct Entrada {
@@ -608,7 +617,7 @@ Ordenador::Ordenador(std::string directorio, size_t presupuesto, Descarte descar
       activo_(std::make_unique<Lote>(presupuesto_ / 2)) {}
 
 // The batch being written uses the temporary file: wait for it first.
-Ordenador::~Ordenador() { volcador_.Espera(); }
+Ordenador::~Ordenador() { volcador_.Aguarda(); }
 
 bool Ordenador::Falla(int error) {
   if (error_ == 0) error_ = error;
@@ -650,8 +659,52 @@ int Ordenador::Vuelca(Lote& lote) {
     lote.Anticipa(k);
     if (int e = temporal_->Escribe(lote.En(k)); e != 0) return e;
   }
-  corridas_.push_back({inicio, temporal_->Tamano(), lote.Comun()});
+  corridas_.push_back({inicio, temporal_->Tamano(), lote.Comun(), 0});
   lote.Vacia();
+  return Compacta(lote);
+}
+
+// Every kVias runs of one level are merged into one run of the next level
+// as soon as they are written: however long the input, at most kVias - 1
+// runs of each level are held, and each record is written once a level, as
+// merge passes at the end would write it. The merge takes the memory of
+// the batch just written.
+int Ordenador::Compacta(Lote& lote) {
+  while (corridas_.size() >= kVias && corridas_[corridas_.size() - kVias].nivel == corridas_.back().nivel) {
+    lote.Suelta();
+    if (int e = MezclaUltimas(kVias); e != 0) return e;
+  }
+  return 0;
+}
+
+// Merges the last `n` runs, the smallest, into one run at the end of the
+// temporary file; 0 or the errno of the failure.
+int Ordenador::MezclaUltimas(size_t n) {
+  if (int e = temporal_->Vacia(); e != 0) return e;
+  const size_t desde = corridas_.size() - n;
+  std::vector<std::unique_ptr<Fuente>> fuentes;
+  std::vector<Fuente*> punteros;
+  std::vector<const std::string*> comunes;
+  for (size_t i = desde; i < corridas_.size(); ++i) {
+    fuentes.push_back(std::make_unique<DeArchivo>(temporal_->fd(), corridas_[i], TamanoLectura(kVias)));
+    punteros.push_back(fuentes.back().get());
+    comunes.push_back(&corridas_[i].comun);
+  }
+  const size_t comun = ComunATodas(comunes);
+  Mezclador m(std::move(punteros), comun);
+  int e = 0;
+  if (!m.Inicia(e)) return e;
+  const uint64_t inicio = temporal_->Tamano();
+  temporal_->IniciaCorrida();
+  while (Fuente* f = m.Siguiente(e)) {
+    if (int w = temporal_->Escribe(f->actual); w != 0) return w;
+  }
+  if (e != 0) return e;
+  Corrida nueva{inicio, temporal_->Tamano(), corridas_[desde].comun.substr(0, comun),
+                corridas_[desde].nivel + 1};
+  fuentes.clear();
+  corridas_.resize(desde);
+  corridas_.push_back(std::move(nueva));
   return 0;
 }
 
@@ -664,39 +717,13 @@ size_t Ordenador::TamanoLectura(size_t vias) const {
   return std::clamp(presupuesto_ / (2 * std::max<size_t>(vias, 1)), kLecturaMinima, kLecturaMaxima);
 }
 
-// Merges the runs kVias at a time into a new temporary file until at most
-// `vias` are left; runs stay in order, so equal keys keep theirs.
+// Merges the last runs, the smallest, until at most `vias` are left; runs
+// stay in order, so equal keys keep theirs.
 bool Ordenador::Reduce(size_t vias) {
   while (corridas_.size() > vias) {
-    auto destino = std::make_unique<ArchivoCorridas>(&descarte_, TamanoEscritura());
-    if (int e = destino->Crea(directorio_); e != 0) return Falla(e);
-    std::vector<Corrida> nuevas;
-    for (size_t g = 0; g < corridas_.size(); g += kVias) {
-      const size_t hasta = std::min(g + kVias, corridas_.size());
-      std::vector<std::unique_ptr<Fuente>> fuentes;
-      std::vector<Fuente*> punteros;
-      std::vector<const std::string*> comunes;
-      for (size_t i = g; i < hasta; ++i) {
-        fuentes.push_back(std::make_unique<DeArchivo>(temporal_->fd(), corridas_[i], TamanoLectura(kVias)));
-        punteros.push_back(fuentes.back().get());
-        comunes.push_back(&corridas_[i].comun);
-      }
-      const size_t comun = ComunATodas(comunes);
-      Mezclador m(std::move(punteros), comun);
-      int e = 0;
-      if (!m.Inicia(e)) return Falla(e);
-      const uint64_t inicio = destino->Tamano();
-      destino->IniciaCorrida();
-      while (Fuente* f = m.Siguiente(e)) {
-        if (int w = destino->Escribe(f->actual); w != 0) return Falla(w);
-      }
-      if (e != 0) return Falla(e);
-      nuevas.push_back({inicio, destino->Tamano(), corridas_[g].comun.substr(0, comun)});
-    }
-    if (int e = destino->Vacia(); e != 0) return Falla(e);
-    temporal_ = std::move(destino);
-    corridas_ = std::move(nuevas);
+    if (int e = MezclaUltimas(std::min(kVias, corridas_.size() - vias + 1)); e != 0) return Falla(e);
   }
+  if (int e = temporal_->Vacia(); e != 0) return Falla(e);
   return true;
 }
 
@@ -704,7 +731,8 @@ bool Ordenador::Termina(bool liberar) {
   if (terminado_) return error_ == 0;
   terminado_ = true;
   if (error_ != 0) return false;
-  if (int e = volcador_.Espera(); e != 0) return Falla(e);
+  // No batch is written on another thread from now on.
+  if (int e = volcador_.Cierra(); e != 0) return Falla(e);
   enVolcado_.reset();
   if (liberar && temporal_ && !activo_->Vacio()) {
     if (int e = Vuelca(*activo_); e != 0) return Falla(e);
@@ -715,11 +743,8 @@ bool Ordenador::Termina(bool liberar) {
     activo_->Ordena();
     activo_->SueltaAuxiliares();
   }
-  if (temporal_) {
-    if (int e = temporal_->Vacia(); e != 0) return Falla(e);
-    // The records in memory are one more source, the last in order.
-    if (!Reduce(activo_ ? kVias - 1 : kVias)) return false;
-  }
+  // The records in memory are one more source, the last in order.
+  if (temporal_ && !Reduce(activo_ ? kVias - 1 : kVias)) return false;
   std::vector<Fuente*> punteros;
   std::vector<const std::string*> comunes;
   for (const Corrida& c : corridas_) {

@@ -1,11 +1,12 @@
 // Records (key, data, number) handed back in key order, the btree's order
 // (bytes, a shorter key first), and within one key in the order they were
 // added. They are sorted in memory within a budget; past it, sorted runs go
-// to a temporary file beside the databases and are merged. The temporary
-// file is unlinked as soon as it is made, so no way out of the program can
-// leave it behind; what the merge has read of it goes back to the file
-// system as the merge goes on, so that the runs and what is filled from the
-// merge need together little more disk than what is filled.
+// to a temporary file beside the databases and are merged, as they pile up
+// and at the end. The temporary file is unlinked as soon as it is made, so
+// no way out of the program can leave it behind; what the merge has read of
+// it goes back to the file system as the merge goes on, so that the runs
+// and what is filled from the merge need together little more disk than
+// what is filled.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +31,14 @@ struct Registro {
 // (the tests to a few kilobytes, so that small files go through the
 // temporary runs and the merge). The batches being filled and written take
 // the budget; the merge's read buffers share the half the batches leave
-// free. dqvexe as a whole stays within the budget, its sixteenth and a fixed
-// base of 14 MB (keycheck/dqvexe/dqvexe.cpp).
+// free, each of at least 4 KiB (256 KiB for 64 runs, whatever the budget).
+// Runs are merged as they are written, 64 of one level into one of the
+// next, so that however long the input, at most 63 runs of each level are
+// held: the memory does not grow with the input at any budget, and the
+// budget has no floor (a small one costs time only). dqvexe as a whole
+// stays within the budget, its sixteenth and a fixed base of 14 MB
+// (keycheck/dqvexe/dqvexe.cpp); RovCheckData within the budget and a fixed
+// base of 26 MB (keycheck/rovelink/rovelink.h).
 size_t PresupuestoOrden();
 
 class Ordenador {
@@ -54,9 +61,11 @@ class Ordenador {
   // Adds a record whose data is `dato` followed by `sufijo`. False on a
   // failure (Error()).
   bool Agrega(std::string_view clave, std::string_view dato, std::string_view sufijo, uint64_t numero);
-  // Ends the adding; then Siguiente hands the records out. With `liberar`,
-  // records still in memory join the temporary file when it holds runs
-  // already, so that another sort can use the memory.
+  // Ends the adding, and the thread that wrote the runs; then Siguiente
+  // hands the records out. With `liberar`, records still in memory join the
+  // temporary file when it holds runs already, so that another sort can use
+  // the memory. A thread that cannot be made raises HiloNoIniciado, from
+  // Agrega or Termina.
   bool Termina(bool liberar = false);
   // The next record in order; false at the end or on a failure (Error()).
   // The views stay valid until the next call.
@@ -79,11 +88,14 @@ class Ordenador {
     uint64_t inicio;
     uint64_t fin;
     std::string comun;
+    unsigned nivel;  // merges it went through as the input was read
   };
   class EnMemoria;
   class DeArchivo;
 
   int Vuelca(Lote& lote);
+  int Compacta(Lote& lote);
+  int MezclaUltimas(size_t n);
   bool Reduce(size_t vias);
   size_t TamanoEscritura() const;
   size_t TamanoLectura(size_t vias) const;

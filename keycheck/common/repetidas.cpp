@@ -28,8 +28,7 @@ bool Repetidas::Falla(int error) {
   return false;
 }
 
-bool Repetidas::Agrega(uint64_t numero, std::string_view linea) {
-  ++cuenta_;
+bool Repetidas::AgregaSinNumeros(uint64_t numero, std::string_view linea) {
   if (modo_ == Modo::kLineas) {
     const size_t mitad = presupuesto_ / 2;
     if (bytes_.size() + linea.size() + (lineas_.size() + 1) * sizeof(Linea) <= mitad) {
@@ -65,27 +64,114 @@ bool Repetidas::AgregaNumerada(uint64_t numero, std::string_view linea) {
   return ordenadas_->Agrega(ClaveNumero(numero, clave), linea, {}, numero) || Falla(ordenadas_->Error());
 }
 
-// Lines of one key come in input order: mostly into the block marked last.
-bool Repetidas::Marca(uint64_t numero) {
-  const uint64_t t = numero / kLineasTramo;
-  if (t != tramoUltimo_) {
-    auto it = tramos_.find(t);
-    if (it == tramos_.end()) {
-      // Three quarters once the lines kept before are gone, one while they move.
-      const size_t tope = lineas_.empty() ? presupuesto_ / 4 * 3 : presupuesto_ / 4;
-      if ((tramos_.size() + 1) * kMemoriaTramo > tope) {
-        // No room for another block: the number is sorted with the others.
-        if (!numeros_) numeros_ = std::make_unique<Ordenador>(directorio_, presupuesto_ / 4);
-        char clave[8];
-        return numeros_->Agrega(ClaveNumero(numero, clave), {}, {}, numero) || Falla(numeros_->Error());
-      }
-      it = tramos_.emplace(t, std::make_unique<uint64_t[]>(kPalabrasTramo)).first;
-    }
-    tramoUltimo_ = t;
-    bitsUltimo_ = it->second.get();
+size_t Repetidas::Bloque::Memoria() const {
+  return kNodo + (bits_ ? kBytesBits : tramos_.capacity() * sizeof(uint32_t));
+}
+
+bool Repetidas::Bloque::Marca(uint32_t o, size_t libre) {
+  if (Extiende(o)) return true;
+  auto it = tramos_.end();
+  if (!tramos_.empty() && (tramos_.back() >> 16) > o)
+    it = std::upper_bound(tramos_.begin(), it, (o << 16) | 0xFFFF);
+  // `it`: the first run that starts after o.
+  const bool conAnterior = it != tramos_.begin() && (it[-1] & 0xFFFF) + 1 == o;
+  const bool conSiguiente = it != tramos_.end() && (*it >> 16) == o + 1;
+  if (conAnterior && conSiguiente) {
+    it[-1] = (it[-1] & 0xFFFF0000u) | (*it & 0xFFFF);
+    tramos_.erase(it);
+    return true;
   }
-  bitsUltimo_[(numero % kLineasTramo) / 64] |= uint64_t{1} << (numero % 64);
+  if (conAnterior) {
+    ++it[-1];
+    return true;
+  }
+  if (conSiguiente) {
+    *it -= 0x10000;
+    return true;
+  }
+  // A run of its own: room for it, or twice the room while it grows.
+  const uint32_t tramo = (o << 16) | o;
+  if (tramos_.size() < tramos_.capacity()) {
+    tramos_.insert(it, tramo);
+    return true;
+  }
+  if (tramos_.size() < kMaxTramos) {
+    const size_t capacidad = std::max<size_t>(4, 2 * tramos_.capacity());
+    if (capacidad * sizeof(uint32_t) > libre) return false;
+    const auto pos = it - tramos_.begin();
+    tramos_.reserve(capacidad);
+    tramos_.insert(tramos_.begin() + pos, tramo);
+    return true;
+  }
+  // Bits take less from here on.
+  if (kBytesBits > libre) return false;
+  bits_.reset(new uint64_t[kLineas / 64]());
+  for (uint32_t t : tramos_) {
+    for (uint32_t k = t >> 16; k <= (t & 0xFFFF); ++k) bits_[k / 64] |= uint64_t{1} << (k % 64);
+  }
+  bits_[o / 64] |= uint64_t{1} << (o % 64);
+  std::vector<uint32_t>().swap(tramos_);
   return true;
+}
+
+bool Repetidas::Bloque::Tramo(uint32_t desde, uint32_t& primero, uint32_t& ultimo) const {
+  if (!bits_) {
+    auto it = std::upper_bound(tramos_.begin(), tramos_.end(), (desde << 16) | 0xFFFF);
+    if (it != tramos_.begin() && (it[-1] & 0xFFFF) >= desde) --it;
+    if (it == tramos_.end()) return false;
+    primero = std::max(desde, *it >> 16);
+    ultimo = *it & 0xFFFF;
+    return true;
+  }
+  constexpr size_t kPalabras = kLineas / 64;
+  size_t w = desde / 64;
+  uint64_t x = bits_[w] & (~uint64_t{0} << (desde % 64));
+  while (x == 0) {
+    if (++w == kPalabras) return false;
+    x = bits_[w];
+  }
+  primero = static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(x)));
+  // The first bit clear after it.
+  uint64_t y = ~bits_[w] & (~uint64_t{0} << (primero % 64));
+  while (y == 0) {
+    if (++w == kPalabras) {
+      ultimo = kLineas - 1;
+      return true;
+    }
+    y = ~bits_[w];
+  }
+  ultimo = static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(y)) - 1);
+  return true;
+}
+
+// Into the block of the number, within three quarters of the share once the
+// lines kept before are gone, one while they move; else into the sort.
+bool Repetidas::MarcaEnBloque(uint64_t numero) {
+  const size_t tope = lineas_.empty() ? presupuesto_ / 4 * 3 : presupuesto_ / 4;
+  const uint64_t b = numero >> Bloque::kBits;
+  if (b != bloqueUltimo_) {
+    auto it = bloques_.find(b);
+    if (it == bloques_.end()) {
+      if (memoriaBloques_ + Bloque::kNodo > tope) return Ordena(numero);
+      it = bloques_.try_emplace(b).first;
+      memoriaBloques_ += Bloque::kNodo;
+    }
+    bloqueUltimo_ = b;
+    ultimo_ = &it->second;
+  }
+  const size_t antes = ultimo_->Memoria();
+  if (!ultimo_->Marca(static_cast<uint32_t>(numero & (Bloque::kLineas - 1)),
+                      tope > memoriaBloques_ ? tope - memoriaBloques_ : 0))
+    return Ordena(numero);
+  memoriaBloques_ = memoriaBloques_ - antes + ultimo_->Memoria();
+  return true;
+}
+
+// A number that no block can take.
+bool Repetidas::Ordena(uint64_t numero) {
+  if (!numeros_) numeros_ = std::make_unique<Ordenador>(directorio_, presupuesto_ / 4);
+  char clave[8];
+  return numeros_->Agrega(ClaveNumero(numero, clave), {}, {}, numero) || Falla(numeros_->Error());
 }
 
 Repetidas::Resultado Repetidas::Escribe(std::FILE* in, std::FILE* out) {
@@ -126,16 +212,34 @@ Repetidas::Resultado Repetidas::EscribeReleyendo(std::FILE* in, std::FILE* out) 
     return numeros_ == nullptr || numeros_->Error() == 0 || Falla(numeros_->Error());
   };
   if (!avanza()) return Resultado::kFalloTemporal;
+  // The next stretch of numbers the blocks hold, [desde, hasta]: none is
+  // UINT64_MAX for both.
+  auto bloque = bloques_.begin();
+  uint64_t desde = 0;
+  uint64_t hasta = 0;
+  auto tramo = [&](uint64_t n) {
+    for (; bloque != bloques_.end(); ++bloque) {
+      const uint64_t base = bloque->first << Bloque::kBits;
+      uint32_t primero;
+      uint32_t ultimo;
+      if (n < base + Bloque::kLineas &&
+          bloque->second.Tramo(static_cast<uint32_t>(n > base ? n - base : 0), primero, ultimo)) {
+        desde = base + primero;
+        hasta = base + ultimo;
+        return;
+      }
+    }
+    desde = hasta = UINT64_MAX;
+  };
+  tramo(0);
   if (std::fseek(in, 0, SEEK_SET) != 0) return Resultado::kFalloLectura;
   zev::SumaDeLineas leidas = zev::SumaDeLineas::Vacia(apartadas_);
   LectorCrudo lector(in);
   std::string_view linea;
   long long faltan = cuenta_;
-  auto tramo = tramos_.begin();
   for (uint64_t n = 0; faltan > 0 && lector.Leer(linea); ++n) {
-    while (tramo != tramos_.end() && tramo->first < n / kLineasTramo) ++tramo;
-    bool marcada = tramo != tramos_.end() && tramo->first == n / kLineasTramo &&
-                   (tramo->second[(n % kLineasTramo) / 64] >> (n % 64) & 1) != 0;
+    if (n > hasta) tramo(n);
+    bool marcada = n >= desde;
     if (haySiguiente && siguiente.numero == n) {
       marcada = true;
       if (!avanza()) return Resultado::kFalloTemporal;

@@ -8,18 +8,23 @@
 // within a sixteenth of the sort budget beside it; past that, an input file
 // is read again at the end and checked by content, a pipe's lines go through
 // temporary runs). Prints "Dup=n" and ends with n (capped at 254), or with -1
-// when the run cannot be done, and then leaves no output file, so that a
-// failed run never reads as "no duplicates" nor as an earlier run's answer
-// (in a folder that takes no new file, where no output can be made, the
-// earlier output is emptied and the run fails). The output gets its name only
-// when it is complete, so a run that is killed leaves none either; a failed
-// run leaves no database.
+// when the run cannot be done (a file it cannot read or write, a thread it
+// cannot make, memory that runs out ...), and then leaves no output file,
+// so that a failed run never reads as "no duplicates" nor as an earlier
+// run's answer (in a folder that takes no new file, where no output can be
+// made, the earlier output is emptied and the run fails). The output gets its
+// name only when it is complete, so a run that is killed leaves none either;
+// a failed run leaves no database.
 //
 // Memory: the whole process stays within the sort budget (PresupuestoOrden),
 // its sixteenth for the repeated lines, and a fixed base of 14 MB: the
 // program and its libraries, the input's read buffer, a run's write buffer,
-// and then, once the sort holds only half its budget, the database's cache
-// and the loader's two bulk buffers. The input is read once, to its end,
+// the merges' smallest read buffers, and then, once the sort holds only
+// half its budget, the database's cache and the loader's two bulk buffers.
+// This holds at every budget and for any number of lines (lines of up to
+// the read buffer's megabyte; a longer one adds a few times its length):
+// nothing kept grows with the lines read, so the budget has no floor, and
+// a small one costs time only. The input is read once, to its end,
 // whatever it is (a file, a pipe, /dev/stdin); only a regular file is read
 // again, for the repeated lines past their share.
 #include "keycheck/common/duplicados.h"

@@ -8,7 +8,15 @@
 // in list order, joined with "|"; the text after a line's last "|" is a
 // field too, and a column past the end reads as empty. Blank lines are not
 // records; of parent lines with one key only the first counts.
-// Each input is read once, to its end: it may be a pipe (a /dev/fd path).
+// Each input is read once, to its end: it may be a pipe (a /dev/fd path),
+// and it is closed on every way out of the call, so that its writer never
+// waits on a reader that is gone.
+// Memory: each input is sorted within half the key tools' sort budget
+// (PresupuestoOrden: 64 MB, or ZEV_KEYCHECK_MEMORIA), one after the other,
+// the orphans within an eighth; the call holds at most the budget and a
+// fixed base of 26 MB (the three databases' caches and their loaders'
+// buffers among it). This holds at every budget and for any number of
+// lines: the budget has no floor, a small one costs time only.
 // The three database files "kmxpadre.db", "kmxhijo.db" and "kmxhijo2.db"
 // are made anew in the current directory once both inputs are read, their
 // pages sized by the bytes read, and left there, complete; large files are
@@ -22,7 +30,8 @@
 // can be written there). When both report paths name one file, it holds the
 // parents without child. When the check cannot be made at all (an input that
 // cannot be read, a key list naming no column or holding another
-// character, a database or temporary file failure) the result is 2 and
+// character, a database or temporary file failure, a thread that cannot be
+// made, memory that runs out) the result is 2 and
 // neither report exists afterwards, nor any of the databases or a file
 // Berkeley DB makes one under ("__db.kmxpadre.db" ...); a report that
 // cannot be written counts its check as failed and is not left behind. A

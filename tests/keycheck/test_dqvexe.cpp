@@ -231,6 +231,99 @@ TEST_F(Dqvexe, MuchosDuplicados) {
   EXPECT_EQ(r.codigo, 254);
 }
 
+// ------------------------------------------------------ memory and threads
+
+// dqvexe's peak memory against its bound (keycheck/dqvexe/dqvexe.cpp:
+// budget + budget/16 + 14 MB) at a budget far below what it reads, on a
+// file of one key (every line but the first repeated): its peak once grew
+// with the number of lines (by 5 MB from the smaller file to the larger).
+// The sanitizers' own memory hides that bound, so under them the peak of
+// four times the lines must stay within 2 MB of that of the smaller file
+// (ASan keeps no freed memory aside for it; ThreadSanitizer's own grows by
+// about 1.5 MB); the bound itself is checked where nothing is added to the
+// program. The tests' dqvexe tells its own peak.
+TEST_F(Dqvexe, PicoDentroDeSuCota) {
+  const long kPresupuesto = 4096;
+  const long kCotaKiB = (kPresupuesto + kPresupuesto / 16) / 1024 + (14 << 10);
+  DirTemporal aparte;
+  auto pico = [&](int lineas) {
+    std::string datos;
+    for (int i = 0; i < lineas; ++i) datos += "20600000005|01|2024|" + std::to_string(i) + "|F001\r\n";
+    EscribeArchivo(entrada, datos);
+    const std::string archivoPico = aparte / "pico";
+    const Corrida r =
+        EsperaDqvexe(LanzaDqvexe({entrada, base, "1,2,4", salida}, dir.Ruta(),
+                                 {"ZEV_KEYCHECK_MEMORIA=" + std::to_string(kPresupuesto),
+                                  "ZEV_DQVEXE_PICO=" + archivoPico, "ASAN_OPTIONS=quarantine_size_mb=0"},
+                                 ZEV_DQVEXE_PRUEBA),
+                     dir.Ruta());
+    EXPECT_EQ(r.salida, "Dup=" + std::to_string(lineas - 1));
+    return std::stol(LeeArchivo(archivoPico));
+  };
+  const long menor = pico(25000);
+  const long mayor = pico(100000);
+  EXPECT_LT(mayor - menor, 2048) << menor << " KiB, then " << mayor << " KiB";
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  EXPECT_LE(mayor, kCotaKiB);
+#else
+  (void)kCotaKiB;
+#endif
+}
+
+// A thread the run needs and cannot have (the sort's, for batches from
+// 256 KiB on; the database loader's, past its first 1 MiB buffer) fails
+// the run as the program's own failure: -1, a message, no output (not even
+// an earlier run's), no database.
+TEST_F(Dqvexe, HiloQueNoSePuedeIniciar) {
+  struct Caso {
+    const char* nombre;
+    const char* presupuesto;
+  };
+  std::string datos;
+  for (int i = 0; i < 40000; ++i)
+    datos += "20600000005|" + std::to_string(i) + "|" + std::string(20, 'r') + "\r\n";
+  EscribeArchivo(entrada, datos);
+  for (const Caso& c : {Caso{"DelOrden", "600000"}, Caso{"DelCargador", "67108864"}}) {
+    SCOPED_TRACE(c.nombre);
+    EscribeArchivo(salida, "de una corrida anterior\n");
+    const Corrida r = EsperaDqvexe(
+        LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(),
+                    {std::string("ZEV_KEYCHECK_MEMORIA=") + c.presupuesto, "ZEV_DQVEXE_SIN_HILOS=1"},
+                    ZEV_DQVEXE_PRUEBA),
+        dir.Ruta());
+    EXPECT_EQ(r.senal, 0);
+    EXPECT_EQ(r.codigo, -1);
+    EXPECT_NE(r.errores.find("no se pudo iniciar un hilo"), std::string::npos) << r.errores;
+    EXPECT_EQ(r.salida, "");
+    EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{fs::path(entrada).filename().string()});
+  }
+}
+
+// The shipped dqvexe keeps no test seam: the tests' build of it is never in
+// the program directory, and the shipped one reads none of what the tests'
+// one reads from its environment (it neither stops at a phase, nor has its
+// threads refused, nor tells its threads or its peak).
+TEST_F(Dqvexe, ElProgramaNoTieneCosturas) {
+  for (const auto& e : fs::directory_iterator(ZEV_BIN_DIR))
+    EXPECT_EQ(e.path().filename().string().find("prueba"), std::string::npos) << e.path();
+  std::string datos;
+  for (int i = 0; i < 40000; ++i)
+    datos += "20600000005|" + std::to_string(i) + "|" + std::string(20, 'r') + "\r\n";
+  EscribeArchivo(entrada, datos);
+  DirTemporal aparte;
+  const std::string fifo = aparte / "pausa";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Corrida r =
+      EsperaDqvexe(LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(),
+                               {"ZEV_KEYCHECK_MEMORIA=600000", "ZEV_DQVEXE_PAUSA=leyendo:" + fifo,
+                                "ZEV_DQVEXE_SIN_HILOS=1", "ZEV_DQVEXE_HILOS=" + aparte / "hilos",
+                                "ZEV_DQVEXE_PICO=" + aparte / "pico"}),
+                   dir.Ruta(), std::chrono::seconds(60));
+  EXPECT_EQ(r.senal, 0);
+  EXPECT_EQ(r.salida, "Dup=0");
+  EXPECT_EQ(Listado(aparte.Ruta()), std::vector<std::string>{"pausa"});
+}
+
 // ------------------------------------------- an output named only when whole
 
 // `lineas` lines whose keys (column 1) run through `claves` values in
@@ -278,6 +371,31 @@ TEST_F(Dqvexe, CorridaMatadaNoDejaSalida) {
     EXPECT_FALSE(fs::exists(carpeta + "/testdb.out"));
     if (AdmiteSinNombre(carpeta)) {
       for (const std::string& n : Listado(carpeta)) EXPECT_EQ(n, "testdb.db");
+    }
+  }
+}
+
+// Killed at any moment, not only as a phase starts (while the duplicates
+// are written too), a run leaves either no output or the whole one, never
+// part of it nor an earlier run's. The kills fall at tenths of the time an
+// uninterrupted run takes.
+TEST_F(Dqvexe, CorridaMatadaEnCualquierMomento) {
+  const Repetidas m = Genera(30000, 15000);
+  EscribeArchivo(entrada, m.datos);
+  const std::vector<std::string> entorno = {"ZEV_KEYCHECK_MEMORIA=60000"};
+  const auto inicio = std::chrono::steady_clock::now();
+  ASSERT_EQ(EsperaDqvexe(LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(), entorno), dir.Ruta()).salida,
+            "Dup=15000");
+  const auto duracion = std::chrono::steady_clock::now() - inicio;
+  for (int decimo = 1; decimo < 10; ++decimo) {
+    SCOPED_TRACE(decimo);
+    EscribeArchivo(salida, "de una corrida anterior\n");
+    const pid_t pid = LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(), entorno);
+    std::this_thread::sleep_for(duracion * decimo / 10);
+    ::kill(pid, SIGKILL);
+    EsperaDqvexe(pid, dir.Ruta());
+    if (fs::exists(salida)) {
+      EXPECT_TRUE(LeeArchivo(salida) == m.duplicadas) << LeeArchivo(salida).size() << " bytes";
     }
   }
 }
@@ -336,9 +454,9 @@ TEST_F(Dqvexe, ProvisionalDeUnaCorridaMatada) {
 // ------------------------------------- repeated lines past their memory share
 
 // Budgets (ZEV_KEYCHECK_MEMORIA) for the repeated lines of Genera(20000,
-// 8000): all in memory; past memory, their numbers as bits; past that too,
-// the numbers through sorted runs. "700" also sorts the lines themselves in
-// thousands of runs.
+// 8000): all in memory; past memory, their numbers marked in a block; past
+// that too, the numbers through sorted runs; with "700" all of them. "700"
+// also sorts the lines themselves in thousands of runs.
 struct Reparto {
   const char* nombre;
   const char* presupuesto;

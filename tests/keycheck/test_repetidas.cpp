@@ -19,26 +19,37 @@ namespace {
 
 using keycheck::Repetidas;
 
+// Which lines are set aside, and in what order.
+enum class Patron {
+  kAlAzar,    // one in three, scattered, in no order
+  kSeguidas,  // all but one in a thousand, in input order (the lines of one key)
+};
+
 struct Caso {
   const char* nombre;
   size_t presupuesto;
   bool releible;
   int lineas;  // lines of the input
+  Patron patron;
   bool relee;  // whether the input is read again
 };
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
-// Lines set aside: one in three of the input, long ones among them. With
-// 20000 bytes half goes to bytes, a quarter to one block of bits (2^15
-// lines) and the numbers past it through sorted runs.
+// Half of each share goes to the lines' bytes. Of the numbers past it:
+// "Tramos" keeps a few runs in each of five blocks of 2^16 lines; "Bits"
+// turns its one block's runs into bits; "BloquesYNumerosOrdenados" fills
+// four blocks at once and sends the numbers past their three quarters
+// through sorted runs; with 100 bytes no block fits, every number goes
+// through sorted runs. An input that cannot be read again sorts the lines.
 const Caso kCasos[] = {
-    {"EnMemoria", 1 << 20, true, 3000, false},
-    {"Marcas", 20000, true, 30000, true},
-    {"MarcasYNumerosOrdenados", 20000, true, 200000, true},
-    {"SoloNumerosOrdenados", 4000, true, 20000, true},
-    {"LineasOrdenadas", 20000, false, 30000, false},
-    {"LineasOrdenadasDiminuto", 100, false, 3000, false},
+    {"EnMemoria", 1 << 20, true, 3000, Patron::kAlAzar, false},
+    {"Tramos", 20000, true, 300000, Patron::kSeguidas, true},
+    {"Bits", 40000, true, 30000, Patron::kAlAzar, true},
+    {"BloquesYNumerosOrdenados", 40000, true, 200000, Patron::kAlAzar, true},
+    {"SoloNumerosOrdenados", 100, true, 20000, Patron::kAlAzar, true},
+    {"LineasOrdenadas", 20000, false, 30000, Patron::kAlAzar, false},
+    {"LineasOrdenadasDiminuto", 100, false, 3000, Patron::kAlAzar, false},
 };
 
 class RepetidasCasos : public ::testing::TestWithParam<Caso> {
@@ -50,14 +61,14 @@ class RepetidasCasos : public ::testing::TestWithParam<Caso> {
       std::string linea = "k|" + std::to_string(i) + "|";
       if (i % 97 == 0) linea += std::string(3000, 'x');
       lineas.push_back(linea + (i % 2 ? "\r\n" : "\n"));
-      if (azar() % 3 == 0) apartadas.push_back(i);
+      if (c.patron == Patron::kSeguidas ? i % 1000 != 0 : azar() % 3 == 0) apartadas.push_back(i);
     }
     std::string datos;
     for (const std::string& l : lineas) datos += l;
     EscribeArchivo(dir / "entrada.txt", datos);
-    std::shuffle(apartadas.begin(), apartadas.end(), azar);
+    if (c.patron == Patron::kAlAzar) std::shuffle(apartadas.begin(), apartadas.end(), azar);
   }
-  // Sets aside the chosen lines in their shuffled order.
+  // Sets aside the chosen lines in their order.
   std::unique_ptr<Repetidas> Aparta() {
     auto r = std::make_unique<Repetidas>(GetParam().presupuesto, dir.Ruta(), GetParam().releible);
     for (int n : apartadas) EXPECT_TRUE(r->Agrega(static_cast<uint64_t>(n), lineas[static_cast<size_t>(n)]));
@@ -145,7 +156,8 @@ TEST_P(RepetidasRelectura, CompruebaLasLineasApartadas) {
 
 INSTANTIATE_TEST_SUITE_P(Repartos, RepetidasCasos, ::testing::ValuesIn(kCasos),
                          [](const auto& info) { return std::string(info.param.nombre); });
-INSTANTIATE_TEST_SUITE_P(Repartos, RepetidasRelectura, ::testing::Values(kCasos[1], kCasos[2], kCasos[3]),
+INSTANTIATE_TEST_SUITE_P(Repartos, RepetidasRelectura,
+                         ::testing::Values(kCasos[1], kCasos[2], kCasos[3], kCasos[4]),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
 }  // namespace

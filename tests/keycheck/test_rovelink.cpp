@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <new>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "keycheck/common/fases.h"
 #include "keycheck/common/integridad.h"
 #include "tests/keycheck/apoyo.h"
+#include "tests/keycheck/hilos_negados.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/montaje.h"
 
@@ -32,6 +34,21 @@ class RovCheck : public ::testing::Test {
     EscribeArchivo(archivoPadre, padres);
     EscribeArchivo(archivoHijo, hijos);
     return Llama(colPadre, colHijo);
+  }
+  // `lineas` parent lines keyed by columns 1 to 3 in scattered order and,
+  // beside those whose key number is not a multiple of `cadaSinHijo`, a
+  // child line keyed alike by its line number: both reports get lines.
+  void EscribeRelacion(int lineas, int cadaSinHijo) {
+    std::string padres;
+    std::string hijos;
+    for (int i = 0; i < lineas; ++i) {
+      const int k = i * 7919 % lineas;
+      padres += "20600000005|F" + std::to_string(k % 100) + "|" + std::to_string(k) + "|p\r\n";
+      if (k % cadaSinHijo != 0)
+        hijos += "20600000005|F" + std::to_string(k % 100) + "|" + std::to_string(i) + "|h\r\n";
+    }
+    EscribeArchivo(archivoPadre, padres);
+    EscribeArchivo(archivoHijo, hijos);
   }
   int Llama(const char* colPadre, const char* colHijo) {
     return CargaRovCheckData()(archivoPadre.c_str(), archivoHijo.c_str(), colPadre, colHijo,
@@ -326,15 +343,7 @@ class Detiene : public keycheck::ObservadorFases {
 // child process, in a folder of its own, stops as its phase starts and is
 // killed there; a small budget sorts through temporary runs.
 TEST_F(RovCheck, LlamadaMatadaNoDejaReportes) {
-  std::string padres;
-  std::string hijos;
-  for (int i = 0; i < 3000; ++i) {
-    const int k = i * 7919 % 3000;
-    padres += "20600000005|F" + std::to_string(k % 100) + "|" + std::to_string(k) + "|p\r\n";
-    if (k % 50 != 0) hijos += "20600000005|F" + std::to_string(k % 100) + "|" + std::to_string(i) + "|h\r\n";
-  }
-  EscribeArchivo(archivoPadre, padres);
-  EscribeArchivo(archivoHijo, hijos);
+  EscribeRelacion(3000, 50);
   Presupuesto presupuesto("20000");
   for (keycheck::Fase fase : {keycheck::Fase::kLeyendo, keycheck::Fase::kOrdenando, keycheck::Fase::kCargando,
                               keycheck::Fase::kEscribiendo}) {
@@ -370,6 +379,132 @@ TEST_F(RovCheck, LlamadaMatadaNoDejaReportes) {
         EXPECT_TRUE(n == "kmxpadre.db" || n == "kmxhijo.db" || n == "kmxhijo2.db" || n.starts_with("__db.kmx"))
             << n;
       }
+    }
+  }
+}
+
+// Throws as reading starts, once the input is open, as running out of
+// memory there would.
+class FallaAlLeer : public keycheck::ObservadorFases {
+ public:
+  void En(keycheck::Fase fase) override {
+    if (fase == keycheck::Fase::kLeyendo) throw std::bad_alloc();
+  }
+};
+
+// An exception while an input is open closes it: the feeding of that pipe
+// ends with EPIPE once the program closes its own end of it, and never
+// waits for ever on a reader that is gone. The writer is a child process,
+// so that a writer left waiting is killed rather than the test hanging.
+TEST_F(RovCheck, EntradaCerradaAnteUnaExcepcion) {
+  int tubo[2];
+  ASSERT_EQ(::pipe(tubo), 0);
+  const pid_t escritor = ::fork();
+  if (escritor == 0) {
+    ::close(tubo[0]);
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::string bloque(size_t{1} << 16, 'x');
+    for (;;) {
+      if (::write(tubo[1], bloque.data(), bloque.size()) < 0) ::_exit(errno == EPIPE ? 0 : 1);
+    }
+  }
+  ::close(tubo[1]);
+  EscribeArchivo(archivoHijo, "A|h\n");
+  const std::string ruta = "/dev/fd/" + std::to_string(tubo[0]);
+  FallaAlLeer falla;
+  EXPECT_EQ(keycheck::VerificaIntegridad(ruta.c_str(), archivoHijo.c_str(), "1", "1", reportePadres.c_str(),
+                                         reporteHijos.c_str(), &falla),
+            2);
+  ::close(tubo[0]);
+  int estado = 0;
+  pid_t r = 0;
+  for (int i = 0; i < 3000 && (r = ::waitpid(escritor, &estado, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (r == 0) {
+    ::kill(escritor, SIGKILL);
+    ::waitpid(escritor, &estado, 0);
+    ADD_FAILURE() << "the writer still waits on the pipe";
+  } else {
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "the writer did not end with EPIPE";
+  }
+  EXPECT_FALSE(fs::exists(reportePadres));
+  EXPECT_FALSE(fs::exists(reporteHijos));
+}
+
+// Threads refused while the object lives.
+class SinHilos {
+ public:
+  SinHilos() { HilosNegados() = true; }
+  ~SinHilos() { HilosNegados() = false; }
+  SinHilos(const SinHilos&) = delete;
+  SinHilos& operator=(const SinHilos&) = delete;
+};
+
+// A thread the call needs and cannot have (a sort's, for batches from
+// 256 KiB on; a database loader's, past its first 1 MiB buffer) fails the
+// call as one that cannot check: 2, no report, no database.
+TEST_F(RovCheck, HiloQueNoSePuedeIniciar) {
+  std::string padres;
+  for (int i = 0; i < 20000; ++i) padres += "P" + std::to_string(i) + "|" + std::string(60, 'p') + "\n";
+  struct Caso {
+    const char* nombre;
+    const char* presupuesto;
+  };
+  for (const Caso& c : {Caso{"DelOrden", "2097152"}, Caso{"DelCargador", nullptr}}) {
+    SCOPED_TRACE(c.nombre);
+    Presupuesto presupuesto(c.presupuesto);
+    EscribeArchivo(reportePadres, "de una llamada anterior\n");
+    int r;
+    {
+      SinHilos sinHilos;
+      r = Verifica(padres, padres, "1", "1");
+    }
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Listado(dir.Ruta()),
+              (std::vector<std::string>{"20600000005001202411.01.txt", "20600000005002202411.01.txt"}));
+  }
+}
+
+// Killed at any moment, not only as a phase starts (while a report is
+// written too), a call leaves each report either absent or whole, never
+// part of it nor an earlier call's. Each call runs in a child process; the
+// kills fall at tenths of the time an uninterrupted call takes.
+TEST_F(RovCheck, LlamadaMatadaEnCualquierMomento) {
+  EscribeRelacion(15000, 3);
+  Presupuesto presupuesto("20000");
+  auto lanza = [&] {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+      ::_exit(keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3",
+                                           reportePadres.c_str(), reporteHijos.c_str(), nullptr));
+    return pid;
+  };
+  auto espera = [](pid_t pid) {
+    int estado = 0;
+    while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+    }
+    return estado;
+  };
+  const auto inicio = std::chrono::steady_clock::now();
+  const int estado = espera(lanza());
+  const auto duracion = std::chrono::steady_clock::now() - inicio;
+  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 2);
+  const std::string sinHijo = LeeArchivo(reportePadres);
+  const std::string sinPadre = LeeArchivo(reporteHijos);
+  ASSERT_FALSE(sinHijo.empty() || sinPadre.empty());
+  for (int decimo = 1; decimo < 10; ++decimo) {
+    SCOPED_TRACE(decimo);
+    EscribeArchivo(reportePadres, "de una llamada anterior\n");
+    EscribeArchivo(reporteHijos, "de una llamada anterior\n");
+    const pid_t pid = lanza();
+    std::this_thread::sleep_for(duracion * decimo / 10);
+    ::kill(pid, SIGKILL);
+    espera(pid);
+    if (fs::exists(reportePadres)) {
+      EXPECT_TRUE(LeeArchivo(reportePadres) == sinHijo);
+    }
+    if (fs::exists(reporteHijos)) {
+      EXPECT_TRUE(LeeArchivo(reporteHijos) == sinPadre);
     }
   }
 }

@@ -3,8 +3,13 @@
 // phase starts, the run opens the FIFO for reading and reads it to its end,
 // so that the test knows where the run is (its open for writing succeeds)
 // and lets it go on by closing its end, or kills it there.
+// ZEV_DQVEXE_SIN_HILOS=1: every thread the run asks for is refused, as a
+// system out of threads refuses it.
 // ZEV_DQVEXE_HILOS=<file>: at the end, the number of threads the run made
-// is written there.
+// is written there. ZEV_DQVEXE_PICO=<file>: at the end, the peak resident
+// memory of the process, KiB, is written there (VmHWM: that of this program
+// alone, which a parent's wait cannot tell apart from what the parent held
+// when it started it).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +21,7 @@
 
 #include "keycheck/common/duplicados.h"
 #include "keycheck/common/segundo_plano.h"
+#include "tests/keycheck/hilos_negados.h"
 
 namespace {
 
@@ -50,8 +56,15 @@ class Pausa : public zev::keycheck::ObservadorFases {
 
 int main(int argc, char** argv) {
   Pausa pausa(std::getenv("ZEV_DQVEXE_PAUSA"));
+  zev::test::HilosNegados() = std::getenv("ZEV_DQVEXE_SIN_HILOS") != nullptr;
   const int codigo = zev::keycheck::CorreDqvexe(argc, argv, &pausa);
   if (const char* hilos = std::getenv("ZEV_DQVEXE_HILOS"))
     std::ofstream(hilos) << zev::keycheck::SegundoPlano::HilosCreados() << "\n";
+  if (const char* pico = std::getenv("ZEV_DQVEXE_PICO")) {
+    std::ifstream estado("/proc/self/status");
+    for (std::string linea; std::getline(estado, linea);) {
+      if (linea.rfind("VmHWM:", 0) == 0) std::ofstream(pico) << std::stol(linea.substr(6)) << "\n";
+    }
+  }
   return codigo;
 }

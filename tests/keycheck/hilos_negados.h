@@ -1,0 +1,28 @@
+// Threads refused on demand, as a system out of threads refuses them: the
+// program that includes this file (in one source only) gets its own
+// pthread_create, which fails with EAGAIN while HilosNegados() is set and
+// otherwise hands the call on to the one it hides (the sanitizer's or the C
+// library's). std::thread and the libraries loaded later call it too.
+#pragma once
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace zev::test {
+
+inline std::atomic<bool>& HilosNegados() {
+  static std::atomic<bool> negados{false};
+  return negados;
+}
+
+}  // namespace zev::test
+
+extern "C" int pthread_create(pthread_t* hilo, const pthread_attr_t* atributos, void* (*rutina)(void*),
+                              void* argumento) noexcept {
+  using Crea = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const Crea siguiente = reinterpret_cast<Crea>(dlsym(RTLD_NEXT, "pthread_create"));
+  if (zev::test::HilosNegados().load()) return EAGAIN;
+  return siguiente(hilo, atributos, rutina, argumento);
+}
