@@ -12,23 +12,6 @@ enum class Fase {
   kReleyendo,   // reading the input again for the lines set aside
 };
 
-// "leyendo", "ordenando", "cargando", "escribiendo", "releyendo".
-inline const char* NombreFase(Fase f) {
-  switch (f) {
-    case Fase::kLeyendo:
-      return "leyendo";
-    case Fase::kOrdenando:
-      return "ordenando";
-    case Fase::kCargando:
-      return "cargando";
-    case Fase::kEscribiendo:
-      return "escribiendo";
-    case Fase::kReleyendo:
-      return "releyendo";
-  }
-  return "";
-}
-
 // Told of each phase as it starts, on the thread that runs the tool.
 class ObservadorFases {
  public:

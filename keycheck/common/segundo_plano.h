@@ -4,7 +4,6 @@
 // thread is made with the first job and runs every later one, however many
 // there are, until Cierra or the end of the object.
 #pragma once
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <exception>
@@ -45,7 +44,6 @@ class SegundoPlano {
       } catch (const std::system_error& e) {
         throw HiloNoIniciado(e.code());
       }
-      hilos_.fetch_add(1, std::memory_order_relaxed);
     }
     {
       std::lock_guard<std::mutex> l(m_);
@@ -77,9 +75,6 @@ class SegundoPlano {
     std::unique_lock<std::mutex> l(m_);
     cv_.wait(l, [this] { return !pendiente_; });
   }
-
-  // Threads made by every SegundoPlano of the process so far.
-  static unsigned HilosCreados() { return hilos_.load(std::memory_order_relaxed); }
 
  private:
   void Detiene() noexcept {
@@ -130,7 +125,6 @@ class SegundoPlano {
   int error_ = 0;
   std::exception_ptr excepcion_;
   std::thread hilo_;
-  static inline std::atomic<unsigned> hilos_{0};
 };
 
 }  // namespace zev::keycheck

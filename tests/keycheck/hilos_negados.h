@@ -2,7 +2,8 @@
 // program that includes this file (in one source only) gets its own
 // pthread_create, which fails with EAGAIN while HilosNegados() is set and
 // otherwise hands the call on to the one it hides (the sanitizer's or the C
-// library's). std::thread and the libraries loaded later call it too.
+// library's), counting the threads made. std::thread and the libraries
+// loaded later call it too.
 #pragma once
 #include <dlfcn.h>
 #include <pthread.h>
@@ -17,6 +18,12 @@ inline std::atomic<bool>& HilosNegados() {
   return negados;
 }
 
+// Threads the program has made so far through pthread_create.
+inline std::atomic<unsigned>& HilosHechos() {
+  static std::atomic<unsigned> hechos{0};
+  return hechos;
+}
+
 }  // namespace zev::test
 
 extern "C" int pthread_create(pthread_t* hilo, const pthread_attr_t* atributos, void* (*rutina)(void*),
@@ -24,5 +31,7 @@ extern "C" int pthread_create(pthread_t* hilo, const pthread_attr_t* atributos, 
   using Crea = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static const Crea siguiente = reinterpret_cast<Crea>(dlsym(RTLD_NEXT, "pthread_create"));
   if (zev::test::HilosNegados().load()) return EAGAIN;
-  return siguiente(hilo, atributos, rutina, argumento);
+  const int r = siguiente(hilo, atributos, rutina, argumento);
+  if (r == 0) ++zev::test::HilosHechos();
+  return r;
 }

@@ -18,6 +18,7 @@
 #include "keycheck/common/integridad.h"
 #include "tests/keycheck/apoyo.h"
 #include "tests/keycheck/hilos_negados.h"
+#include "tests/keycheck/nombre_fase.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/montaje.h"
 

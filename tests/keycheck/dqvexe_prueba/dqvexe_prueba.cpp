@@ -20,8 +20,8 @@
 #include <string>
 
 #include "keycheck/common/duplicados.h"
-#include "keycheck/common/segundo_plano.h"
 #include "tests/keycheck/hilos_negados.h"
+#include "tests/keycheck/nombre_fase.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   zev::test::HilosNegados() = std::getenv("ZEV_DQVEXE_SIN_HILOS") != nullptr;
   const int codigo = zev::keycheck::CorreDqvexe(argc, argv, &pausa);
   if (const char* hilos = std::getenv("ZEV_DQVEXE_HILOS"))
-    std::ofstream(hilos) << zev::keycheck::SegundoPlano::HilosCreados() << "\n";
+    std::ofstream(hilos) << zev::test::HilosHechos().load() << "\n";
   if (const char* pico = std::getenv("ZEV_DQVEXE_PICO")) {
     std::ifstream estado("/proc/self/status");
     for (std::string linea; std::getline(estado, linea);) {
