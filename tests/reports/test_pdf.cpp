@@ -16,6 +16,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
+#include "tests/support/reloj_fijo.h"
 #include "tests/support/ui_guion.h"
 
 namespace zev {
@@ -27,6 +28,7 @@ using test::EscribeArchivo;
 using test::ErrorDe;
 using test::LeeArchivo;
 using test::Listado;
+using test::RelojFijo;
 
 const FechaHora kAhora{2024, 3, 15, 9, 30, 5};
 const std::string kGolden = std::string(ZEV_SOURCE_DIR) + "/tests/reports/pdf/constancia.txt.pdf";
