@@ -31,7 +31,6 @@ class cNombres {
   // Appends `snombre` under the key "nn" + counter ("0000"); raises 6 past
   // 32767 names.
   void Nuevo(const std::string& snombre);
-  size_t Cuenta() const { return colNombres.size(); }
 
  private:
   std::string mID;

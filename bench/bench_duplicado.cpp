@@ -68,7 +68,8 @@ int Valida(const std::string& archivo, const std::string& scratch) {
   zev::Marca marca;
   const int32_t n = zev::ValidaDuplicado(in.fd, archivo, archivo + "db", 6, archivo + "err", scratch, marca);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-  std::printf("duplicados %d en %.3f s\nmarca %s\n", n, s, marca.Hex().c_str());
+  std::printf("duplicados %d en %.3f s\nmarca %s\n", n, s,
+              zev::BytesAHex(marca.bytes.data(), marca.bytes.size()).c_str());
   return 0;
 }
 

@@ -33,7 +33,6 @@ class SumaDeLineas {
     suma_ += parte.valor;
     ++cuenta_;
   }
-  uint64_t Cuenta() const { return cuenta_; }
 
   bool operator==(const SumaDeLineas& o) const { return suma_ == o.suma_ && cuenta_ == o.cuenta_; }
 

@@ -65,10 +65,6 @@ std::string& EstadoDuplicados::Integridad(int k) {
   return *s[static_cast<size_t>(k - 1)];
 }
 
-const std::string& EstadoDuplicados::Integridad(int k) const {
-  return const_cast<EstadoDuplicados*>(this)->Integridad(k);
-}
-
 namespace {
 
 constexpr const char* kTablaDuplicados = "DuplicadoIR.txt";

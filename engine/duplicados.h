@@ -59,7 +59,6 @@ struct EstadoDuplicados {
   std::vector<std::string> ListadosDe(const std::string& ruta) const;
   // sIntegridad1 .. sIntegridad9 by number (1-9); any other number raises 9.
   std::string& Integridad(int k);
-  const std::string& Integridad(int k) const;
 };
 
 // Folder of the listings: program directory & "/Errores Encontrados".

@@ -57,11 +57,6 @@ ArchivoDelRun& ArchivosDelRun::De(const std::string& ruta) {
   return *mismo;
 }
 
-ArchivoDelRun* ArchivosDelRun::Abierto(const std::string& ruta) {
-  auto it = porRuta_.find(ruta);
-  return it == porRuta_.end() ? nullptr : it->second;
-}
-
 void ArchivosDelRun::Cierra() {
   porRuta_.clear();
   porIdentidad_.clear();

@@ -40,7 +40,6 @@ class ArchivoDelRun {
   // others raises ArchivoCambiado. Before any was fixed there is nothing
   // to prove it against: error 5.
   void Prueba(const Marca& leida) const;
-  bool Fijada() const { return marca_.has_value(); }
 
   // The tag of the file's bytes read again now from its start: all of them,
   // or the first `bytes` (fewer where it holds fewer now). A read error
@@ -64,8 +63,6 @@ class ArchivosDelRun {
   // it must outlive them.
   void UsaLector(const Lector& lector) { lector_ = &lector; }
   ArchivoDelRun& De(const std::string& ruta);
-  // The file of that path when the run opened it by that path, else null.
-  ArchivoDelRun* Abierto(const std::string& ruta);
   void Cierra();
 
  private:

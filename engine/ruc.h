@@ -33,7 +33,6 @@ inline bool PrefijoAdmitido(const char* p) {
   const unsigned a = static_cast<unsigned char>(p[0]), b = static_cast<unsigned char>(p[1]);
   return (a == '1' && (b == '0' || b == '5' || b == '7')) || (a == '2' && b == '0');
 }
-inline bool PrefijoAdmitido(std::string_view ruc) { return PrefijoAdmitido(ruc.data()); }
 
 // Eight bytes of p, each in '0'..'9'.
 inline bool OchoCifras(const char* p) {

@@ -241,8 +241,6 @@ int aes_enc_file(const std::string& entrada, const std::string& salida, const st
   return aes_enc_fd(fd.fd, salida, modo, clave, errSalida);
 }
 
-std::string Marca::Hex() const { return BytesAHex(bytes.data(), bytes.size()); }
-
 void ExigeMarca(const Marca& leida, const Marca& esperada, const std::string& ruta) {
   if (!(leida == esperada)) throw ArchivoCambiado(ruta);
 }

@@ -47,8 +47,6 @@ int aes_enc_fd(int entrada, ArchivoNuevo& salida, const std::string& modo, const
 struct Marca {
   std::array<uint8_t, 16> bytes{};
   bool operator==(const Marca&) const = default;
-  // 32 lowercase hexadecimal characters, for messages and tests.
-  std::string Hex() const;
 };
 
 // The one comparison of a reading's tag with the tag expected of it: a

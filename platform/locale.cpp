@@ -65,7 +65,7 @@ AlmacenLocale::AlmacenLocale() {
 }
 
 bool AlmacenLocale::GetLocaleInfo(int32_t lcid, int item, std::string& valor) const {
-  if (fallarLecturas || lcid != lcid_) return false;
+  if (lcid != lcid_) return false;
   switch (item) {
     case LOCALE_SDATE:
       valor = separador_;
@@ -79,7 +79,7 @@ bool AlmacenLocale::GetLocaleInfo(int32_t lcid, int item, std::string& valor) co
 }
 
 bool AlmacenLocale::SetLocaleInfo(int32_t lcid, int item, const std::string& valor) {
-  if (fallarEscrituras || lcid != lcid_) return false;
+  if (lcid != lcid_) return false;
   switch (item) {
     case LOCALE_SDATE:
       separador_ = valor;

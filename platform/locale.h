@@ -15,16 +15,16 @@ class AlmacenLocale {
   // "/" "MM/dd/yyyy"; territory US "/" "M/d/yyyy"; German "." "dd.MM.yyyy";
   // any other "/" "dd/MM/yyyy".
   AlmacenLocale();
+  AlmacenLocale(const AlmacenLocale&) = default;
+  AlmacenLocale& operator=(const AlmacenLocale&) = default;
+  virtual ~AlmacenLocale() = default;
 
   int32_t GetUserDefaultLCID() const { return lcid_; }
   // Only LOCALE_SDATE and LOCALE_SSHORTDATE. False (value untouched) when
-  // the item is unknown, the locale is not this one, or the seam says fail.
-  bool GetLocaleInfo(int32_t lcid, int item, std::string& valor) const;
-  bool SetLocaleInfo(int32_t lcid, int item, const std::string& valor);
-
-  // Test seams: make reads or writes fail.
-  bool fallarLecturas = false;
-  bool fallarEscrituras = false;
+  // the item is unknown or the locale is not this one. Virtual: a store
+  // whose calls fail can stand in for this one.
+  virtual bool GetLocaleInfo(int32_t lcid, int item, std::string& valor) const;
+  virtual bool SetLocaleInfo(int32_t lcid, int item, const std::string& valor);
 
  private:
   int32_t lcid_ = 0x280a;  // user default locale identifier

@@ -30,7 +30,6 @@ class BibliotecaDinamica {
   // Address of the export `nombre`; a missing export raises RuntimeError 453
   // "La biblioteca <ruta> no tiene la función <nombre>".
   void* Simbolo(const std::string& nombre) const;
-  const std::string& Ruta() const { return ruta_; }
 
  private:
   void* h_ = nullptr;

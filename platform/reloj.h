@@ -23,16 +23,6 @@ class RelojSistema : public Reloj {
 // `r`, or the system clock when `r` is null.
 const Reloj& RelojOSistema(const Reloj* r);
 
-class RelojFijo : public Reloj {
- public:
-  explicit RelojFijo(FechaHora t) : t_(t) {}
-  FechaHora Ahora() const override { return t_; }
-  void Fijar(FechaHora t) { t_ = t; }
-
- private:
-  FechaHora t_;
-};
-
 // "MM/dd/yyyy" (today as the forced short date), "DD/MM/YYYY", "HH:MM:SS",
 // "DDMMYYYY", "HHMMSS".
 std::string HoyCorto(const FechaHora& t);

@@ -149,8 +149,6 @@ bool LectorItems::Leer(std::string& item) {
   return true;
 }
 
-bool LectorItems::Fin() { return !hayLinea_ && lineas_.Fin(); }
-
 // ---- EscritorReporte ----
 
 EscritorReporte::EscritorReporte(const std::string& ruta, std::string* copia) : ruta_(ruta), copia_(copia) {
@@ -221,32 +219,6 @@ void EscritorReporte::Cerrar() {
   Vacia(archivo->Fd());
   if (!SelloDe(archivo->Fd(), sello_)) FallaArchivo(errno ? errno : EIO, ruta_, kNoSeEscribe);
   if (!archivo->Publica()) FallaArchivo(archivo->Error(), ruta_, kNoSeEscribe);
-}
-
-// ---- Helpers ----
-
-std::string EnZonas(std::initializer_list<std::string_view> zonas) {
-  std::string out;
-  size_t k = 0;
-  for (std::string_view z : zonas) {
-    out.append(z);
-    if (++k < zonas.size()) out.append(static_cast<size_t>(Relleno(static_cast<long>(out.size()))), ' ');
-  }
-  return out;
-}
-
-std::string LeeArchivoCompleto(const std::string& ruta) {
-  CierraFd f(AbreLectura(ruta));
-  std::string out;
-  struct stat st;
-  if (::fstat(f.fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-  char buf[64 * 1024];
-  if (!RecorreArchivo(f.fd, LectorDirecto(), buf, sizeof buf, 0, [&](const char* p, size_t n) {
-        out.append(p, n);
-        return true;
-      }))
-    RaiseErrno(errno ? errno : EIO);
-  return out;
 }
 
 }  // namespace zev

@@ -69,7 +69,6 @@ class LectorItems {
  public:
   explicit LectorItems(const std::string& ruta);
   bool Leer(std::string& item);  // false at the end of the file
-  bool Fin();
 
  private:
   LectorLineas lineas_;
@@ -118,11 +117,5 @@ class EscritorReporte {
   std::string* copia_ = nullptr;
   SelloArchivo sello_;
 };
-
-// Places items in 14-column print zones (without the line end).
-std::string EnZonas(std::initializer_list<std::string_view> zonas);
-
-// Whole file as bytes; raises like LectorLineas.
-std::string LeeArchivoCompleto(const std::string& ruta);
 
 }  // namespace zev

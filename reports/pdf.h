@@ -14,7 +14,7 @@
 namespace zev {
 
 // The writer's state for one document at a time. GeneraPDF is the entry
-// point; the page geometry can be read after ConfiguraPagina.
+// point.
 class Module2 {
  public:
   Module2(ServiciosUI& ui, const Reloj& reloj) : ui_(ui), reloj_(reloj) {}
@@ -53,13 +53,6 @@ class Module2 {
   // line, 6 when a size does not fit a 32-bit integer.
   void ConfiguraPagina(const std::string& sFuente, int16_t iTamanoFuente, int16_t iRotacion,
                        float fAncho, float fAlto);
-
-  int32_t AltoPagina() const { return altoPagina_; }
-  int32_t AnchoPagina() const { return anchoPagina_; }
-  // Fixed point, 4 decimals (14.4 is 144000).
-  int64_t InterlineadoDiezmilesimas() const { return interlineado_; }
-  int32_t LineasPorPagina() const { return lineasPorPagina_; }
-  int32_t CaracteresPorLinea() const { return caracteresPorLinea_; }
 
   // Every occurrence of `buscado` replaced, scanning left to right and going
   // on after each inserted replacement; case-sensitive. An empty `buscado`

@@ -13,9 +13,4 @@ const std::string& RegistrosBF::Busca(const std::string& clave) const {
   return it == primera_.end() ? vacio : lineas_[it->second];
 }
 
-void RegistrosBF::Vacia() {
-  lineas_.clear();
-  primera_.clear();
-}
-
 }  // namespace zev

@@ -20,8 +20,6 @@ class RegistrosBF {
   void Agrega(std::string_view linea);
   // The first stored line whose first "|" field equals `clave`, else "".
   const std::string& Busca(const std::string& clave) const;
-  const std::vector<std::string>& Lineas() const { return lineas_; }
-  void Vacia();
 
  private:
   std::vector<std::string> lineas_;

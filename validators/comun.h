@@ -45,8 +45,6 @@ bool SoloNumeros(std::string_view s);
 
 // Year-and-day number (FechaJuliana) of today's short date by the clock.
 int32_t HoyJuliano(const Reloj& reloj);
-// Today of the run: its injected clock, else the system's.
-inline int32_t HoyJuliano(const ContextoValidador& ctx) { return HoyJuliano(ctx.RelojActivo()); }
 
 // The month-first date unit: the step that fails, in the order tested.
 enum class PasoFecha : uint8_t {

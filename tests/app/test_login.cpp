@@ -26,6 +26,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/locale_fijo.h"
 #include "tests/support/montaje.h"
+#include "tests/support/reloj_fijo.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,7 @@ namespace {
 
 using test::DirTemporal;
 using test::EscribeArchivo;
+using test::RelojFijo;
 using test::UiGuion;
 
 const char* const kMsgConcepto = "Debe ingresar el Concepto que se va a evaluar";
@@ -124,7 +126,7 @@ class LoginTest : public ::testing::Test {
   DirTemporal raiz_;
   UiGuion ui_;
   RelojFijo reloj_;
-  AlmacenLocale locale_;
+  test::LocaleQueFalla locale_;
   Aplicacion app_;
   int terminado_ = 0;
 };
@@ -361,7 +363,7 @@ TEST(ConfigRegional, ForcesTheDateSettingsAndRestoresTheShortDate) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     UiGuion ui;
-    AlmacenLocale locale = test::LocaleFijo(c.separador, c.formato);
+    test::LocaleQueFalla locale(test::LocaleFijo(c.separador, c.formato));
     Aplicacion app;
     app.env.ui = &ui;
     app.locale = &locale;
@@ -391,7 +393,7 @@ TEST(ConfigRegional, ForcesTheDateSettingsAndRestoresTheShortDate) {
 
 TEST(ConfigRegional, ReadFailureIsReportedAndNothingIsRestored) {
   UiGuion ui;
-  AlmacenLocale locale = test::LocaleFijo("-", "dd-MM-yyyy");
+  test::LocaleQueFalla locale(test::LocaleFijo("-", "dd-MM-yyyy"));
   Aplicacion app;
   app.env.ui = &ui;
   app.locale = &locale;

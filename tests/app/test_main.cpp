@@ -12,6 +12,7 @@
 #include "platform/reloj.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/locale_fijo.h"
+#include "tests/support/reloj_fijo.h"
 #include "tests/support/sin_aleatorios.h"
 #include "tests/support/ui_guion.h"
 
@@ -39,7 +40,7 @@ class MainTest : public ::testing::Test {
 
   test::DirTemporal dir_;
   test::UiGuion ui_;
-  RelojFijo reloj_;
+  test::RelojFijo reloj_;
   AlmacenLocale locale_;
   Aplicacion app_;
 };

@@ -25,7 +25,7 @@ TEST(cNombresTest, NuevoNumbersKeysInInsertionOrder) {
   for (const auto& n : col.Nombres()) nombres.push_back(n->Nombre);
   EXPECT_EQ(nombres, (std::vector<std::string>{"/a/x.txt", "/a/y.txt", "/b/"}));
   EXPECT_EQ(col.Nombres("nn0002").Nombre, "/a/y.txt");
-  EXPECT_EQ(col.Cuenta(), 3u);
+  EXPECT_EQ(col.Nombres().size(), 3u);
 }
 
 TEST(cNombresTest, MissingKeyCreatesTheItemOnce) {
@@ -33,11 +33,11 @@ TEST(cNombresTest, MissingKeyCreatesTheItemOnce) {
   cNombre& a = col.Nombres("clave");
   EXPECT_EQ(a.ID(), "clave");
   EXPECT_EQ(a.Nombre, "");
-  EXPECT_EQ(col.Cuenta(), 1u);
+  EXPECT_EQ(col.Nombres().size(), 1u);
   a.Nombre = "uno";
   EXPECT_EQ(&col.Nombres("clave"), &a);
   EXPECT_EQ(col.Nombres("clave").Nombre, "uno");
-  EXPECT_EQ(col.Cuenta(), 1u);
+  EXPECT_EQ(col.Nombres().size(), 1u);
 }
 
 TEST(cNombresTest, IdIsWriteOnce) {
@@ -70,7 +70,7 @@ TEST(cNombresTest, KeysWidenPastFourDigitsAndOverflowPast32767) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.Number(), 6);
   }
-  EXPECT_EQ(col.Cuenta(), 32767u);
+  EXPECT_EQ(col.Nombres().size(), 32767u);
   EXPECT_EQ(col.Nombres().back()->Nombre, "n");
 }
 

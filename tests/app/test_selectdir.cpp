@@ -292,7 +292,7 @@ TEST_F(SelectDirTest, WalkFromTheRootAndOfAnEmptyDirectory) {
   cNombres col;
   int16_t icont = 0;
   EXPECT_TRUE(v.RecorrerDir("/", "", col, icont, ""));
-  EXPECT_EQ(col.Cuenta(), 0u);
+  EXPECT_EQ(col.Nombres().size(), 0u);
 
   // A plain directory gets its trailing "/".
   DirTemporal vacio;
@@ -417,7 +417,7 @@ TEST_F(SelectDirTest, DirectoriosOfAMissingDirectoryRaises) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.Number(), 76);
   }
-  EXPECT_EQ(col.Cuenta(), 0u);
+  EXPECT_EQ(col.Nombres().size(), 0u);
 }
 
 // Runs `accion` on the picker once its modal loop is running.

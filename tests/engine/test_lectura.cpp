@@ -32,15 +32,28 @@ int Abiertos() {
   return n;
 }
 
+// Whether a complete reading fixed the file's bytes: proving a reading
+// against nothing is error 5.
+bool Fijada(const ArchivoDelRun& a) {
+  try {
+    a.Prueba(Marca{});
+  } catch (const ArchivoCambiado&) {
+  } catch (const RuntimeError& e) {
+    if (e.Number() == 5) return false;
+    throw;
+  }
+  return true;
+}
+
 TEST(ArchivoDelRun, PruebaAntesDeFijarEsError5) {
   DirTemporal dir;
   EscribeArchivo(dir / "a.txt", "uno\r\n");
   ArchivoDelRun a(dir / "a.txt");
-  EXPECT_FALSE(a.Fijada());
+  EXPECT_FALSE(Fijada(a));
   const RuntimeError e = ErrorDe([&] { a.Prueba(MarcaDe("uno\r\n")); });
   EXPECT_EQ(e.Number(), 5);
   EXPECT_NE(e.Description().find(dir / "a.txt"), std::string::npos) << e.Description();
-  EXPECT_FALSE(a.Fijada());
+  EXPECT_FALSE(Fijada(a));
 }
 
 // The first complete reading fixes the bytes; every later one, through
@@ -65,7 +78,7 @@ TEST(ArchivoDelRun, LaPrimeraLecturaFijaYLasDemasSePrueban) {
     SCOPED_TRACE(c.nombre);
     ArchivoDelRun a(dir / "a.txt");
     a.FijaOPrueba(uno);
-    EXPECT_TRUE(a.Fijada());
+    EXPECT_TRUE(Fijada(a));
     bool cambio = false;
     try {
       if (c.porFijaOPrueba)
@@ -101,22 +114,23 @@ TEST(ArchivosDelRun, DosNombresDeUnArchivoUnaApertura) {
     SCOPED_TRACE(otro);
     ArchivoDelRun& b = archivos.De(otro);
     EXPECT_EQ(&b, &a);
-    EXPECT_TRUE(b.Fijada());
+    EXPECT_TRUE(Fijada(b));
     EXPECT_THROW(b.FijaOPrueba(MarcaDe("dos\r\n")), ArchivoCambiado);
     EXPECT_EQ(&archivos.De(otro), &a);  // found again by its spelling
-    EXPECT_EQ(archivos.Abierto(otro), &a);
   }
   EXPECT_EQ(Abiertos(), abiertos);  // each new opening was closed
 
   ArchivoDelRun& b = archivos.De(dir / "b.txt");
   EXPECT_NE(&b, &a);
-  EXPECT_FALSE(b.Fijada());
+  EXPECT_FALSE(Fijada(b));
   EXPECT_EQ(Abiertos(), abiertos + 1);
-  EXPECT_EQ(archivos.Abierto(dir / "c.txt"), nullptr);
 
   archivos.Cierra();
   EXPECT_EQ(Abiertos(), abiertos - 1);
-  EXPECT_EQ(archivos.Abierto(dir / "a.txt"), nullptr);
+  // Closed and forgotten: asked again, a path is a new opening, its bytes
+  // not fixed.
+  EXPECT_FALSE(Fijada(archivos.De(dir / "a.txt")));
+  EXPECT_EQ(Abiertos(), abiertos);
 }
 
 // A path that cannot be opened leaves nothing behind: asked again, it is
@@ -126,7 +140,7 @@ TEST(ArchivosDelRun, UnaRutaQueFallaNoQueda) {
   ArchivosDelRun archivos;
   EXPECT_EQ(ErrorDe([&] { archivos.De(dir / "falta.txt"); }).Number(), 53);
   EscribeArchivo(dir / "falta.txt", "x");
-  EXPECT_FALSE(archivos.De(dir / "falta.txt").Fijada());
+  EXPECT_FALSE(Fijada(archivos.De(dir / "falta.txt")));
 }
 
 }  // namespace

@@ -318,11 +318,6 @@ TEST(CifradoMarca, ExigeMarca) {
     EXPECT_EQ(e.Ruta(), "/d/f.txt");
     EXPECT_EQ(e.Number(), 75);
   }
-  Marca m;
-  EXPECT_EQ(m.Hex(), std::string(32, '0'));
-  m.bytes[0] = 0xAB;
-  m.bytes[15] = 0x01;
-  EXPECT_EQ(m.Hex(), "ab" + std::string(28, '0') + "01");
   EXPECT_NO_THROW(CompruebaMarca());
 }
 

@@ -100,7 +100,10 @@ TEST(AlmacenLocale, LeeYEscribeSusDosAjustes) {
 }
 
 TEST(AlmacenLocale, FallosDejanTodoComoEstaba) {
-  AlmacenLocale l = test::LocaleFijo("/", "dd/MM/yyyy");
+  // Called as the program calls the store, through the base class: a store
+  // that fails stands in for it.
+  test::LocaleQueFalla falla(test::LocaleFijo("/", "dd/MM/yyyy"));
+  AlmacenLocale& l = falla;
   const int32_t lcid = l.GetUserDefaultLCID();
   struct Caso {
     int32_t lcid;
@@ -116,15 +119,15 @@ TEST(AlmacenLocale, FallosDejanTodoComoEstaba) {
     EXPECT_FALSE(l.SetLocaleInfo(c.lcid, c.item, "x"));
   }
 
-  l.fallarLecturas = true;
+  falla.fallarLecturas = true;
   std::string v = "intacto";
   EXPECT_FALSE(l.GetLocaleInfo(lcid, LOCALE_SDATE, v));
   EXPECT_FALSE(l.GetLocaleInfo(lcid, LOCALE_SSHORTDATE, v));
   EXPECT_EQ(v, "intacto");
   EXPECT_TRUE(l.SetLocaleInfo(lcid, LOCALE_SDATE, "."));  // writes still work
-  l.fallarLecturas = false;
+  falla.fallarLecturas = false;
 
-  l.fallarEscrituras = true;
+  falla.fallarEscrituras = true;
   EXPECT_FALSE(l.SetLocaleInfo(lcid, LOCALE_SDATE, "/"));
   EXPECT_FALSE(l.SetLocaleInfo(lcid, LOCALE_SSHORTDATE, "MM/dd/yyyy"));
   EXPECT_EQ(Lee(l, LOCALE_SDATE), ".");

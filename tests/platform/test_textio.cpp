@@ -51,7 +51,6 @@ Lineas LeeItems(const std::string& ruta) {
   Lineas v;
   std::string s;
   while (l.Leer(s)) v.push_back(s);
-  EXPECT_TRUE(l.Fin());
   return v;
 }
 
@@ -190,7 +189,6 @@ TEST(TextioApertura, ErroresAlLeer) {
     SCOPED_TRACE(c.nombre);
     EXPECT_EQ(NumeroError([&] { LectorLineas l(c.ruta); }), c.numero);
     EXPECT_EQ(NumeroError([&] { LectorItems l(c.ruta); }), c.numero);
-    EXPECT_EQ(NumeroError([&] { LeeArchivoCompleto(c.ruta); }), c.numero);
   }
 }
 
@@ -226,20 +224,6 @@ TEST(TextioLectorItems, ReglaDeItems) {
   }
 }
 
-TEST(TextioLectorItems, FinEntreItems) {
-  DirTemporal dir;
-  EscribeArchivo(dir / "f.txt", "a,\r\n");
-  LectorItems l(dir / "f.txt");
-  std::string s;
-  ASSERT_TRUE(l.Leer(s));
-  EXPECT_EQ(s, "a");
-  EXPECT_FALSE(l.Fin());  // the empty item after the comma is still there
-  ASSERT_TRUE(l.Leer(s));
-  EXPECT_EQ(s, "");
-  EXPECT_TRUE(l.Fin());
-  EXPECT_FALSE(l.Leer(s));
-}
-
 // Print zones: 14 columns; the padding runs to the next zone start strictly
 // after the cursor, so a 14-character item pushes the next to column 29.
 struct CasoZonas {
@@ -269,7 +253,7 @@ const std::vector<CasoZonas>& CasosZonas() {
   return casos;
 }
 
-TEST(TextioZonas, EnZonasYEscritor) {
+TEST(TextioZonas, LineaDelEscritor) {
   DirTemporal dir;
   for (const auto& c : CasosZonas()) {
     SCOPED_TRACE(c.nombre);
@@ -277,21 +261,16 @@ TEST(TextioZonas, EnZonasYEscritor) {
     // up to five items.
     std::vector<std::string_view> v(c.items.begin(), c.items.end());
     v.resize(5);
-    std::string enZonas;
     {
       EscritorReporte w(dir / "r.txt");
       switch (c.items.size()) {
-        case 1: enZonas = EnZonas({v[0]}); w.Linea({v[0]}); break;
-        case 2: enZonas = EnZonas({v[0], v[1]}); w.Linea({v[0], v[1]}); break;
-        case 5:
-          enZonas = EnZonas({v[0], v[1], v[2], v[3], v[4]});
-          w.Linea({v[0], v[1], v[2], v[3], v[4]});
-          break;
+        case 1: w.Linea({v[0]}); break;
+        case 2: w.Linea({v[0], v[1]}); break;
+        case 5: w.Linea({v[0], v[1], v[2], v[3], v[4]}); break;
         default: FAIL();
       }
       w.Cerrar();
     }
-    EXPECT_EQ(enZonas, c.linea);
     EXPECT_EQ(LeeArchivo(dir / "r.txt"), c.linea + "\r\n");
   }
 }
@@ -436,15 +415,6 @@ TEST(TextioEscritor, EscribirTrasCerrar) {
   EscritorReporte w(dir / "r.txt");
   w.Cerrar();
   EXPECT_EQ(NumeroError([&] { w.Linea("x"); }), 52);
-}
-
-TEST(TextioLeeArchivoCompleto, BytesTalCual) {
-  DirTemporal dir;
-  const std::string bytes = B("a\r\nb\0\rc\x80", 8) + std::string(200000, 'q');
-  EscribeArchivo(dir / "f.bin", bytes);
-  EXPECT_EQ(LeeArchivoCompleto(dir / "f.bin"), bytes);
-  EscribeArchivo(dir / "v.bin", "");
-  EXPECT_EQ(LeeArchivoCompleto(dir / "v.bin"), "");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
+#include "tests/support/reloj_fijo.h"
 #include "tests/support/ui_guion.h"
 
 namespace zev {
@@ -27,6 +28,7 @@ using test::EscribeArchivo;
 using test::ErrorDe;
 using test::LeeArchivo;
 using test::Listado;
+using test::RelojFijo;
 
 const FechaHora kAhora{2024, 3, 15, 9, 30, 5};
 const std::string kGolden = std::string(ZEV_SOURCE_DIR) + "/tests/reports/pdf/constancia.txt.pdf";
@@ -198,32 +200,50 @@ struct CasoGeometria {
   const char* fuente;
   int16_t tamano;
   float ancho, alto;
-  int32_t anchoPts, altoPts;
-  int64_t interlineado;
-  int32_t lineas, caracteres;
+  long anchoPts, altoPts;
+  const char* interlineado;
+  size_t lineas, caracteres;
 };
 
+// The geometry as the document shows it: the page size in /MediaBox, the
+// leading in TL, the lines of a full first page, and the first piece of a
+// line too long for one and without a break character.
 TEST(PdfGeometria, PaginaYRenglones) {
   const CasoGeometria casos[] = {
-      {"Times-Roman", 12, 8.5f, 11.0f, 756, 979, 144000, 62, 139},  // 756.5 -> 756
-      {"Times-Roman", 10, 8.5f, 11.0f, 756, 979, 120000, 74, 166},
-      {"Courier", 12, 8.5f, 11.0f, 756, 979, 144000, 62, 94},  // 94.5 -> 94
-      {"COURIER", 10, 8.5f, 11.0f, 756, 979, 120000, 74, 113},
-      {"Arial", 12, 8.5f, 11.0f, 756, 979, 144000, 62, 126},
-      {"Helvetica", 9, 8.5f, 11.5f, 756, 1024, 108000, 87, 185},  // 1023.5 -> 1024
-      {"Times-Roman", 12, 8.27f, 11.69f, 736, 1040, 144000, 66, 135},
+      {"Times-Roman", 12, 8.5f, 11.0f, 756, 979, "14.4", 62, 139},  // 756.5 -> 756
+      {"Times-Roman", 10, 8.5f, 11.0f, 756, 979, "12", 74, 166},
+      {"Courier", 12, 8.5f, 11.0f, 756, 979, "14.4", 62, 94},  // 94.5 -> 94
+      {"COURIER", 10, 8.5f, 11.0f, 756, 979, "12", 74, 113},
+      {"Arial", 12, 8.5f, 11.0f, 756, 979, "14.4", 62, 126},
+      {"Helvetica", 9, 8.5f, 11.5f, 756, 1024, "10.8", 87, 185},  // 1023.5 -> 1024
+      {"Times-Roman", 12, 8.27f, 11.69f, 736, 1040, "14.4", 66, 135},
   };
+  DirTemporal dir;
   test::UiGuion ui;
   RelojFijo reloj{kAhora};
   Module2 m(ui, reloj);
+  std::string texto;
+  for (int i = 0; i < 200; ++i) texto += "a\r\n";
+  texto += std::string(600, 'x') + "\r\n";
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.fuente) + " " + std::to_string(c.tamano));
-    m.ConfiguraPagina(c.fuente, c.tamano, 0, c.ancho, c.alto);
-    EXPECT_EQ(m.AnchoPagina(), c.anchoPts);
-    EXPECT_EQ(m.AltoPagina(), c.altoPts);
-    EXPECT_EQ(m.InterlineadoDiezmilesimas(), c.interlineado);
-    EXPECT_EQ(m.LineasPorPagina(), c.lineas);
-    EXPECT_EQ(m.CaracteresPorLinea(), c.caracteres);
+    m.GeneraPDFDeContenido(texto, "g.txt", dir / "g.pdf", "VANTO", "Vizodudor Erira", c.fuente, c.tamano, 0,
+                           c.ancho, c.alto);
+    const std::string b = VerificaPdf(dir / "g.pdf");
+    const size_t caja = b.find("/MediaBox [ 0 0 ");
+    ASSERT_NE(caja, std::string::npos);
+    const size_t ancho = caja + 16;
+    EXPECT_EQ(Numero(b, ancho), c.anchoPts);
+    EXPECT_EQ(Numero(b, b.find(' ', ancho) + 1), c.altoPts);
+    EXPECT_NE(b.find(std::string("\r") + c.interlineado + " TL\r"), std::string::npos);
+    const auto paginas = LineasTexto(b);
+    ASSERT_GE(paginas.size(), 2u);
+    EXPECT_EQ(paginas[0].size(), c.lineas);
+    std::string pieza;
+    for (const auto& p : paginas)
+      for (const auto& l : p)
+        if (pieza.empty() && !l.empty() && l[0] == 'x') pieza = l;
+    EXPECT_EQ(pieza.size(), c.caracteres);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/sesion.h"
 #include "platform/entorno.h"
 #include "platform/reloj.h"
+#include "tests/support/reloj_fijo.h"
 #include "run/evaluacion.h"
 #include "run/host.h"
 #include "tests/support/dir_temporal.h"

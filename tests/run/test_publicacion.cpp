@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -156,12 +157,13 @@ TEST_F(Publicacion, NadaSeNombraAntesDeLaConfirmacion) {
 TEST_F(Publicacion, PaquetesNombradosTrasLaUltimaLectura) {
   Prepara016();
   const std::string ruta = datos / k003;
-  bool enElUltimo = false, hecho = false;
+  // The hook runs on whichever thread reads: the run's, or the one beside
+  // it that confirms a file.
+  std::atomic<bool> enElUltimo = false, hecho = false;
   std::vector<std::string> vistos;  // packages named at the integrity check's reading
   host.alSeleccionar = [&](int i) { enElUltimo = i == 4; };
   CorreConGancho([&](int fd) {
-    if (!enElUltimo || hecho || !Es(fd, ruta)) return;
-    hecho = true;
+    if (!enElUltimo || !Es(fd, ruta) || hecho.exchange(true)) return;
     for (const auto& f : Listado(datos.Ruta()))
       if (f.ends_with(".zip")) vistos.push_back(f);
     CambiaUnByte(ruta);

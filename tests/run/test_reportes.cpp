@@ -12,6 +12,7 @@
 #include "run/validadores.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
+#include "tests/support/reloj_fijo.h"
 
 namespace zev {
 namespace {
@@ -140,7 +141,7 @@ std::vector<std::string> Resumen031(const std::vector<std::string>& listnombre) 
   EstadoEvaluacion e;
   e.aArchivos[0] = "IQ1C_20600000005.txt";
   e.Listnombre = listnombre;
-  RelojFijo reloj{FechaHora{2024, 12, 15, 9, 5, 7, 0}};
+  test::RelojFijo reloj{FechaHora{2024, 12, 15, 9, 5, 7, 0}};
   const std::string ruta = dir / "t.txt";
   EscribeConstanciaInconsistente(ruta, DatosConstancia{sesion, e, reloj, "2024", "11"});
   const auto lineas = Split(test::LeeArchivo(ruta), "\r\n");

@@ -15,6 +15,7 @@
 #include "engine/tablas.h"
 #include "platform/entorno.h"
 #include "platform/reloj.h"
+#include "tests/support/reloj_fijo.h"
 #include "tests/support/dir_temporal.h"
 #include "validators/validador.h"
 

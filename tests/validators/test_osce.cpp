@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/reloj.h"
+#include "tests/support/reloj_fijo.h"
 #include "tests/validators/contexto_prueba.h"
 #include "validators/group1/reglas_campo.h"
 #include "validators/validador.h"
@@ -308,7 +309,7 @@ TEST(OsceFecha, HoyYManana) {
       {{2025, 1, 1}, "04/31/2024", &osce::kNoEsFecha, "04/31/2024"},
   };
   for (const Caso& c : casos) {
-    const RelojFijo reloj(c.hoy);
+    const test::RelojFijo reloj(c.hoy);
     std::string valor = c.valor;
     EXPECT_EQ(osce::PruebaFecha(valor, reloj), c.mensaje) << c.valor;
     EXPECT_EQ(valor, c.queda);
