@@ -249,6 +249,8 @@ void Evaluacion::cmdsiguiente_Click() {
   archivos_.Cierra();
   archivos_.UsaLector(env_.LectorActivo());
   leidos_ = {};
+  paquetesEnEspera_.clear();
+  constanciasEnEspera_.clear();
   Verificaciones().NuevaEjecucion(archivos_);
 
   int numero = 0;
@@ -256,7 +258,10 @@ void Evaluacion::cmdsiguiente_Click() {
   std::optional<ArchivoCambiado> cambio;  // a file that changed while it was evaluated
   try {
     // The end of the run runs the handler block itself.
-    if (!Ejecuta()) DescartaEnvio();
+    if (!Ejecuta()) {
+      DescartaEnvio();
+      PublicaConstancias();
+    }
     return;
   } catch (const ArchivoCambiado& ex) {
     numero = ex.Number();
@@ -271,12 +276,22 @@ void Evaluacion::cmdsiguiente_Click() {
   }
   e_.fin = EstadoEvaluacion::Fin::Error;
   DescartaEnvio();
+  // The constancias of the files proven so far are named as they would have
+  // been had the set needed no later reading: the error is not theirs.
+  auto publica = [this](const std::vector<std::string>& excepto) {
+    try {
+      PublicaConstancias(excepto);
+    } catch (...) {
+      constanciasEnEspera_.clear();  // the run's error is the one shown
+    }
+  };
   if (cambio) {
-    DescartaConstancias(*cambio);
+    publica(DescartaConstancias(*cambio));
     env_.ui->MsgBox(descripcion, vbExclamation, "ADVERTENCIA!!");
     host_.OcultaProgreso();
     return;
   }
+  publica({});
   Manejador(numero, descripcion, true);
 }
 
@@ -294,7 +309,7 @@ void Evaluacion::DescartaEnvio() {
 // its constancia and listings go, and those of the files whose checks read
 // it (the other file of an integrity relation; in a "031" set, the files
 // evaluated after it, whose records refer to its records).
-void Evaluacion::DescartaConstancias(const ArchivoCambiado& cambio) {
+std::vector<std::string> Evaluacion::DescartaConstancias(const ArchivoCambiado& cambio) {
   std::vector<std::string> rutas{cambio.Ruta()};
   rutas.insert(rutas.end(), cambio.Afectados().begin(), cambio.Afectados().end());
   if (Es(sesion_.Fuente(1), "031")) {
@@ -304,13 +319,16 @@ void Evaluacion::DescartaConstancias(const ArchivoCambiado& cambio) {
       rutas.push_back(UneRuta(e_.aCarpetas[k], e_.aArchivos[k]));
   }
   const std::string correctos = env_.Ruta(kReportesCorrectos), errores = env_.Ruta(kErroresEncontrados);
+  std::vector<std::string> nombres;
   for (const std::string& r : rutas) {
     const std::string n = NombreDe(r);
     if (n.empty()) continue;
+    nombres.push_back(n);
     EliminaArchivo(UneRuta(correctos, n));
     EliminaArchivo(UneRuta(errores, "error_" + n));
     for (const std::string& l : Verificaciones().ListadosDe(r)) EliminaArchivo(UneRuta(errores, l));
   }
+  return nombres;
 }
 
 // The handler block: the error's message, then the check of the three
@@ -377,6 +395,8 @@ bool Evaluacion::Ejecuta() {
     if (!EvaluaArchivo(i, lista[static_cast<size_t>(i)])) return false;
   }
   PublicaPaquetes();
+  // A "031" set's files are read again for its package, at the end.
+  if (!Es(sesion_.Fuente(1), "031")) PublicaConstancias();
   FinEjecucion();
   return true;
 }
@@ -420,6 +440,7 @@ bool Evaluacion::NombreAceptado(const Archivo& a) {
   if (stipoerr < 1 || stipoerr > 5) return true;
   env_.ui->MsgBox(kMensajes[stipoerr - 1], vbExclamation,
                   stipoerr == 1 ? "Nombre erróneo del archivo a evaluar " : "Nombre erróneo del archivo a evaluar");
+  constanciasEnEspera_.clear();
   VaciaCarpeta(env_.Ruta(kReportesCorrectos));
   return false;
 }
@@ -679,16 +700,27 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
 
 void Evaluacion::PublicaArchivo(Archivo& a) {
   if (!a.constancia) return;
-  a.constancia->Cerrar();
-  auto& constancias = e_.constancias;
-  const auto misma = std::find_if(constancias.begin(), constancias.end(),
-                                  [&](const EstadoEvaluacion::Constancia& c) { return c.nombre == a.nombre; });
-  if (misma != constancias.end()) constancias.erase(misma);
-  constancias.push_back({a.nombre, std::move(a.textoConstancia)});
-  // The packages wait for the set's last file: the integrity check between
-  // files reads the file again there.
+  constanciasEnEspera_.push_back({a.nombre, std::move(a.constancia), std::move(a.textoConstancia)});
+  // The integrity check between files at the set's last file, and the "031"
+  // package at the end, read the file again.
+  if (Val(sesion_.Fuente(5)) != 1 && !Es(sesion_.Fuente(1), "031")) PublicaConstancias();
+  // The packages wait for the set's last file.
   if (a.paqueteSumario || a.borraSumario) paquetesEnEspera_.push_back({std::move(a.paqueteSumario), a.borraSumario});
   if (a.paquete) paquetesEnEspera_.push_back({std::move(a.paquete), false});
+}
+
+void Evaluacion::PublicaConstancias(const std::vector<std::string>& excepto) {
+  std::vector<ConstanciaEnEspera> pendientes = std::move(constanciasEnEspera_);
+  constanciasEnEspera_.clear();
+  for (ConstanciaEnEspera& c : pendientes) {
+    if (std::find(excepto.begin(), excepto.end(), c.nombre) != excepto.end()) continue;
+    c.escritor->Cerrar();
+    auto& constancias = e_.constancias;
+    const auto misma = std::find_if(constancias.begin(), constancias.end(),
+                                    [&](const EstadoEvaluacion::Constancia& k) { return k.nombre == c.nombre; });
+    if (misma != constancias.end()) constancias.erase(misma);
+    constancias.push_back({c.nombre, std::move(c.texto)});
+  }
 }
 
 void Evaluacion::PublicaPaquetes() {
@@ -713,6 +745,7 @@ void Evaluacion::FinEjecucion() {
     Publica(paquete);
     EliminaArchivo(Origen(e_.sArchivoBF));
   }
+  PublicaConstancias();
 
   // The PDF of each text the run wrote, from its bytes, in the order the
   // folder lists them.

@@ -19,6 +19,7 @@
 #include "engine/tablas.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
+#include "platform/textio.h"
 #include "reports/paquete.h"
 #include "run/estado.h"
 #include "run/host.h"
@@ -101,10 +102,15 @@ class Evaluacion {
   // once it is proven (the packages once the whole set is). An error after
   // the loop leaves as ArchivoCambiado when the confirmation shows a change.
   void TerminaArchivo(Archivo& a, int i);
-  // Names a proven file's constancia and keeps its packages for
-  // PublicaPaquetes, which names them once every file of the set is proven.
+  // Keeps a proven file's constancia for PublicaConstancias and its
+  // packages for PublicaPaquetes, which name them once every file of the set
+  // is proven (the constancia at once where no later reading of the set reads
+  // the file again: no integrity check between files, no "031" package).
   void PublicaArchivo(Archivo& a);
   void PublicaPaquetes();
+  // Names the constancias kept, in the order their files were evaluated,
+  // but those of `excepto` (names without folder).
+  void PublicaConstancias(const std::vector<std::string>& excepto = {});
   void RecorreLineas(Archivo& a);
   bool RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r);
   bool Paralelizable(Archivo& a, int fd) const;
@@ -145,7 +151,8 @@ class Evaluacion {
   void Publica(std::unique_ptr<PaquetePendiente>& paquete);
   // After a file changed: the constancias and listings that stood on its
   // bytes go.
-  void DescartaConstancias(const ArchivoCambiado& cambio);
+  // Names (no folder) of the constancias that go.
+  std::vector<std::string> DescartaConstancias(const ArchivoCambiado& cambio);
 
   const Entorno& env_;
   Sesion& sesion_;
@@ -170,6 +177,13 @@ class Evaluacion {
     bool borraSumario = false;
   };
   std::vector<PaqueteEnEspera> paquetesEnEspera_;
+  // Constancias written whole and not yet named.
+  struct ConstanciaEnEspera {
+    std::string nombre;
+    std::unique_ptr<EscritorReporte> escritor;
+    std::string texto;
+  };
+  std::vector<ConstanciaEnEspera> constanciasEnEspera_;
   std::string estadoLinea_;  // the status of the line being read, its memory reused
 };
 

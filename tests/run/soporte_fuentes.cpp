@@ -110,6 +110,7 @@ void EjemploFuente::CompruebaConsistente(const Caso& c) {
   CapturaConstancias();
   ui.Espera(vbOK);
   Ev().cmdsiguiente_Click();
+  TomaConstancias();
 
   ASSERT_EQ(ui.cajas.size(), 1u);
   EXPECT_EQ(ui.cajas[0].titulo, "Archivos Consistentes");

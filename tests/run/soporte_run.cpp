@@ -146,12 +146,20 @@ std::map<std::string, std::string> EntornoEjecucion::AbrePaquete(const std::stri
 }
 
 void EntornoEjecucion::CapturaConstancias() {
+  alFinal_ = false;
   host.alEstado = [this, previo = host.alEstado](const std::string& t) {
     if (previo) previo(t);
     if (t.rfind("Termin", 0) != 0) return;
+    alFinal_ = true;
     const std::string carpeta = prog / kReportesCorrectos;
     for (const auto& n : Listado(carpeta)) constancias[n] = LeeArchivo(carpeta + "/" + n);
   };
+}
+
+void EntornoEjecucion::TomaConstancias() {
+  if (!alFinal_) return;
+  alFinal_ = false;
+  for (const auto& c : Ev().Estado().constancias) constancias.emplace(c.nombre, c.texto);
 }
 
 std::string Desenlace::Veredicto() const {
@@ -175,6 +183,7 @@ bool Desenlace::ConConstancia(const std::string& nombre) const {
 }
 
 Desenlace EntornoEjecucion::Recoge(const std::vector<std::string>& abrir) {
+  TomaConstancias();
   Desenlace r;
   if (!ui.cajas.empty()) {
     r.titulo = ui.cajas.back().titulo;

@@ -113,7 +113,13 @@ class EntornoEjecucion : public ::testing::Test {
   std::map<std::string, std::string> AbrePaquete(const std::string& paquete);
   // The text constancias of Reportes_Correctos, copied when the run reaches
   // its end (before they become PDF). A status hook set before still runs.
+  // Those named later at its end (a "031" set's, once its package is made)
+  // are taken by TomaConstancias.
   void CapturaConstancias();
+  // After a run that reached its end with CapturaConstancias set: the
+  // constancias the run named after the copy, as it wrote them (the bytes
+  // of its text files, which became PDF).
+  void TomaConstancias();
   // What the run just made left (with CapturaConstancias set, and
   // `constancias` emptied before it); the packages whose names hold one of
   // `abrir` are opened.
@@ -134,6 +140,7 @@ class EntornoEjecucion : public ::testing::Test {
   Catalogo catalogo;
   HostDoble host;
   std::map<std::string, std::string> constancias;  // name -> text
+  bool alFinal_ = false;  // the run of CapturaConstancias reached its end
   std::unique_ptr<Evaluacion> ev;
 };
 

@@ -42,6 +42,7 @@ class Ejecucion : public EntornoEjecucion {
     for (const auto& a : host.archivos)
       if (ExisteArchivo(a)) antes[a] = LeeArchivo(a);
     Ev().cmdsiguiente_Click();
+    TomaConstancias();
     for (const auto& [ruta, bytes] : antes)
       if (ExisteArchivo(ruta)) {
         EXPECT_TRUE(LeeArchivo(ruta) == bytes) << ruta << " was changed";

@@ -152,20 +152,22 @@ TEST_F(Publicacion, NadaSeNombraAntesDeLaConfirmacion) {
 }
 
 // The integrity check at the set's last file reads file 003 again, and
-// finds it changed: no package of the set was named before that reading,
-// and none is after it.
+// finds it changed: no package and no constancia of the set was named
+// before that reading, and no package is after it.
 TEST_F(Publicacion, PaquetesNombradosTrasLaUltimaLectura) {
   Prepara016();
   const std::string ruta = datos / k003;
   // The hook runs on whichever thread reads: the run's, or the one beside
   // it that confirms a file.
   std::atomic<bool> enElUltimo = false, hecho = false;
-  std::vector<std::string> vistos;  // packages named at the integrity check's reading
+  // Packages and constancias named at the integrity check's reading.
+  std::vector<std::string> vistos;
   host.alSeleccionar = [&](int i) { enElUltimo = i == 4; };
   CorreConGancho([&](int fd) {
     if (!enElUltimo || !Es(fd, ruta) || hecho.exchange(true)) return;
     for (const auto& f : Listado(datos.Ruta()))
       if (f.ends_with(".zip")) vistos.push_back(f);
+    for (const auto& f : Listado(prog / kReportesCorrectos)) vistos.push_back(f);
     CambiaUnByte(ruta);
   });
   ASSERT_TRUE(hecho);
