@@ -2,7 +2,10 @@
 // expected files of tests/run/<case>/.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 
@@ -741,6 +744,34 @@ TEST_F(Ejecucion031, ConsistentSetIsPackagedWithItsBFSummary) {
   EXPECT_TRUE(entradas.at(kBF) == resumenBF);
   EXPECT_FALSE(ExisteArchivo(datos / kBF));
   EXPECT_FALSE(ExisteArchivo(datos / "20600000005RepSum.txt"));
+}
+
+// The set's package reads every file again at the end: a file changed
+// there stops the run, and no constancia of the set was named before that
+// reading (nor is one of the changed file or of those after it).
+TEST_F(Ejecucion031, ConstanciasWaitForThePackagesReading) {
+  std::atomic<bool> alFinal = false, hecho = false;
+  std::vector<std::string> vistos;  // constancias named at the package's reading
+  host.alEstado = [&](const std::string& t) { alFinal = alFinal || t.rfind("Termin", 0) == 0; };
+  struct stat iq1 {};
+  ASSERT_EQ(::stat((datos / kIQ1).c_str(), &iq1), 0);
+  const LectorVigilado vigilado([&](int fd) {
+    struct stat st {};
+    if (!alFinal || ::fstat(fd, &st) != 0 || st.st_ino != iq1.st_ino || hecho.exchange(true)) return;
+    vistos = Listado(prog / kReportesCorrectos);
+    EscribeArchivo(datos / kIQ1, "F001|1|a|b|c|d|e|f|g|h|j\r\nF007|5|a|b|c|d|e|f|g|h|i\r\nF002|4|a|b|c|d|e|f|g|h|i\r\n");
+  });
+  env.lector = &vigilado;
+  ui.Espera(vbOK);
+  Ev().cmdsiguiente_Click();
+  env.lector = nullptr;
+  ASSERT_TRUE(hecho);
+  EXPECT_EQ(vistos, std::vector<std::string>{});
+  ASSERT_EQ(ui.cajas.size(), 1u);
+  EXPECT_NE(ui.cajas[0].texto.find(std::string(kIQ1) + "' cambió mientras se evaluaba"), std::string::npos)
+      << ui.cajas[0].texto;
+  EXPECT_EQ(Listado(prog / kReportesCorrectos), std::vector<std::string>{});
+  EXPECT_EQ(Con(Listado(datos.Ruta()), ".zip"), std::vector<std::string>{});
 }
 
 TEST_F(Ejecucion031, VersionRecordTailFollowsTheActivityBoxes) {
