@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "comun/archivo_nuevo.h"
+
 namespace zev::keycheck {
 
 namespace {
@@ -343,11 +345,8 @@ class Ordenador::ArchivoCorridas {
     if (fd_ >= 0) ::close(fd_);
   }
   int Crea(const std::string& directorio) {
-    std::string plantilla = (directorio.empty() ? std::string(".") : directorio) + "/.zevorden.XXXXXX";
-    fd_ = ::mkostemp(plantilla.data(), O_CLOEXEC);
-    if (fd_ < 0) return errno;
-    if (::unlink(plantilla.c_str()) != 0) return errno;
-    return 0;
+    fd_ = CreaSinNombre(directorio.empty() ? std::string(".") : directorio);
+    return fd_ < 0 ? errno : 0;
   }
   // The records that follow make a new run.
   void IniciaCorrida() {
