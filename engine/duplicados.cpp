@@ -130,16 +130,9 @@ void CopiaEntera(const std::string& origen, const std::string& destino) {
   if (entrada.fd < 0) FallaArchivo(errno, origen, kNoSeLee);
   ArchivoNuevo copia(destino);
   if (copia.Fd() < 0) FallaArchivo(copia.Error(), destino, kNoSeEscribe);
-  constexpr size_t kPieza = size_t{1} << 20;
-  std::unique_ptr<char[]> buf(new char[kPieza]);  // not zeroed
-  int errEscritura = 0;
-  const bool leido = RecorreArchivo(entrada.fd, LectorDirecto(), buf.get(), kPieza, 0, [&](const char* p, size_t n) {
-    if (EscribeTodo(copia.Fd(), p, n)) return true;
-    errEscritura = errno;
-    return false;
-  });
-  if (errEscritura != 0) FallaArchivo(errEscritura, destino, kNoSeEscribe);
-  if (!leido) FallaArchivo(errno, origen, kNoSeLee);
+  bool enLectura = false;
+  if (const int err = CopiaContenido(entrada.fd, copia.Fd(), &enLectura); err != 0)
+    FallaArchivo(err, enLectura ? origen : destino, enLectura ? kNoSeLee : kNoSeEscribe);
   if (!copia.Publica()) FallaArchivo(copia.Error(), destino, kNoSeEscribe);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 namespace zev {
 
@@ -55,6 +56,20 @@ CierraFd& CierraFd::operator=(CierraFd&& o) noexcept {
 std::string NombreDe(const std::string& ruta) {
   const size_t p = ruta.rfind('/');
   return p == std::string::npos ? ruta : ruta.substr(p + 1);
+}
+
+int CopiaContenido(int origen, int destino, bool* enLectura) {
+  constexpr size_t kPieza = size_t{1} << 20;
+  std::unique_ptr<char[]> buf(new char[kPieza]);  // not zeroed
+  int errEscritura = 0;
+  const bool leido = RecorreArchivo(origen, LectorDirecto(), buf.get(), kPieza, 0, [&](const char* p, size_t n) {
+    if (EscribeTodo(destino, p, n)) return true;
+    errEscritura = errno;
+    return false;
+  });
+  if (enLectura != nullptr) *enLectura = !leido;
+  if (!leido) return errno != 0 ? errno : EIO;
+  return errEscritura;
 }
 
 bool SelloDe(int fd, SelloArchivo& s) {

@@ -61,6 +61,11 @@ bool RecorreArchivo(int fd, const Lector& lector, char* buf, size_t n, uint64_t 
   }
 }
 
+// Copies the open file `origen`, from its start, to the file being written
+// `destino` (at its position). 0 on success, else the errno of the failure,
+// with `*enLectura` (when given) telling whether reading failed.
+int CopiaContenido(int origen, int destino, bool* enLectura = nullptr);
+
 // The text after the last "/" of a path.
 std::string NombreDe(const std::string& ruta);
 

@@ -27,8 +27,6 @@ namespace zev {
 
 namespace {
 
-constexpr size_t kBloqueCopia = 1u << 20;
-
 [[noreturn]] void FallaErrno(int err, bool esRuta) { Raise(ErrorDesdeErrno(err, esRuta)); }
 
 // Writes a copy of `origen` into `destino` as a new file that takes the
@@ -43,16 +41,7 @@ std::unique_ptr<ArchivoNuevo> CopiaSinNombre(const std::string& origen, const st
 
   auto salida = std::make_unique<ArchivoNuevo>(UneRuta(destino, NombreDe(origen)));
   if (salida->Fd() < 0) FallaErrno(salida->Error(), true);
-  std::unique_ptr<char[]> bloque(new char[kBloqueCopia]);
-  int errEscritura = 0;
-  const bool leido =
-      RecorreArchivo(entrada, LectorDirecto(), bloque.get(), kBloqueCopia, 0, [&](const char* p, size_t n) {
-        if (EscribeTodo(salida->Fd(), p, n)) return true;
-        errEscritura = errno;
-        return false;
-      });
-  if (!leido) FallaErrno(errno, false);
-  if (errEscritura != 0) FallaErrno(errEscritura, false);
+  if (const int err = CopiaContenido(entrada, salida->Fd()); err != 0) FallaErrno(err, false);
   // A removable drive must hold the bytes before the copy is reported.
   if (::fsync(salida->Fd()) != 0 && errno != EINVAL) FallaErrno(errno, false);
   return salida;

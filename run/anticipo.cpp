@@ -101,11 +101,7 @@ bool Anticipo::TomaDuplicados(int32_t columnas, const std::string& listado, int3
   if (!duplicadosHechos_) return false;
   // The listing takes its name whole, holding the report's bytes.
   ArchivoNuevo salida(listado);
-  char buf[64 * 1024];
-  const bool copiado = salida.Fd() >= 0 && RecorreArchivo(reporte_.fd, LectorDirecto(), buf, sizeof buf, 0, [&](const char* p, size_t n) {
-                         return EscribeTodo(salida.Fd(), p, n);
-                       });
-  if (!copiado || !salida.Publica()) return false;
+  if (salida.Fd() < 0 || CopiaContenido(reporte_.fd, salida.Fd()) != 0 || !salida.Publica()) return false;
   reporte_ = CierraFd(-1);
   duplicados = duplicados_;
   leida = marcaDuplicados_;
