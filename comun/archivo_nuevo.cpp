@@ -1,8 +1,8 @@
 #include "comun/archivo_nuevo.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 

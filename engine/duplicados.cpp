@@ -54,7 +54,8 @@ void EstadoDuplicados::Anota(const std::string& listado, std::vector<std::string
 std::vector<std::string> EstadoDuplicados::ListadosDe(const std::string& ruta) const {
   std::vector<std::string> v;
   for (size_t k = 0; k < listados.size() && k < origenes.size(); ++k)
-    if (std::find(origenes[k].begin(), origenes[k].end(), ruta) != origenes[k].end()) v.push_back(listados[k]);
+    if (std::find(origenes[k].begin(), origenes[k].end(), ruta) != origenes[k].end())
+      v.push_back(listados[k]);
   return v;
 }
 
@@ -355,7 +356,8 @@ RelacionIntegridad LeeRelacion(const std::vector<std::string>& campos, int i, co
     throw RuntimeError(9, "DuplicadoIR.txt: a la relación de integridad " + campos[1] + " - " + campos[2] +
                               " le faltan los números de columnas clave");
   if (i > 10)
-    throw RuntimeError(9, "DuplicadoIR.txt: la fuente " + scodFuente + " tiene más de 10 relaciones de integridad");
+    throw RuntimeError(
+        9, "DuplicadoIR.txt: la fuente " + scodFuente + " tiene más de 10 relaciones de integridad");
   RelacionIntegridad r{i, campos[1] + periodo, campos[2] + periodo, {}, {}, {}, {}};
   r.clavesPadre = cadenapksIR(ColumnasClave(campos, 5));
   r.clavesHijo = cadenapksIR(ColumnasClave(campos, 6));
@@ -367,13 +369,14 @@ RelacionIntegridad LeeRelacion(const std::vector<std::string>& campos, int i, co
 
 // The file `nombre` of the relation as the run holds it; a missing one
 // raises 53 naming the relation.
-ArchivoDelRun& DeLaRelacion(const ArchivoDe& archivoDe, const std::string& nombre, const RelacionIntegridad& r) {
+ArchivoDelRun& DeLaRelacion(const ArchivoDe& archivoDe, const std::string& nombre,
+                            const RelacionIntegridad& r) {
   try {
     return archivoDe(nombre);
   } catch (const RuntimeError& e) {
     if (e.Number() != 53 && e.Number() != 76) throw;
-    throw RuntimeError(53, "No se encontró el archivo " + nombre + " para verificar la integridad de " + r.A +
-                               " y " + r.B);
+    throw RuntimeError(
+        53, "No se encontró el archivo " + nombre + " para verificar la integridad de " + r.A + " y " + r.B);
   }
 }
 
@@ -383,7 +386,8 @@ const EnlaceRovelink& Rovelink(const Entorno& env, EstadoDuplicados& estado) {
     try {
       estado.rovelink = std::make_shared<EnlaceRovelink>(env.Ruta("librovelink.so"));
     } catch (const RuntimeError& e) {
-      throw RuntimeError(e.Number(), "No se pudo verificar la integridad de los archivos. " + e.Description());
+      throw RuntimeError(e.Number(),
+                         "No se pudo verificar la integridad de los archivos. " + e.Description());
     }
   }
   return *estado.rovelink;
@@ -396,14 +400,15 @@ struct LecturasRelacion {
 // RovCheckData on the relation, in the program directory (where it leaves
 // its databases). It reads the run's own reading of each file through a
 // pipe: what it checked is what the tags of the feeding name.
-LecturasRelacion RevisaRelacion(const Entorno& env, const EnlaceRovelink& rovelink, const ArchivoDelRun& padre,
-                                const ArchivoDelRun& hijo, const RelacionIntegridad& r) {
+LecturasRelacion RevisaRelacion(const Entorno& env, const EnlaceRovelink& rovelink,
+                                const ArchivoDelRun& padre, const ArchivoDelRun& hijo,
+                                const RelacionIntegridad& r) {
   Alimentador alimentaPadre(padre.Fd(), padre.Ruta(), padre.LectorDe());
   Alimentador alimentaHijo(hijo.Fd(), hijo.Ruta(), hijo.LectorDe());
   {
     EnDirectorio enPrograma(env.dirPrograma);
-    rovelink.RovCheckData(alimentaPadre.RutaLectura(), alimentaHijo.RutaLectura(), r.clavesPadre, r.clavesHijo,
-                          Listado(env, r.nombreMsd), Listado(env, r.nombreDmsc));
+    rovelink.RovCheckData(alimentaPadre.RutaLectura(), alimentaHijo.RutaLectura(), r.clavesPadre,
+                          r.clavesHijo, Listado(env, r.nombreMsd), Listado(env, r.nombreDmsc));
   }
   LecturasRelacion leido;
   leido.padre = alimentaPadre.Termina();

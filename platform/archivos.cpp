@@ -62,11 +62,12 @@ int CopiaContenido(int origen, int destino, bool* enLectura) {
   constexpr size_t kPieza = size_t{1} << 20;
   std::unique_ptr<char[]> buf(new char[kPieza]);  // not zeroed
   int errEscritura = 0;
-  const bool leido = RecorreArchivo(origen, LectorDirecto(), buf.get(), kPieza, 0, [&](const char* p, size_t n) {
-    if (EscribeTodo(destino, p, n)) return true;
-    errEscritura = errno;
-    return false;
-  });
+  const bool leido =
+      RecorreArchivo(origen, LectorDirecto(), buf.get(), kPieza, 0, [&](const char* p, size_t n) {
+        if (EscribeTodo(destino, p, n)) return true;
+        errEscritura = errno;
+        return false;
+      });
   if (enLectura != nullptr) *enLectura = !leido;
   if (!leido) return errno != 0 ? errno : EIO;
   return errEscritura;

@@ -137,7 +137,8 @@ namespace {
 // arguments and the input passed their checks, so that a bad call creates
 // nothing.
 template <class Salida>
-int Cifra(int entrada, const std::string& modo, const std::string& clave, Salida&& salida, FallaCifrado& falla) {
+int Cifra(int entrada, const std::string& modo, const std::string& clave, Salida&& salida,
+          FallaCifrado& falla) {
   int cifra;
   if (modo == "E")
     cifra = 1;
@@ -189,7 +190,8 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Salida
   std::unique_ptr<char[]> ent(new char[kBloque]);
   std::unique_ptr<unsigned char[]> sal(new unsigned char[kBloque + kLongIv]);
   bool ok = !cifra || escribe(iv, kLongIv);
-  if (ok && !RecorreArchivo(entrada, LectorDirecto(), ent.get(), kBloque, desde, [&](const char* p, size_t n) {
+  if (ok &&
+      !RecorreArchivo(entrada, LectorDirecto(), ent.get(), kBloque, desde, [&](const char* p, size_t n) {
         int m = 0;
         ok = (EVP_CipherUpdate(ctx.get(), sal.get(), &m, reinterpret_cast<const unsigned char*>(p),
                                static_cast<int>(n)) == 1 ||
@@ -215,10 +217,13 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
                int* errSalida) {
   std::unique_ptr<ArchivoNuevo> out;
   FallaCifrado falla;
-  int r = Cifra(entrada, modo, clave, [&]() -> ArchivoNuevo& {
-    out = std::make_unique<ArchivoNuevo>(salida);
-    return *out;
-  }, falla);
+  int r = Cifra(
+      entrada, modo, clave,
+      [&]() -> ArchivoNuevo& {
+        out = std::make_unique<ArchivoNuevo>(salida);
+        return *out;
+      },
+      falla);
   if (r == 0 && !out->Publica()) {
     falla.errSalida = out->Error();
     r = 7;
@@ -230,7 +235,8 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
 int aes_enc_fd(int entrada, ArchivoNuevo& salida, const std::string& modo, const std::string& clave,
                FallaCifrado* falla) {
   FallaCifrado f;
-  const int r = Cifra(entrada, modo, clave, [&]() -> ArchivoNuevo& { return salida; }, f);
+  const int r = Cifra(
+      entrada, modo, clave, [&]() -> ArchivoNuevo& { return salida; }, f);
   if (falla != nullptr) *falla = std::move(f);
   return r;
 }
@@ -253,8 +259,8 @@ void CompruebaMarca() {
     m.Final();
   } catch (const std::system_error& e) {
     // The key of the tags could not be drawn.
-    throw RuntimeError(5, std::string("El sistema no da números aleatorios para la marca de contenido: ") +
-                              e.what());
+    throw RuntimeError(
+        5, std::string("El sistema no da números aleatorios para la marca de contenido: ") + e.what());
   }
 }
 

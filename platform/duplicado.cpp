@@ -356,30 +356,31 @@ void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
       throw RuntimeError(5, "La verificación de duplicados se detuvo");
   };
   cancelado();
-  const bool leido = RecorreArchivo(fd, lector, bloque.get(), kBloqueLectura, 0, [&](const char* p, size_t r) {
-    marca.Agrega(p, r);
-    const std::string_view datos(p, r);
-    size_t ini = 0;
-    for (;;) {
-      const size_t nl = datos.find('\n', ini);
-      if (nl == std::string_view::npos) break;
-      if (!pendiente.empty()) {
-        pendiente.append(datos.substr(ini, nl + 1 - ini));
-        f(std::string_view(pendiente), offPendiente);
-        pendiente.clear();
-      } else {
-        f(datos.substr(ini, nl + 1 - ini), offBloque + ini);
-      }
-      ini = nl + 1;
-    }
-    if (ini < datos.size()) {
-      if (pendiente.empty()) offPendiente = offBloque + ini;
-      pendiente.append(datos.substr(ini));
-    }
-    offBloque += r;
-    cancelado();
-    return true;
-  });
+  const bool leido =
+      RecorreArchivo(fd, lector, bloque.get(), kBloqueLectura, 0, [&](const char* p, size_t r) {
+        marca.Agrega(p, r);
+        const std::string_view datos(p, r);
+        size_t ini = 0;
+        for (;;) {
+          const size_t nl = datos.find('\n', ini);
+          if (nl == std::string_view::npos) break;
+          if (!pendiente.empty()) {
+            pendiente.append(datos.substr(ini, nl + 1 - ini));
+            f(std::string_view(pendiente), offPendiente);
+            pendiente.clear();
+          } else {
+            f(datos.substr(ini, nl + 1 - ini), offBloque + ini);
+          }
+          ini = nl + 1;
+        }
+        if (ini < datos.size()) {
+          if (pendiente.empty()) offPendiente = offBloque + ini;
+          pendiente.append(datos.substr(ini));
+        }
+        offBloque += r;
+        cancelado();
+        return true;
+      });
   if (!leido) FallaArchivo(errno, archivo, kNoSeLee);
   if (!pendiente.empty()) f(std::string_view(pendiente), offPendiente);
 }
@@ -396,7 +397,8 @@ void RechazaReporte(const std::string& reporte, int fd, const std::string& archi
   struct stat si {};
   auto misma = [&so](const struct stat& st) { return st.st_dev == so.st_dev && st.st_ino == so.st_ino; };
   if ((fd >= 0 && ::fstat(fd, &si) == 0 && misma(si)) || (::stat(archivo.c_str(), &si) == 0 && misma(si)))
-    throw RuntimeError(75, "El reporte de duplicados no puede escribirse sobre el archivo evaluado " + archivo);
+    throw RuntimeError(75,
+                       "El reporte de duplicados no puede escribirse sobre el archivo evaluado " + archivo);
 }
 
 // What a call that raises leaves at the report's name: nothing, not even a
@@ -408,7 +410,8 @@ void QuitaReporte(const std::string& reporte) { ::unlink(reporte.c_str()); }
 // now, must be the one taken then.
 class LineasProbadas {
  public:
-  LineasProbadas(int fd, const Lector& lector, size_t ventana, const SumaDeLineas& suma, const std::string& archivo)
+  LineasProbadas(int fd, const Lector& lector, size_t ventana, const SumaDeLineas& suma,
+                 const std::string& archivo)
       : lineas_(fd, lector, ventana), suma_(suma), archivo_(archivo) {}
 
   std::string_view Linea(uint64_t off, SumaDeLineas::Parte parte) {
@@ -556,8 +559,9 @@ int32_t CompruebaEn(int fd, const std::string& archivo, int out, const std::stri
   return busqueda.Duplicados();
 }
 
-int32_t Comprueba(int fd, const std::string& archivo, const std::string& reporte, const std::string& dirTemporal,
-                  const Clave& clave, Marca& leida, const OpcionesDuplicado& opciones) {
+int32_t Comprueba(int fd, const std::string& archivo, const std::string& reporte,
+                  const std::string& dirTemporal, const Clave& clave, Marca& leida,
+                  const OpcionesDuplicado& opciones) {
   if (opciones.reporteEn >= 0)
     return CompruebaEn(fd, archivo, opciones.reporteEn, reporte, dirTemporal, clave, leida, opciones);
   RechazaReporte(reporte, fd, archivo);
@@ -566,7 +570,8 @@ int32_t Comprueba(int fd, const std::string& archivo, const std::string& reporte
     ArchivoNuevo nuevo(reporte);
     if (nuevo.Fd() < 0) FallaArchivo(nuevo.Error(), reporte, kNoSeEscribe);
     Marca marca;
-    const int32_t duplicados = CompruebaEn(fd, archivo, nuevo.Fd(), reporte, dirTemporal, clave, marca, opciones);
+    const int32_t duplicados =
+        CompruebaEn(fd, archivo, nuevo.Fd(), reporte, dirTemporal, clave, marca, opciones);
     if (!nuevo.Publica()) FallaArchivo(nuevo.Error(), reporte, kNoSeEscribe);
     leida = marca;
     return duplicados;

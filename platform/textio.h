@@ -109,7 +109,7 @@ class EscritorReporte {
 
  private:
   void Escribir(std::string_view s);
-  void Vacia(int fd);  // writes the buffer to `fd`
+  void Vacia(int fd);                      // writes the buffer to `fd`
   std::unique_ptr<ArchivoNuevo> archivo_;  // null once closed
   std::string buffer_;
   long columna_ = 0;  // characters written since the line began

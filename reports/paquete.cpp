@@ -156,7 +156,8 @@ std::unique_ptr<PaquetePendiente> PreparaPaquete(ContextoPaquete& ctx, const std
   if (ctx.iInconsistente != 0) return nullptr;
   ctx.sRutaZip.clear();
   const std::string& D = ctx.sDirOrigen;
-  auto paquete = std::make_unique<PaquetePendiente>(UneRuta(D, NombrePaquete(ctx.sFuente, scod_hash, Nom_archivo)));
+  auto paquete =
+      std::make_unique<PaquetePendiente>(UneRuta(D, NombrePaquete(ctx.sFuente, scod_hash, Nom_archivo)));
   const std::string& rutaori = ctx.sDirArchivos.empty() ? D : ctx.sDirArchivos;
   const CierraFd zip(Comprime(ctx, rutaori, Nom_archivo, D, scod_hash));
 
@@ -164,8 +165,8 @@ std::unique_ptr<PaquetePendiente> PreparaPaquete(ContextoPaquete& ctx, const std
   if (aes_enc_fd(zip.fd, paquete->Archivo(), "E", kClave, &falla) != 0) {
     const std::string& ruta = paquete->Ruta();
     if (falla.errSalida == 0 && !falla.cripto.empty())
-      throw RuntimeError(5, "La biblioteca criptográfica falló al cifrar el paquete '" + RutaParaMensaje(ruta) +
-                                "': " + falla.cripto);
+      throw RuntimeError(5, "La biblioteca criptográfica falló al cifrar el paquete '" +
+                                RutaParaMensaje(ruta) + "': " + falla.cripto);
     const int n = falla.errSalida != 0 ? NumeroErrorArchivo(falla.errSalida, ruta) : ErrorEscritura(D);
     Falla(n, "No se pudo cifrar el archivo comprimido en el paquete '" + RutaParaMensaje(ruta) + "'");
   }

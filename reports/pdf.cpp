@@ -465,13 +465,14 @@ void Module2::GeneraPDF(const std::string& sArchivoTexto, const std::string& sAr
     ui_.MsgBox("El archivo '" + sArchivoTexto + "' no existe", vbOKOnly, "");
     return;
   }
-  Genera(nullptr, sArchivoTexto, sArchivoPDF, sClaves, sTitulo, sFuente, iTamanoFuente, iRotacion, fAncho, fAlto);
+  Genera(nullptr, sArchivoTexto, sArchivoPDF, sClaves, sTitulo, sFuente, iTamanoFuente, iRotacion, fAncho,
+         fAlto);
 }
 
 void Module2::GeneraPDFDeContenido(std::string_view contenido, const std::string& sArchivoTexto,
                                    const std::string& sArchivoPDF, const std::string& sClaves,
-                                   const std::string& sTitulo, const std::string& sFuente, int16_t iTamanoFuente,
-                                   int16_t iRotacion, float fAncho, float fAlto) {
+                                   const std::string& sTitulo, const std::string& sFuente,
+                                   int16_t iTamanoFuente, int16_t iRotacion, float fAncho, float fAlto) {
   if (contenido.empty()) {
     ui_.MsgBox("El archivo '" + sArchivoTexto + "' no existe", vbOKOnly, "");
     return;
@@ -533,13 +534,13 @@ void GeneraPDF(const Entorno& env, const std::string& sArchivoTexto, const std::
 }
 
 void GeneraPDFDeContenido(const Entorno& env, std::string_view contenido, const std::string& sArchivoTexto,
-                          const std::string& sArchivoPDF, const std::string& sClaves, const std::string& sTitulo,
-                          const std::string& sFuente, int16_t iTamanoFuente, int16_t iRotacion, float fAncho,
-                          float fAlto) {
+                          const std::string& sArchivoPDF, const std::string& sClaves,
+                          const std::string& sTitulo, const std::string& sFuente, int16_t iTamanoFuente,
+                          int16_t iRotacion, float fAncho, float fAlto) {
   UiConsola consola;
   Module2 m(env.ui != nullptr ? *env.ui : static_cast<ServiciosUI&>(consola), env.RelojActivo());
-  m.GeneraPDFDeContenido(contenido, sArchivoTexto, sArchivoPDF, sClaves, sTitulo, sFuente, iTamanoFuente, iRotacion,
-                         fAncho, fAlto);
+  m.GeneraPDFDeContenido(contenido, sArchivoTexto, sArchivoPDF, sClaves, sTitulo, sFuente, iTamanoFuente,
+                         iRotacion, fAncho, fAlto);
 }
 
 }  // namespace zev

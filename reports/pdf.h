@@ -42,9 +42,9 @@ class Module2 {
   // only names them in the message for empty bytes, and nothing is read by
   // that name.
   void GeneraPDFDeContenido(std::string_view contenido, const std::string& sArchivoTexto,
-                            const std::string& sArchivoPDF, const std::string& sClaves, const std::string& sTitulo,
-                            const std::string& sFuente, int16_t iTamanoFuente, int16_t iRotacion, float fAncho,
-                            float fAlto);
+                            const std::string& sArchivoPDF, const std::string& sClaves,
+                            const std::string& sTitulo, const std::string& sFuente, int16_t iTamanoFuente,
+                            int16_t iRotacion, float fAncho, float fAlto);
 
   // Page geometry from the font and the page size in inches (89 points to
   // the inch): size 12 on 8.5 x 11 gives 756 x 979 points, leading 14.4,
@@ -66,9 +66,10 @@ class Module2 {
  private:
   // The document from the bytes `*contenido`, or from the file
   // `sArchivoTexto` when null.
-  void Genera(const std::string_view* contenido, const std::string& sArchivoTexto, const std::string& sArchivoPDF,
-              const std::string& sClaves, const std::string& sTitulo, const std::string& sFuente,
-              int16_t iTamanoFuente, int16_t iRotacion, float fAncho, float fAlto);
+  void Genera(const std::string_view* contenido, const std::string& sArchivoTexto,
+              const std::string& sArchivoPDF, const std::string& sClaves, const std::string& sTitulo,
+              const std::string& sFuente, int16_t iTamanoFuente, int16_t iRotacion, float fAncho,
+              float fAlto);
   void EscribeCabecera();
   void EscribeObjetos();
   void EscribePaginas(int fdEntrada, std::string_view contenido);  // the bytes when fdEntrada < 0
@@ -116,8 +117,8 @@ void GeneraPDF(const Entorno& env, const std::string& sArchivoTexto, const std::
                int16_t iTamanoFuente, int16_t iRotacion, float fAncho, float fAlto);
 // The same from the bytes of the text (Module2::GeneraPDFDeContenido).
 void GeneraPDFDeContenido(const Entorno& env, std::string_view contenido, const std::string& sArchivoTexto,
-                          const std::string& sArchivoPDF, const std::string& sClaves, const std::string& sTitulo,
-                          const std::string& sFuente, int16_t iTamanoFuente, int16_t iRotacion, float fAncho,
-                          float fAlto);
+                          const std::string& sArchivoPDF, const std::string& sClaves,
+                          const std::string& sTitulo, const std::string& sFuente, int16_t iTamanoFuente,
+                          int16_t iRotacion, float fAncho, float fAlto);
 
 }  // namespace zev

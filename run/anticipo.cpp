@@ -56,8 +56,8 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
         o.lector = &archivo_.LectorDe();
         o.reporteEn = reporte_.fd;
         const std::string& ruta = archivo_.Ruta();
-        duplicados_ = ValidaDuplicado(archivo_.Fd(), ruta, ruta + "db", columnas_, dirPrograma,
-                                      dirPrograma, marcaDuplicados_, o);
+        duplicados_ = ValidaDuplicado(archivo_.Fd(), ruta, ruta + "db", columnas_, dirPrograma, dirPrograma,
+                                      marcaDuplicados_, o);
         duplicadosHechos_ = true;
       } catch (...) {
         errorDuplicados_ = std::current_exception();

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>

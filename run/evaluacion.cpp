@@ -425,21 +425,26 @@ bool Evaluacion::NombreAceptado(const Archivo& a) {
   const std::string& fuente = sesion_.Fuente(1);
   if (Es(fuente, "031")) return true;
   int16_t stipoerr = 0;
-  Valida_nombre(a.nombre, fuente, stipoerr, sesion_.Fuente(3), host_.Anho() + host_.Mes(), env_.RelojActivo().Ahora());
+  Valida_nombre(a.nombre, fuente, stipoerr, sesion_.Fuente(3), host_.Anho() + host_.Mes(),
+                env_.RelojActivo().Ahora());
   static constexpr const char* kMensajes[] = {
-      "El número que indica el archivo a validar es incorrecto, verificar de la posición 12 a 14 en el nombre "
+      "El número que indica el archivo a validar es incorrecto, verificar de la posición 12 a 14 en el "
+      "nombre "
       "del archivo ",
-      "El periodo ingresado en el nombre del archivo es erróneo, verificar de la posición 15 a 20 en el nombre "
+      "El periodo ingresado en el nombre del archivo es erróneo, verificar de la posición 15 a 20 en el "
+      "nombre "
       "del archivo",
-      "El número que indica el archivo y el periodo ingresado en el nombre del archivo es erróneo, verificar de "
+      "El número que indica el archivo y el periodo ingresado en el nombre del archivo es erróneo, verificar "
+      "de "
       "la posición 12 a 20 en el nombre del archivo",
       "El nombre del archivo es erróneo, verificar de la posición 21 a 23 en el nombre del archivo, debe "
       "terminar en .01.txt",
       "El nombre del archivo es erróneo, verificar de la posición 12 a 23 en el nombre del archivo",
   };
   if (stipoerr < 1 || stipoerr > 5) return true;
-  env_.ui->MsgBox(kMensajes[stipoerr - 1], vbExclamation,
-                  stipoerr == 1 ? "Nombre erróneo del archivo a evaluar " : "Nombre erróneo del archivo a evaluar");
+  env_.ui->MsgBox(
+      kMensajes[stipoerr - 1], vbExclamation,
+      stipoerr == 1 ? "Nombre erróneo del archivo a evaluar " : "Nombre erróneo del archivo a evaluar");
   constanciasEnEspera_.clear();
   VaciaCarpeta(env_.Ruta(kReportesCorrectos));
   return false;
@@ -609,8 +614,8 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
 }
 
 std::unique_ptr<PaquetePendiente> Evaluacion::Empaqueta(const std::string& sha1, const std::string& nombre,
-                                                         const ContenidoPaquete& contenido,
-                                                         const std::string& carpeta, Anticipo* anticipo) {
+                                                        const ContenidoPaquete& contenido,
+                                                        const std::string& carpeta, Anticipo* anticipo) {
   ContextoPaquete ctx;
   if (anticipo != nullptr)
     ctx.zipHecho = [anticipo](const std::vector<std::string>& lista) {
@@ -657,8 +662,8 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   leidos_[static_cast<size_t>(i)] = a.archivo;
 
   // Written whole now, named once the file is proven.
-  a.constancia = std::make_unique<EscritorReporte>(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre),
-                                                   &a.textoConstancia);
+  a.constancia =
+      std::make_unique<EscritorReporte>(UneRuta(env_.Ruta(kReportesCorrectos), a.nombre), &a.textoConstancia);
   const DatosConstancia datos{sesion_, e_, reloj, host_.Anho(), host_.Mes()};
   EscribeConstancia(*a.constancia, datos, a.aEstructura, a.nCampos, e_.lLinea);
 
@@ -705,7 +710,8 @@ void Evaluacion::PublicaArchivo(Archivo& a) {
   // package at the end, read the file again.
   if (Val(sesion_.Fuente(5)) != 1 && !Es(sesion_.Fuente(1), "031")) PublicaConstancias();
   // The packages wait for the set's last file.
-  if (a.paqueteSumario || a.borraSumario) paquetesEnEspera_.push_back({std::move(a.paqueteSumario), a.borraSumario});
+  if (a.paqueteSumario || a.borraSumario)
+    paquetesEnEspera_.push_back({std::move(a.paqueteSumario), a.borraSumario});
   if (a.paquete) paquetesEnEspera_.push_back({std::move(a.paquete), false});
 }
 
@@ -716,8 +722,9 @@ void Evaluacion::PublicaConstancias(const std::vector<std::string>& excepto) {
     if (std::find(excepto.begin(), excepto.end(), c.nombre) != excepto.end()) continue;
     c.escritor->Cerrar();
     auto& constancias = e_.constancias;
-    const auto misma = std::find_if(constancias.begin(), constancias.end(),
-                                    [&](const EstadoEvaluacion::Constancia& k) { return k.nombre == c.nombre; });
+    const auto misma =
+        std::find_if(constancias.begin(), constancias.end(),
+                     [&](const EstadoEvaluacion::Constancia& k) { return k.nombre == c.nombre; });
     if (misma != constancias.end()) constancias.erase(misma);
     constancias.push_back({c.nombre, std::move(c.texto)});
   }
@@ -749,9 +756,10 @@ void Evaluacion::FinEjecucion() {
 
   // The PDF of each text the run wrote, from its bytes, in the order the
   // folder lists them.
-  auto pdf = [&](const std::string& bytes, const std::string& texto, const std::string& destino, int16_t tamano) {
-    GeneraPDFDeContenido(env_, bytes, texto, destino, "VANTO", "Vizodudor Erira", "Times-Roman", tamano, 0, 8.5f,
-                         11.0f);
+  auto pdf = [&](const std::string& bytes, const std::string& texto, const std::string& destino,
+                 int16_t tamano) {
+    GeneraPDFDeContenido(env_, bytes, texto, destino, "VANTO", "Vizodudor Erira", "Times-Roman", tamano, 0,
+                         8.5f, 11.0f);
   };
   const std::string correctos = env_.Ruta(kReportesCorrectos);
   std::vector<const EstadoEvaluacion::Constancia*> textos;

@@ -145,8 +145,8 @@ class Evaluacion {
   // With `anticipo`, its zip is taken when it holds those bytes. A file
   // whose bytes differ raises ArchivoCambiado.
   std::unique_ptr<PaquetePendiente> Empaqueta(const std::string& sha1, const std::string& nombre,
-                                              const ContenidoPaquete& contenido, const std::string& carpeta = {},
-                                              Anticipo* anticipo = nullptr);
+                                              const ContenidoPaquete& contenido,
+                                              const std::string& carpeta = {}, Anticipo* anticipo = nullptr);
   // Names a package Empaqueta made; the run keeps its path.
   void Publica(std::unique_ptr<PaquetePendiente>& paquete);
   // After a file changed: the constancias and listings that stood on its

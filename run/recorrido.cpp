@@ -242,8 +242,8 @@ struct Evaluacion::Comprobador {
 
   // The source's validation of field k: its validator, whose error line
   // becomes an entry, or the rules of source 016.
-  [[gnu::always_inline]] void ValidaFuente(size_t k, int32_t n, std::string_view f, Resultado& r, uint32_t& entradas,
-                    std::optional<ReglasRegistro>& reglas) {
+  [[gnu::always_inline]] void ValidaFuente(size_t k, int32_t n, std::string_view f, Resultado& r,
+                                           uint32_t& entradas, std::optional<ReglasRegistro>& reglas) {
     const int16_t nCampo = static_cast<int16_t>(k + 1);
     std::string sErrorLinea;
     if (dedicada4) {
@@ -462,7 +462,8 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
         int16_t iCampo = Resultado::kSinCambio;
         Comprobador(*this, a, nandina, iCampo, true).CompruebaBloque(b, r);
       },
-      recorrido_.bloque, &marca, [&sha](const BloqueLineas& b) { sha.Agrega(b.texto.data(), b.texto.size()); });
+      recorrido_.bloque, &marca,
+      [&sha](const BloqueLineas& b) { sha.Agrega(b.texto.data(), b.texto.size()); });
 
   // Whatever ends the loop, what it read is known.
   auto leido = [&](bool entero) {

@@ -53,7 +53,9 @@ class VerificacionesMotor : public VerificacionesClave {
     for (int k = 1; k <= 9; ++k) sIntegridad[static_cast<size_t>(k) - 1] = estado_.Integridad(k);
   }
 
-  std::vector<std::string> ListadosDe(const std::string& ruta) const override { return estado_.ListadosDe(ruta); }
+  std::vector<std::string> ListadosDe(const std::string& ruta) const override {
+    return estado_.ListadosDe(ruta);
+  }
 
  private:
   std::string Ruta(const std::string& nombre) const {

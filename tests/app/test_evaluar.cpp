@@ -2,13 +2,13 @@
 // follow the window to the copy frames or the results window.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QCheckBox>
-#include <QCoreApplication>
 #include <filesystem>
 #include <functional>
 #include <string>

@@ -29,8 +29,8 @@
 #include "platform/vb.h"
 #include "platform/zipfile.h"
 #include "tests/app/compartidas.h"
-#include "tests/support/dir_temporal.h"
 #include "tests/app/pulsa_en_modal.h"
+#include "tests/support/dir_temporal.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;

@@ -23,8 +23,8 @@
 #include "platform/locale.h"
 #include "platform/qt/ui_qt.h"
 #include "tests/app/compartidas.h"
-#include "tests/support/dir_temporal.h"
 #include "tests/app/pulsa_en_modal.h"
+#include "tests/support/dir_temporal.h"
 #include "tests/support/locale_fijo.h"
 #include "tests/support/ui_guion.h"
 

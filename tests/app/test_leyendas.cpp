@@ -10,9 +10,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QScreen>
 #include <cstdlib>
 #include <string>

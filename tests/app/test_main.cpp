@@ -67,12 +67,14 @@ TEST_F(MainTest, SinNumerosAleatoriosSeMuestraYTermina) {
         if (!test::SinAleatorios()) std::_Exit(100);
         ui_.Espera();
         const bool abierto = Main(app_);
-        if (abierto || ui_.cajas.size() != 1 || ui_.cajas[0].botones != vbCritical || HayLogin()) std::_Exit(1);
+        if (abierto || ui_.cajas.size() != 1 || ui_.cajas[0].botones != vbCritical || HayLogin())
+          std::_Exit(1);
         // As UTF-8: Qt's locale may be UTF-8, where a pattern matches no CP1252 "ú".
         std::fprintf(stderr, "%s\n", Cp1252ToUtf8(ui_.cajas[0].texto).c_str());
         std::_Exit(0);
       },
-      ::testing::ExitedWithCode(0), "El sistema no da n.*meros aleatorios para la marca de contenido: getrandom");
+      ::testing::ExitedWithCode(0),
+      "El sistema no da n.*meros aleatorios para la marca de contenido: getrandom");
 }
 
 }  // namespace

@@ -293,7 +293,8 @@ TEST_F(DuplicadosTest, LeidoDistintoQueLoVerificadoEsCambio) {
     SCOPED_TRACE(c.que);
     EscribeArchivo(ruta, original + extra);  // a duplicate: a listing is written
     ArchivoDelRun archivo(ruta);
-    archivo.FijaOPrueba(c.leidoIgual ? test::MarcaDeArchivo(ruta) : test::MarcaDeArchivo(Origen(Nombre("001"))));
+    archivo.FijaOPrueba(c.leidoIgual ? test::MarcaDeArchivo(ruta)
+                                     : test::MarcaDeArchivo(Origen(Nombre("001"))));
     estado_.anticipado = nullptr;
     bool tomado = false;
     if (c.anticipado)
@@ -528,7 +529,9 @@ TEST_F(DuplicadosTest, CoaCopiaInterrumpidaNoDejaListado) {
         VerificaDuplicadosCOA(env_, sesion_, *archivo, nombre, estado_);
         ::_exit(1);
       } catch (const RuntimeError& e) {
-        ::_exit(e.Number() == 75 && e.Description().find("duplic_20600000005001.err") != std::string::npos ? 0 : 2);
+        ::_exit(e.Number() == 75 && e.Description().find("duplic_20600000005001.err") != std::string::npos
+                    ? 0
+                    : 2);
       } catch (...) {
         ::_exit(3);
       }

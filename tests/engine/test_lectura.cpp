@@ -109,8 +109,8 @@ TEST(ArchivosDelRun, DosNombresDeUnArchivoUnaApertura) {
   ArchivoDelRun& a = archivos.De(dir / "a.txt");
   a.FijaOPrueba(MarcaDe("uno\r\n"));
   const int abiertos = Abiertos();
-  for (const std::string& otro : {dir / "./a.txt", dir.Ruta() + "//a.txt", dir / "sub/../a.txt", dir / "enlace.txt",
-                                 dir / "sub/duro.txt"}) {
+  for (const std::string& otro : {dir / "./a.txt", dir.Ruta() + "//a.txt", dir / "sub/../a.txt",
+                                  dir / "enlace.txt", dir / "sub/duro.txt"}) {
     SCOPED_TRACE(otro);
     ArchivoDelRun& b = archivos.De(otro);
     EXPECT_EQ(&b, &a);

@@ -1,5 +1,3 @@
-#include "platform/alimentador.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/alimentador.h"
 #include "platform/archivos.h"
 #include "platform/errors.h"
 #include "platform/proceso.h"

@@ -37,7 +37,7 @@ struct Llamadas : LlamadasArchivo {
   bool sinTmpfile;
   bool sinEnlace;
   int fallaCierre = 0, fallaRenombre = 0, fallaBorrado = 0;  // errno; 0: the call works
-  bool soloVisibles = false;  // fallaBorrado spares hidden names
+  bool soloVisibles = false;                                 // fallaBorrado spares hidden names
 
   int Abre(const char* ruta, int flags, mode_t modo) const override {
     if (sinTmpfile && (flags & O_TMPFILE) == O_TMPFILE) return Falla(EOPNOTSUPP);

@@ -57,7 +57,8 @@ TEST(CompruebaMarca, SinNumerosAleatoriosEsError5) {
         }
         std::_Exit(0);
       },
-      ::testing::ExitedWithCode(5), "El sistema no da n.*meros aleatorios para la marca de contenido: getrandom");
+      ::testing::ExitedWithCode(5),
+      "El sistema no da n.*meros aleatorios para la marca de contenido: getrandom");
 }
 
 }  // namespace

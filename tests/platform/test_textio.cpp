@@ -264,9 +264,15 @@ TEST(TextioZonas, LineaDelEscritor) {
     {
       EscritorReporte w(dir / "r.txt");
       switch (c.items.size()) {
-        case 1: w.Linea({v[0]}); break;
-        case 2: w.Linea({v[0], v[1]}); break;
-        case 5: w.Linea({v[0], v[1], v[2], v[3], v[4]}); break;
+        case 1:
+          w.Linea({v[0]});
+          break;
+        case 2:
+          w.Linea({v[0], v[1]});
+          break;
+        case 5:
+          w.Linea({v[0], v[1], v[2], v[3], v[4]});
+          break;
         default: FAIL();
       }
       w.Cerrar();

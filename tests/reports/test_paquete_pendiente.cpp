@@ -88,8 +88,8 @@ TEST(PaquetePendiente, FalloDelCifradoEsElDeLaBiblioteca) {
           EncriptaFiles(ctx, kDigest, kDatos);
         });
       },
-              ::testing::ExitedWithCode(5),
-              "La biblioteca criptogr.+ al cifrar el paquete '.*" + kDigest + ".*': error:.*unsupported");
+      ::testing::ExitedWithCode(5),
+      "La biblioteca criptogr.+ al cifrar el paquete '.*" + kDigest + ".*': error:.*unsupported");
   EXPECT_EQ(Listado(dt.Ruta()), std::vector<std::string>{});
 }
 

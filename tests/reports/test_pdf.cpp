@@ -1,5 +1,3 @@
-#include "reports/pdf.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "reports/pdf.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
@@ -24,8 +23,8 @@ namespace {
 
 using test::DirTemporal;
 using test::Ejecuta;
-using test::EscribeArchivo;
 using test::ErrorDe;
+using test::EscribeArchivo;
 using test::LeeArchivo;
 using test::Listado;
 using test::RelojFijo;

@@ -14,10 +14,10 @@
 #include "engine/sesion.h"
 #include "platform/entorno.h"
 #include "platform/reloj.h"
-#include "tests/support/reloj_fijo.h"
 #include "run/evaluacion.h"
 #include "run/host.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/reloj_fijo.h"
 #include "tests/support/ui_guion.h"
 
 namespace zev::test {
@@ -140,7 +140,7 @@ class EntornoEjecucion : public ::testing::Test {
   Catalogo catalogo;
   HostDoble host;
   std::map<std::string, std::string> constancias;  // name -> text
-  bool alFinal_ = false;  // the run of CapturaConstancias reached its end
+  bool alFinal_ = false;                           // the run of CapturaConstancias reached its end
   std::unique_ptr<Evaluacion> ev;
 };
 

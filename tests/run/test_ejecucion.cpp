@@ -1,7 +1,6 @@
 // Whole evaluation runs on the example sets, every report compared with the
 // expected files of tests/run/<case>/.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -759,7 +758,8 @@ TEST_F(Ejecucion031, ConstanciasWaitForThePackagesReading) {
     struct stat st {};
     if (!alFinal || ::fstat(fd, &st) != 0 || st.st_ino != iq1.st_ino || hecho.exchange(true)) return;
     vistos = Listado(prog / kReportesCorrectos);
-    EscribeArchivo(datos / kIQ1, "F001|1|a|b|c|d|e|f|g|h|j\r\nF007|5|a|b|c|d|e|f|g|h|i\r\nF002|4|a|b|c|d|e|f|g|h|i\r\n");
+    EscribeArchivo(datos / kIQ1,
+                   "F001|1|a|b|c|d|e|f|g|h|j\r\nF007|5|a|b|c|d|e|f|g|h|i\r\nF002|4|a|b|c|d|e|f|g|h|i\r\n");
   });
   env.lector = &vigilado;
   ui.Espera(vbOK);

@@ -107,7 +107,8 @@ class ErroresDeLectura : public EntornoEjecucion {
     for (size_t k = 0; k < cajas; ++k) ui.Espera(vbOK);
     Corrida r;
     {
-      CambioEnLectura cambio(datos / kNombre, n, cambia ? cambia : [](int) {});
+      CambioEnLectura cambio(
+          datos / kNombre, n, cambia ? cambia : [](int) {});
       env.lector = &cambio;
       Ev().cmdsiguiente_Click();
       env.lector = nullptr;
@@ -134,7 +135,9 @@ std::string CortadoEnUnaLinea(const std::string& o) { return o.substr(0, kPrimer
 // Its first line 7 bytes longer: every read after the first of either loop
 // begins with the end of a line, so the line the loop reads there is the
 // start of one version's line and the end of the other's.
-std::string PrimeraLineaMasLarga(const std::string& o) { return Linea(0, false, kPrimera + 7) + o.substr(kPrimera); }
+std::string PrimeraLineaMasLarga(const std::string& o) {
+  return Linea(0, false, kPrimera + 7) + o.substr(kPrimera);
+}
 
 const Cambio kCambios[] = {
     {"Vaciado", [](const std::string&) { return std::string(); }},
@@ -169,8 +172,9 @@ TEST_P(CambioQueHaceFallar, ElAvisoNombraElCambio) {
 
   // The reads of the line-by-line loop, one more at the end of a file of
   // whole reads; those of the blocks go beside the zip's, in any order.
-  const int delRecorrido =
-      recorrido.opciones.minimo == 0 ? 0 : static_cast<int>((original.size() + kLecturaLineas) / kLecturaLineas);
+  const int delRecorrido = recorrido.opciones.minimo == 0
+                               ? 0
+                               : static_cast<int>((original.size() + kLecturaLineas) / kLecturaLineas);
   int avisos = 0;
   for (int n = 1; n <= antes.lecturas; ++n) {
     SCOPED_TRACE("cambio en la lectura " + std::to_string(n) + " de " + std::to_string(antes.lecturas));
@@ -182,8 +186,9 @@ TEST_P(CambioQueHaceFallar, ElAvisoNombraElCambio) {
     }
     EXPECT_FALSE(n > 1 && n <= delRecorrido) << "the loop's error was shown: " << r.d.texto;
     const std::string v = veredicto(r);
-    EXPECT_TRUE(v == veredicto(antes) || v == veredicto(despues)) << "the run ended on bytes the file never held:\n"
-                                                                  << v;
+    EXPECT_TRUE(v == veredicto(antes) || v == veredicto(despues))
+        << "the run ended on bytes the file never held:\n"
+        << v;
   }
   EXPECT_GT(avisos, 0);
 }

@@ -61,7 +61,9 @@ class HostContado : public HostDoble {
   void SeleccionaArchivo(int i) override { e_.Uno(), HostDoble::SeleccionaArchivo(i); }
   void Estado(const std::string& t) override { e_.Uno(), HostDoble::Estado(t); }
   void EstadoArchivo(const std::string& t) override { e_.Uno(), HostDoble::EstadoArchivo(t); }
-  void MuestraProgreso(double p, const std::string& t) override { e_.Uno(), HostDoble::MuestraProgreso(p, t); }
+  void MuestraProgreso(double p, const std::string& t) override {
+    e_.Uno(), HostDoble::MuestraProgreso(p, t);
+  }
   void ProcesarEventos() override { e_.Uno(), HostDoble::ProcesarEventos(); }
   void OcultaProgreso() override { e_.Uno(), HostDoble::OcultaProgreso(); }
   void EstadoCopia(const std::string& t) override { e_.Uno(), HostDoble::EstadoCopia(t); }
@@ -195,7 +197,8 @@ class Muerte : public EjemploFuente {
     for (const auto& [nombre, entradas] : ref.paquetes)
       if (entradas.count(ref.sumario) != 0) ref.sumarioFinal = entradas.at(ref.sumario);
     for (const char* c : kCarpetas)
-      for (const auto& n : Listado(prog / c)) ref.reportes[std::string(c) + "/" + n] = LeeArchivo(prog / c + "/" + n);
+      for (const auto& n : Listado(prog / c))
+        ref.reportes[std::string(c) + "/" + n] = LeeArchivo(prog / c + "/" + n);
     for (const auto& f : Listado(trabajo.Ruta()))
       if (f.rfind("texto_", 0) == 0)
         ref.reportes[std::string(kReportesCorrectos) + "/" + f.substr(6)] = LeeArchivo(trabajo / f);

@@ -37,8 +37,10 @@ const std::string k004 = kRuc + "004202411.01.txt";
 
 // Whether `fd` is an opening of the file at `ruta`.
 bool Es(int fd, const std::string& ruta) {
-  struct stat a {}, b{};
-  return ::fstat(fd, &a) == 0 && ::stat(ruta.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  struct stat a {
+  }, b{};
+  return ::fstat(fd, &a) == 0 && ::stat(ruta.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
 }
 
 // The file with the byte in its middle changed, at the same size.
@@ -193,13 +195,16 @@ TEST_F(Publicacion, PdfDeLoQueLaEjecucionEscribio) {
   ASSERT_EQ(ui.cajas.size(), 1u);
   EXPECT_EQ(ui.cajas[0].titulo, "Archivos Consistentes");
   const std::vector<std::string> correctosAl = Listado(correctos);
-  EXPECT_EQ(std::count_if(correctosAl.begin(), correctosAl.end(), [](const std::string& f) { return f.ends_with(".pdf"); }), 5);
+  EXPECT_EQ(std::count_if(correctosAl.begin(), correctosAl.end(),
+                          [](const std::string& f) { return f.ends_with(".pdf"); }),
+            5);
   EXPECT_EQ(std::find(correctosAl.begin(), correctosAl.end(), "intruso.txt.pdf"), correctosAl.end());
   EXPECT_EQ(LeeArchivo(correctos + "/intruso.txt"), "VANTO\r\nCONSTANCIA DE  INFORMACION CONSISTENTE\r\n");
   EXPECT_FALSE(ExisteArchivo(correctos + "/" + k001));
   const std::string esperado =
       std::string(ZEV_SOURCE_DIR) + "/tests/run/016/Reportes_Correctos/" + k001 + ".pdf";
-  EXPECT_TRUE(LeeArchivo(correctos + "/" + k001 + ".pdf") == LeeArchivo(esperado)) << "differs from " << esperado;
+  EXPECT_TRUE(LeeArchivo(correctos + "/" + k001 + ".pdf") == LeeArchivo(esperado))
+      << "differs from " << esperado;
 }
 
 // File 001 of source "018", larger than one read of the record loop, is cut

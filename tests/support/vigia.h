@@ -8,8 +8,8 @@
 namespace zev::test {
 
 struct Vistos {
-  int listados = 0;                 // listings made
-  std::vector<std::string> otros;   // names seen that were not expected, as often as seen
+  int listados = 0;                // listings made
+  std::vector<std::string> otros;  // names seen that were not expected, as often as seen
 };
 
 // Runs `trabajo` while `carpeta` is listed again and again on another

@@ -15,8 +15,8 @@
 #include "engine/tablas.h"
 #include "platform/entorno.h"
 #include "platform/reloj.h"
-#include "tests/support/reloj_fijo.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/reloj_fijo.h"
 #include "validators/validador.h"
 
 namespace zev::test {
