@@ -129,15 +129,8 @@ class Calculo {
   std::unique_ptr<EVP_MAC_CTX, BorraCtx> mac_;
 };
 
-}  // namespace
-
-namespace {
-
-// The cipher of both entries; the output is asked of `salida` once the
-// arguments and the input passed their checks, so that a bad call creates
-// nothing.
-template <class Salida>
-int Cifra(int entrada, const std::string& modo, const std::string& clave, Salida&& salida,
+// The cipher of both entries, into `out`.
+int Cifra(int entrada, const std::string& modo, const std::string& clave, ArchivoNuevo& out,
           FallaCifrado& falla) {
   int cifra;
   if (modo == "E")
@@ -170,7 +163,6 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Salida
     return 4;
   }
 
-  ArchivoNuevo& out = salida();
   if (out.Fd() < 0) {
     falla.errSalida = out.Error();
     return 6;
@@ -215,17 +207,11 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Salida
 
 int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, const std::string& clave,
                int* errSalida) {
-  std::unique_ptr<ArchivoNuevo> out;
+  ArchivoNuevo out(salida);
   FallaCifrado falla;
-  int r = Cifra(
-      entrada, modo, clave,
-      [&]() -> ArchivoNuevo& {
-        out = std::make_unique<ArchivoNuevo>(salida);
-        return *out;
-      },
-      falla);
-  if (r == 0 && !out->Publica()) {
-    falla.errSalida = out->Error();
+  int r = Cifra(entrada, modo, clave, out, falla);
+  if (r == 0 && !out.Publica()) {
+    falla.errSalida = out.Error();
     r = 7;
   }
   if (errSalida != nullptr) *errSalida = falla.errSalida;
@@ -235,8 +221,7 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
 int aes_enc_fd(int entrada, ArchivoNuevo& salida, const std::string& modo, const std::string& clave,
                FallaCifrado* falla) {
   FallaCifrado f;
-  const int r = Cifra(
-      entrada, modo, clave, [&]() -> ArchivoNuevo& { return salida; }, f);
+  const int r = Cifra(entrada, modo, clave, salida, f);
   if (falla != nullptr) *falla = std::move(f);
   return r;
 }

@@ -155,7 +155,6 @@ EscritorReporte::EscritorReporte(const std::string& ruta, std::string* copia) : 
   struct stat st {};
   const bool existe = ::stat(ruta.c_str(), &st) == 0;
   if (existe && S_ISDIR(st.st_mode)) FallaArchivo(EISDIR, ruta, kNoSeEscribe);
-  if (existe && !S_ISREG(st.st_mode)) FallaArchivo(EINVAL, ruta, kNoSeEscribe);
   archivo_ = std::make_unique<ArchivoNuevo>(ruta);
   if (archivo_->Fd() < 0) {
     int err = archivo_->Error();

@@ -85,7 +85,7 @@ class LectorItems {
 // file of that name, only at Cerrar: until then nothing is seen at `ruta`,
 // and a writer destroyed without Cerrar leaves nothing. A file it replaces
 // keeps its mode, as one rewritten in place would. A destination that is a
-// folder or another kind of file that is not a regular file is refused.
+// folder, a device or a pipe is refused (ArchivoNuevo::Publica).
 // Every failure (open, write, naming) raises NumeroErrorArchivo's error
 // (permission 75, full disk 61, missing folder 76) with the text "No se pudo
 // escribir el archivo '<ruta>': <cause>."

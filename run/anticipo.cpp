@@ -9,6 +9,7 @@
 #include "platform/duplicado.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
+#include "platform/hilos.h"
 #include "platform/zipfile.h"
 #include "reports/paquete.h"
 
@@ -28,7 +29,7 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
     }
   } detiene{this};
   if (zip) {
-    hiloZip_ = IniciaHilo([this, carpetaZip] {
+    hiloZip_ = IniciaHilo("de trabajo", [this, carpetaZip] {
       try {
         CierraFd fd(CreaSinNombre(carpetaZip));
         if (fd.fd < 0 || !SelloDe(archivo_.Fd(), selloZip_)) return;
@@ -49,7 +50,7 @@ Anticipo::Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& ca
   if (columnas > 0) reporte_ = CierraFd(CreaSinNombre(dirPrograma));
   if (reporte_.fd >= 0) {
     columnas_ = columnas;
-    hiloDuplicados_ = IniciaHilo([this, dirPrograma] {
+    hiloDuplicados_ = IniciaHilo("de trabajo", [this, dirPrograma] {
       try {
         OpcionesDuplicado o;
         o.cancelar = &cancelar_;

@@ -10,27 +10,13 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <system_error>
 #include <thread>
-#include <utility>
 
 #include "engine/lectura.h"
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
-#include "platform/errors.h"
 
 namespace zev {
-
-// Starts `f` on a thread of its own. A thread the system cannot start is a
-// run-time error (7), never the end of the program.
-template <class F>
-std::thread IniciaHilo(F&& f) {
-  try {
-    return std::thread(std::forward<F>(f));
-  } catch (const std::system_error&) {
-    throw RuntimeError(7, "No se pudo iniciar un hilo de trabajo: " + DescripcionErrorVB(7) + ".");
-  }
-}
 
 class Anticipo {
  public:
@@ -38,8 +24,8 @@ class Anticipo {
   // to an unnamed file of `carpetaZip` when `zip`; with `columnas` > 0 the
   // duplicate check on that many key columns writes its report to an unnamed
   // file of `dirPrograma` (which also takes the check's temporary files). A
-  // thread that cannot be started raises as IniciaHilo, with nothing left
-  // running.
+  // thread that cannot be started raises HiloNoIniciado's error, with
+  // nothing left running.
   Anticipo(const ArchivoDelRun& archivo, bool zip, const std::string& carpetaZip, int32_t columnas = 0,
            const std::string& dirPrograma = {});
   // Stops what is still running and removes what was not taken.

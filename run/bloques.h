@@ -22,6 +22,7 @@
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
+#include "platform/hilos.h"
 
 namespace zev {
 
@@ -53,24 +54,6 @@ struct BloqueLineas {
   }
 };
 
-// The run-time error of a thread that could not be started, from the
-// exception being handled: 7 when the system lacks the memory or the
-// threads, 5 otherwise.
-inline RuntimeError HiloNoIniciado() {
-  const std::string texto = "No se pudo iniciar un hilo para revisar el archivo por partes: ";
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    return RuntimeError(7, texto + DescripcionErrorVB(7) + ".");
-  } catch (const std::system_error& e) {
-    if (e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::not_enough_memory)
-      return RuntimeError(7, texto + "el sistema no admite más hilos.");
-    return RuntimeError(5, texto + "error del sistema " + std::to_string(e.code().value()) + ".");
-  } catch (...) {
-    return RuntimeError(5, texto + DescripcionErrorVB(5) + ".");
-  }
-}
-
 // Reads an open file descriptor from its start (at an offset of its own,
 // through `lector`) block by block on `hilos` threads, each calling
 // trabajo(block, its result) on the blocks it read; Siguiente hands the
@@ -82,7 +65,7 @@ inline RuntimeError HiloNoIniciado() {
 // again only once both the caller and it are done with it. What fails on
 // the threads reaches the caller: a read or the tag in the block after which
 // it failed, enOrden in EsperaEnOrden. A thread that cannot be started
-// stops those started and raises std::system_error.
+// stops those started and raises HiloNoIniciado's error.
 template <class R>
 class LineasEnParalelo {
  public:
@@ -108,7 +91,7 @@ class LineasEnParalelo {
       // The threads already running stop before the error leaves: none is
       // left running, nor destroyed unjoined.
       Detiene();
-      throw HiloNoIniciado();
+      throw HiloNoIniciado("para revisar el archivo por partes");
     }
   }
 

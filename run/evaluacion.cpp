@@ -14,10 +14,11 @@
 #include "engine/campos.h"
 #include "engine/duplicados.h"
 #include "engine/parametros.h"
+#include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/comodin.h"
 #include "platform/errors.h"
-#include "platform/archivos.h"
+#include "platform/hilos.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
 #include "reports/paquete.h"
@@ -94,7 +95,7 @@ int64_t TamanoDe(int fd) {
 class Confirmacion {
  public:
   Confirmacion(const ArchivoDelRun& archivo, std::optional<uint64_t> bytes)
-      : hilo_(IniciaHilo([this, &archivo, bytes] {
+      : hilo_(IniciaHilo("de trabajo", [this, &archivo, bytes] {
           try {
             marca_ = archivo.MarcaDelInicio(bytes);
           } catch (...) {
@@ -429,14 +430,11 @@ bool Evaluacion::NombreAceptado(const Archivo& a) {
                 env_.RelojActivo().Ahora());
   static constexpr const char* kMensajes[] = {
       "El número que indica el archivo a validar es incorrecto, verificar de la posición 12 a 14 en el "
-      "nombre "
-      "del archivo ",
+      "nombre del archivo ",
       "El periodo ingresado en el nombre del archivo es erróneo, verificar de la posición 15 a 20 en el "
-      "nombre "
-      "del archivo",
+      "nombre del archivo",
       "El número que indica el archivo y el periodo ingresado en el nombre del archivo es erróneo, verificar "
-      "de "
-      "la posición 12 a 20 en el nombre del archivo",
+      "de la posición 12 a 20 en el nombre del archivo",
       "El nombre del archivo es erróneo, verificar de la posición 21 a 23 en el nombre del archivo, debe "
       "terminar en .01.txt",
       "El nombre del archivo es erróneo, verificar de la posición 12 a 23 en el nombre del archivo",

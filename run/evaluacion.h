@@ -150,8 +150,7 @@ class Evaluacion {
   // Names a package Empaqueta made; the run keeps its path.
   void Publica(std::unique_ptr<PaquetePendiente>& paquete);
   // After a file changed: the constancias and listings that stood on its
-  // bytes go.
-  // Names (no folder) of the constancias that go.
+  // bytes go; gives the names (no folder) of the files whose constancias go.
   std::vector<std::string> DescartaConstancias(const ArchivoCambiado& cambio);
 
   const Entorno& env_;

@@ -22,6 +22,11 @@
 
 namespace zev::test {
 
+// The example set of source "016" (period 2024/11): its RUC and the name of
+// its file `numero` ("001" to "005").
+inline const std::string kRuc016 = "20600000005";
+inline std::string Archivo016(const char* numero) { return kRuc016 + numero + "202411.01.txt"; }
+
 // What a whole run left for its user.
 struct Desenlace {
   std::string titulo, texto;  // of its last message

@@ -33,10 +33,9 @@ namespace fs = std::filesystem;
 namespace zev::test {
 namespace {
 
-const std::string kRuc = "20600000005";
-const std::string k003 = kRuc + "003202411.01.txt";
-const std::string k004 = kRuc + "004202411.01.txt";
-const std::string k005 = kRuc + "005202411.01.txt";
+const std::string k003 = Archivo016("003");
+const std::string k004 = Archivo016("004");
+const std::string k005 = Archivo016("005");
 constexpr size_t kRegistros = 3000;  // about 350 KB: more than one read by the loop and the zip
 
 // Runs over the example set of source "016" with one file replaced.
@@ -121,7 +120,7 @@ void OtroMontoEn(std::string& c, size_t fin) {
 }
 // A digit of the voucher type of the record at `inicio` turned into a
 // letter: an invalid record.
-void InvalidaEn(std::string& c, size_t inicio) { c[inicio + kRuc.size() + 2] = 'X'; }
+void InvalidaEn(std::string& c, size_t inicio) { c[inicio + kRuc016.size() + 2] = 'X'; }
 
 // A record's amount changed (same size): still consistent, another sum.
 std::string OtroMonto(const std::string& o) {
@@ -131,7 +130,7 @@ std::string OtroMonto(const std::string& o) {
 }
 std::string RegistroInvalido(const std::string& o) {
   std::string c = o;
-  InvalidaEn(c, c.find("\r\n" + kRuc + "|", c.size() / 2) + 2);
+  InvalidaEn(c, c.find("\r\n" + kRuc016 + "|", c.size() / 2) + 2);
   return c;
 }
 std::string Vacio(const std::string&) { return {}; }
@@ -151,7 +150,7 @@ std::string PrimeraYUltimaInvalidas(const std::string& o) {
 // Cut right after the RUC of a record in the middle: its last line has too
 // few fields.
 std::string CortadoAlMedio(const std::string& o) {
-  return o.substr(0, o.find("\r\n" + kRuc + "|", o.size() / 2) + 2 + kRuc.size() + 1);
+  return o.substr(0, o.find("\r\n" + kRuc016 + "|", o.size() / 2) + 2 + kRuc016.size() + 1);
 }
 
 const Cambio kCambios[] = {
@@ -433,12 +432,12 @@ TEST_F(AlLado, ModoCambiadoAntesDeEmpaquetarLlegaAlPaquete) {
 TEST_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo) {
   std::vector<std::string> permitidos;  // names, and package names after their digest
   for (int k = 1; k <= 5; ++k) {
-    const std::string n = kRuc + "00" + std::to_string(k) + "202411.01.txt";
+    const std::string n = kRuc016 + "00" + std::to_string(k) + "202411.01.txt";
     permitidos.push_back(n);
     permitidos.push_back(n.substr(0, n.size() - 7) + ".zip");
   }
-  permitidos.push_back(kRuc + "RepSum.txt");
-  permitidos.push_back(kRuc + "Rep.zip");
+  permitidos.push_back(kRuc016 + "RepSum.txt");
+  permitidos.push_back(kRuc016 + "Rep.zip");
   auto permitido = [&](const std::string& f) {
     const bool paquete = f.size() > 40 && f.find_first_not_of("0123456789abcdef") >= 40;
     return std::find(permitidos.begin(), permitidos.end(), paquete ? f.substr(40) : f) != permitidos.end();

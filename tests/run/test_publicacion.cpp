@@ -30,15 +30,14 @@ namespace fs = std::filesystem;
 namespace zev::test {
 namespace {
 
-const std::string kRuc = "20600000005";
-const std::string k001 = kRuc + "001202411.01.txt";
-const std::string k003 = kRuc + "003202411.01.txt";
-const std::string k004 = kRuc + "004202411.01.txt";
+const std::string k001 = Archivo016("001");
+const std::string k003 = Archivo016("003");
+const std::string k004 = Archivo016("004");
 
 // Whether `fd` is an opening of the file at `ruta`.
 bool Es(int fd, const std::string& ruta) {
-  struct stat a {
-  }, b{};
+  struct stat a {};
+  struct stat b {};
   return ::fstat(fd, &a) == 0 && ::stat(ruta.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;
 }
