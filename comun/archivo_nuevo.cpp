@@ -60,6 +60,8 @@ int LlamadasArchivo::Borra(const char* ruta) const { return ::unlink(ruta); }
 
 int LlamadasArchivo::Cierra(int fd) const { return ::close(fd); }
 
+int LlamadasArchivo::Sincroniza(int fd) const { return ::fdatasync(fd); }
+
 const LlamadasArchivo& LlamadasDirectas() {
   static const LlamadasArchivo directas;
   return directas;
@@ -148,6 +150,8 @@ bool ArchivoNuevo::Publica() {
   struct stat st {};
   if (::lstat(destino_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
     return falla(S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
+  // A file system that cannot sync this file (EINVAL) has nothing to wait for.
+  if (alDisco_ && llamadas_->Sincroniza(fd_) != 0 && errno != EINVAL) return falla(errno);
   if (oculto_.empty()) {
     // Its own close comes first (where a write-back fails), a second
     // descriptor keeping it to be named: a failure there leaves the file it
@@ -201,16 +205,21 @@ bool ArchivoNuevo::CopiaAOculto() {
   const int copia = CreaOculto(CarpetaDe(destino_), 0666, *llamadas_, ruta);
   if (copia < 0) return false;
   off_t desde = 0;
+  bool copiado = true;
   for (;;) {
     const ssize_t n = ::sendfile(copia, fd_, &desde, size_t{1} << 30);
     if (n == 0) break;
     if (n < 0 && errno != EINTR) {
-      const int err = errno;
-      llamadas_->Cierra(copia);
-      llamadas_->Borra(ruta.c_str());
-      errno = err;
-      return false;
+      copiado = false;
+      break;
     }
+  }
+  if (!copiado || (alDisco_ && llamadas_->Sincroniza(copia) != 0 && errno != EINVAL)) {
+    const int err = errno;
+    llamadas_->Cierra(copia);
+    llamadas_->Borra(ruta.c_str());
+    errno = err;
+    return false;
   }
   llamadas_->Cierra(std::exchange(fd_, copia));
   oculto_ = std::move(ruta);

@@ -20,6 +20,7 @@ class LlamadasArchivo {
   virtual int Renombra(const char* de, const char* a) const;  // rename
   virtual int Borra(const char* ruta) const;                  // unlink
   virtual int Cierra(int fd) const;                           // close
+  virtual int Sincroniza(int fd) const;                       // fdatasync
 };
 const LlamadasArchivo& LlamadasDirectas();
 
@@ -56,11 +57,18 @@ class ArchivoNuevo {
   int Fd() const { return fd_; }        // -1 when it could not be made
   int Error() const { return error_; }  // errno of the failure, 0 if none
 
+  // Publica writes the file's data to the disk first (fdatasync), so that
+  // a power cut cannot leave it empty or partial under its name.
+  void AlDisco() { alDisco_ = true; }
+
   // Closes the file and gives it the name `destino`, replacing a file (or a
   // link) of that name, never a folder, a device or a pipe (EISDIR,
   // EEXIST). An unnamed file takes the name once the file it replaces is
   // gone; an unnamed file that the file system will not link is copied to a
-  // hidden file first. False, with Error() set and nothing left, on failure.
+  // hidden file first. False, with Error() set, on failure: nothing of the
+  // new file is left, and the file it would replace stays, except where the
+  // link itself fails once that file is removed (no room for the entry, a
+  // quota, an I/O error): then neither is left.
   bool Publica();
 
  private:
@@ -73,6 +81,7 @@ class ArchivoNuevo {
   std::string oculto_;  // the name it has before Publica renames it, if any
   int fd_ = -1;
   int error_ = 0;
+  bool alDisco_ = false;
 };
 
 }  // namespace zev

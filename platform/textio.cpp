@@ -211,6 +211,10 @@ void EscritorReporte::Texto(std::string_view texto) {
   columna_ += static_cast<long>(texto.size());
 }
 
+void EscritorReporte::AlDisco() {
+  if (archivo_) archivo_->AlDisco();
+}
+
 void EscritorReporte::Cerrar() {
   if (!archivo_) return;
   // Closed whatever happens: a failure discards the file.

@@ -101,8 +101,11 @@ class EscritorReporte {
   void Linea(std::initializer_list<std::string_view> zonas);
   // Text without a line end (VB "Print #n, x;").
   void Texto(std::string_view texto);
+  // Cerrar writes the file's data to the disk before it takes its name.
+  void AlDisco();
   // Writes what is buffered and names the file; raises as above on failure,
-  // leaving nothing new at `ruta`. A second call does nothing.
+  // leaving nothing new at `ruta` (ArchivoNuevo::Publica says when the file
+  // it replaces goes too). A second call does nothing.
   void Cerrar();
   // After Cerrar, the file's time and mode as the last write left them.
   const SelloArchivo& Sello() const { return sello_; }

@@ -38,7 +38,8 @@ bool ZipEscribe(int destino, const std::vector<EntradaNueva>& entradas, int nive
 // Creates `archivo` (replacing an existing file) holding the given files,
 // each entry named by its file name alone, deflated at `nivel`, as
 // ZipEscribe writes them. True when the archive was written whole; on
-// failure no archive is left behind and an existing one stays as it was.
+// failure no new archive is left behind, and an existing one stays as it
+// was unless the naming itself fails (ArchivoNuevo::Publica).
 bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel = 3);
 
 // Extracts every file entry of `archivo` into `destino` under its base name

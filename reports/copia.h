@@ -27,9 +27,10 @@ std::string MensajeErrorCopia(int error, const std::string& sDestino);
 
 // Copies the files into the directory `destino` under their own names,
 // replacing files of those names. Each file is written whole (and flushed)
-// to a hidden temporary beside its target before any target is replaced, so
-// a failure leaves every existing file of `destino` as it was and no
-// temporary behind. Raises the failing operation's run-time error (53 a
+// as a new file beside its target before any target is replaced, so a
+// failure while copying leaves every existing file of `destino` as it was
+// and nothing new behind; a failure while naming leaves the files named
+// before it (ArchivoNuevo::Publica says what a failed naming leaves). Raises the failing operation's run-time error (53 a
 // missing source, 76 a missing destination, 70 write-protected, 61 full...).
 void CopiaArchivos(const std::vector<std::string>& origenes, const std::string& destino);
 

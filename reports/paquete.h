@@ -103,7 +103,8 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
 // not yet named: Publica names it, and one dropped unnamed leaves nothing.
 class PaquetePendiente {
  public:
-  explicit PaquetePendiente(const std::string& ruta) : ruta_(ruta), archivo_(ruta) {}
+  // On the disk before it has a name: a power cut leaves no empty package.
+  explicit PaquetePendiente(const std::string& ruta) : ruta_(ruta), archivo_(ruta) { archivo_.AlDisco(); }
   PaquetePendiente(const PaquetePendiente&) = delete;
   PaquetePendiente& operator=(const PaquetePendiente&) = delete;
 

@@ -24,9 +24,12 @@ class Module2 {
   // writes nothing. Of the texts it uses the two paths, `sClaves` (/Keywords),
   // `sTitulo` (/Title) and `sFuente` (/BaseFont); `sCreador`, `sProductor`
   // and `sAsunto` are not used (the information dictionary carries fixed
-  // values). The document is written to a temporary file in the PDF's
-  // folder and renamed over the target, so an old file is replaced whole and
-  // a failure leaves it untouched. Failures raise RuntimeError: 5 for a
+  // values). The document is written as a new file of the PDF's folder
+  // that takes the target's name only when whole (ArchivoNuevo), so an old
+  // file is replaced whole. A failure while writing leaves the old file
+  // untouched; the naming removes it just before the link, so a link that
+  // fails then (no room for the entry, a quota, an I/O error) leaves neither
+  // (ArchivoNuevo::Publica). Failures raise RuntimeError: 5 for a
   // geometry that leaves no room for a line; a file that cannot be read or
   // written raises NumeroErrorArchivo's error (75 when the target or its
   // folder may not be written, 61 on a full disk, 76 when the folder is

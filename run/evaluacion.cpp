@@ -644,6 +644,7 @@ void Evaluacion::EscribeSumario(const std::vector<std::string>& lineas, bool cre
   e_.sumarioEscrito = true;
   std::string bytes;
   EscritorReporte s(RutaSumario(), &bytes);
+  s.AlDisco();  // packaged, and rewritten at each file: never empty under its name
   if (!crear) s.Texto(e_.sumario);
   for (const std::string& l : lineas) s.Linea(l);
   s.Cerrar();

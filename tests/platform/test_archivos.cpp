@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -37,17 +38,37 @@ struct Llamadas : LlamadasArchivo {
   bool sinTmpfile;
   bool sinEnlace;
   int fallaCierre = 0, fallaRenombre = 0, fallaBorrado = 0;  // errno; 0: the call works
-  bool soloVisibles = false;                                 // fallaBorrado spares hidden names
+  int fallaSincroniza = 0;
+  bool soloVisibles = false;  // fallaBorrado spares hidden names
+  // "datos <inode>" for each sync, "nombre <inode>" for each file named.
+  mutable V registro;
 
   int Abre(const char* ruta, int flags, mode_t modo) const override {
     if (sinTmpfile && (flags & O_TMPFILE) == O_TMPFILE) return Falla(EOPNOTSUPP);
     return LlamadasArchivo::Abre(ruta, flags, modo);
   }
   int Enlaza(int fd, const char* ruta) const override {
-    return sinEnlace ? Falla(EOPNOTSUPP) : LlamadasArchivo::Enlaza(fd, ruta);
+    if (sinEnlace) return Falla(EOPNOTSUPP);
+    const int r = LlamadasArchivo::Enlaza(fd, ruta);
+    if (r == 0) Anota("nombre", ruta);
+    return r;
   }
   int Renombra(const char* de, const char* a) const override {
-    return fallaRenombre != 0 ? Falla(fallaRenombre) : LlamadasArchivo::Renombra(de, a);
+    if (fallaRenombre != 0) return Falla(fallaRenombre);
+    const int r = LlamadasArchivo::Renombra(de, a);
+    if (r == 0) Anota("nombre", a);
+    return r;
+  }
+  int Sincroniza(int fd) const override {
+    struct stat st {};
+    ::fstat(fd, &st);
+    registro.push_back("datos " + std::to_string(st.st_ino));
+    return fallaSincroniza != 0 ? Falla(fallaSincroniza) : LlamadasArchivo::Sincroniza(fd);
+  }
+  void Anota(const char* que, const char* ruta) const {
+    struct stat st {};
+    ::stat(ruta, &st);
+    registro.push_back(std::string(que) + " " + std::to_string(st.st_ino));
   }
   int Borra(const char* ruta) const override {
     if (fallaBorrado != 0 && (!soloVisibles || std::string(ruta).find("/.zev-") == std::string::npos))
@@ -240,6 +261,52 @@ TEST(ArchivoNuevo, FalloAlPublicarNoDejaNada) {
       EXPECT_EQ(Listado(dt.Ruta()), V{"viejo"});
       EXPECT_EQ(LeeArchivo(dt / "viejo"), "anterior");
     }
+  }
+}
+
+// A file to be on the disk before its name has its data synced before it
+// is named, however it is named (linked, renamed from a hidden name, copied
+// to one); one whose sync fails is not named and leaves the older file. A
+// file system that cannot sync it (EINVAL) names it all the same.
+TEST(ArchivoNuevo, AlDiscoAntesDelNombre) {
+  struct Caso {
+    const char* nombre;
+    bool sinTmpfile, sinEnlace;
+  } casos[] = {{"sin nombre", false, false}, {"oculto", true, false}, {"copiado", false, true}};
+  for (const Caso& c : casos) {
+    for (const bool alDisco : {false, true}) {
+      SCOPED_TRACE(std::string(c.nombre) + (alDisco ? " al disco" : ""));
+      DirTemporal dt;
+      EscribeArchivo(dt / "f", "anterior");
+      Llamadas llamadas(c.sinTmpfile, c.sinEnlace);
+      ArchivoNuevo a(dt / "f", llamadas);
+      if (alDisco) a.AlDisco();
+      Escribe(a, "nuevo");
+      ASSERT_TRUE(a.Publica()) << a.Error();
+      EXPECT_EQ(LeeArchivo(dt / "f"), "nuevo");
+      struct stat st {};
+      ASSERT_EQ(::stat((dt / "f").c_str(), &st), 0);
+      const std::string ino = std::to_string(st.st_ino);
+      const auto nombre = std::find(llamadas.registro.begin(), llamadas.registro.end(), "nombre " + ino);
+      ASSERT_NE(nombre, llamadas.registro.end());
+      EXPECT_EQ(std::find(llamadas.registro.begin(), nombre, "datos " + ino) != nombre, alDisco);
+    }
+  }
+  for (const int error : {EIO, ENOSPC, EINVAL}) {
+    SCOPED_TRACE(error);
+    DirTemporal dt;
+    EscribeArchivo(dt / "f", "anterior");
+    Llamadas llamadas;
+    llamadas.fallaSincroniza = error;
+    ArchivoNuevo a(dt / "f", llamadas);
+    a.AlDisco();
+    Escribe(a, "nuevo");
+    EXPECT_EQ(a.Publica(), error == EINVAL);
+    EXPECT_EQ(LeeArchivo(dt / "f"), error == EINVAL ? "nuevo" : "anterior");
+    if (error != EINVAL) {
+      EXPECT_EQ(a.Error(), error);
+    }
+    EXPECT_EQ(Listado(dt.Ruta()), V{"f"});
   }
 }
 
