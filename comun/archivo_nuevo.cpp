@@ -112,6 +112,65 @@ int CreaSinNombre(const std::string& dir, const LlamadasArchivo& llamadas) {
   return -1;
 }
 
+Sincronizador::~Sincronizador() {
+  {
+    const std::lock_guard<std::mutex> l(mutex_);
+    termina_ = true;
+  }
+  cambio_.notify_all();
+  if (hilo_.joinable()) hilo_.join();
+}
+
+std::shared_ptr<Sincronizador::Pedido> Sincronizador::Entrega(int fd) {
+  auto p = std::make_shared<Pedido>();
+  p->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (p->fd < 0) return nullptr;
+  {
+    const std::lock_guard<std::mutex> l(mutex_);
+    if (!sinHilo_ && !hilo_.joinable()) {
+      try {
+        hilo_ = std::thread([this] { Trabaja(); });
+      } catch (...) {
+        sinHilo_ = true;
+      }
+    }
+    if (!sinHilo_) {
+      cola_.push_back(p);
+      cambio_.notify_all();
+      return p;
+    }
+  }
+  ::close(p->fd);
+  return nullptr;
+}
+
+int Sincronizador::Espera(Pedido& p) {
+  std::unique_lock<std::mutex> l(mutex_);
+  cambio_.wait(l, [&p] { return p.hecho; });
+  errno = p.error;
+  return p.resultado;
+}
+
+void Sincronizador::Trabaja() {
+  std::unique_lock<std::mutex> l(mutex_);
+  for (;;) {
+    cambio_.wait(l, [this] { return termina_ || !cola_.empty(); });
+    if (cola_.empty()) return;
+    const std::shared_ptr<Pedido> p = std::move(cola_.front());
+    cola_.pop_front();
+    const int fd = p->fd;
+    l.unlock();
+    const int r = ::fdatasync(fd);
+    const int err = errno;
+    ::close(fd);
+    l.lock();
+    p->resultado = r;
+    p->error = err;
+    p->hecho = true;
+    cambio_.notify_all();
+  }
+}
+
 ArchivoNuevo::ArchivoNuevo(std::string destino, const LlamadasArchivo& llamadas)
     : destino_(std::move(destino)), llamadas_(&llamadas) {
   const std::string dir = CarpetaDe(destino_);
@@ -128,6 +187,13 @@ ArchivoNuevo::ArchivoNuevo(std::string destino, const LlamadasArchivo& llamadas)
 }
 
 ArchivoNuevo::~ArchivoNuevo() { Descarta(); }
+
+void ArchivoNuevo::AlDisco(Sincronizador* sincronizador) {
+  alDisco_ = true;
+  if (sincronizador == nullptr || fd_ < 0 || pedido_) return;
+  pedido_ = sincronizador->Entrega(fd_);
+  if (pedido_) sincronizador_ = sincronizador;
+}
 
 void ArchivoNuevo::Descarta() {
   if (fd_ >= 0) llamadas_->Cierra(std::exchange(fd_, -1));
@@ -151,7 +217,12 @@ bool ArchivoNuevo::Publica() {
   if (::lstat(destino_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
     return falla(S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
   // A file system that cannot sync this file (EINVAL) has nothing to wait for.
-  if (alDisco_ && llamadas_->Sincroniza(fd_) != 0 && errno != EINVAL) return falla(errno);
+  if (alDisco_) {
+    // Handed to a Sincronizador: its sync; else one now.
+    const int r = pedido_ ? sincronizador_->Espera(*pedido_) : llamadas_->Sincroniza(fd_);
+    pedido_.reset();
+    if (r != 0 && errno != EINVAL) return falla(errno);
+  }
   if (oculto_.empty()) {
     // Its own close comes first (where a write-back fails), a second
     // descriptor keeping it to be named: a failure there leaves the file it

@@ -3,8 +3,13 @@
 #pragma once
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace zev {
 
@@ -41,6 +46,42 @@ bool EscribeTodo(int fd, const void* buf, size_t n);
 // fails: -1 with errno on failure, never a file that has a name.
 int CreaSinNombre(const std::string& dir, const LlamadasArchivo& llamadas = LlamadasDirectas());
 
+// Writes whole files' data to the disk (fdatasync) on a thread of its own,
+// one after another in the order they are handed in, while the caller goes
+// on: ArchivoNuevo::AlDisco hands one in, Publica waits for it. The thread
+// starts with the first file; where it cannot start, Entrega hands back
+// nothing and each file is synced when it is named.
+class Sincronizador {
+ public:
+  // What one sync gave: its return and errno, once `hecho`.
+  struct Pedido {
+    int fd = -1;  // a descriptor of the file's own, closed once synced
+    bool hecho = false;
+    int resultado = 0;
+    int error = 0;
+  };
+  Sincronizador() = default;
+  ~Sincronizador();  // syncs what it was handed, then ends its thread
+  Sincronizador(const Sincronizador&) = delete;
+  Sincronizador& operator=(const Sincronizador&) = delete;
+
+  // Syncs the file `fd` (through a descriptor of its own) after those handed
+  // in before; null where it cannot (no descriptor, no thread).
+  std::shared_ptr<Pedido> Entrega(int fd);
+  // Waits for `p` and gives what its sync returned (errno set as it left it).
+  int Espera(Pedido& p);
+
+ private:
+  void Trabaja();
+
+  std::mutex mutex_;
+  std::condition_variable cambio_;
+  std::deque<std::shared_ptr<Pedido>> cola_;
+  bool termina_ = false;
+  bool sinHilo_ = false;  // its thread could not start
+  std::thread hilo_;
+};
+
 // A file being written that takes its name only when complete. It is made
 // without a name in the folder of `destino` (O_TMPFILE), or where the file
 // system has none under a hidden name there (RutaOculta); until Publica
@@ -58,8 +99,10 @@ class ArchivoNuevo {
   int Error() const { return error_; }  // errno of the failure, 0 if none
 
   // Publica writes the file's data to the disk first (fdatasync), so that
-  // a power cut cannot leave it empty or partial under its name.
-  void AlDisco() { alDisco_ = true; }
+  // a power cut cannot leave it empty or partial under its name. With a
+  // Sincronizador the file, which must be whole, is handed to it now and
+  // Publica waits for its sync.
+  void AlDisco(Sincronizador* sincronizador = nullptr);
 
   // Closes the file and gives it the name `destino`, replacing a file (or a
   // link) of that name, never a folder, a device or a pipe (EISDIR,
@@ -82,6 +125,8 @@ class ArchivoNuevo {
   int fd_ = -1;
   int error_ = 0;
   bool alDisco_ = false;
+  std::shared_ptr<Sincronizador::Pedido> pedido_;  // its sync, handed to a Sincronizador
+  Sincronizador* sincronizador_ = nullptr;
 };
 
 }  // namespace zev

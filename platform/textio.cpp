@@ -177,7 +177,7 @@ void EscritorReporte::Vacia(int fd) {
 }
 
 void EscritorReporte::Escribir(std::string_view s) {
-  if (!archivo_) Raise(52);  // written after Cerrar
+  if (!archivo_ || completo_) Raise(52);  // written after Completa
   if (s.empty()) return;
   buffer_.append(s);
   if (buffer_.size() >= kBufferEscritura) Vacia(archivo_->Fd());
@@ -211,16 +211,34 @@ void EscritorReporte::Texto(std::string_view texto) {
   columna_ += static_cast<long>(texto.size());
 }
 
-void EscritorReporte::AlDisco() {
-  if (archivo_) archivo_->AlDisco();
+void EscritorReporte::AlDisco(Sincronizador* sincronizador) {
+  alDisco_ = true;
+  sincronizador_ = sincronizador;
+}
+
+void EscritorReporte::Completa(ArchivoNuevo& archivo) {
+  if (completo_) return;
+  Vacia(archivo.Fd());
+  if (!SelloDe(archivo.Fd(), sello_)) FallaArchivo(errno ? errno : EIO, ruta_, kNoSeEscribe);
+  if (alDisco_) archivo.AlDisco(sincronizador_);
+  completo_ = true;
+}
+
+void EscritorReporte::Completa() {
+  if (!archivo_) return;
+  try {
+    Completa(*archivo_);
+  } catch (...) {
+    archivo_.reset();
+    throw;
+  }
 }
 
 void EscritorReporte::Cerrar() {
   if (!archivo_) return;
   // Closed whatever happens: a failure discards the file.
   const std::unique_ptr<ArchivoNuevo> archivo = std::move(archivo_);
-  Vacia(archivo->Fd());
-  if (!SelloDe(archivo->Fd(), sello_)) FallaArchivo(errno ? errno : EIO, ruta_, kNoSeEscribe);
+  Completa(*archivo);
   if (!archivo->Publica()) FallaArchivo(archivo->Error(), ruta_, kNoSeEscribe);
 }
 

@@ -101,24 +101,33 @@ class EscritorReporte {
   void Linea(std::initializer_list<std::string_view> zonas);
   // Text without a line end (VB "Print #n, x;").
   void Texto(std::string_view texto);
-  // Cerrar writes the file's data to the disk before it takes its name.
-  void AlDisco();
-  // Writes what is buffered and names the file; raises as above on failure,
-  // leaving nothing new at `ruta` (ArchivoNuevo::Publica says when the file
-  // it replaces goes too). A second call does nothing.
+  // The file's data goes to the disk before it takes its name: at Cerrar,
+  // or with a Sincronizador on its thread from Completa on.
+  void AlDisco(Sincronizador* sincronizador = nullptr);
+  // Writes what is buffered and takes the seal: the file is whole, and
+  // nothing more may be written to it. Raises as above on failure, and the
+  // file is discarded.
+  void Completa();
+  // Completa, then names the file; raises as above on failure, leaving
+  // nothing new at `ruta` (ArchivoNuevo::Publica says when the file it
+  // replaces goes too). A second call does nothing.
   void Cerrar();
-  // After Cerrar, the file's time and mode as the last write left them.
+  // After Completa, the file's time and mode as the last write left them.
   const SelloArchivo& Sello() const { return sello_; }
 
  private:
   void Escribir(std::string_view s);
   void Vacia(int fd);                      // writes the buffer to `fd`
+  void Completa(ArchivoNuevo& archivo);
   std::unique_ptr<ArchivoNuevo> archivo_;  // null once closed
   std::string buffer_;
   long columna_ = 0;  // characters written since the line began
   std::string ruta_;
   std::string* copia_ = nullptr;
   SelloArchivo sello_;
+  bool alDisco_ = false;
+  Sincronizador* sincronizador_ = nullptr;
+  bool completo_ = false;
 };
 
 }  // namespace zev

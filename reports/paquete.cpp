@@ -170,6 +170,7 @@ std::unique_ptr<PaquetePendiente> PreparaPaquete(ContextoPaquete& ctx, const std
     const int n = falla.errSalida != 0 ? NumeroErrorArchivo(falla.errSalida, ruta) : ErrorEscritura(D);
     Falla(n, "No se pudo cifrar el archivo comprimido en el paquete '" + RutaParaMensaje(ruta) + "'");
   }
+  paquete->Archivo().AlDisco(ctx.sincronizador);
   return paquete;
 }
 

@@ -64,6 +64,9 @@ struct ContextoPaquete {
   // them: its descriptor, which the packaging then owns, or -1 when there is
   // none. Unset: every zip is made here.
   std::function<int(const std::vector<std::string>& lista)> zipHecho;
+  // Where the package, once enciphered, is written to the disk while the
+  // run goes on; null: when it is named.
+  Sincronizador* sincronizador = nullptr;
 };
 
 // SHA-1 of a file as 40 lowercase hexadecimal characters. The path is used

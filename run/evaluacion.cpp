@@ -235,6 +235,9 @@ void Evaluacion::cmdsiguiente_Click() {
   struct Libera {
     Evaluacion& ev;
     ~Libera() {
+      ev.sumarioPendiente_.reset();
+      ev.paquetesEnEspera_.clear();
+      ev.sincronizador_.reset();
       ev.archivos_.Cierra();
       ev.leidos_ = {};
       ev.enCurso_ = false;
@@ -252,6 +255,8 @@ void Evaluacion::cmdsiguiente_Click() {
   leidos_ = {};
   paquetesEnEspera_.clear();
   constanciasEnEspera_.clear();
+  sumarioPendiente_.reset();
+  sincronizador_.emplace();
   Verificaciones().NuevaEjecucion(archivos_);
 
   int numero = 0;
@@ -300,6 +305,7 @@ void Evaluacion::cmdsiguiente_Click() {
 // copied with a later set; the reports under the program directory stay.
 void Evaluacion::DescartaEnvio() {
   paquetesEnEspera_.clear();
+  sumarioPendiente_.reset();
   for (const std::string& p : e_.paquetes) EliminaArchivo(p);
   e_.paquetes.clear();
   if (e_.sumarioEscrito) EliminaArchivo(RutaSumario());
@@ -630,6 +636,7 @@ std::unique_ptr<PaquetePendiente> Evaluacion::Empaqueta(const std::string& sha1,
   if (Es(ctx.sFuente, "031") && static_cast<size_t>(e_.iNroArchivos) < ctx.aContenidos.size())
     ctx.aContenidos[static_cast<size_t>(e_.iNroArchivos)] = {nullptr, &e_.sumario, e_.selloSumario};
   ctx.contenido = contenido;
+  ctx.sincronizador = sincronizador_ ? &*sincronizador_ : nullptr;
   return PreparaPaquete(ctx, sha1, nombre);
 }
 
@@ -643,13 +650,18 @@ void Evaluacion::Publica(std::unique_ptr<PaquetePendiente>& paquete) {
 void Evaluacion::EscribeSumario(const std::vector<std::string>& lineas, bool crear) {
   e_.sumarioEscrito = true;
   std::string bytes;
-  EscritorReporte s(RutaSumario(), &bytes);
-  s.AlDisco();  // packaged, and rewritten at each file: never empty under its name
-  if (!crear) s.Texto(e_.sumario);
-  for (const std::string& l : lineas) s.Linea(l);
-  s.Cerrar();
+  auto s = std::make_unique<EscritorReporte>(RutaSumario(), &bytes);
+  s->AlDisco(sincronizador_ ? &*sincronizador_ : nullptr);
+  if (!crear) s->Texto(e_.sumario);
+  for (const std::string& l : lineas) s->Linea(l);
+  s->Completa();
   e_.sumario = std::move(bytes);
-  e_.selloSumario = s.Sello();
+  e_.selloSumario = s->Sello();
+  sumarioPendiente_ = std::move(s);
+}
+
+void Evaluacion::PublicaSumario() {
+  if (const std::unique_ptr<EscritorReporte> s = std::move(sumarioPendiente_)) s->Cerrar();
 }
 
 void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
@@ -703,6 +715,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
 }
 
 void Evaluacion::PublicaArchivo(Archivo& a) {
+  PublicaSumario();
   if (!a.constancia) return;
   constanciasEnEspera_.push_back({a.nombre, std::move(a.constancia), std::move(a.textoConstancia)});
   // The integrity check between files at the set's last file, and the "031"

@@ -134,9 +134,12 @@ class Evaluacion {
   // The summary of the consistent files in the origin directory.
   std::string RutaSumario() const;
   // Adds `lineas` to the summary (or starts it anew with them) and writes it
-  // whole under its name, keeping its bytes and seal for its package: the
-  // file is always one whole state of the run's summary.
+  // whole, keeping its bytes and seal for its package; PublicaSumario names
+  // it once the file it was written for is proven (a text written again
+  // before that takes its place): the file is always one whole state of
+  // the run's summary, on the disk before it takes its name.
   void EscribeSumario(const std::vector<std::string>& lineas, bool crear);
+  void PublicaSumario();
   // Packs `nombre` of `carpeta` (empty: the origin directory), holding
   // `contenido` (the run's reading of a data file, or the summary's bytes),
   // into an unnamed file of the origin directory: the package named by the
@@ -169,6 +172,11 @@ class Evaluacion {
   // The run's reading of each file of the set, by list position ("031"
   // packs them all at the end).
   std::array<const ArchivoDelRun*, 9> leidos_{};
+  // Writes the packages and the summary to the disk while the run goes on;
+  // one for each run.
+  std::optional<Sincronizador> sincronizador_;
+  // The summary written whole and not yet named.
+  std::unique_ptr<EscritorReporte> sumarioPendiente_;
   // Packages made and not yet named, in the order they are named; the
   // summary goes once its own is named.
   struct PaqueteEnEspera {

@@ -1,5 +1,3 @@
-#include "platform/archivos.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,20 +7,27 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/archivos.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/falla_hilo.h"
 #include "tests/support/montaje.h"
+#include "tests/support/vigia_disco.h"
 
 namespace zev {
 namespace {
 
 using test::DirTemporal;
 using test::EscribeArchivo;
+using test::FallaHilo;
 using test::LeeArchivo;
 using test::Listado;
 using test::Montaje;
+using test::VigiaDisco;
 using V = std::vector<std::string>;
 
 void Escribe(const ArchivoNuevo& a, const std::string& bytes) {
@@ -307,6 +312,37 @@ TEST(ArchivoNuevo, AlDiscoAntesDelNombre) {
       EXPECT_EQ(a.Error(), error);
     }
     EXPECT_EQ(Listado(dt.Ruta()), V{"f"});
+  }
+}
+
+// Files handed to a Sincronizador are synced on its thread while the caller
+// goes on, each before it takes its name; one never named leaves nothing.
+// Where its thread cannot start, each is synced when it is named.
+TEST(ArchivoNuevo, AlDiscoEnOtroHilo) {
+  for (const bool sinHilo : {false, true}) {
+    SCOPED_TRACE(sinHilo ? "sin hilo" : "con hilo");
+    DirTemporal dt;
+    const VigiaDisco vigia;
+    {
+      Sincronizador sincronizador;
+      std::optional<FallaHilo> falla;
+      if (sinHilo) falla.emplace(1);
+      std::vector<std::unique_ptr<ArchivoNuevo>> archivos;
+      for (const char* nombre : {"a", "b", "descartado", "c"}) {
+        archivos.push_back(std::make_unique<ArchivoNuevo>(dt / nombre));
+        Escribe(*archivos.back(), std::string("contenido de ") + nombre);
+        archivos.back()->AlDisco(&sincronizador);
+      }
+      EXPECT_EQ(falla && falla->Fallo(), sinHilo);
+      archivos[2].reset();
+      for (const auto& a : archivos)
+        if (a) EXPECT_TRUE(a->Publica()) << a->Error();
+    }
+    EXPECT_EQ(Listado(dt.Ruta()), (V{"a", "b", "c"}));
+    EXPECT_EQ(LeeArchivo(dt / "c"), "contenido de c");
+    const auto nombrados = vigia.Nombrados();
+    ASSERT_EQ(nombrados.size(), 3u);
+    for (const auto& n : nombrados) EXPECT_TRUE(n.enDisco) << n.ruta;
   }
 }
 
