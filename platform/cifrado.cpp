@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <system_error>
 
 #include "comun/aleatorio.h"
 #include "platform/archivos.h"
@@ -49,7 +50,7 @@ std::string TextoOpenssl() {
 }
 
 [[noreturn]] void FallaCripto(const std::string& que, const std::string& texto) {
-  throw RuntimeError(5, "La biblioteca criptográfica " + que + ": " + texto);
+  throw FalloDelSistema(5, "La biblioteca criptográfica " + que + ": " + texto);
 }
 
 // The MAC of the tags, fetched once; raises when the library has none.
@@ -63,11 +64,18 @@ EVP_MAC* Poly1305() {
   return m.mac.get();
 }
 
-// The process's tag key: 32 random bytes (Poly1305's r and s).
+// The process's tag key: 32 random bytes (Poly1305's r and s). A system
+// that gives none raises error 5 saying so; the key is drawn again at the
+// next call.
 const std::array<unsigned char, 32>& ClaveMarca() {
   static const std::array<unsigned char, 32> clave = [] {
     std::array<unsigned char, 32> k{};
-    BytesAleatorios(k.data(), k.size());
+    try {
+      BytesAleatorios(k.data(), k.size());
+    } catch (const std::system_error& e) {
+      throw FalloDelSistema(
+          5, std::string("El sistema no da números aleatorios para la marca de contenido: ") + e.what());
+    }
     return k;
   }();
   return clave;
@@ -237,16 +245,10 @@ void ExigeMarca(const Marca& leida, const Marca& esperada, const std::string& ru
 }
 
 void CompruebaMarca() {
-  try {
-    MarcaContenido m;
-    const char byte = 0;
-    m.Agrega(&byte, 1);
-    m.Final();
-  } catch (const std::system_error& e) {
-    // The key of the tags could not be drawn.
-    throw RuntimeError(
-        5, std::string("El sistema no da números aleatorios para la marca de contenido: ") + e.what());
-  }
+  MarcaContenido m;
+  const char byte = 0;
+  m.Agrega(&byte, 1);
+  m.Final();
 }
 
 struct Sha1::Estado : Calculo {

@@ -53,13 +53,15 @@ struct Marca {
 // difference raises ArchivoCambiado(ruta).
 void ExigeMarca(const Marca& leida, const Marca& esperada, const std::string& ruta);
 
-// Checks that content tags can be made here; raises RuntimeError 5 saying
-// why when not: the cryptographic library does not provide them, or the
-// system gives no random bytes for their key. The program calls it at start.
+// Checks that content tags can be made here; raises FalloDelSistema 5
+// saying why when not: the cryptographic library does not provide them, or
+// the system gives no random bytes for their key. The program calls it at
+// start.
 void CompruebaMarca();
 
 // SHA-1 of bytes given piece by piece. A failure of the cryptographic
-// library raises RuntimeError 5 naming what failed and the library's text.
+// library raises FalloDelSistema 5 naming what failed and the library's
+// text.
 class Sha1 {
  public:
   Sha1();

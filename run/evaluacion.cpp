@@ -256,6 +256,7 @@ void Evaluacion::cmdsiguiente_Click() {
 
   int numero = 0;
   std::string descripcion;
+  bool delSistema = false;                // the machine failed, not the data
   std::optional<ArchivoCambiado> cambio;  // a file that changed while it was evaluated
   try {
     // The end of the run runs the handler block itself.
@@ -271,6 +272,7 @@ void Evaluacion::cmdsiguiente_Click() {
   } catch (const RuntimeError& ex) {
     numero = ex.Number();
     descripcion = ex.Description() != DescripcionErrorVB(ex.Number()) ? ex.Description() : std::string();
+    delSistema = dynamic_cast<const FalloDelSistema*>(&ex) != nullptr;
   } catch (const std::exception& ex) {
     const RuntimeError r = ComoError(ex);
     numero = r.Number();
@@ -293,7 +295,7 @@ void Evaluacion::cmdsiguiente_Click() {
     return;
   }
   publica({});
-  Manejador(numero, descripcion, true);
+  Manejador(numero, descripcion, true, delSistema);
 }
 
 // The packages of a set that was not evaluated to its end must not be
@@ -334,12 +336,14 @@ std::vector<std::string> Evaluacion::DescartaConstancias(const ArchivoCambiado& 
 
 // The handler block: the error's message, then the check of the three
 // report folders.
-void Evaluacion::Manejador(int numero, const std::string& descripcion, bool hayError) {
+void Evaluacion::Manejador(int numero, const std::string& descripcion, bool hayError, bool delSistema) {
   ServiciosUI& ui = *env_.ui;
-  // A file or device that failed (no permission, a full disk) says so itself;
-  // the folders' check would blame the data files for it.
-  const bool deDispositivo = hayError && (numero == 57 || numero == 61 || numero == 68 || numero == 70 ||
-                                          numero == 71 || numero == 75);
+  // A file or device that failed (no permission, a full disk), or the
+  // machine itself (its cryptographic library, its random source, a thread
+  // it cannot start), says so itself; the folders' check would blame the
+  // data files for it.
+  const bool deDispositivo = hayError && (delSistema || numero == 57 || numero == 61 || numero == 68 ||
+                                          numero == 70 || numero == 71 || numero == 75);
   if (hayError) {
     if (numero == 70) {
       // No file here is ever locked by a program that has it open, so the
