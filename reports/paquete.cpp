@@ -146,9 +146,8 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
 }
 
 void PaquetePendiente::Publica() {
-  if (!archivo_.Publica())
-    Falla(NumeroErrorArchivo(archivo_.Error(), ruta_),
-          "No se pudo cifrar el archivo comprimido en el paquete '" + RutaParaMensaje(ruta_) + "'");
+  // Enciphered whole already: what fails is the package's name.
+  if (!archivo_.Publica()) FallaArchivo(archivo_.Error(), ruta_, kNoSeEscribe);
 }
 
 std::unique_ptr<PaquetePendiente> PreparaPaquete(ContextoPaquete& ctx, const std::string& scod_hash,
