@@ -1,11 +1,10 @@
 #include "engine/parametros.h"
 
-#include <unistd.h>
-
 #include <exception>
 #include <string_view>
 #include <utility>
 
+#include "platform/borrado.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/textio.h"
@@ -104,8 +103,8 @@ std::string Descomprime(const Entorno& env, const std::string& dir, std::string&
 }
 
 void EliminaArchivo(const std::string& ruta) {
-  if (!ExisteArchivo(ruta)) return;
-  ::unlink(ruta.c_str());  // a file that cannot be deleted stays
+  // A file that cannot be deleted stays, and so does what is no file.
+  QuitaSalida(ruta);
 }
 
 void LeeArchivoTexto(const Entorno& env, const std::string& ruta, std::string& lista) {

@@ -34,7 +34,8 @@ int DesencriptaArchivo(const Entorno& env, const std::string& ruta);
 std::string Descomprime(const Entorno& env, const std::string& dir, std::string& archivo,
                         const std::string& destino);
 
-// Deletes the file if it exists; errors ignored.
+// Deletes the file (or the link) if it exists, as QuitaSalida does: a
+// folder, pipe, device or socket there stays; errors ignored.
 void EliminaArchivo(const std::string& ruta);
 
 // Appends every line of the file followed by "-" to `lista`; errors end it

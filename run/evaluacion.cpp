@@ -15,6 +15,7 @@
 #include "engine/duplicados.h"
 #include "engine/parametros.h"
 #include "platform/archivos.h"
+#include "platform/borrado.h"
 #include "platform/cifrado.h"
 #include "platform/comodin.h"
 #include "platform/errors.h"
@@ -48,11 +49,26 @@ using namespace ejecucion;
 constexpr int kMaxArchivos = 9;  // entries of aArchivos
 constexpr const char* kSumario = "RepSum.txt";
 
-// Deletes a file that must exist (a missing one is error 53); a failure
-// names the file and its cause.
-void Kill(const std::string& ruta) {
-  if (::unlink(ruta.c_str()) != 0) FallaArchivo(errno, ruta, kNoSeBorra);
+// Removes a file the run wrote (QuitaSalida); a failure names the file and
+// its cause, and so does a missing one when it must be there (error 53).
+// False when what is there is no file, which stays.
+bool Quita(const std::string& ruta, bool debeHaber) {
+  switch (QuitaSalida(ruta)) {
+    case Quitada::kQuitada:
+      return true;
+    case Quitada::kNoEsArchivo:
+      return false;
+    case Quitada::kNoHabia:
+      if (debeHaber) FallaArchivo(ENOENT, ruta, kNoSeBorra);
+      return true;
+    case Quitada::kFallo:
+      FallaArchivo(errno, ruta, kNoSeBorra);
+  }
+  return true;
 }
+
+// Deletes a file that must exist.
+void Kill(const std::string& ruta) { Quita(ruta, true); }
 
 // Names of the files (not folders) of a folder matching `patron`, sorted
 // without regard to case.
@@ -70,17 +86,23 @@ std::vector<std::string> Archivos(const std::string& carpeta, std::string_view p
 }
 
 // Deletes a file the run wrote; one already gone is no error.
-void Borra(const std::string& ruta) {
-  if (::unlink(ruta.c_str()) != 0 && errno != ENOENT) FallaArchivo(errno, ruta, kNoSeBorra);
-}
+void Borra(const std::string& ruta) { Quita(ruta, false); }
 
 void CreaCarpeta(const std::string& ruta) {
   if (ExisteDirectorio(ruta)) return;
   if (::mkdir(ruta.c_str(), 0777) != 0) FallaArchivo(errno, ruta, kNoSeCreaCarpeta);
 }
 
+// Empties a report folder of the files an earlier run left. Something there
+// that is no file (a pipe, a device) is never removed: the run stops naming
+// it, since the folder's contents are part of its verdict.
 void VaciaCarpeta(const std::string& carpeta) {
-  for (const auto& n : Archivos(carpeta)) Kill(UneRuta(carpeta, n));
+  for (const auto& n : Archivos(carpeta)) {
+    const std::string ruta = UneRuta(carpeta, n);
+    if (!Quita(ruta, true))
+      throw RuntimeError(75, "No se puede vaciar la carpeta de reportes: '" + RutaParaMensaje(ruta) +
+                                 "' no es un archivo. Quítelo y vuelva a evaluar.");
+  }
 }
 
 // Size of an open regular file; -1 when it is none.
