@@ -83,9 +83,14 @@ void ExtraeParametro(const Entorno& env, const std::string& codigo) {
 int DesencriptaArchivo(const Entorno& env, const std::string& ruta) {
   const std::string salida = env.Ruta(kTemporal);
   int errSalida = 0;
-  if (aes_enc_file(ruta, salida, "D", kClave, &errSalida) == 0) return 0;
+  std::string cripto;
+  if (aes_enc_file(ruta, salida, "D", kClave, &errSalida, &cripto) == 0) return 0;
   // The archive is fine but its copy cannot be written: say why, once.
   if (errSalida != 0) FallaArchivo(errSalida, salida, kNoSeEscribe);
+  // Nor is a failure of the cryptographic library the archive's.
+  if (!cripto.empty())
+    throw FalloDelSistema(5, "La biblioteca criptográfica falló al descifrar el archivo '" +
+                                 RutaParaMensaje(ruta) + "': " + cripto);
   return 53;
 }
 

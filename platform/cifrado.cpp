@@ -203,8 +203,8 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
   if (ok) {
     int m = 0;
     // Deciphering checks the padding here: a wrong key or a damaged or
-    // truncated file fails.
-    ok = (EVP_CipherFinal_ex(ctx.get(), sal.get(), &m) == 1 || biblioteca()) &&
+    // truncated file fails, which is the input's failure, not the library's.
+    ok = (EVP_CipherFinal_ex(ctx.get(), sal.get(), &m) == 1 || (cifra && biblioteca())) &&
          escribe(sal.get(), static_cast<size_t>(m));
   }
   ERR_clear_error();
@@ -214,7 +214,7 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
 }  // namespace
 
 int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, const std::string& clave,
-               int* errSalida) {
+               int* errSalida, std::string* cripto) {
   ArchivoNuevo out(salida);
   FallaCifrado falla;
   int r = Cifra(entrada, modo, clave, out, falla);
@@ -223,6 +223,7 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
     r = 7;
   }
   if (errSalida != nullptr) *errSalida = falla.errSalida;
+  if (cripto != nullptr) *cripto = falla.errSalida == 0 ? std::move(falla.cripto) : std::string();
   return r;
 }
 
@@ -235,9 +236,9 @@ int aes_enc_fd(int entrada, ArchivoNuevo& salida, const std::string& modo, const
 }
 
 int aes_enc_file(const std::string& entrada, const std::string& salida, const std::string& modo,
-                 const std::string& clave, int* errSalida) {
+                 const std::string& clave, int* errSalida, std::string* cripto) {
   const CierraFd fd(::open(entrada.c_str(), O_RDONLY | O_CLOEXEC));
-  return aes_enc_fd(fd.fd, salida, modo, clave, errSalida);
+  return aes_enc_fd(fd.fd, salida, modo, clave, errSalida, cripto);
 }
 
 void ExigeMarca(const Marca& leida, const Marca& esperada, const std::string& ruta) {
