@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -49,6 +50,14 @@ void EstadoDuplicados::Limpia() {
 void EstadoDuplicados::Anota(const std::string& listado, std::vector<std::string> rutas) {
   listados.push_back(listado);
   origenes.push_back(std::move(rutas));
+}
+
+void EstadoDuplicados::Olvida(const std::string& listado) {
+  const auto it = std::find(listados.rbegin(), listados.rend(), listado);
+  if (it == listados.rend()) return;
+  const auto k = static_cast<size_t>(listados.rend() - it) - 1;
+  listados.erase(listados.begin() + static_cast<std::ptrdiff_t>(k));
+  if (k < origenes.size()) origenes.erase(origenes.begin() + static_cast<std::ptrdiff_t>(k));
 }
 
 std::vector<std::string> EstadoDuplicados::ListadosDe(const std::string& ruta) const {
@@ -399,10 +408,12 @@ struct LecturasRelacion {
 
 // RovCheckData on the relation, in the program directory (where it leaves
 // its databases). It reads the run's own reading of each file through a
-// pipe: what it checked is what the tags of the feeding name.
-LecturasRelacion RevisaRelacion(const Entorno& env, const EnlaceRovelink& rovelink,
-                                const ArchivoDelRun& padre, const ArchivoDelRun& hijo,
-                                const RelacionIntegridad& r) {
+// pipe: what it checked is what the tags of the feeding name. Its reports
+// are recorded with both files at once, before anything proves the
+// readings, so that a stop for a change in either takes them back.
+LecturasRelacion RevisaRelacion(const Entorno& env, EstadoDuplicados& estado, const ArchivoDelRun& padre,
+                                const ArchivoDelRun& hijo, const RelacionIntegridad& r) {
+  const EnlaceRovelink& rovelink = Rovelink(env, estado);
   Alimentador alimentaPadre(padre.Fd(), padre.Ruta(), padre.LectorDe());
   Alimentador alimentaHijo(hijo.Fd(), hijo.Ruta(), hijo.LectorDe());
   {
@@ -410,6 +421,8 @@ LecturasRelacion RevisaRelacion(const Entorno& env, const EnlaceRovelink& roveli
     rovelink.RovCheckData(alimentaPadre.RutaLectura(), alimentaHijo.RutaLectura(), r.clavesPadre,
                           r.clavesHijo, Listado(env, r.nombreMsd), Listado(env, r.nombreDmsc));
   }
+  for (const std::string* nombre : {&r.nombreMsd, &r.nombreDmsc})
+    if (ExisteArchivo(Listado(env, *nombre))) AnotaListado(env, estado, *nombre, {padre.Ruta(), hijo.Ruta()});
   LecturasRelacion leido;
   leido.padre = alimentaPadre.Termina();
   leido.hijo = alimentaHijo.Termina();
@@ -454,14 +467,14 @@ void TextosIntegridad(const Entorno& env, EstadoDuplicados& estado, const Relaci
   if (resultado == 4) estado.Integridad(k + 3).clear();
 }
 
-// The check of one relation: the library fed both files, its readings
-// proven, its reports measured into the texts and recorded with the files
-// they were made from.
+// The check of one relation: the library fed both files, its reports
+// recorded with the files they were made from, its readings proven, its
+// reports measured into the texts.
 void VerificaRelacion(const Entorno& env, const ArchivoDe& archivoDe, const RelacionIntegridad& r,
                       EstadoDuplicados& estado) {
   ArchivoDelRun& padre = DeLaRelacion(archivoDe, r.A, r);
   ArchivoDelRun& hijo = DeLaRelacion(archivoDe, r.B, r);
-  const LecturasRelacion leido = RevisaRelacion(env, Rovelink(env, estado), padre, hijo, r);
+  const LecturasRelacion leido = RevisaRelacion(env, estado, padre, hijo, r);
   PruebaLectura(padre, leido.padre, hijo);
   PruebaLectura(hijo, leido.hijo, padre);
   const std::string msd = Listado(env, r.nombreMsd);
@@ -473,7 +486,7 @@ void VerificaRelacion(const Entorno& env, const ArchivoDe& archivoDe, const Rela
   }
   TextosIntegridad(env, estado, r, LeeBytes(msd, dmsc));
   for (const std::string* nombre : {&r.nombreMsd, &r.nombreDmsc})
-    if (ExisteArchivo(Listado(env, *nombre))) AnotaListado(env, estado, *nombre, {padre.Ruta(), hijo.Ruta()});
+    if (!ExisteArchivo(Listado(env, *nombre))) estado.Olvida(*nombre);
 }
 
 }  // namespace

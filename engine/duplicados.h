@@ -55,6 +55,9 @@ struct EstadoDuplicados {
   // Records a listing left in "Errores Encontrados", made from the data
   // files at `rutas`.
   void Anota(const std::string& listado, std::vector<std::string> rutas);
+  // Forgets the listing recorded last under the name `listado` (one the
+  // check removed again).
+  void Olvida(const std::string& listado);
   // Names of the listings made from the data file at `ruta`.
   std::vector<std::string> ListadosDe(const std::string& ruta) const;
   // sIntegridad1 .. sIntegridad9 by number (1-9); any other number raises 9.

@@ -1,11 +1,10 @@
 #include "engine/parametros.h"
 
-#include <unistd.h>
-
 #include <exception>
 #include <string_view>
 #include <utility>
 
+#include "platform/borrado.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/textio.h"
@@ -84,9 +83,14 @@ void ExtraeParametro(const Entorno& env, const std::string& codigo) {
 int DesencriptaArchivo(const Entorno& env, const std::string& ruta) {
   const std::string salida = env.Ruta(kTemporal);
   int errSalida = 0;
-  if (aes_enc_file(ruta, salida, "D", kClave, &errSalida) == 0) return 0;
+  std::string cripto;
+  if (aes_enc_file(ruta, salida, "D", kClave, &errSalida, &cripto) == 0) return 0;
   // The archive is fine but its copy cannot be written: say why, once.
   if (errSalida != 0) FallaArchivo(errSalida, salida, kNoSeEscribe);
+  // Nor is a failure of the cryptographic library the archive's.
+  if (!cripto.empty())
+    throw FalloDelSistema(5, "La biblioteca criptográfica falló al descifrar el archivo '" +
+                                 RutaParaMensaje(ruta) + "': " + cripto);
   return 53;
 }
 
@@ -104,8 +108,8 @@ std::string Descomprime(const Entorno& env, const std::string& dir, std::string&
 }
 
 void EliminaArchivo(const std::string& ruta) {
-  if (!ExisteArchivo(ruta)) return;
-  ::unlink(ruta.c_str());  // a file that cannot be deleted stays
+  // A file that cannot be deleted stays, and so does what is no file.
+  QuitaSalida(ruta);
 }
 
 void LeeArchivoTexto(const Entorno& env, const std::string& ruta, std::string& lista) {

@@ -20,7 +20,8 @@ void ExtraeParametro(const Entorno& env, const std::string& codigo);
 // cipher failed (nothing is shown; the caller goes on). When "tp.zip" cannot
 // be written (a full disk, no permission) it raises NumeroErrorArchivo's
 // error (61, 75, ...) with the text "No se pudo escribir el archivo
-// '<dir>/tp.zip': <cause>."; no part of "tp.zip" is left.
+// '<dir>/tp.zip': <cause>."; when the cryptographic library fails, its
+// FalloDelSistema 5 with the library's text. No part of "tp.zip" is left.
 int DesencriptaArchivo(const Entorno& env, const std::string& ruta);
 
 // Extracts every entry of dir/archivo flat into `destino`, replacing files;
@@ -34,7 +35,8 @@ int DesencriptaArchivo(const Entorno& env, const std::string& ruta);
 std::string Descomprime(const Entorno& env, const std::string& dir, std::string& archivo,
                         const std::string& destino);
 
-// Deletes the file if it exists; errors ignored.
+// Deletes the file (or the link) if it exists, as QuitaSalida does: a
+// folder, pipe, device or socket there stays; errors ignored.
 void EliminaArchivo(const std::string& ruta);
 
 // Appends every line of the file followed by "-" to `lista`; errors end it

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <system_error>
 
 #include "comun/aleatorio.h"
 #include "platform/archivos.h"
@@ -49,7 +50,7 @@ std::string TextoOpenssl() {
 }
 
 [[noreturn]] void FallaCripto(const std::string& que, const std::string& texto) {
-  throw RuntimeError(5, "La biblioteca criptográfica " + que + ": " + texto);
+  throw FalloDelSistema(5, "La biblioteca criptográfica " + que + ": " + texto);
 }
 
 // The MAC of the tags, fetched once; raises when the library has none.
@@ -63,11 +64,18 @@ EVP_MAC* Poly1305() {
   return m.mac.get();
 }
 
-// The process's tag key: 32 random bytes (Poly1305's r and s).
+// The process's tag key: 32 random bytes (Poly1305's r and s). A system
+// that gives none raises error 5 saying so; the key is drawn again at the
+// next call.
 const std::array<unsigned char, 32>& ClaveMarca() {
   static const std::array<unsigned char, 32> clave = [] {
     std::array<unsigned char, 32> k{};
-    BytesAleatorios(k.data(), k.size());
+    try {
+      BytesAleatorios(k.data(), k.size());
+    } catch (const std::system_error& e) {
+      throw FalloDelSistema(
+          5, std::string("El sistema no da números aleatorios para la marca de contenido: ") + e.what());
+    }
     return k;
   }();
   return clave;
@@ -195,8 +203,8 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
   if (ok) {
     int m = 0;
     // Deciphering checks the padding here: a wrong key or a damaged or
-    // truncated file fails.
-    ok = (EVP_CipherFinal_ex(ctx.get(), sal.get(), &m) == 1 || biblioteca()) &&
+    // truncated file fails, which is the input's failure, not the library's.
+    ok = (EVP_CipherFinal_ex(ctx.get(), sal.get(), &m) == 1 || (cifra && biblioteca())) &&
          escribe(sal.get(), static_cast<size_t>(m));
   }
   ERR_clear_error();
@@ -206,7 +214,7 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
 }  // namespace
 
 int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, const std::string& clave,
-               int* errSalida) {
+               int* errSalida, std::string* cripto) {
   ArchivoNuevo out(salida);
   FallaCifrado falla;
   int r = Cifra(entrada, modo, clave, out, falla);
@@ -215,6 +223,7 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
     r = 7;
   }
   if (errSalida != nullptr) *errSalida = falla.errSalida;
+  if (cripto != nullptr) *cripto = falla.errSalida == 0 ? std::move(falla.cripto) : std::string();
   return r;
 }
 
@@ -227,9 +236,9 @@ int aes_enc_fd(int entrada, ArchivoNuevo& salida, const std::string& modo, const
 }
 
 int aes_enc_file(const std::string& entrada, const std::string& salida, const std::string& modo,
-                 const std::string& clave, int* errSalida) {
+                 const std::string& clave, int* errSalida, std::string* cripto) {
   const CierraFd fd(::open(entrada.c_str(), O_RDONLY | O_CLOEXEC));
-  return aes_enc_fd(fd.fd, salida, modo, clave, errSalida);
+  return aes_enc_fd(fd.fd, salida, modo, clave, errSalida, cripto);
 }
 
 void ExigeMarca(const Marca& leida, const Marca& esperada, const std::string& ruta) {
@@ -237,16 +246,10 @@ void ExigeMarca(const Marca& leida, const Marca& esperada, const std::string& ru
 }
 
 void CompruebaMarca() {
-  try {
-    MarcaContenido m;
-    const char byte = 0;
-    m.Agrega(&byte, 1);
-    m.Final();
-  } catch (const std::system_error& e) {
-    // The key of the tags could not be drawn.
-    throw RuntimeError(
-        5, std::string("El sistema no da números aleatorios para la marca de contenido: ") + e.what());
-  }
+  MarcaContenido m;
+  const char byte = 0;
+  m.Agrega(&byte, 1);
+  m.Final();
 }
 
 struct Sha1::Estado : Calculo {

@@ -23,13 +23,15 @@ inline constexpr const char* kClave = "79420975126371165374849316155184";
 // a name and named `salida` only when complete (replacing a file of that
 // name), so the input and the output may be the same path. When the failure
 // was writing the output (a full disk, no permission, ...) `*errSalida`
-// (when given) receives its errno; it is 0 for every other outcome.
-int aes_enc_file(const std::string& entrada, const std::string& salida,
-                 const std::string& modo, const std::string& clave, int* errSalida = nullptr);
+// (when given) receives its errno; it is 0 for every other outcome. When
+// the cryptographic library failed, `*cripto` (when given) receives its
+// own text; it is empty for every other outcome.
+int aes_enc_file(const std::string& entrada, const std::string& salida, const std::string& modo,
+                 const std::string& clave, int* errSalida = nullptr, std::string* cripto = nullptr);
 // The same reading the open file `entrada` from its start through LeeTodoEn
 // (its file position is neither used nor changed).
 int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, const std::string& clave,
-               int* errSalida = nullptr);
+               int* errSalida = nullptr, std::string* cripto = nullptr);
 
 // Why a cipher call failed, beyond its result.
 struct FallaCifrado {
@@ -53,13 +55,15 @@ struct Marca {
 // difference raises ArchivoCambiado(ruta).
 void ExigeMarca(const Marca& leida, const Marca& esperada, const std::string& ruta);
 
-// Checks that content tags can be made here; raises RuntimeError 5 saying
-// why when not: the cryptographic library does not provide them, or the
-// system gives no random bytes for their key. The program calls it at start.
+// Checks that content tags can be made here; raises FalloDelSistema 5
+// saying why when not: the cryptographic library does not provide them, or
+// the system gives no random bytes for their key. The program calls it at
+// start.
 void CompruebaMarca();
 
 // SHA-1 of bytes given piece by piece. A failure of the cryptographic
-// library raises RuntimeError 5 naming what failed and the library's text.
+// library raises FalloDelSistema 5 naming what failed and the library's
+// text.
 class Sha1 {
  public:
   Sha1();

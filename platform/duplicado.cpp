@@ -16,6 +16,7 @@
 
 #include "comun/suma_lineas.h"
 #include "platform/archivos.h"
+#include "platform/borrado.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 
@@ -401,9 +402,9 @@ void RechazaReporte(const std::string& reporte, int fd, const std::string& archi
                        "El reporte de duplicados no puede escribirse sobre el archivo evaluado " + archivo);
 }
 
-// What a call that raises leaves at the report's name: nothing, not even a
-// report of an earlier call.
-void QuitaReporte(const std::string& reporte) { ::unlink(reporte.c_str()); }
+// What a call that raises leaves at the report's name: no report, not even
+// one of an earlier call (what is no file stays).
+void QuitaReporte(const std::string& reporte) { QuitaSalida(reporte); }
 
 // Lines of the input read again, each proven to be, byte for byte, the line
 // the full reading found there: its share of the keyed sum `suma`, taken

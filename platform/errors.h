@@ -20,6 +20,16 @@ class RuntimeError : public std::runtime_error {
   std::string description_;
 };
 
+// A failure of the machine the run works on rather than of the data: the
+// cryptographic library, the system's random source, a thread the system
+// cannot start. Raised where it happens and carried as it is (through
+// std::exception_ptr and rethrows from other threads), so that the run's
+// handler tells it apart without reading its text.
+class FalloDelSistema : public RuntimeError {
+ public:
+  using RuntimeError::RuntimeError;
+};
+
 // A file whose bytes were found to differ between two readings of one
 // evaluation (another program changed it meanwhile): what was checked is not
 // what would be submitted. Error 75, with a description naming the file.

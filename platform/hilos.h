@@ -13,19 +13,19 @@ namespace zev {
 
 // The run-time error of a thread for `para` ("de trabajo", "para ...") that
 // could not be started, from the exception being handled: 7 when the system
-// lacks the memory or the threads, 5 otherwise.
-inline RuntimeError HiloNoIniciado(const char* para) {
+// lacks the memory or the threads, 5 otherwise; a failure of the system.
+inline FalloDelSistema HiloNoIniciado(const char* para) {
   const std::string texto = std::string("No se pudo iniciar un hilo ") + para + ": ";
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    return RuntimeError(7, texto + DescripcionErrorVB(7) + ".");
+    return FalloDelSistema(7, texto + DescripcionErrorVB(7) + ".");
   } catch (const std::system_error& e) {
     if (e.code() == std::errc::resource_unavailable_try_again || e.code() == std::errc::not_enough_memory)
-      return RuntimeError(7, texto + "el sistema no admite más hilos.");
-    return RuntimeError(5, texto + "error del sistema " + std::to_string(e.code().value()) + ".");
+      return FalloDelSistema(7, texto + "el sistema no admite más hilos.");
+    return FalloDelSistema(5, texto + "error del sistema " + std::to_string(e.code().value()) + ".");
   } catch (...) {
-    return RuntimeError(5, texto + DescripcionErrorVB(5) + ".");
+    return FalloDelSistema(5, texto + DescripcionErrorVB(5) + ".");
   }
 }
 

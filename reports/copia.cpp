@@ -18,6 +18,7 @@
 #include <set>
 
 #include "platform/archivos.h"
+#include "platform/borrado.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
 #include "platform/unidades.h"
@@ -157,7 +158,7 @@ ResultadoCopia CopiaPaquetes(const PedidoCopia& p, ServiciosUI& ui) {
     std::set<std::string> nuevos;
     for (const std::string& ruta : r.paquetes) nuevos.insert(NombreDe(ruta));
     for (const std::string& ruta : existentes)
-      if (nuevos.count(NombreDe(ruta)) == 0) ::unlink(ruta.c_str());
+      if (nuevos.count(NombreDe(ruta)) == 0) QuitaSalida(ruta);
   } catch (const RuntimeError& e) {
     error = e.Number();
   } catch (const std::bad_alloc&) {

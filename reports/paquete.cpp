@@ -146,9 +146,8 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
 }
 
 void PaquetePendiente::Publica() {
-  if (!archivo_.Publica())
-    Falla(NumeroErrorArchivo(archivo_.Error(), ruta_),
-          "No se pudo cifrar el archivo comprimido en el paquete '" + RutaParaMensaje(ruta_) + "'");
+  // Enciphered whole already: what fails is the package's name.
+  if (!archivo_.Publica()) FallaArchivo(archivo_.Error(), ruta_, kNoSeEscribe);
 }
 
 std::unique_ptr<PaquetePendiente> PreparaPaquete(ContextoPaquete& ctx, const std::string& scod_hash,
@@ -165,8 +164,8 @@ std::unique_ptr<PaquetePendiente> PreparaPaquete(ContextoPaquete& ctx, const std
   if (aes_enc_fd(zip.fd, paquete->Archivo(), "E", kClave, &falla) != 0) {
     const std::string& ruta = paquete->Ruta();
     if (falla.errSalida == 0 && !falla.cripto.empty())
-      throw RuntimeError(5, "La biblioteca criptográfica falló al cifrar el paquete '" +
-                                RutaParaMensaje(ruta) + "': " + falla.cripto);
+      throw FalloDelSistema(5, "La biblioteca criptográfica falló al cifrar el paquete '" +
+                                   RutaParaMensaje(ruta) + "': " + falla.cripto);
     const int n = falla.errSalida != 0 ? NumeroErrorArchivo(falla.errSalida, ruta) : ErrorEscritura(D);
     Falla(n, "No se pudo cifrar el archivo comprimido en el paquete '" + RutaParaMensaje(ruta) + "'");
   }

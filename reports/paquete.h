@@ -113,9 +113,9 @@ class PaquetePendiente {
 
   const std::string& Ruta() const { return ruta_; }  // the name it takes
   ArchivoNuevo& Archivo() { return archivo_; }
-  // Names the package, replacing a file of that name. A failure raises the
-  // write error naming the package (61 full disk, 75 otherwise), leaving
-  // nothing.
+  // Names the package, replacing a file of that name. A failure (a full
+  // disk, a folder at its name) raises the write error naming the package
+  // and its cause (61 full disk, 75 otherwise), leaving nothing.
   void Publica();
 
  private:

@@ -64,6 +64,7 @@ struct Evaluacion::Archivo {
   // were the whole file, and then their SHA-1, which names the package.
   Marca marcaLeida;
   uint64_t bytesLeidos = 0;
+  bool finVisto = false;  // the loop's reader found the end of the file
   bool leidoEntero = false;
   std::string sha1;
   // Plain zip and duplicate check made beside the record loop (large files

@@ -128,6 +128,13 @@ class LineasEnParalelo {
     return desde_;
   }
 
+  // Whether a read found the end of the file (returned 0): the bytes read
+  // are then all the file held for this reading.
+  bool VioElFin() {
+    std::lock_guard<std::mutex> l(m_);
+    return finVisto_;
+  }
+
   LineasEnParalelo(const LineasEnParalelo&) = delete;
   LineasEnParalelo& operator=(const LineasEnParalelo&) = delete;
 
@@ -243,6 +250,7 @@ class LineasEnParalelo {
       if (n <= 0 || b.fallo) {
         b.texto.resize(antes);
         eof_ = true;
+        finVisto_ = n == 0 && !b.fallo;
         break;
       }
       desde_ += static_cast<uint64_t>(n);
@@ -286,6 +294,7 @@ class LineasEnParalelo {
   bool fin_ = false;         // no block follows the ones read
   bool parar_ = false;
   bool eof_ = false;
+  bool finVisto_ = false;   // a read returned 0
   bool terminado_ = false;  // Siguiente has returned false
   uint64_t desde_ = 0;      // offset of the next read
   std::exception_ptr falloEnOrden_;  // written by the observer alone

@@ -15,6 +15,7 @@
 #include "engine/duplicados.h"
 #include "engine/parametros.h"
 #include "platform/archivos.h"
+#include "platform/borrado.h"
 #include "platform/cifrado.h"
 #include "platform/comodin.h"
 #include "platform/errors.h"
@@ -48,11 +49,26 @@ using namespace ejecucion;
 constexpr int kMaxArchivos = 9;  // entries of aArchivos
 constexpr const char* kSumario = "RepSum.txt";
 
-// Deletes a file that must exist (a missing one is error 53); a failure
-// names the file and its cause.
-void Kill(const std::string& ruta) {
-  if (::unlink(ruta.c_str()) != 0) FallaArchivo(errno, ruta, kNoSeBorra);
+// Removes a file the run wrote (QuitaSalida); a failure names the file and
+// its cause, and so does a missing one when it must be there (error 53).
+// False when what is there is no file, which stays.
+bool Quita(const std::string& ruta, bool debeHaber) {
+  switch (QuitaSalida(ruta)) {
+    case Quitada::kQuitada:
+      return true;
+    case Quitada::kNoEsArchivo:
+      return false;
+    case Quitada::kNoHabia:
+      if (debeHaber) FallaArchivo(ENOENT, ruta, kNoSeBorra);
+      return true;
+    case Quitada::kFallo:
+      FallaArchivo(errno, ruta, kNoSeBorra);
+  }
+  return true;
 }
+
+// Deletes a file that must exist.
+void Kill(const std::string& ruta) { Quita(ruta, true); }
 
 // Names of the files (not folders) of a folder matching `patron`, sorted
 // without regard to case.
@@ -70,17 +86,23 @@ std::vector<std::string> Archivos(const std::string& carpeta, std::string_view p
 }
 
 // Deletes a file the run wrote; one already gone is no error.
-void Borra(const std::string& ruta) {
-  if (::unlink(ruta.c_str()) != 0 && errno != ENOENT) FallaArchivo(errno, ruta, kNoSeBorra);
-}
+void Borra(const std::string& ruta) { Quita(ruta, false); }
 
 void CreaCarpeta(const std::string& ruta) {
   if (ExisteDirectorio(ruta)) return;
   if (::mkdir(ruta.c_str(), 0777) != 0) FallaArchivo(errno, ruta, kNoSeCreaCarpeta);
 }
 
+// Empties a report folder of the files an earlier run left. Something there
+// that is no file (a pipe, a device) is never removed: the run stops naming
+// it, since the folder's contents are part of its verdict.
 void VaciaCarpeta(const std::string& carpeta) {
-  for (const auto& n : Archivos(carpeta)) Kill(UneRuta(carpeta, n));
+  for (const auto& n : Archivos(carpeta)) {
+    const std::string ruta = UneRuta(carpeta, n);
+    if (!Quita(ruta, true))
+      throw RuntimeError(75, "No se puede vaciar la carpeta de reportes: '" + RutaParaMensaje(ruta) +
+                                 "' no es un archivo. Quítelo y vuelva a evaluar.");
+  }
 }
 
 // Size of an open regular file; -1 when it is none.
@@ -261,6 +283,7 @@ void Evaluacion::cmdsiguiente_Click() {
 
   int numero = 0;
   std::string descripcion;
+  bool delSistema = false;                // the machine failed, not the data
   std::optional<ArchivoCambiado> cambio;  // a file that changed while it was evaluated
   try {
     // The end of the run runs the handler block itself.
@@ -276,6 +299,7 @@ void Evaluacion::cmdsiguiente_Click() {
   } catch (const RuntimeError& ex) {
     numero = ex.Number();
     descripcion = ex.Description() != DescripcionErrorVB(ex.Number()) ? ex.Description() : std::string();
+    delSistema = dynamic_cast<const FalloDelSistema*>(&ex) != nullptr;
   } catch (const std::exception& ex) {
     const RuntimeError r = ComoError(ex);
     numero = r.Number();
@@ -298,7 +322,7 @@ void Evaluacion::cmdsiguiente_Click() {
     return;
   }
   publica({});
-  Manejador(numero, descripcion, true);
+  Manejador(numero, descripcion, true, delSistema);
 }
 
 // The packages of a set that was not evaluated to its end must not be
@@ -340,12 +364,14 @@ std::vector<std::string> Evaluacion::DescartaConstancias(const ArchivoCambiado& 
 
 // The handler block: the error's message, then the check of the three
 // report folders.
-void Evaluacion::Manejador(int numero, const std::string& descripcion, bool hayError) {
+void Evaluacion::Manejador(int numero, const std::string& descripcion, bool hayError, bool delSistema) {
   ServiciosUI& ui = *env_.ui;
-  // A file or device that failed (no permission, a full disk) says so itself;
-  // the folders' check would blame the data files for it.
-  const bool deDispositivo = hayError && (numero == 57 || numero == 61 || numero == 68 || numero == 70 ||
-                                          numero == 71 || numero == 75);
+  // A file or device that failed (no permission, a full disk), or the
+  // machine itself (its cryptographic library, its random source, a thread
+  // it cannot start), says so itself; the folders' check would blame the
+  // data files for it.
+  const bool deDispositivo = hayError && (delSistema || numero == 57 || numero == 61 || numero == 68 ||
+                                          numero == 70 || numero == 71 || numero == 75);
   if (hayError) {
     if (numero == 70) {
       // No file here is ever locked by a program that has it open, so the

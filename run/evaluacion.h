@@ -128,7 +128,8 @@ class Evaluacion {
   // A run that stops before its end takes back what it left in the origin
   // directory for submission: its packages (named or not) and its summary.
   void DescartaEnvio();
-  void Manejador(int numero, const std::string& descripcion, bool hayError);
+  // `delSistema`: the error is a FalloDelSistema.
+  void Manejador(int numero, const std::string& descripcion, bool hayError, bool delSistema = false);
   VerificacionesClave& Verificaciones();
   std::string Origen(const std::string& nombre) const;
   // The summary of the consistent files in the origin directory.

@@ -47,7 +47,10 @@ unsigned Nucleos() {
 // bytes, read again through the run's descriptor, are proven the ones the
 // loop checked: a file changed under the loop gives it bytes the file never
 // held (a torn last line, a missing field), and then the change is the
-// error. A proof that cannot be made lets the loop's error go on.
+// error. Where the loop's reader found the end of the file, the file read
+// again must end there too: a file emptied for one read and put back gives
+// the loop an end it never had. A proof that cannot be made lets the loop's
+// error go on.
 template <class A, class Recorre, class Leido>
 void ProbandoErrores(A& a, Recorre&& recorre, Leido&& leido) {
   try {
@@ -58,7 +61,7 @@ void ProbandoErrores(A& a, Recorre&& recorre, Leido&& leido) {
     std::optional<Marca> releida;
     try {
       leido();
-      releida = a.archivo->MarcaDelInicio(a.bytesLeidos);
+      releida = a.archivo->MarcaDelInicio(a.finVisto ? std::nullopt : std::optional<uint64_t>(a.bytesLeidos));
     } catch (...) {
       // Nothing proven: the loop's error goes on.
     }
@@ -66,6 +69,23 @@ void ProbandoErrores(A& a, Recorre&& recorre, Leido&& leido) {
     throw;
   }
 }
+
+// The file's reader, noting whether a read found the end of the file (fewer
+// bytes than asked, which LectorLineas takes as the end).
+class LectorQueVeElFin : public Lector {
+ public:
+  explicit LectorQueVeElFin(const Lector& lector) : lector_(lector) {}
+  ssize_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const override {
+    const ssize_t r = lector_.LeeEn(fd, buf, n, desde);
+    if (r >= 0 && static_cast<size_t>(r) < n) fin_ = true;
+    return r;
+  }
+  bool VioElFin() const { return fin_; }
+
+ private:
+  const Lector& lector_;
+  mutable bool fin_ = false;  // read on the run's thread alone
+};
 
 }  // namespace
 
@@ -379,7 +399,8 @@ void Evaluacion::RecorreLineas(Archivo& a) {
 
   // What identifies the bytes the checks read, which the package must hold.
   ResumenEnCurso resumen;
-  LectorLineas lector(a.archivo->Fd(), a.ruta, &resumen, a.archivo->LectorDe());
+  const LectorQueVeElFin hastaElFin(a.archivo->LectorDe());
+  LectorLineas lector(a.archivo->Fd(), a.ruta, &resumen, hastaElFin);
   e_.lLinea = 0;
   if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr)) return;
 
@@ -388,6 +409,7 @@ void Evaluacion::RecorreLineas(Archivo& a) {
     const Resumen r = resumen.Final();
     a.marcaLeida = r.marca;
     a.bytesLeidos = lector.Leidos();
+    a.finVisto = hastaElFin.VioElFin();
     a.leidoEntero = entero;
     if (entero) a.sha1 = r.sha1;
   };
@@ -470,6 +492,7 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
     bloques.Detiene();
     a.marcaLeida = marca.Final();
     a.bytesLeidos = bloques.Leidos();
+    a.finVisto = bloques.VioElFin();
     a.leidoEntero = entero;
   };
   bool entero = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
+#include "tests/support/sin_algoritmos.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -195,6 +197,26 @@ TEST_F(ParametrosTest, ArchiveWithAnotherKeyDeciphersToNothing) {
   EsperaUnzip(1);
   EXPECT_FALSE(Existe("tp.zip"));
   EXPECT_FALSE(Existe("Fuentes.txt"));
+}
+
+// The cryptographic library finds no algorithm to decipher a sound
+// archive: error 5 with the library's own text, raised as a failure of the
+// machine, never the archive's 53 that the caller passes over.
+TEST_F(ParametrosTest, FalloDeLaBibliotecaAlDescifrarSeDiceComoEs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Conjunto("A.dat", "Fuentes.txt", "de A");
+  EXPECT_EXIT(test::SinAlgoritmos([&] {
+                try {
+                  DesencriptaArchivo(env_, Prog("A.dat"));
+                } catch (const FalloDelSistema&) {
+                  throw;
+                } catch (const RuntimeError&) {
+                  std::_Exit(99);  // raised, but not as the machine's failure
+                }
+              }),
+              ::testing::ExitedWithCode(5),
+              "La biblioteca criptogr.+ al descifrar el archivo '.*A.dat': .*unsupported");
+  EXPECT_FALSE(Existe("tp.zip"));
 }
 
 // A program directory on a tiny file system: whatever step fills it, the

@@ -411,7 +411,7 @@ TEST_F(Paquete, FallosSonErroresSinRestos) {
          return ::access(p.dt.Ruta().c_str(), W_OK) != 0;
        },
        75, kDatos},
-      {"cifrado imposible (el paquete es una carpeta)", "016",
+      {"paquete que no toma su nombre (una carpeta lo tiene)", "016",
        [&](Origen& p) { return conDatos(p) && ::mkdir((p.dt / paquete).c_str(), 0755) == 0; }, 75, paquete},
       {"un archivo del conjunto 031 que no se leyó", "031",
        [](Origen& p) {

@@ -2,6 +2,7 @@
 // when the caller names it; a failure of the cryptographic library is said
 // as it is.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/errors.h"
 #include "reports/paquete.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/error_de.h"
 #include "tests/support/paquetes.h"
 #include "tests/support/sin_algoritmos.h"
 #include "tests/support/vigia.h"
@@ -73,6 +75,26 @@ TEST(PaquetePendiente, AlReemplazarNoQuedaOtroNombre) {
   EXPECT_GT(v.listados, 100);
   EXPECT_EQ(v.otros, std::vector<std::string>{});
   EXPECT_EQ(Listado(dt.Ruta()), std::vector<std::string>{nombre});
+}
+
+// A folder has the package's name: the package, enciphered whole, cannot
+// take it. The failure is the write of the package, naming it and its
+// cause; never a failure of the cipher. The folder stays, nothing else is
+// left.
+TEST(PaquetePendiente, CarpetaConSuNombre) {
+  DirTemporal dt;
+  const std::string nombre = kDigest + "20600000005001202401.zip";
+  ASSERT_EQ(::mkdir((dt / nombre).c_str(), 0755), 0);
+  ContextoPaquete ctx = Contexto(dt.Ruta());
+  std::unique_ptr<PaquetePendiente> p = PreparaPaquete(ctx, kDigest, kDatos);
+  ASSERT_TRUE(p);
+  const RuntimeError e = test::ErrorDe([&] { p->Publica(); });
+  EXPECT_EQ(e.Number(), 75);
+  EXPECT_EQ(e.Description(),
+            "No se pudo escribir el archivo '" + dt / nombre + "': Error de acceso a la ruta o el archivo.");
+  p.reset();
+  EXPECT_EQ(Listado(dt.Ruta()), std::vector<std::string>{nombre});
+  EXPECT_EQ(Listado(dt / nombre), std::vector<std::string>{});
 }
 
 // The cipher finds no algorithm of the library: error 5 naming the package,

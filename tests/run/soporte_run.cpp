@@ -124,6 +124,16 @@ void EntornoEjecucion::Datos(const std::string& carpeta, const std::string& anho
   sesion.sPeriodo = anho + mes;
 }
 
+void EntornoEjecucion::Archivo001Solo() {
+  Fuente("016");
+  sesion.aFuente[4] = "0";  // no duplicate check
+  Datos("examples/016", "2024", "11");
+  host.archivos.resize(1);
+  OpcionesRecorrido o;
+  o.minimo = int64_t{1} << 40;
+  Ev().UsaRecorrido(o);
+}
+
 Evaluacion& EntornoEjecucion::Ev() {
   if (!ev) ev = std::make_unique<Evaluacion>(env, sesion, catalogo, host);
   return *ev;

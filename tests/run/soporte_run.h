@@ -108,6 +108,10 @@ class EntornoEjecucion : public ::testing::Test {
   // Copies the files of a folder (relative to the source tree) into the
   // origin and lists them, sorted.
   void Datos(const std::string& carpeta, const std::string& anho, const std::string& mes);
+  // File 001 of the example set of source "016" alone, signed in to without
+  // the duplicate check and read line by line: a run whose only thread
+  // beside its own is the reading that confirms the loop's.
+  void Archivo001Solo();
   Evaluacion& Ev();
   static bool SetsEmpaquetados();
 

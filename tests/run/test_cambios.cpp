@@ -351,6 +351,9 @@ TEST_P(CambioIntegridad, SeDetieneOTerminaComoConUnaVersionEntera) {
     const Corrida r = Corre(k003, original, n, cambiado);
     if (r.d.titulo == "ADVERTENCIA!!") {
       CompruebaDetenida(r.d, k003, {k003, k005});
+      // Nor the reports of the integrity check (msd*.txt, dmsc*.txt) that
+      // read 003, even when the change is what the check found.
+      EXPECT_EQ(r.d.listados, (std::map<std::string, std::string>{}));
       continue;
     }
     const std::string v = r.d.Veredicto();

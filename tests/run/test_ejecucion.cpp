@@ -2,6 +2,7 @@
 // expected files of tests/run/<case>/.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -455,6 +456,37 @@ TEST_F(Ejecucion, UnwritableReportFolderEndsTheProgramWhenNoReportIsLeft) {
   EXPECT_EQ(ui.cajas[1].texto, "Los archivos evaluados no cumplen \rcon el formato ");
   EXPECT_EQ(ui.cajas[1].titulo, "Error de Definición");
   EXPECT_TRUE(host.terminado);
+}
+
+// A pipe left in a report folder, which the run empties at its start: it is
+// never removed (another program may read it), and the run stops with a
+// message naming it, before any file is evaluated; its reports would
+// otherwise be judged beside it.
+TEST_F(Ejecucion, PipeInAReportFolderIsNeverRemoved) {
+  Fuente("016");
+  Datos("examples/016", "2024", "11");
+  for (const char* carpeta : {kErroresEncontrados, kReportesCorrectos, kReportesErrados, kResumenArchivos}) {
+    SCOPED_TRACE(carpeta);
+    ASSERT_TRUE(fs::create_directories(prog / carpeta) || fs::is_directory(prog / carpeta));
+    const std::string tubo = prog / carpeta + "/" + Nombres()[0];
+    ASSERT_EQ(::mkfifo(tubo.c_str(), 0644), 0);
+    EscribeArchivo(prog / carpeta + "/anterior.txt", "x");
+    ui.cajas.clear();
+    ui.Espera(vbOK);
+    host.llamadas.clear();
+    Evalua();
+    ASSERT_EQ(ui.cajas.size(), 1u);
+    EXPECT_NE(ui.cajas[0].texto.find("'" + tubo + "' no es un archivo"), std::string::npos)
+        << ui.cajas[0].texto;
+    EXPECT_FALSE(host.terminado);
+    EXPECT_EQ(std::count_if(host.llamadas.begin(), host.llamadas.end(),
+                            [](const std::string& l) { return l.rfind("SeleccionaArchivo", 0) == 0; }),
+              0);
+    struct stat st {};
+    ASSERT_EQ(::lstat(tubo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::unlink(tubo.c_str()), 0);
+  }
 }
 
 TEST_F(Ejecucion, SubscriptErrorShowsItsOwnTextWhenItHasOne) {

@@ -98,6 +98,14 @@ class ErroresDeLectura : public EntornoEjecucion {
   // read (never with n = 0), that shows `cajas` boxes.
   Corrida Corre(const Recorrido& recorrido, const std::string& bytes, int n = 0,
                 const std::function<void(int fd)>& cambia = nullptr, size_t cajas = 1) {
+    CambioEnLectura cambio(
+        datos / kNombre, n, cambia ? cambia : [](int) {});
+    return CorreCon(recorrido, bytes, cambio, cajas);
+  }
+
+  // The same run with the file read through `lector`.
+  template <class L>
+  Corrida CorreCon(const Recorrido& recorrido, const std::string& bytes, L& lector, size_t cajas = 1) {
     for (const auto& f : Listado(datos.Ruta())) ::unlink((datos / f).c_str());
     EscribeArchivo(datos / kNombre, bytes);
     host.archivos = {datos / kNombre};
@@ -106,15 +114,11 @@ class ErroresDeLectura : public EntornoEjecucion {
     ui.cajas.clear();
     for (size_t k = 0; k < cajas; ++k) ui.Espera(vbOK);
     Corrida r;
-    {
-      CambioEnLectura cambio(
-          datos / kNombre, n, cambia ? cambia : [](int) {});
-      env.lector = &cambio;
-      Ev().cmdsiguiente_Click();
-      env.lector = nullptr;
-      r.lecturas = cambio.Lecturas();
-      r.cambiado = cambio.Hecho();
-    }
+    env.lector = &lector;
+    Ev().cmdsiguiente_Click();
+    env.lector = nullptr;
+    r.lecturas = lector.Lecturas();
+    r.cambiado = lector.Hecho();
     EXPECT_EQ(ui.cajas.size(), cajas);
     for (const Caja& c : ui.cajas) r.cajas += c.titulo + "|";
     r.d = Recoge({});
@@ -202,6 +206,67 @@ std::vector<Caso> Casos() {
 
 INSTANTIATE_TEST_SUITE_P(Cambios, CambioQueHaceFallar, ::testing::ValuesIn(Casos()),
                          [](const auto& info) { return NombreCaso(info.param); });
+
+// ---- a file emptied for one read and put back ----
+
+OpcionesRecorrido EnBloquesDe(size_t bloque) {
+  OpcionesRecorrido o = EnBloques();
+  o.bloque = bloque;
+  return o;
+}
+
+// Reads of blocks that end 5 bytes into a line (1024, 4096), 7 bytes into
+// one (1090): inside its first field; and right at a line's end (1083).
+const Recorrido kVaciados[] = {
+    kLineaALinea,
+    {"Bloques1024", EnBloquesDe(1024), 200},
+    {"Bloques1083", EnBloquesDe(1083), 200},
+    {"Bloques1090", EnBloquesDe(1090), 200},
+    {"Bloques4096", EnBloquesDe(4096), 600},
+};
+
+class VaciadoPorUnaLectura : public ErroresDeLectura,
+                             public ::testing::WithParamInterface<const Recorrido*> {};
+
+// One read of the file, at every read in turn, finds it empty, as when
+// another program rewrites it in place: the loop that takes that read for
+// the file's end has read a file that never was (a last line cut in its
+// first field raises error 9), and the file read again whole, put back by
+// then, tells. The run stops naming the change, or ends as over the file.
+TEST_P(VaciadoPorUnaLectura, ElAvisoNombraElCambio) {
+  const Recorrido& recorrido = *GetParam();
+  const std::string original = Archivo(recorrido.lineas);
+  const Corrida antes = Corre(recorrido, original);
+  ASSERT_EQ(antes.d.titulo, "Archivos Consistentes");
+  const auto veredicto = [](const Corrida& c) { return c.cajas + c.d.texto + "\n" + c.d.Veredicto(); };
+  const int delRecorrido = recorrido.opciones.minimo == 0
+                               ? 0
+                               : static_cast<int>((original.size() + kLecturaLineas - 1) / kLecturaLineas);
+  int avisos = 0;
+  for (int n = 1; n <= antes.lecturas; ++n) {
+    SCOPED_TRACE("lectura vacía " + std::to_string(n) + " de " + std::to_string(antes.lecturas));
+    CeroEnLectura cero(datos / kNombre, n);
+    const Corrida r = CorreCon(recorrido, original, cero);
+    EXPECT_TRUE(r.cambiado);
+    EXPECT_NE(r.d.texto, kSinLineas);
+    EXPECT_EQ(r.cajas.find("Error de Definici"), std::string::npos) << r.cajas;
+    if (r.d.texto.find("cambió mientras se evaluaba") != std::string::npos) {
+      ++avisos;
+      CompruebaDetenida(r.d, kNombre, {kNombre});
+      continue;
+    }
+    EXPECT_GT(n, delRecorrido) << "a read of the loop found nothing and the run went on";
+    EXPECT_EQ(veredicto(r), veredicto(antes));
+  }
+  EXPECT_GT(avisos, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vaciados, VaciadoPorUnaLectura, ::testing::ValuesIn([] {
+                           std::vector<const Recorrido*> v;
+                           for (const Recorrido& r : kVaciados) v.push_back(&r);
+                           return v;
+                         }()),
+                         [](const auto& info) { return std::string(info.param->nombre); });
 
 // ---- the loop stopped at the error limit ----
 

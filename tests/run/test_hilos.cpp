@@ -43,23 +43,19 @@ using HilosEnEjecucion = EntornoEjecucion;
 
 // The reading that confirms the record loop's is the run's first thread
 // (small files, no duplicate check): refused, the run ends through its
-// handler with error 7's own text (then the handler's check of the report
-// folders, which hold nothing yet).
+// handler with error 7's own text alone. The report folders hold nothing
+// yet, and their check, which blames the data files and ends the program,
+// is not made for a failure of the machine.
 TEST_F(HilosEnEjecucion, ConfirmacionSinHiloEsUnErrorDeLaEjecucion) {
-  Fuente("016");
-  sesion.aFuente[4] = "0";  // no duplicate check
-  Datos("examples/016", "2024", "11");
-  host.archivos.resize(1);
-  OpcionesRecorrido o;
-  o.minimo = int64_t{1} << 40;
-  Ev().UsaRecorrido(o);
-  ui.Espera(vbOK);
+  Archivo001Solo();
   ui.Espera(vbOK);
   FallaHilo falla(1);
   Ev().cmdsiguiente_Click();
   EXPECT_TRUE(falla.Fallo());
-  ASSERT_EQ(ui.cajas.size(), 2u);
+  ASSERT_EQ(ui.cajas.size(), 1u);
   EXPECT_NE(ui.cajas[0].texto.find("No se pudo iniciar un hilo"), std::string::npos) << ui.cajas[0].texto;
+  EXPECT_EQ(ui.cajas[0].titulo.rfind("ADVERTENCIA!", 0), 0u) << ui.cajas[0].titulo;
+  EXPECT_FALSE(host.terminado);
   EXPECT_EQ(Ev().Estado().fin, EstadoEvaluacion::Fin::Error);
   EXPECT_TRUE(Listado(prog / kReportesCorrectos).empty());
 }

@@ -24,6 +24,7 @@
 #include "tests/run/soporte_run.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/vigia.h"
 
 namespace fs = std::filesystem;
 
@@ -150,6 +151,84 @@ TEST_F(Publicacion, NadaSeNombraAntesDeLaConfirmacion) {
   EXPECT_EQ(vistos, std::vector<std::string>{});
   ASSERT_NO_FATAL_FAILURE(Detenida(k004));
   EXPECT_EQ(PublicadoDe(k004), std::vector<std::string>{});
+}
+
+// Reads as the direct reader does, but a read of the file at `ruta` from its
+// start made on a thread other than `principal` finds its first byte
+// changed: in a run of small files without the duplicate check, the reading
+// that confirms the loop's sees a change no other reading saw.
+class CambioSoloEnLaConfirmacion : public Lector {
+ public:
+  CambioSoloEnLaConfirmacion(std::string ruta, std::thread::id principal)
+      : ruta_(std::move(ruta)), principal_(principal) {}
+  ssize_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const override {
+    const ssize_t r = LectorDirecto().LeeEn(fd, buf, n, desde);
+    if (r > 0 && desde == 0 && std::this_thread::get_id() != principal_ && Es(fd, ruta_)) {
+      static_cast<char*>(buf)[0] ^= 1;
+      ++cambios_;
+    }
+    return r;
+  }
+  int Cambios() const { return cambios_; }
+
+ private:
+  std::string ruta_;
+  std::thread::id principal_;
+  mutable std::atomic<int> cambios_{0};
+};
+
+// Source "018" has no integrity check between files: a file's constancia is
+// named as soon as its file is proven, not at the set's end. File 001
+// changes where only the reading that confirms the loop's sees it: its
+// constancia never takes its name, not even for a moment, and the run stops
+// naming the file.
+TEST_F(Publicacion, SinIntegridadLaConstanciaEsperaLaConfirmacion) {
+  Fuente("018");
+  sesion.aFuente[4] = "0";  // no duplicate check
+  ASSERT_NE(sesion.aFuente[5], "1");
+  Datos("examples/018", "2009", "04");
+  OpcionesRecorrido o;
+  o.minimo = int64_t{1} << 40;
+  Ev().UsaRecorrido(o);
+  const std::string nombre = fs::path(host.archivos[0]).filename().string();
+  const std::string correctos = prog / kReportesCorrectos;
+  fs::create_directories(correctos);
+  NombresDados nombrados(correctos);
+  const CambioSoloEnLaConfirmacion lector(host.archivos[0], std::this_thread::get_id());
+  env.lector = &lector;
+  ui.Espera(vbOK);
+  Ev().cmdsiguiente_Click();
+  env.lector = nullptr;
+  EXPECT_GT(lector.Cambios(), 0);
+  ASSERT_NO_FATAL_FAILURE(Detenida(nombre));
+  EXPECT_EQ(nombrados.Nombres(), std::vector<std::string>{});
+  EXPECT_EQ(Listado(correctos), std::vector<std::string>{});
+}
+
+// The set's packages are named once its last file is proven. A PDF
+// constancia that cannot be written after that (a folder has its name)
+// stops the run, which takes them back: no package nor summary of a set
+// that did not reach its verdict is left to be copied.
+TEST_F(Publicacion, ParadaTrasNombrarLosPaquetesLosQuita) {
+  Prepara016();
+  const std::string pdf = prog / kReportesCorrectos + "/" + k001 + ".pdf";
+  fs::create_directories(pdf);
+  size_t nombrados = 0;  // packages in the origin when the run reached its end
+  host.alEstado = [&](const std::string& t) {
+    if (t.rfind("Termin", 0) != 0) return;
+    for (const auto& f : Listado(datos.Ruta())) nombrados += f.ends_with(".zip") ? 1 : 0;
+  };
+  ui.Espera(vbOK);
+  Ev().cmdsiguiente_Click();
+  EXPECT_EQ(nombrados, 6u);  // the five files' and the summary's
+  ASSERT_EQ(ui.cajas.size(), 1u);
+  EXPECT_NE(ui.cajas[0].texto.find("No se pudo escribir el archivo '" + pdf + "'"), std::string::npos)
+      << ui.cajas[0].texto;
+  EXPECT_FALSE(host.terminado);
+  for (const auto& f : Listado(datos.Ruta())) {
+    EXPECT_FALSE(f.ends_with(".zip")) << f;
+    EXPECT_FALSE(f.ends_with("RepSum.txt")) << f;
+  }
 }
 
 // The integrity check at the set's last file reads file 003 again, and

@@ -49,6 +49,15 @@ void CambioEnLectura::AntesDeLeer(int fd) {
   if (cambia) hecho_ = true;
 }
 
+ssize_t CeroEnLectura::LeeEn(int fd, void* buf, size_t n, uint64_t desde) const {
+  struct stat leido {
+  }, st{};
+  if (::fstat(fd, &leido) == 0 && ::stat(ruta_.c_str(), &st) == 0 && leido.st_dev == st.st_dev &&
+      leido.st_ino == st.st_ino && ++lecturas_ == n_)
+    return 0;
+  return LectorDirecto().LeeEn(fd, buf, n, desde);
+}
+
 std::function<void(int fd)> Escribe(std::string bytes, long desde, bool corta) {
   return [bytes = std::move(bytes), desde, corta](int fd) {
     ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), desde), static_cast<ssize_t>(bytes.size()));

@@ -1,5 +1,6 @@
 // Readers for tests, handed in where a program reads a file: one that runs
-// a function before every read, and one that changes a file at its n-th read.
+// a function before every read, one that changes a file at its n-th read,
+// and one that reads nothing at the n-th read.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -52,6 +53,23 @@ class CambioEnLectura : public LectorVigilado {
   std::thread::id lector_;  // of the n-th read
   std::atomic<int> lecturas_{0};
   std::atomic<bool> hecho_{false};
+};
+
+// Reads as the direct reader does but for the n-th read of the file at
+// `ruta` (by any thread, counted from 1), which reads nothing, as a read of
+// the file emptied for that read alone and put back at once would.
+class CeroEnLectura : public Lector {
+ public:
+  CeroEnLectura(const std::string& ruta, int n) : ruta_(ruta), n_(n) {}
+  ssize_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const override;
+
+  int Lecturas() const { return lecturas_; }  // reads of the file so far
+  bool Hecho() const { return lecturas_ >= n_; }
+
+ private:
+  std::string ruta_;
+  int n_;
+  mutable std::atomic<int> lecturas_{0};
 };
 
 // A `cambia` that writes `bytes` at `desde`; a file that was longer than

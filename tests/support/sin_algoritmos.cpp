@@ -10,8 +10,10 @@
 
 namespace zev::test {
 
+void QuitaAlgoritmos() { EVP_set_default_properties(nullptr, "provider=ninguno"); }
+
 void SinAlgoritmos(const std::function<void()>& f) {
-  EVP_set_default_properties(nullptr, "provider=ninguno");
+  QuitaAlgoritmos();
   try {
     f();
   } catch (const RuntimeError& e) {

@@ -17,4 +17,21 @@ struct Vistos {
 Vistos Vigila(const std::string& carpeta, const std::vector<std::string>& esperados,
               const std::function<void()>& trabajo);
 
+// Every name a file takes in a folder (made, linked or moved in there)
+// while this lives, in order, as the system tells it: a name given and
+// taken back at once is told too. Read after the work.
+class NombresDados {
+ public:
+  explicit NombresDados(const std::string& carpeta);
+  ~NombresDados();
+  NombresDados(const NombresDados&) = delete;
+  NombresDados& operator=(const NombresDados&) = delete;
+
+  // The names given since it was made, or since the last call.
+  std::vector<std::string> Nombres();
+
+ private:
+  int fd_;
+};
+
 }  // namespace zev::test
