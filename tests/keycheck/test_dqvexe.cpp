@@ -376,23 +376,35 @@ TEST_F(Dqvexe, CorridaMatadaNoDejaSalida) {
   }
 }
 
-// Killed at any moment, not only as a phase starts (while the duplicates
-// are written too), a run leaves either no output or the whole one, never
-// part of it nor an earlier run's. The kills fall at tenths of the time an
-// uninterrupted run takes.
+// Killed at any moment once it has removed the earlier output, not only as
+// a phase starts (while the duplicates are written too), a run leaves
+// either no output or the whole one, never part of it nor an earlier run's.
+// The tests' dqvexe waits as it starts reading, the earlier output gone;
+// from there the kills fall at tenths of the time an uninterrupted run
+// takes.
 TEST_F(Dqvexe, CorridaMatadaEnCualquierMomento) {
   const Repetidas m = Genera(30000, 15000);
   EscribeArchivo(entrada, m.datos);
-  const std::vector<std::string> entorno = {"ZEV_KEYCHECK_MEMORIA=60000"};
-  const auto inicio = std::chrono::steady_clock::now();
-  ASSERT_EQ(EsperaDqvexe(LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(), entorno), dir.Ruta()).salida,
-            "Dup=15000");
+  DirTemporal aparte;
+  const std::string fifo = aparte / "leyendo";
+  // A run let go as it starts reading, and when.
+  auto lanza = [&](std::chrono::steady_clock::time_point& inicio) {
+    const pid_t pid = LanzaDqvexeEnPausa({entrada, base, "1", salida}, dir.Ruta(), "leyendo", fifo,
+                                         {"ZEV_KEYCHECK_MEMORIA=60000"});
+    const int fd = EsperaPausa(fifo, pid);
+    EXPECT_GE(fd, 0) << "the run did not start reading";
+    inicio = std::chrono::steady_clock::now();
+    if (fd >= 0) ::close(fd);
+    return pid;
+  };
+  std::chrono::steady_clock::time_point inicio;
+  ASSERT_EQ(EsperaDqvexe(lanza(inicio), dir.Ruta()).salida, "Dup=15000");
   const auto duracion = std::chrono::steady_clock::now() - inicio;
   for (int decimo = 1; decimo < 10; ++decimo) {
     SCOPED_TRACE(decimo);
     EscribeArchivo(salida, "de una corrida anterior\n");
-    const pid_t pid = LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(), entorno);
-    std::this_thread::sleep_for(duracion * decimo / 10);
+    const pid_t pid = lanza(inicio);
+    std::this_thread::sleep_until(inicio + duracion * decimo / 10);
     ::kill(pid, SIGKILL);
     EsperaDqvexe(pid, dir.Ruta());
     if (fs::exists(salida)) {

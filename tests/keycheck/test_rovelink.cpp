@@ -470,18 +470,53 @@ TEST_F(RovCheck, HiloQueNoSePuedeIniciar) {
   }
 }
 
-// Killed at any moment, not only as a phase starts (while a report is
-// written too), a call leaves each report either absent or whole, never
-// part of it nor an earlier call's. Each call runs in a child process; the
-// kills fall at tenths of the time an uninterrupted call takes.
+// Tells the test through `aviso` as the call starts reading its first
+// input, the earlier reports gone, and goes on.
+class AvisaAlLeer : public keycheck::ObservadorFases {
+ public:
+  explicit AvisaAlLeer(int aviso) : aviso_(aviso) {}
+  void En(keycheck::Fase fase) override {
+    if (fase != keycheck::Fase::kLeyendo || aviso_ < 0) return;
+    const char c = 'f';
+    if (::write(aviso_, &c, 1) != 1) ::_exit(101);
+    ::close(std::exchange(aviso_, -1));
+  }
+
+ private:
+  int aviso_;
+};
+
+// Killed at any moment once it has removed the earlier reports, not only as
+// a phase starts (while a report is written too), a call leaves each report
+// either absent or whole, never part of it nor an earlier call's. Each call
+// runs in a child process that tells the test as it starts reading, the
+// earlier reports gone; from there the kills fall at tenths of the time an
+// uninterrupted call takes. Killed before it gets to them, a call leaves
+// the earlier reports as they were.
 TEST_F(RovCheck, LlamadaMatadaEnCualquierMomento) {
   EscribeRelacion(15000, 3);
   Presupuesto presupuesto("20000");
-  auto lanza = [&] {
+  // A call that waits for a byte on `adelante` (when given) before it
+  // starts; the moment it starts reading, in `inicio`.
+  auto lanza = [&](std::chrono::steady_clock::time_point& inicio, int adelante = -1) {
+    int aviso[2];
+    EXPECT_EQ(::pipe(aviso), 0);
     const pid_t pid = ::fork();
-    if (pid == 0)
+    if (pid == 0) {
+      ::close(aviso[0]);
+      char c;
+      if (adelante >= 0 && ::read(adelante, &c, 1) != 1) ::_exit(100);
+      AvisaAlLeer avisa(aviso[1]);
       ::_exit(keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3",
-                                           reportePadres.c_str(), reporteHijos.c_str(), nullptr));
+                                           reportePadres.c_str(), reporteHijos.c_str(), &avisa));
+    }
+    ::close(aviso[1]);
+    char c;
+    if (adelante < 0) {
+      EXPECT_EQ(::read(aviso[0], &c, 1), 1) << "the call did not start reading";
+    }
+    inicio = std::chrono::steady_clock::now();
+    ::close(aviso[0]);
     return pid;
   };
   auto espera = [](pid_t pid) {
@@ -490,19 +525,20 @@ TEST_F(RovCheck, LlamadaMatadaEnCualquierMomento) {
     }
     return estado;
   };
-  const auto inicio = std::chrono::steady_clock::now();
-  const int estado = espera(lanza());
+  std::chrono::steady_clock::time_point inicio;
+  const int estado = espera(lanza(inicio));
   const auto duracion = std::chrono::steady_clock::now() - inicio;
   ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 2);
   const std::string sinHijo = LeeArchivo(reportePadres);
   const std::string sinPadre = LeeArchivo(reporteHijos);
   ASSERT_FALSE(sinHijo.empty() || sinPadre.empty());
+  const std::string anterior = "de una llamada anterior\n";
   for (int decimo = 1; decimo < 10; ++decimo) {
     SCOPED_TRACE(decimo);
-    EscribeArchivo(reportePadres, "de una llamada anterior\n");
-    EscribeArchivo(reporteHijos, "de una llamada anterior\n");
-    const pid_t pid = lanza();
-    std::this_thread::sleep_for(duracion * decimo / 10);
+    EscribeArchivo(reportePadres, anterior);
+    EscribeArchivo(reporteHijos, anterior);
+    const pid_t pid = lanza(inicio);
+    std::this_thread::sleep_until(inicio + duracion * decimo / 10);
     ::kill(pid, SIGKILL);
     espera(pid);
     if (fs::exists(reportePadres)) {
@@ -512,6 +548,18 @@ TEST_F(RovCheck, LlamadaMatadaEnCualquierMomento) {
       EXPECT_TRUE(LeeArchivo(reporteHijos) == sinPadre);
     }
   }
+  SCOPED_TRACE("antes de empezar");
+  EscribeArchivo(reportePadres, anterior);
+  EscribeArchivo(reporteHijos, anterior);
+  int adelante[2];
+  ASSERT_EQ(::pipe(adelante), 0);
+  const pid_t pid = lanza(inicio, adelante[0]);
+  ::close(adelante[0]);
+  ::kill(pid, SIGKILL);
+  espera(pid);
+  ::close(adelante[1]);
+  EXPECT_EQ(LeeArchivo(reportePadres), anterior);
+  EXPECT_EQ(LeeArchivo(reporteHijos), anterior);
 }
 
 // Inputs that are pipes named by /dev/fd paths, each written by a thread of
