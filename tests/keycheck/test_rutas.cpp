@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -134,6 +135,23 @@ TEST(SalidaProvisional, FlujoQueUnArchivoReemplaza) {
   EscribeArchivo(ruta, "ajeno\n");
   EXPECT_FALSE(salida.Crea());
   EXPECT_EQ(LeeArchivo(ruta), "ajeno\n");
+}
+
+// An output into a FIFO that is dropped (a run that fails) stops writing:
+// what it still buffers never reaches the reader.
+TEST(SalidaProvisional, FlujoDescartado) {
+  DirTemporal dir;
+  const std::string ruta = dir / "salida";
+  ASSERT_EQ(::mkfifo(ruta.c_str(), 0600), 0);
+  LectorFifo lector(ruta);
+  {
+    keycheck::SalidaProvisional salida(ruta);
+    ASSERT_TRUE(salida.Crea());
+    ASSERT_GE(std::fputs("k|1\n", salida.get()), 0);
+    salida.Descarta();
+  }
+  EXPECT_EQ(lector.Termina(), "");
+  EXPECT_EQ(QueHay(ruta), "fifo");
 }
 
 // What a database is opened on: a FIFO there, or anything but a file at
