@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "keycheck/common/lineas.h"
+#include "keycheck/common/rutas.h"
 
 namespace zev::keycheck {
 
@@ -52,14 +52,27 @@ int BaseDatos::Crear(uint64_t datos) {
 }
 
 int BaseDatos::Abrir(const std::string& archivo) {
+  // The file a link names, in that file's folder, where the library makes
+  // it under a provisional name and renames it: the link stays.
+  const Nombrado n = QueNombra(archivo);
+  if (n.clase != Nombrado::Clase::kNada && n.clase != Nombrado::Clase::kArchivo) {
+    const int r = n.error != 0 ? n.error : EEXIST;
+    db_->err(db_, r, "%s", archivo.c_str());
+    return r;
+  }
   // One left by a run that was killed while creating would make the library
-  // wait for ever for its maker.
-  const std::string provisional = NombreProvisional(archivo);
-  BorraArchivo(provisional);
-  int r = db_->open(db_, nullptr, archivo.c_str(), nullptr, DB_BTREE, DB_CREATE, 0664);
+  // wait for ever for its maker; anything but a file there stays, and so
+  // the database is not made.
+  const std::string provisional = NombreProvisional(n.ruta);
+  if (!BorraRegular(provisional)) {
+    const int r = errno;
+    db_->err(db_, r, "%s", provisional.c_str());
+    return r;
+  }
+  int r = db_->open(db_, nullptr, n.ruta.c_str(), nullptr, DB_BTREE, DB_CREATE, 0664);
   if (r != 0) {
     db_->err(db_, r, "%s", archivo.c_str());
-    BorraArchivo(provisional);
+    BorraRegular(provisional);
   }
   return r;
 }
@@ -91,8 +104,9 @@ std::string NombreProvisional(const std::string& archivo) {
 }
 
 void BorraBase(const std::string& archivo) {
-  BorraArchivo(archivo);
-  BorraArchivo(NombreProvisional(archivo));
+  const Nombrado n = QueNombra(archivo);
+  BorraRegular(n.ruta);
+  BorraRegular(NombreProvisional(n.ruta));
 }
 
 Cargador::Cargador(BaseDatos& db) : db_(db) {

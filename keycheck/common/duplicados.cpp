@@ -18,6 +18,7 @@
 #include "keycheck/common/lineas.h"
 #include "keycheck/common/ordenador.h"
 #include "keycheck/common/repetidas.h"
+#include "keycheck/common/rutas.h"
 #include "keycheck/common/salida_provisional.h"
 #include "keycheck/common/segundo_plano.h"
 
@@ -192,7 +193,13 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     std::fputs("El fichero no puede abrirse \n", stdout);
     return -1;
   }
-  if (MismoArchivo(entrada, base) || MismoArchivo(entrada, salida)) {
+  // The database is made anew: only a regular file, or nothing, can be one.
+  const Nombrado::Clase clase = QueNombra(base).clase;
+  if (clase == Nombrado::Clase::kFlujo || clase == Nombrado::Clase::kOtra) {
+    std::printf("La base de datos no puede ser %s, que no es un archivo \n", base.c_str());
+    return -1;
+  }
+  if (MismoArchivo(entrada, base) || SalidaEsEntrada(entrada, salida)) {
     std::fputs("El fichero de entrada no puede ser la base de datos ni la salida \n", stdout);
     return -1;
   }
@@ -244,9 +251,12 @@ int CorreDqvexe(int argc, char** argv, ObservadorFases* observador) {
     std::fputs("Uso: dqvexe entrada base \"columnas\" salida\n", stderr);
     return -1;
   }
+  // A FIFO or pipe whose reader is gone fails the run, which then removes
+  // what it made.
+  RetieneSigpipe sinSigpipe;
   // No output from an earlier run may outlive a run that fails, however
   // early; a path naming the input is never touched.
-  if (!MismoArchivo(argv[1], argv[4])) QuitaSalida(argv[4]);
+  if (!SalidaEsEntrada(argv[1], argv[4])) QuitaSalida(argv[4]);
   std::vector<int> columnas;
   if (!ParseColumns(argv[3], columnas)) {
     std::fprintf(stderr, "Lista de columnas no válida: \"%s\"\n", argv[3]);
@@ -263,7 +273,7 @@ int CorreDqvexe(int argc, char** argv, ObservadorFases* observador) {
     std::fprintf(stderr, "dqvexe: %s\n", e.what());
   }
   // The run's own output went with its objects.
-  if (!MismoArchivo(argv[1], argv[4])) QuitaSalida(argv[4]);
+  if (!SalidaEsEntrada(argv[1], argv[4])) QuitaSalida(argv[4]);
   return -1;
 }
 

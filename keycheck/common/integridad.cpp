@@ -11,6 +11,7 @@
 #include "keycheck/common/basedatos.h"
 #include "keycheck/common/lineas.h"
 #include "keycheck/common/ordenador.h"
+#include "keycheck/common/rutas.h"
 #include "keycheck/common/salida_provisional.h"
 #include "keycheck/common/segundo_plano.h"
 
@@ -77,6 +78,28 @@ int OrdenaArchivo(const char* ruta, const std::vector<int>& columnas, Ordenador&
   return 0;
 }
 
+// Whether both reports name one regular file (through their links).
+bool MismoReporte(const char* reporte1, const char* reporte2) {
+  const Nombrado a = QueNombra(reporte1);
+  const Nombrado b = QueNombra(reporte2);
+  return a.clase == Nombrado::Clase::kArchivo && b.clase == Nombrado::Clase::kArchivo &&
+         MismoArchivo(a.ruta, b.ruta);
+}
+
+// Whether the databases' names in the current directory can be theirs:
+// each a regular file or nothing (through its links); anything else stays
+// as it is and the call cannot check.
+bool BasesPosibles() {
+  for (const char* archivo : {kPadre, kHijo, kHijo2}) {
+    const Nombrado::Clase clase = QueNombra(archivo).clase;
+    if (clase == Nombrado::Clase::kFlujo || clase == Nombrado::Clase::kOtra) {
+      std::fprintf(stderr, "rovelink: la base de datos no puede ser %s, que no es un archivo\n", archivo);
+      return false;
+    }
+  }
+  return true;
+}
+
 // A new database `archivo`, filled from `bytes` bytes of input: its pages
 // are sized by what was read, so a pipe gives the database a file does.
 int AbreNueva(BaseDatos& db, const char* archivo, uint64_t bytes) {
@@ -103,12 +126,17 @@ class Reporte {
   Reporte(const Reporte&) = delete;
   Reporte& operator=(const Reporte&) = delete;
 
-  // For two reports that name one file, which then holds `otro`'s lines:
-  // from now on this one's lines are counted, not written, and `otro`'s are
-  // written to both.
+  // For two reports that name one regular file, which then holds `otro`'s
+  // lines: from now on this one's lines are counted, not written, and
+  // `otro`'s are written to both.
   void Refleja(Reporte& otro) {
     callado_ = true;
     otro.eco_ = this;
+  }
+  // Hands what is buffered to a FIFO or device now, so that lines of
+  // another report written into it later never split one of these.
+  void Entrega() {
+    if (abierto_ && escrito_ && salida_.EsFlujo()) escrito_ = std::fflush(salida_.get()) == 0;
   }
   void Escribe(std::string_view linea) {
     ++lineas_;
@@ -206,7 +234,7 @@ int Cruza(Ordenador& padres, Ordenador& hijos, BaseDatos& padre, BaseDatos& hijo
 bool PisaEntrada(const char* padre, const char* hijo, const char* reporte1, const char* reporte2) {
   for (const char* entrada : {padre, hijo}) {
     for (const char* destino : {reporte1, reporte2, kPadre, kHijo, kHijo2}) {
-      if (MismoArchivo(entrada, destino)) {
+      if (SalidaEsEntrada(entrada, destino)) {
         std::fprintf(stderr, "rovelink: %s no puede reemplazarse\n", entrada);
         return true;
       }
@@ -226,6 +254,9 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
   if (archivoPadre == nullptr || archivoHijo == nullptr || reportePadres == nullptr ||
       reporteHijos == nullptr)
     return 2;
+  // A report into a FIFO or pipe whose reader is gone fails its check; it
+  // never ends the caller's process.
+  RetieneSigpipe sinSigpipe;
   BaseDatos padre;
   BaseDatos hijo;
   BaseDatos hijo2;
@@ -245,10 +276,11 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
     if (PisaEntrada(archivoPadre, archivoHijo, reportePadres, reporteHijos)) return 2;
     // Reports of an earlier call must not outlive this one, however it
     // ends. Two names of one file keep holding one report.
-    const bool mismoReporte = MismoArchivo(reportePadres, reporteHijos);
+    const bool mismoReporte = MismoReporte(reportePadres, reporteHijos);
     QuitaSalida(reportePadres);
     QuitaSalida(reporteHijos);
     conBases = true;
+    if (!BasesPosibles()) return sinVerificar();
     std::vector<int> columnasP;
     std::vector<int> columnasH;
     if (!ParseKeyList(columnasPadre, columnasP) || !ParseKeyList(columnasHijo, columnasH))
@@ -290,6 +322,7 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
       Ordenador huerfanos("", presupuesto / 4);
       fase(Fase::kCargando);
       if (Cruza(padres, hijos, padre, hijo, hijo2, sinHijo, huerfanos) != 0) return sinVerificar();
+      sinHijo.Entrega();
       for (BaseDatos* db : {&padre, &hijo, &hijo2}) {
         if (int r = db->Cerrar(); r != 0) {
           std::fprintf(stderr, "DB->close: %s\n", db_strerror(r));

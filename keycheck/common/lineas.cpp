@@ -1,11 +1,6 @@
 #include "keycheck/common/lineas.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -116,17 +111,6 @@ bool ConstructorClave::ArmarEnOrden(std::string_view contenido, std::string& cla
     ++campo;
   }
   return lleno;
-}
-
-bool MismoArchivo(const std::string& a, const std::string& b) {
-  struct stat sa;
-  struct stat sb;
-  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
-bool BorraArchivo(const std::string& ruta) {
-  return ::unlink(ruta.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace zev::keycheck

@@ -97,10 +97,4 @@ class ArchivoStdio {
   std::FILE* f_;
 };
 
-// True when both paths name one existing file.
-bool MismoArchivo(const std::string& a, const std::string& b);
-
-// Removes a file (never a directory); true when it is gone (or was never there).
-bool BorraArchivo(const std::string& ruta);
-
 }  // namespace zev::keycheck

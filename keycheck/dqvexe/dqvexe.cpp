@@ -15,6 +15,15 @@
 // made, the earlier output is emptied and the run fails). The output gets its
 // name only when it is complete, so a run that is killed leaves none either;
 // a failed run leaves no database.
+// An output that names a FIFO or a device (/dev/stdout, /dev/null) is
+// written into as the run goes, as opening it for writing does, and never
+// removed or replaced: a failed run just stops writing, and a reader that is
+// gone fails the run. A socket cannot be opened. A symbolic link stays a
+// link: the file it names is the output, named in that file's folder. Only
+// a regular file is ever removed or replaced, and the input only where the
+// output is one. The database is a regular file or nothing (through a link,
+// the file it names, the link staying); anything else is refused and left
+// as it was.
 //
 // Memory: the whole process stays within the sort budget (PresupuestoOrden),
 // its sixteenth for the repeated lines, and a fixed base of 14 MB: the

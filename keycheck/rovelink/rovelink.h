@@ -20,22 +20,32 @@
 // The three database files "kmxpadre.db", "kmxhijo.db" and "kmxhijo2.db"
 // are made anew in the current directory once both inputs are read, their
 // pages sized by the bytes read, and left there, complete; large files are
-// sorted through a temporary file there, unlinked as it is made.
+// sorted through a temporary file there, unlinked as it is made. Each name
+// holds a regular file or nothing: through a link, the file it names is the
+// database (made in that file's folder; the link stays); anything else (a
+// FIFO, a device, a folder) gives 2 with a message and stays as it was.
 // Reports hold the offending lines as read, in key order ("\n" added to a
 // last line without an end, as to the line stored in a database).
 // Result: the number of failed checks, 0 to 2. Both reports are written
-// (empty when their check passed), each named only when complete; reports
-// of an earlier call are removed first, so a call that is killed leaves
-// none (in a folder that takes no new file they are emptied, and no report
-// can be written there). When both report paths name one file, it holds the
-// parents without child. When the check cannot be made at all (an input that
-// cannot be read, a key list naming no column or holding another
-// character, a database or temporary file failure, a thread that cannot be
-// made, memory that runs out) the result is 2 and
-// neither report exists afterwards, nor any of the databases or a file
-// Berkeley DB makes one under ("__db.kmxpadre.db" ...); a report that
-// cannot be written counts its check as failed and is not left behind. A
-// report path naming an input gives 2 and touches nothing.
+// (empty when their check passed). A report that is a regular file, or
+// nothing yet, is named only when complete; reports of an earlier call are
+// removed first, so a call that is killed leaves none (in a folder that
+// takes no new file they are emptied, and no report can be written there).
+// When both report paths name one file, it holds the parents without child.
+// A report path that names a FIFO or a device is written into as the call
+// goes, as opening it for writing does, and never removed or replaced (both
+// paths one of them: each report's lines once, the parents without child
+// first); one whose reader is gone fails its check, SIGPIPE held back on the
+// calling thread meanwhile. A symbolic link stays a link: the file it names
+// is the report. Only a regular file is ever removed or replaced.
+// When the check cannot be made at all (an input that cannot be read, a key
+// list naming no column or holding another character, a database or
+// temporary file failure, a thread that cannot be made, memory that runs
+// out) the result is 2 and neither report file exists afterwards, nor any of
+// the databases or a file Berkeley DB makes one under ("__db.kmxpadre.db"
+// ...); a report that cannot be written counts its check as failed and is
+// not left behind. A report path naming an input (a regular file the report
+// would replace) gives 2 and touches nothing.
 #pragma once
 #include <stdint.h>
 

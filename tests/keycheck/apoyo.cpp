@@ -3,10 +3,14 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -223,6 +227,96 @@ CarpetaSinAltas::CarpetaSinAltas(const std::string& carpeta, const std::vector<s
     archivos_.push_back(destino);
   }
   listo_ = true;
+}
+
+std::string HazNodo(Nodo nodo, const std::string& ruta, const std::string& otra,
+                    const std::string& anterior) {
+  const std::string destino = otra + "/" + std::filesystem::path(ruta).filename().string();
+  auto enlaza = [&] {
+    std::filesystem::create_symlink(destino, ruta);
+    return destino;
+  };
+  switch (nodo) {
+    case Nodo::kFifo:
+      if (::mkfifo(ruta.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + ruta);
+      return ruta;
+    case Nodo::kDispositivo:
+      if (::geteuid() != 0) return "";
+      if (::mknod(ruta.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        throw std::runtime_error("mknod " + ruta);
+      return ruta;
+    case Nodo::kSocket: {
+      sockaddr_un dir{};
+      dir.sun_family = AF_UNIX;
+      if (ruta.size() >= sizeof dir.sun_path) throw std::runtime_error("socket path too long: " + ruta);
+      std::memcpy(dir.sun_path, ruta.c_str(), ruta.size() + 1);
+      const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const bool hecho = s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == 0;
+      if (s >= 0) ::close(s);
+      if (!hecho) throw std::runtime_error("socket " + ruta);
+      return ruta;
+    }
+    case Nodo::kEnlaceAArchivo:
+      EscribeArchivo(destino, anterior);
+      return enlaza();
+    case Nodo::kEnlaceAFifo:
+      if (::mkfifo(destino.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + destino);
+      return enlaza();
+    case Nodo::kEnlaceColgante:
+      return enlaza();
+  }
+  return "";
+}
+
+std::string QueHay(const std::string& ruta) {
+  struct stat st {};
+  if (::lstat(ruta.c_str(), &st) != 0) return "nada";
+  if (S_ISREG(st.st_mode)) return "archivo";
+  if (S_ISDIR(st.st_mode)) return "carpeta";
+  if (S_ISFIFO(st.st_mode)) return "fifo";
+  if (S_ISSOCK(st.st_mode)) return "socket";
+  if (S_ISCHR(st.st_mode))
+    return "car " + std::to_string(major(st.st_rdev)) + "," + std::to_string(minor(st.st_rdev));
+  if (S_ISLNK(st.st_mode)) return "enlace -> " + std::filesystem::read_symlink(ruta).string();
+  return "otro";
+}
+
+LectorFifo::LectorFifo(std::string fifo) : fifo_(std::move(fifo)) {
+  // Without waiting for a writer: the FIFO has its reader from now on.
+  fd_ = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) throw std::runtime_error("cannot open " + fifo_);
+  hilo_ = std::thread([this] {
+    char buf[1 << 16];
+    for (;;) {
+      // Taken before the read: once it is set, what its writers wrote is
+      // all there.
+      const bool fin = fin_.load();
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n > 0) {
+        leido_.append(buf, static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (fin) break;
+      if (n == 0) {  // no writer now
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } else {
+        pollfd p{fd_, POLLIN, 0};
+        ::poll(&p, 1, 10);
+      }
+    }
+  });
+}
+
+LectorFifo::~LectorFifo() {
+  if (hilo_.joinable()) Termina();
+}
+
+std::string LectorFifo::Termina() {
+  fin_.store(true);
+  hilo_.join();
+  ::close(fd_);
+  return leido_;
 }
 
 CarpetaSinAltas::~CarpetaSinAltas() {

@@ -4,10 +4,13 @@
 #pragma once
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -108,6 +111,69 @@ class CarpetaSinAltas {
   std::vector<std::string> archivos_;  // files mounted over
   bool listo_ = false;
   std::string motivo_;
+};
+
+// What a test puts at a path the user names to a tool (an output, a
+// report, a database), in its own folder.
+enum class Nodo {
+  kFifo,
+  kDispositivo,     // a character device of /dev/null's numbers (root only)
+  kSocket,          // the name of a Unix socket
+  kEnlaceAArchivo,  // a link to a file in another folder
+  kEnlaceAFifo,     // a link to a FIFO in another folder
+  kEnlaceColgante,  // a link to a name in another folder that nothing has
+};
+// How a tool treats an output path that names a node.
+enum class Trato {
+  kLeido,      // written into as the run goes: the FIFO's reader gets the lines
+  kTirado,     // written into a device that keeps nothing
+  kEnArchivo,  // the file a link names holds the output
+  kNoSeAbre,   // no output can be opened there
+};
+struct Destino {
+  const char* nombre;
+  Nodo nodo;
+  Trato trato;
+};
+inline void PrintTo(const Destino& d, std::ostream* os) { *os << d.nombre; }
+inline constexpr Destino kDestinos[] = {
+    {"Fifo", Nodo::kFifo, Trato::kLeido},
+    {"Dispositivo", Nodo::kDispositivo, Trato::kTirado},
+    {"Socket", Nodo::kSocket, Trato::kNoSeAbre},
+    {"EnlaceAArchivo", Nodo::kEnlaceAArchivo, Trato::kEnArchivo},
+    {"EnlaceAFifo", Nodo::kEnlaceAFifo, Trato::kLeido},
+    {"EnlaceColgante", Nodo::kEnlaceColgante, Trato::kEnArchivo},
+};
+
+// Makes `nodo` at `ruta`; what a link names goes into the folder `otra`
+// (which must exist) under the file name of `ruta`, a file there holding
+// `anterior`. The path of what `ruta` leads to (itself but for a link); ""
+// where it cannot be made (a device node when not root): the test skips.
+std::string HazNodo(Nodo nodo, const std::string& ruta, const std::string& otra,
+                    const std::string& anterior = "de una corrida anterior\n");
+// What is at a path itself, links not followed: "nada", "archivo",
+// "carpeta", "fifo", "socket", "car 1,3" (a character device and its
+// numbers), "enlace -> <text>".
+std::string QueHay(const std::string& ruta);
+
+// Reads a FIFO on a thread of its own, from now on (it has a reader at
+// once): what its writers wrote.
+class LectorFifo {
+ public:
+  explicit LectorFifo(std::string fifo);
+  ~LectorFifo();
+  LectorFifo(const LectorFifo&) = delete;
+  LectorFifo& operator=(const LectorFifo&) = delete;
+
+  // What was read, called once its writers are done (or never came).
+  std::string Termina();
+
+ private:
+  std::string fifo_;
+  int fd_ = -1;
+  std::string leido_;
+  std::atomic<bool> fin_{false};
+  std::thread hilo_;
 };
 
 }  // namespace zev::test

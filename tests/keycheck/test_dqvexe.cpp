@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -375,23 +376,35 @@ TEST_F(Dqvexe, CorridaMatadaNoDejaSalida) {
   }
 }
 
-// Killed at any moment, not only as a phase starts (while the duplicates
-// are written too), a run leaves either no output or the whole one, never
-// part of it nor an earlier run's. The kills fall at tenths of the time an
-// uninterrupted run takes.
+// Killed at any moment once it has removed the earlier output, not only as
+// a phase starts (while the duplicates are written too), a run leaves
+// either no output or the whole one, never part of it nor an earlier run's.
+// The tests' dqvexe waits as it starts reading, the earlier output gone;
+// from there the kills fall at tenths of the time an uninterrupted run
+// takes.
 TEST_F(Dqvexe, CorridaMatadaEnCualquierMomento) {
   const Repetidas m = Genera(30000, 15000);
   EscribeArchivo(entrada, m.datos);
-  const std::vector<std::string> entorno = {"ZEV_KEYCHECK_MEMORIA=60000"};
-  const auto inicio = std::chrono::steady_clock::now();
-  ASSERT_EQ(EsperaDqvexe(LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(), entorno), dir.Ruta()).salida,
-            "Dup=15000");
+  DirTemporal aparte;
+  const std::string fifo = aparte / "leyendo";
+  // A run let go as it starts reading, and when.
+  auto lanza = [&](std::chrono::steady_clock::time_point& inicio) {
+    const pid_t pid = LanzaDqvexeEnPausa({entrada, base, "1", salida}, dir.Ruta(), "leyendo", fifo,
+                                         {"ZEV_KEYCHECK_MEMORIA=60000"});
+    const int fd = EsperaPausa(fifo, pid);
+    EXPECT_GE(fd, 0) << "the run did not start reading";
+    inicio = std::chrono::steady_clock::now();
+    if (fd >= 0) ::close(fd);
+    return pid;
+  };
+  std::chrono::steady_clock::time_point inicio;
+  ASSERT_EQ(EsperaDqvexe(lanza(inicio), dir.Ruta()).salida, "Dup=15000");
   const auto duracion = std::chrono::steady_clock::now() - inicio;
   for (int decimo = 1; decimo < 10; ++decimo) {
     SCOPED_TRACE(decimo);
     EscribeArchivo(salida, "de una corrida anterior\n");
-    const pid_t pid = LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(), entorno);
-    std::this_thread::sleep_for(duracion * decimo / 10);
+    const pid_t pid = lanza(inicio);
+    std::this_thread::sleep_until(inicio + duracion * decimo / 10);
     ::kill(pid, SIGKILL);
     EsperaDqvexe(pid, dir.Ruta());
     if (fs::exists(salida)) {
@@ -708,6 +721,161 @@ TEST_F(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos) {
     EXPECT_EQ(LeeArchivo(salida), "");
     EXPECT_EQ(Listado(carpeta), std::vector<std::string>{"testdb.out"});
   }
+}
+
+// ----------------------------------- outputs and databases that are no file
+
+class DqvexeSalidas : public Dqvexe, public ::testing::WithParamInterface<Destino> {};
+
+// An output that is no regular file is never removed nor replaced: a FIFO
+// or a device is written into as opening it for writing does, a link stays
+// a link and the file it names is the output (removed by a run that fails,
+// so that the link then names nothing). A run that fails writes nothing
+// into a FIFO or device and leaves it as it was.
+TEST_P(DqvexeSalidas, NuncaSeReemplaza) {
+  const Destino& d = GetParam();
+  const Repetidas m = Genera(20000, 8000);
+  EscribeArchivo(entrada, m.datos);
+  fs::create_directory(dir / "otra");
+  const std::string apunta = HazNodo(d.nodo, salida, dir / "otra");
+  if (apunta.empty()) GTEST_SKIP() << "a device node is made by root only";
+  const std::string antes = QueHay(salida);
+  for (bool falla : {false, true}) {
+    SCOPED_TRACE(falla ? "corrida que falla" : "corrida");
+    std::optional<LectorFifo> lector;
+    if (d.trato == Trato::kLeido) lector.emplace(apunta);
+    const Corrida r = EjecutaDqvexe({entrada, base, falla ? "x" : "1", salida}, dir.Ruta());
+    const std::string leido = lector ? lector->Termina() : "";
+    EXPECT_EQ(QueHay(salida), antes);
+    if (falla || d.trato == Trato::kNoSeAbre) {
+      EXPECT_EQ(r.codigo, -1);
+      EXPECT_EQ(leido, "");
+      if (d.trato == Trato::kEnArchivo) {
+        EXPECT_EQ(QueHay(apunta), "nada");
+      }
+      if (!falla) {
+        EXPECT_EQ(r.salida, "El fichero de salida no puede abrirse \n");
+      }
+      continue;
+    }
+    EXPECT_EQ(r.codigo, 254);
+    EXPECT_EQ(r.salida, "Dup=12000");
+    if (d.trato == Trato::kLeido) {
+      EXPECT_TRUE(leido == m.duplicadas) << leido.size() << " bytes";
+    }
+    if (d.trato == Trato::kEnArchivo) {
+      EXPECT_EQ(QueHay(apunta), "archivo");
+      EXPECT_TRUE(LeeArchivo(apunta) == m.duplicadas);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodos, DqvexeSalidas, ::testing::ValuesIn(kDestinos),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+struct Base {
+  const char* nombre;
+  Nodo nodo;
+  bool valida;  // the database is made where the link leads
+};
+void PrintTo(const Base& b, std::ostream* os) { *os << b.nombre; }
+
+const Base kBases[] = {
+    {"Fifo", Nodo::kFifo, false},
+    {"Dispositivo", Nodo::kDispositivo, false},
+    {"Socket", Nodo::kSocket, false},
+    {"EnlaceAFifo", Nodo::kEnlaceAFifo, false},
+    {"EnlaceAArchivo", Nodo::kEnlaceAArchivo, true},
+    {"EnlaceColgante", Nodo::kEnlaceColgante, true},
+};
+
+class DqvexeBases : public Dqvexe, public ::testing::WithParamInterface<Base> {};
+
+// The database is a regular file or nothing: anything else is refused and
+// left as it was (the earlier output gone all the same). Through a link the
+// library makes the file the link names, in that file's folder, and the
+// link stays.
+TEST_P(DqvexeBases, SoloUnArchivoEsLaBase) {
+  const Base& b = GetParam();
+  EscribeArchivo(entrada, "k|1\nk|1\nj|2\n");
+  fs::create_directory(dir / "otra");
+  const std::string apunta = HazNodo(b.nodo, base, dir / "otra");
+  if (apunta.empty()) GTEST_SKIP() << "a device node is made by root only";
+  const std::string antes = QueHay(base);
+  EscribeArchivo(salida, "de una corrida anterior\n");
+  // A FIFO would be waited on for ever: the limit makes that a failure.
+  const Corrida r = EsperaDqvexe(LanzaDqvexe({entrada, base, "0", salida}, dir.Ruta()), dir.Ruta(),
+                                 std::chrono::seconds(60));
+  EXPECT_EQ(r.senal, 0);
+  EXPECT_EQ(QueHay(base), antes);
+  if (!b.valida) {
+    EXPECT_EQ(r.codigo, -1);
+    EXPECT_EQ(r.salida, "La base de datos no puede ser " + base + ", que no es un archivo \n");
+    EXPECT_FALSE(fs::exists(salida));
+    return;
+  }
+  EXPECT_EQ(r.salida, "Dup=1");
+  EXPECT_EQ(LeeArchivo(salida), "k|1\n");
+  EXPECT_EQ(QueHay(apunta), "archivo");
+  EXPECT_EQ(VuelcaBase(apunta), (Registros{{"j", "j|2\n"}, {"k", "k|1\n"}}));
+  EXPECT_EQ(Listado(dir / "otra"), std::vector<std::string>{"testdb.db"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodos, DqvexeBases, ::testing::ValuesIn(kBases),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+// Standard output a pipe, and the output a link to it: the lines go into
+// the pipe, before the count.
+TEST_F(Dqvexe, SalidaEstandarQueEsUnaTuberia) {
+  const Repetidas m = Genera(2000, 1800);
+  EscribeArchivo(entrada, m.datos);
+  fs::create_symlink("/proc/self/fd/1", dir / "salida estandar");
+  std::string texto;
+  EXPECT_EQ(test::Ejecuta("cd '" + dir.Ruta() + "' && '" + ZEV_BIN_DIR + "/dqvexe' '" + entrada +
+                              "' testdb.db 1 'salida estandar'",
+                          &texto),
+            200);
+  EXPECT_TRUE(texto == m.duplicadas + "Dup=200") << texto.size() << " bytes";
+  EXPECT_EQ(QueHay(dir / "salida estandar"), "enlace -> /proc/self/fd/1");
+  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(entrada).filename().string(),
+                                                           "salida estandar", "testdb.db"}));
+}
+
+// Input and output one device, as /dev/stdin and /dev/stdout are one
+// terminal: the output is not a file that replacing would replace the input.
+TEST_F(Dqvexe, EntradaYSalidaEnUnMismoDispositivo) {
+  const std::string nulo = dir / "nulo";
+  if (HazNodo(Nodo::kDispositivo, nulo, dir.Ruta()).empty())
+    GTEST_SKIP() << "a device node is made by root only";
+  const Corrida r = EjecutaDqvexe({nulo, base, "0", nulo}, dir.Ruta());
+  EXPECT_EQ(r.codigo, 0);
+  EXPECT_EQ(r.salida, "Dup=0");
+  EXPECT_EQ(QueHay(nulo), "car 1,3");
+}
+
+// A FIFO whose reader is gone before the duplicates are written fails the
+// run as an output that cannot be written: -1, no database, the FIFO as it
+// was; the process is not ended by SIGPIPE.
+TEST_F(Dqvexe, FifoSinLector) {
+  const Repetidas m = Genera(2000, 1800);
+  EscribeArchivo(entrada, m.datos);
+  ASSERT_EQ(::mkfifo(salida.c_str(), 0600), 0);
+  const int lector = ::open(salida.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(lector, 0);
+  DirTemporal aparte;
+  const std::string pausa = aparte / "pausa";
+  const pid_t pid = LanzaDqvexeEnPausa({entrada, base, "1", salida}, dir.Ruta(), "escribiendo", pausa);
+  const int fd = EsperaPausa(pausa, pid);
+  EXPECT_GE(fd, 0) << "the run did not stop as it wrote the duplicates";
+  ::close(lector);
+  if (fd >= 0) ::close(fd);
+  const Corrida r = EsperaDqvexe(pid, dir.Ruta(), std::chrono::seconds(60));
+  EXPECT_EQ(r.senal, 0);
+  EXPECT_EQ(r.codigo, -1);
+  EXPECT_EQ(r.salida, "El fichero de salida no puede escribirse \n");
+  EXPECT_EQ(QueHay(salida), "fifo");
+  EXPECT_EQ(Listado(dir.Ruta()),
+            (std::vector<std::string>{fs::path(entrada).filename().string(), "testdb.out"}));
 }
 
 }  // namespace

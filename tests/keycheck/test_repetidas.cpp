@@ -2,8 +2,10 @@
 // come out in input order under every memory split, and an input read again
 // must hold the lines that were set aside.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -13,6 +15,11 @@
 
 #include "keycheck/common/repetidas.h"
 #include "tests/support/dir_temporal.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' runtime: what their allocator holds.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace zev::test {
 namespace {
@@ -159,6 +166,52 @@ INSTANTIATE_TEST_SUITE_P(Repartos, RepetidasCasos, ::testing::ValuesIn(kCasos),
 INSTANTIATE_TEST_SUITE_P(Repartos, RepetidasRelectura,
                          ::testing::Values(kCasos[1], kCasos[2], kCasos[3], kCasos[4]),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+// Bytes the process's heap holds now, by the sanitizers' allocator or by
+// glibc's.
+size_t MemoriaEnUso() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = ::mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+// The line numbers within their share: repeats scattered over many blocks
+// of 2^16 lines, each with more isolated numbers than its runs may take (so
+// kept as bits), set aside in no order, as the sort finds them. The blocks
+// would take several times their share; past it the numbers go through
+// their sort. The store holds no more than its share and that sort's fixed
+// buffers (a run's write buffer and the merge's read buffers, 4 KiB each at
+// this share), however many blocks the repeats touch: the heap is taken as
+// each line is set aside. The share is that of dqvexe under a 1 MiB sort
+// budget.
+TEST(RepetidasMemoria, BloquesEnBitsDentroDeSuParte) {
+  constexpr size_t kParte = (size_t{1} << 20) / 16;
+  constexpr size_t kFijo = size_t{64} << 10;
+  constexpr uint64_t kBloques = 32;      // 8 KiB of bits each: four times the share
+  constexpr uint64_t kPorBloque = 2100;  // one every 31 lines: more than 2048 runs
+  std::vector<uint64_t> numeros;
+  for (uint64_t b = 0; b < kBloques; ++b)
+    for (uint64_t k = 0; k < kPorBloque; ++k) numeros.push_back((b << 16) + k * 31);
+  std::mt19937 azar(7);
+  std::shuffle(numeros.begin(), numeros.end(), azar);
+  DirTemporal dir;
+  const std::string linea = "20600000005|F001|1\r\n";
+  const size_t antes = MemoriaEnUso();
+  size_t pico = 0;
+  {
+    Repetidas r(kParte, dir.Ruta(), true);
+    for (uint64_t n : numeros) {
+      ASSERT_TRUE(r.Agrega(n, linea));
+      pico = std::max(pico, MemoriaEnUso() - antes);
+    }
+    EXPECT_EQ(r.Cuenta(), static_cast<long long>(numeros.size()));
+    EXPECT_TRUE(r.LeeOtraVez());
+  }
+  EXPECT_LE(pico, kParte + kFijo) << pico - kParte << " bytes past the share";
+}
 
 }  // namespace
 }  // namespace zev::test

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,9 +11,11 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "keycheck/common/fases.h"
@@ -466,18 +470,53 @@ TEST_F(RovCheck, HiloQueNoSePuedeIniciar) {
   }
 }
 
-// Killed at any moment, not only as a phase starts (while a report is
-// written too), a call leaves each report either absent or whole, never
-// part of it nor an earlier call's. Each call runs in a child process; the
-// kills fall at tenths of the time an uninterrupted call takes.
+// Tells the test through `aviso` as the call starts reading its first
+// input, the earlier reports gone, and goes on.
+class AvisaAlLeer : public keycheck::ObservadorFases {
+ public:
+  explicit AvisaAlLeer(int aviso) : aviso_(aviso) {}
+  void En(keycheck::Fase fase) override {
+    if (fase != keycheck::Fase::kLeyendo || aviso_ < 0) return;
+    const char c = 'f';
+    if (::write(aviso_, &c, 1) != 1) ::_exit(101);
+    ::close(std::exchange(aviso_, -1));
+  }
+
+ private:
+  int aviso_;
+};
+
+// Killed at any moment once it has removed the earlier reports, not only as
+// a phase starts (while a report is written too), a call leaves each report
+// either absent or whole, never part of it nor an earlier call's. Each call
+// runs in a child process that tells the test as it starts reading, the
+// earlier reports gone; from there the kills fall at tenths of the time an
+// uninterrupted call takes. Killed before it gets to them, a call leaves
+// the earlier reports as they were.
 TEST_F(RovCheck, LlamadaMatadaEnCualquierMomento) {
   EscribeRelacion(15000, 3);
   Presupuesto presupuesto("20000");
-  auto lanza = [&] {
+  // A call that waits for a byte on `adelante` (when given) before it
+  // starts; the moment it starts reading, in `inicio`.
+  auto lanza = [&](std::chrono::steady_clock::time_point& inicio, int adelante = -1) {
+    int aviso[2];
+    EXPECT_EQ(::pipe(aviso), 0);
     const pid_t pid = ::fork();
-    if (pid == 0)
+    if (pid == 0) {
+      ::close(aviso[0]);
+      char c;
+      if (adelante >= 0 && ::read(adelante, &c, 1) != 1) ::_exit(100);
+      AvisaAlLeer avisa(aviso[1]);
       ::_exit(keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3",
-                                           reportePadres.c_str(), reporteHijos.c_str(), nullptr));
+                                           reportePadres.c_str(), reporteHijos.c_str(), &avisa));
+    }
+    ::close(aviso[1]);
+    char c;
+    if (adelante < 0) {
+      EXPECT_EQ(::read(aviso[0], &c, 1), 1) << "the call did not start reading";
+    }
+    inicio = std::chrono::steady_clock::now();
+    ::close(aviso[0]);
     return pid;
   };
   auto espera = [](pid_t pid) {
@@ -486,19 +525,20 @@ TEST_F(RovCheck, LlamadaMatadaEnCualquierMomento) {
     }
     return estado;
   };
-  const auto inicio = std::chrono::steady_clock::now();
-  const int estado = espera(lanza());
+  std::chrono::steady_clock::time_point inicio;
+  const int estado = espera(lanza(inicio));
   const auto duracion = std::chrono::steady_clock::now() - inicio;
   ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 2);
   const std::string sinHijo = LeeArchivo(reportePadres);
   const std::string sinPadre = LeeArchivo(reporteHijos);
   ASSERT_FALSE(sinHijo.empty() || sinPadre.empty());
+  const std::string anterior = "de una llamada anterior\n";
   for (int decimo = 1; decimo < 10; ++decimo) {
     SCOPED_TRACE(decimo);
-    EscribeArchivo(reportePadres, "de una llamada anterior\n");
-    EscribeArchivo(reporteHijos, "de una llamada anterior\n");
-    const pid_t pid = lanza();
-    std::this_thread::sleep_for(duracion * decimo / 10);
+    EscribeArchivo(reportePadres, anterior);
+    EscribeArchivo(reporteHijos, anterior);
+    const pid_t pid = lanza(inicio);
+    std::this_thread::sleep_until(inicio + duracion * decimo / 10);
     ::kill(pid, SIGKILL);
     espera(pid);
     if (fs::exists(reportePadres)) {
@@ -508,6 +548,18 @@ TEST_F(RovCheck, LlamadaMatadaEnCualquierMomento) {
       EXPECT_TRUE(LeeArchivo(reporteHijos) == sinPadre);
     }
   }
+  SCOPED_TRACE("antes de empezar");
+  EscribeArchivo(reportePadres, anterior);
+  EscribeArchivo(reporteHijos, anterior);
+  int adelante[2];
+  ASSERT_EQ(::pipe(adelante), 0);
+  const pid_t pid = lanza(inicio, adelante[0]);
+  ::close(adelante[0]);
+  ::kill(pid, SIGKILL);
+  espera(pid);
+  ::close(adelante[1]);
+  EXPECT_EQ(LeeArchivo(reportePadres), anterior);
+  EXPECT_EQ(LeeArchivo(reporteHijos), anterior);
 }
 
 // Inputs that are pipes named by /dev/fd paths, each written by a thread of
@@ -591,6 +643,222 @@ TEST_F(RovCheck, ProvisionalDeUnaLlamadaMatada) {
   EXPECT_EQ(Verifica("A|p\n", "B|h\n", "1", "1"), 2);
   ::alarm(0);
   for (const std::string& n : Listado(dir.Ruta())) EXPECT_NE(n.rfind("__db.", 0), 0u) << n;
+}
+
+// ------------------------------------ reports and databases that are no file
+
+// Runs `accion` as phase `fase` of the call it watches starts.
+class AlEmpezar : public keycheck::ObservadorFases {
+ public:
+  AlEmpezar(keycheck::Fase fase, std::function<void()> accion) : fase_(fase), accion_(std::move(accion)) {}
+  void En(keycheck::Fase fase) override {
+    if (fase == fase_ && accion_) std::exchange(accion_, nullptr)();
+  }
+
+ private:
+  keycheck::Fase fase_;
+  std::function<void()> accion_;
+};
+
+class RovCheckReportes : public RovCheck, public ::testing::WithParamInterface<Destino> {};
+
+// Reports that are no regular file are never removed nor replaced: a FIFO
+// or a device is written into as opening it for writing does, a link stays
+// a link and the file it names is the report (removed by a call that fails,
+// so that the link then names nothing). A call that fails writes nothing
+// into a FIFO or device and leaves it as it was. The result is as with
+// files; a report that cannot be opened fails its check.
+TEST_P(RovCheckReportes, NuncaSeReemplazan) {
+  const Destino& d = GetParam();
+  EscribeRelacion(3000, 50);
+  ASSERT_EQ(Llama("1,2,3", "1,2,3"), 2);
+  const std::string sinHijo = LeeArchivo(reportePadres);
+  const std::string sinPadre = LeeArchivo(reporteHijos);
+  fs::remove(reportePadres);
+  fs::remove(reporteHijos);
+  fs::create_directory(dir / "otra");
+  const std::string apuntaPadres = HazNodo(d.nodo, reportePadres, dir / "otra");
+  if (apuntaPadres.empty()) GTEST_SKIP() << "a device node is made by root only";
+  const std::string apuntaHijos = HazNodo(d.nodo, reporteHijos, dir / "otra");
+  const std::string antes = QueHay(reportePadres) + " " + QueHay(reporteHijos);
+  for (bool falla : {false, true}) {
+    SCOPED_TRACE(falla ? "llamada que falla" : "llamada");
+    std::optional<LectorFifo> lectorPadres;
+    std::optional<LectorFifo> lectorHijos;
+    if (d.trato == Trato::kLeido) {
+      lectorPadres.emplace(apuntaPadres);
+      lectorHijos.emplace(apuntaHijos);
+    }
+    EXPECT_EQ(Llama(falla ? "x" : "1,2,3", "1,2,3"), 2);
+    const std::string leidoPadres = lectorPadres ? lectorPadres->Termina() : "";
+    const std::string leidoHijos = lectorHijos ? lectorHijos->Termina() : "";
+    EXPECT_EQ(QueHay(reportePadres) + " " + QueHay(reporteHijos), antes);
+    if (d.trato == Trato::kLeido) {
+      EXPECT_TRUE(leidoPadres == (falla ? "" : sinHijo)) << leidoPadres.size() << " bytes";
+      EXPECT_TRUE(leidoHijos == (falla ? "" : sinPadre)) << leidoHijos.size() << " bytes";
+    }
+    if (d.trato == Trato::kEnArchivo) {
+      EXPECT_EQ(QueHay(apuntaPadres), falla ? "nada" : "archivo");
+      EXPECT_EQ(QueHay(apuntaHijos), falla ? "nada" : "archivo");
+      if (!falla) {
+        EXPECT_TRUE(LeeArchivo(apuntaPadres) == sinHijo);
+        EXPECT_TRUE(LeeArchivo(apuntaHijos) == sinPadre);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodos, RovCheckReportes, ::testing::ValuesIn(kDestinos),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+struct Base {
+  const char* nombre;
+  const char* archivo;  // one of the three databases
+  Nodo nodo;
+  bool valida;  // the database is made where the link leads
+};
+void PrintTo(const Base& b, std::ostream* os) { *os << b.nombre; }
+
+const Base kBases[] = {
+    {"PadreFifo", "kmxpadre.db", Nodo::kFifo, false},
+    {"HijoDispositivo", "kmxhijo.db", Nodo::kDispositivo, false},
+    {"Hijo2Socket", "kmxhijo2.db", Nodo::kSocket, false},
+    {"Hijo2EnlaceAFifo", "kmxhijo2.db", Nodo::kEnlaceAFifo, false},
+    {"PadreEnlaceAArchivo", "kmxpadre.db", Nodo::kEnlaceAArchivo, true},
+    {"HijoEnlaceColgante", "kmxhijo.db", Nodo::kEnlaceColgante, true},
+};
+
+class RovCheckBases : public RovCheck, public ::testing::WithParamInterface<Base> {};
+
+// The databases' names hold a regular file or nothing: anything else gives
+// 2 with a message and stays as it was (and no report remains). Through a
+// link the library makes the file the link names, in that file's folder,
+// and the link stays.
+TEST_P(RovCheckBases, SoloUnArchivoEsUnaBase) {
+  const Base& b = GetParam();
+  fs::create_directory(dir / "otra");
+  const std::string apunta = HazNodo(b.nodo, dir / b.archivo, dir / "otra");
+  if (apunta.empty()) GTEST_SKIP() << "a device node is made by root only";
+  const std::string antes = QueHay(dir / b.archivo);
+  EscribeArchivo(reportePadres, "de una llamada anterior\n");
+  testing::internal::CaptureStderr();
+  ::alarm(60);  // a FIFO waited on for ever: the test fails rather than hangs
+  const int r = Verifica("A|p\nB|p\n", "A|h\nC|h\n", "1", "1");
+  ::alarm(0);
+  const std::string errores = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(QueHay(dir / b.archivo), antes);
+  if (!b.valida) {
+    EXPECT_EQ(r, 2);
+    EXPECT_NE(errores.find(std::string("la base de datos no puede ser ") + b.archivo), std::string::npos)
+        << errores;
+    EXPECT_FALSE(fs::exists(reportePadres));
+    EXPECT_FALSE(fs::exists(reporteHijos));
+    return;
+  }
+  EXPECT_EQ(r, 2);
+  EXPECT_EQ(LeeArchivo(reportePadres), "B|p\n");
+  EXPECT_EQ(QueHay(apunta), "archivo");
+  EXPECT_EQ(VuelcaBase(apunta).size(), 2u);
+  EXPECT_EQ(Listado(dir / "otra"), std::vector<std::string>{b.archivo});
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodos, RovCheckBases, ::testing::ValuesIn(kBases),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+// Both reports into one FIFO: each report's lines once, whole, the parents
+// without child first; nothing of one report inside a line of the other,
+// however large they are.
+TEST_F(RovCheck, DosReportesEnUnaFifo) {
+  EscribeRelacion(15000, 3);
+  ASSERT_EQ(Llama("1,2,3", "1,2,3"), 2);
+  const std::string sinHijo = LeeArchivo(reportePadres);
+  const std::string sinPadre = LeeArchivo(reporteHijos);
+  ASSERT_GT(sinHijo.size(), size_t{1} << 16);
+  fs::remove(reportePadres);
+  reporteHijos = reportePadres;
+  ASSERT_EQ(::mkfifo(reportePadres.c_str(), 0600), 0);
+  LectorFifo lector(reportePadres);
+  EXPECT_EQ(Llama("1,2,3", "1,2,3"), 2);
+  const std::string leido = lector.Termina();
+  EXPECT_TRUE(leido == sinHijo + sinPadre) << leido.size() << " bytes";
+  EXPECT_EQ(QueHay(reportePadres), "fifo");
+}
+
+// Standard output a pipe, and a report a link to it: the report's lines go
+// into the pipe. The call runs in a child process whose standard output is
+// the pipe.
+TEST_F(RovCheck, SalidaEstandarQueEsUnaTuberia) {
+  EscribeRelacion(3000, 50);
+  ASSERT_EQ(Llama("1,2,3", "1,2,3"), 2);
+  const std::string sinHijo = LeeArchivo(reportePadres);
+  const std::string sinPadre = LeeArchivo(reporteHijos);
+  fs::remove(reportePadres);
+  fs::create_symlink("/proc/self/fd/1", reportePadres);
+  const RovCheckDataFn rov = CargaRovCheckData();
+  int tubo[2];
+  ASSERT_EQ(::pipe(tubo), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::dup2(tubo[1], 1) != 1) ::_exit(100);
+    ::close(tubo[0]);
+    ::close(tubo[1]);
+    ::_exit(rov(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3", reportePadres.c_str(),
+                reporteHijos.c_str()));
+  }
+  ::close(tubo[1]);
+  std::string leido;
+  char buf[1 << 16];
+  for (ssize_t n; (n = ::read(tubo[0], buf, sizeof buf)) != 0;) {
+    if (n > 0)
+      leido.append(buf, static_cast<size_t>(n));
+    else if (errno != EINTR)
+      break;
+  }
+  ::close(tubo[0]);
+  int estado = 0;
+  while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 2) << estado;
+  EXPECT_TRUE(leido == sinHijo) << leido.size() << " bytes";
+  EXPECT_TRUE(LeeArchivo(reporteHijos) == sinPadre);
+  EXPECT_EQ(QueHay(reportePadres), "enlace -> /proc/self/fd/1");
+}
+
+// Inputs and a report one device, as /dev/stdin and /dev/stdout are one
+// terminal: the report is not a file that replacing would replace an input.
+TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
+  const std::string nulo = dir / "nulo";
+  if (HazNodo(Nodo::kDispositivo, nulo, dir.Ruta()).empty())
+    GTEST_SKIP() << "a device node is made by root only";
+  archivoPadre = archivoHijo = reportePadres = nulo;
+  EXPECT_EQ(Llama("1", "1"), 0);
+  EXPECT_EQ(LeeArchivo(reporteHijos), "");
+  EXPECT_EQ(QueHay(nulo), "car 1,3");
+}
+
+// A FIFO whose reader is gone before the report is written fails that
+// check as a report that cannot be written, with a message; the caller's
+// process is not ended by SIGPIPE, nor left with it held back or pending.
+TEST_F(RovCheck, FifoSinLector) {
+  EscribeRelacion(3000, 50);
+  ASSERT_EQ(::mkfifo(reporteHijos.c_str(), 0600), 0);
+  const int lector = ::open(reporteHijos.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(lector, 0);
+  AlEmpezar cierra(keycheck::Fase::kEscribiendo, [lector] { ::close(lector); });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3",
+                                         reportePadres.c_str(), reporteHijos.c_str(), &cierra),
+            2);
+  const std::string errores = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errores.find("El fichero de salida no puede escribirse: " + reporteHijos), std::string::npos)
+      << errores;
+  EXPECT_EQ(QueHay(reporteHijos), "fifo");
+  sigset_t mascara;
+  sigset_t pendientes;
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &mascara), 0);
+  ASSERT_EQ(::sigpending(&pendientes), 0);
+  EXPECT_FALSE(sigismember(&mascara, SIGPIPE));
+  EXPECT_FALSE(sigismember(&pendientes, SIGPIPE));
 }
 
 }  // namespace
