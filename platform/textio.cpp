@@ -211,16 +211,13 @@ void EscritorReporte::Texto(std::string_view texto) {
   columna_ += static_cast<long>(texto.size());
 }
 
-void EscritorReporte::AlDisco(Sincronizador* sincronizador) {
-  alDisco_ = true;
-  sincronizador_ = sincronizador;
-}
+void EscritorReporte::AlDisco() { alDisco_ = true; }
 
 void EscritorReporte::Completa(ArchivoNuevo& archivo) {
   if (completo_) return;
   Vacia(archivo.Fd());
   if (!SelloDe(archivo.Fd(), sello_)) FallaArchivo(errno ? errno : EIO, ruta_, kNoSeEscribe);
-  if (alDisco_) archivo.AlDisco(sincronizador_);
+  if (alDisco_) archivo.AlDisco();
   completo_ = true;
 }
 

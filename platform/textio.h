@@ -101,9 +101,8 @@ class EscritorReporte {
   void Linea(std::initializer_list<std::string_view> zonas);
   // Text without a line end (VB "Print #n, x;").
   void Texto(std::string_view texto);
-  // The file's data goes to the disk before it takes its name: at Cerrar,
-  // or with a Sincronizador on its thread from Completa on.
-  void AlDisco(Sincronizador* sincronizador = nullptr);
+  // Cerrar writes the file's data to the disk before it takes its name.
+  void AlDisco();
   // Writes what is buffered and takes the seal: the file is whole, and
   // nothing more may be written to it. Raises as above on failure, and the
   // file is discarded.
@@ -126,7 +125,6 @@ class EscritorReporte {
   std::string* copia_ = nullptr;
   SelloArchivo sello_;
   bool alDisco_ = false;
-  Sincronizador* sincronizador_ = nullptr;
   bool completo_ = false;
 };
 

@@ -427,6 +427,7 @@ bool Evaluacion::Ejecuta() {
     host_.ProcesarEventos();
     if (!EvaluaArchivo(i, lista[static_cast<size_t>(i)])) return false;
   }
+  PublicaSumario();
   PublicaPaquetes();
   // A "031" set's files are read again for its package, at the end.
   if (!Es(sesion_.Fuente(1), "031")) PublicaConstancias();
@@ -677,7 +678,7 @@ void Evaluacion::EscribeSumario(const std::vector<std::string>& lineas, bool cre
   e_.sumarioEscrito = true;
   std::string bytes;
   auto s = std::make_unique<EscritorReporte>(RutaSumario(), &bytes);
-  s->AlDisco(sincronizador_ ? &*sincronizador_ : nullptr);
+  s->AlDisco();
   if (!crear) s->Texto(e_.sumario);
   for (const std::string& l : lineas) s->Linea(l);
   s->Completa();
@@ -741,7 +742,6 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
 }
 
 void Evaluacion::PublicaArchivo(Archivo& a) {
-  PublicaSumario();
   if (!a.constancia) return;
   constanciasEnEspera_.push_back({a.nombre, std::move(a.constancia), std::move(a.textoConstancia)});
   // The integrity check between files at the set's last file, and the "031"

@@ -135,10 +135,9 @@ class Evaluacion {
   // The summary of the consistent files in the origin directory.
   std::string RutaSumario() const;
   // Adds `lineas` to the summary (or starts it anew with them) and writes it
-  // whole, keeping its bytes and seal for its package; PublicaSumario names
-  // it once the file it was written for is proven (a text written again
-  // before that takes its place): the file is always one whole state of
-  // the run's summary, on the disk before it takes its name.
+  // whole without a name, keeping its bytes and seal for its package; each
+  // text takes the place of the one before. PublicaSumario names the last,
+  // once the set is done, on the disk before it has its name.
   void EscribeSumario(const std::vector<std::string>& lineas, bool crear);
   void PublicaSumario();
   // Packs `nombre` of `carpeta` (empty: the origin directory), holding
@@ -173,8 +172,7 @@ class Evaluacion {
   // The run's reading of each file of the set, by list position ("031"
   // packs them all at the end).
   std::array<const ArchivoDelRun*, 9> leidos_{};
-  // Writes the packages and the summary to the disk while the run goes on;
-  // one for each run.
+  // Writes the packages to the disk while the run goes on; one for each run.
   std::optional<Sincronizador> sincronizador_;
   // The summary written whole and not yet named.
   std::unique_ptr<EscritorReporte> sumarioPendiente_;

@@ -251,11 +251,10 @@ TEST_F(Ejecucion, Set018ConsistentSummaryHoldsTheAmounts) {
   CompruebaPaquetes(Nombres(), "018");
 }
 
-// The summary changed by another program between its digest and its zip is
-// never packed under that digest: the run stops naming it.
 // The summary is packed from the bytes the run wrote: another program that
-// rewrites it between two of the run's writes changes the file, not the
-// package.
+// writes a file under its name while the run goes on changes that file, not
+// the package; the run's own summary takes the name at the set's end and
+// goes once packed.
 TEST_F(Ejecucion, SummaryChangedByAnotherProgramIsPackedAsWritten) {
   Fuente("016");
   Datos("examples/016", "2024", "11");
@@ -275,9 +274,8 @@ TEST_F(Ejecucion, SummaryChangedByAnotherProgramIsPackedAsWritten) {
 
   host.alSeleccionar = [&](int i) {
     if (i != 3) return;
-    std::string otro = LeeArchivo(sumario);
-    otro[0] = 'X';
-    EscribeArchivo(sumario, otro + "Total de lineas en archivo: ajeno = 1\r\n");
+    EXPECT_FALSE(ExisteArchivo(sumario));  // not named before the set is done
+    EscribeArchivo(sumario, "XTotal de lineas en archivo: ajeno = 1\r\n");
   };
   ui.Espera(vbOK);
   Ev().cmdsiguiente_Click();
@@ -861,8 +859,8 @@ TEST_F(Ejecucion031, FileChangedBeforeTheSetIsPackedStopsTheRun) {
 }
 
 // The BF_ summary is packed from the bytes the run wrote: another program
-// that rewrites it between two of the run's writes changes the file, not the
-// package nor its name.
+// that writes a file under its name while the run goes on changes that
+// file, not the package nor its name.
 TEST_F(Ejecucion031, SummaryChangedByAnotherProgramIsPackedAsWritten) {
   ui.Espera(vbOK);
   Evalua();
@@ -874,9 +872,8 @@ TEST_F(Ejecucion031, SummaryChangedByAnotherProgramIsPackedAsWritten) {
 
   host.alSeleccionar = [&](int i) {
     if (i != 1) return;
-    std::string otro = LeeArchivo(datos / kBF);
-    otro[0] = 'X';
-    EscribeArchivo(datos / kBF, otro + "ajeno|1|\r\n");
+    EXPECT_FALSE(ExisteArchivo(datos / kBF));  // not named before the set is done
+    EscribeArchivo(datos / kBF, "Xajeno|1|\r\n");
   };
   ui.Espera(vbOK);
   Evalua();

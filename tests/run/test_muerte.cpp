@@ -94,6 +94,10 @@ struct Referencia {
   std::map<std::string, Entradas> paquetes;     // origin: package -> entries
   std::string sumario;                          // name of the summary in the origin
   std::string sumarioFinal;                     // its last state ("" when the run writes none)
+  // Whether it stands under its name at any event: a consistent "016" set's
+  // summary is named once the set is done and goes as soon as its package
+  // is named, with no event between.
+  bool sumarioALaVista = true;
   std::map<std::string, std::string> reportes;  // "folder/name" -> bytes, texts and PDFs
   std::set<std::string> programa;               // the program directory after the run
 };
@@ -107,10 +111,12 @@ class Muerte : public EjemploFuente {
     Fuente("016");
     carpeta = "016";
     ref.sumario = "20600000005RepSum.txt";
+    ref.sumarioALaVista = false;
   }
   void Prepara016Errores() {
     Prepara016();
     carpeta = "016-errores";
+    ref.sumarioALaVista = true;
   }
   void Prepara031() {
     caso = Caso{"031", "99999999993", "", "2024", "11", 8, "", {}};
@@ -257,7 +263,7 @@ class Muerte : public EjemploFuente {
     }
     EXPECT_GT(muertes, ref.eventos / paso / 2);
     // The kills fell on every kind of state the run goes through.
-    EXPECT_EQ(sumarios > 0, !ref.sumarioFinal.empty());
+    EXPECT_EQ(sumarios > 0, ref.sumarioALaVista && !ref.sumarioFinal.empty());
     EXPECT_EQ(paquetes > 0, !ref.paquetes.empty());
     EXPECT_GT(reportes, 0);
   }
