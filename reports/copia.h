@@ -30,8 +30,9 @@ std::string MensajeErrorCopia(int error, const std::string& sDestino);
 // as a new file beside its target before any target is replaced, so a
 // failure while copying leaves every existing file of `destino` as it was
 // and nothing new behind; a failure while naming leaves the files named
-// before it (ArchivoNuevo::Publica says what a failed naming leaves). Raises the failing operation's run-time error (53 a
-// missing source, 76 a missing destination, 70 write-protected, 61 full...).
+// before it (ArchivoNuevo::Publica says what a failed naming leaves).
+// Raises the failing operation's run-time error (53 a missing source, 76 a
+// missing destination, 70 write-protected, 61 full...).
 void CopiaArchivos(const std::vector<std::string>& origenes, const std::string& destino);
 
 // What "Copiar archivo" reads of the main window and the session.
