@@ -1,0 +1,289 @@
+// What a path names, by what the kernel says of it; what may be removed or
+// replaced there. Descriptor paths are links made in the test's own folder
+// to /proc/self/fd/N of descriptors the test opened on files it owns.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "comun/rutas.h"
+#include "tests/support/dir_temporal.h"
+
+namespace zev::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clase = Nombrado::Clase;
+
+void HazFifo(const std::string& ruta) {
+  if (::mkfifo(ruta.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + ruta);
+}
+
+void HazSocket(const std::string& ruta) {
+  sockaddr_un dir{};
+  dir.sun_family = AF_UNIX;
+  if (ruta.size() >= sizeof dir.sun_path) throw std::runtime_error("socket path too long: " + ruta);
+  std::memcpy(dir.sun_path, ruta.c_str(), ruta.size() + 1);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool hecho = s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == 0;
+  if (s >= 0) ::close(s);
+  if (!hecho) throw std::runtime_error("socket " + ruta);
+}
+
+// A descriptor of the test's own, open for appending on `ruta`.
+class Abierto {
+ public:
+  explicit Abierto(const std::string& ruta)
+      : fd(::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)) {
+    if (fd < 0) throw std::runtime_error("open " + ruta);
+  }
+  ~Abierto() { ::close(fd); }
+  Abierto(const Abierto&) = delete;
+  Abierto& operator=(const Abierto&) = delete;
+  std::string Enlace() const { return "/proc/self/fd/" + std::to_string(fd); }
+  const int fd;
+};
+
+struct Caso {
+  const char* nombre;
+  // Makes what "x" names in the folder `d`, which has a folder "otra".
+  void (*prepara)(const std::string& d);
+  Clase clase;
+  const char* ruta;  // what QueNombra gives, inside `d`
+  int error;
+};
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
+
+const Caso kCasos[] = {
+    {"Nada", [](const std::string&) {}, Clase::kNada, "x", 0},
+    {"Archivo", [](const std::string& d) { EscribeArchivo(d + "/x", ""); }, Clase::kArchivo, "x", 0},
+    {"EnlaceRelativo",
+     [](const std::string& d) {
+       EscribeArchivo(d + "/otra/f", "");
+       fs::create_symlink("otra/f", d + "/x");
+     },
+     Clase::kArchivo, "otra/f", 0},
+    {"EnlaceAbsoluto",
+     [](const std::string& d) {
+       EscribeArchivo(d + "/otra/f", "");
+       fs::create_symlink(d + "/otra/f", d + "/x");
+     },
+     Clase::kArchivo, "otra/f", 0},
+    // Each link's text is taken against its own folder.
+    {"Cadena",
+     [](const std::string& d) {
+       EscribeArchivo(d + "/otra/f", "");
+       EscribeArchivo(d + "/f", "");
+       fs::create_symlink("f", d + "/otra/y");
+       fs::create_symlink("otra/y", d + "/x");
+     },
+     Clase::kArchivo, "otra/f", 0},
+    {"CadenaColgante",
+     [](const std::string& d) {
+       fs::create_symlink("nuevo", d + "/otra/y");
+       fs::create_symlink("otra/y", d + "/x");
+     },
+     Clase::kNada, "otra/nuevo", 0},
+    {"EnlaceEnUnaCarpetaQueFalta", [](const std::string& d) { fs::create_symlink("falta/f", d + "/x"); },
+     Clase::kNada, "falta/f", 0},
+    {"Bucle", [](const std::string& d) { fs::create_symlink("x", d + "/x"); }, Clase::kFalla, "x", ELOOP},
+    {"Fifo", [](const std::string& d) { HazFifo(d + "/x"); }, Clase::kFlujo, "x", 0},
+    {"EnlaceAFifo",
+     [](const std::string& d) {
+       HazFifo(d + "/otra/x");
+       fs::create_symlink(d + "/otra/x", d + "/x");
+     },
+     Clase::kFlujo, "x", 0},
+    {"Carpeta", [](const std::string& d) { fs::create_directory(d + "/x"); }, Clase::kOtra, "x", EISDIR},
+    {"Socket", [](const std::string& d) { HazSocket(d + "/x"); }, Clase::kOtra, "x", ENXIO},
+    // A descriptor this process does not have: nothing to write through,
+    // and no file can be made among descriptors.
+    {"DescriptorCerrado", [](const std::string& d) { fs::create_symlink("/proc/self/fd/987654", d + "/x"); },
+     Clase::kFalla, "x", ENOENT},
+};
+
+class QueNombraCasos : public ::testing::TestWithParam<Caso> {
+ protected:
+  DirTemporal dir;
+};
+
+TEST_P(QueNombraCasos, SigueLosEnlaces) {
+  const Caso& c = GetParam();
+  fs::create_directory(dir / "otra");
+  c.prepara(dir.Ruta());
+  const Nombrado n = QueNombra(dir / "x");
+  EXPECT_EQ(n.clase, c.clase);
+  EXPECT_EQ(n.ruta, dir / c.ruta);
+  EXPECT_EQ(n.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, QueNombraCasos, ::testing::ValuesIn(kCasos),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+// Links that lead back to themselves end the walk, however it is reached.
+TEST(QueNombra, BucleDeDos) {
+  DirTemporal dir;
+  fs::create_symlink("b", dir / "a");
+  fs::create_symlink("a", dir / "b");
+  const Nombrado n = QueNombra(dir / "a");
+  EXPECT_EQ(n.clase, Clase::kFalla);
+  EXPECT_EQ(n.error, ELOOP);
+}
+
+// A descriptor link, reached straight, through a folder link (as /dev/fd is)
+// or through a chain of links (as /dev/stdout is), is the descriptor itself,
+// whatever file is behind it: one open for appending, one whose file is
+// gone, a pipe.
+TEST(QueNombra, DescriptorPropio) {
+  DirTemporal dir;
+  const Abierto abierto(dir / "registro.txt");
+  const Abierto borrado(dir / "borrado.txt");
+  fs::remove(dir / "borrado.txt");
+  int tubo[2];
+  ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+  fs::create_directory(dir / "otra");
+  fs::create_symlink("/proc/self/fd", dir / "fd");
+  fs::create_symlink(abierto.Enlace(), dir / "otra/salida");
+  fs::create_symlink("otra/salida", dir / "cadena");
+  fs::create_symlink(borrado.Enlace(), dir / "borrado");
+  fs::create_symlink("/proc/self/fd/" + std::to_string(tubo[1]), dir / "tubo");
+  struct Ruta {
+    std::string ruta;
+    int fd;
+  };
+  for (const Ruta& r :
+       {Ruta{abierto.Enlace(), abierto.fd}, Ruta{dir / ("fd/" + std::to_string(abierto.fd)), abierto.fd},
+        Ruta{dir / "cadena", abierto.fd}, Ruta{dir / "borrado", borrado.fd}, Ruta{dir / "tubo", tubo[1]}}) {
+    SCOPED_TRACE(r.ruta);
+    const Nombrado n = QueNombra(r.ruta);
+    EXPECT_EQ(n.clase, Clase::kDescriptor);
+    EXPECT_EQ(n.descriptor, r.fd);
+    EXPECT_EQ(n.ruta, r.ruta);
+    EXPECT_FALSE(PuedeSerBase(n));
+  }
+  ::close(tubo[0]);
+  ::close(tubo[1]);
+}
+
+// Another process's descriptor, though it is the same file as one of ours,
+// is no descriptor of this process: opened as it stands.
+TEST(QueNombra, DescriptorAjeno) {
+  DirTemporal dir;
+  const Abierto abierto(dir / "registro.txt");
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const std::string ajeno = "/proc/" + std::to_string(hijo) + "/fd/" + std::to_string(abierto.fd);
+  fs::create_symlink(ajeno, dir / "x");
+  for (const std::string& ruta : {ajeno, dir / "x"}) {
+    SCOPED_TRACE(ruta);
+    const Nombrado n = QueNombra(ruta);
+    EXPECT_EQ(n.clase, Clase::kDescriptor);
+    EXPECT_EQ(n.descriptor, -1);
+  }
+  ::kill(hijo, SIGKILL);
+  ::waitpid(hijo, nullptr, 0);
+}
+
+// Two paths of one FIFO or file are one; of two files, two.
+TEST(QueNombra, MismoQue) {
+  DirTemporal dir;
+  HazFifo(dir / "p");
+  fs::create_symlink(dir / "p", dir / "q");
+  EscribeArchivo(dir / "a", "");
+  EscribeArchivo(dir / "b", "");
+  const Abierto abierto(dir / "a");
+  EXPECT_TRUE(QueNombra(dir / "p").MismoQue(QueNombra(dir / "q")));
+  EXPECT_TRUE(QueNombra(dir / "a").MismoQue(QueNombra(abierto.Enlace())));
+  EXPECT_FALSE(QueNombra(dir / "a").MismoQue(QueNombra(dir / "b")));
+  EXPECT_FALSE(QueNombra(dir / "nada").MismoQue(QueNombra(dir / "nada")));
+}
+
+// Removal by each rule, over what can stand at "x": the file "f" behind a
+// link or a descriptor, and anything else, by what each rule allows.
+TEST(Borra, PorCadaRegla) {
+  struct CasoBorra {
+    const char* nombre;
+    void (*prepara)(const std::string& d);
+    Quitada sinSeguir, siguiendo;
+    bool xSinSeguir, xSiguiendo;  // something stays at "x"
+    bool fSinSeguir, fSiguiendo;  // the file "f" stays, as it was
+  };
+  static int abierto = -1;
+  const CasoBorra casos[] = {
+      {"Nada", [](const std::string&) {}, Quitada::kNoHabia, Quitada::kNoHabia, false, false, false, false},
+      {"Archivo", [](const std::string& d) { EscribeArchivo(d + "/x", "1"); }, Quitada::kQuitada,
+       Quitada::kQuitada, false, false, false, false},
+      {"EnlaceAArchivo",
+       [](const std::string& d) {
+         EscribeArchivo(d + "/f", "1");
+         fs::create_symlink("f", d + "/x");
+       },
+       Quitada::kQuitada, Quitada::kQuitada, false, true, true, false},
+      {"EnlaceADescriptor",
+       [](const std::string& d) {
+         EscribeArchivo(d + "/f", "1");
+         abierto = ::open((d + "/f").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+         fs::create_symlink("/proc/self/fd/" + std::to_string(abierto), d + "/x");
+       },
+       Quitada::kQuitada, Quitada::kNoEsArchivo, false, true, true, true},
+      {"Fifo", [](const std::string& d) { HazFifo(d + "/x"); }, Quitada::kNoEsArchivo, Quitada::kNoEsArchivo,
+       true, true, false, false},
+      {"Carpeta", [](const std::string& d) { fs::create_directory(d + "/x"); }, Quitada::kNoEsArchivo,
+       Quitada::kNoEsArchivo, true, true, false, false},
+      {"Socket", [](const std::string& d) { HazSocket(d + "/x"); }, Quitada::kNoEsArchivo,
+       Quitada::kNoEsArchivo, true, true, false, false},
+  };
+  for (const CasoBorra& c : casos) {
+    for (const bool siguiendo : {false, true}) {
+      SCOPED_TRACE(std::string(c.nombre) + (siguiendo ? " siguiendo" : " sin seguir"));
+      DirTemporal dir;
+      c.prepara(dir.Ruta());
+      const Quitada q = siguiendo ? BorraSiguiendoEnlaces(dir / "x") : BorraSinSeguirEnlaces(dir / "x");
+      EXPECT_EQ(q, siguiendo ? c.siguiendo : c.sinSeguir);
+      std::error_code ec;
+      EXPECT_EQ(fs::exists(fs::symlink_status(dir / "x", ec)), siguiendo ? c.xSiguiendo : c.xSinSeguir);
+      const bool quedaF = siguiendo ? c.fSiguiendo : c.fSinSeguir;
+      EXPECT_EQ(fs::exists(dir / "f"), quedaF);
+      if (quedaF) {
+        EXPECT_EQ(LeeArchivo(dir / "f"), "1");
+      }
+      if (abierto >= 0) ::close(std::exchange(abierto, -1));
+    }
+  }
+}
+
+TEST(PuedeReemplazarse, SoloArchivoOEnlace) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "archivo", "");
+  fs::create_symlink("archivo", dir / "enlace");
+  fs::create_symlink("/proc/self/fd/0", dir / "descriptor");
+  fs::create_directory(dir / "carpeta");
+  HazFifo(dir / "fifo");
+  for (const char* n : {"nada", "archivo", "enlace", "descriptor"})
+    EXPECT_TRUE(PuedeReemplazarse(dir / n)) << n;
+  errno = 0;
+  EXPECT_FALSE(PuedeReemplazarse(dir / "carpeta"));
+  EXPECT_EQ(errno, EISDIR);
+  errno = 0;
+  EXPECT_FALSE(PuedeReemplazarse(dir / "fifo"));
+  EXPECT_EQ(errno, EEXIST);
+}
+
+}  // namespace
+}  // namespace zev::test
