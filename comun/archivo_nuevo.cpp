@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "comun/rutas.h"
+
 namespace zev {
 
 namespace {
@@ -112,19 +114,42 @@ int CreaSinNombre(const std::string& dir, const LlamadasArchivo& llamadas) {
   return -1;
 }
 
+int Sincronizador::Pedido::Espera() {
+  std::unique_lock<std::mutex> l(mutex_);
+  cambio_.wait(l, [this] { return hecho_; });
+  errno = error_;
+  return resultado_;
+}
+
+void Sincronizador::Pedido::Termina(int resultado, int error) {
+  {
+    const std::lock_guard<std::mutex> l(mutex_);
+    resultado_ = resultado;
+    error_ = error;
+    hecho_ = true;
+  }
+  cambio_.notify_all();
+}
+
 Sincronizador::~Sincronizador() {
+  std::deque<std::shared_ptr<Pedido>> dejados;
   {
     const std::lock_guard<std::mutex> l(mutex_);
     termina_ = true;
+    dejados.swap(cola_);
   }
   cambio_.notify_all();
+  for (const std::shared_ptr<Pedido>& p : dejados) {
+    llamadas_->Cierra(std::exchange(p->fd_, -1));
+    p->Termina(-1, ECANCELED);
+  }
   if (hilo_.joinable()) hilo_.join();
 }
 
 std::shared_ptr<Sincronizador::Pedido> Sincronizador::Entrega(int fd) {
   auto p = std::make_shared<Pedido>();
-  p->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (p->fd < 0) return nullptr;
+  p->fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (p->fd_ < 0) return nullptr;
   {
     const std::lock_guard<std::mutex> l(mutex_);
     if (!sinHilo_ && !hilo_.joinable()) {
@@ -140,34 +165,25 @@ std::shared_ptr<Sincronizador::Pedido> Sincronizador::Entrega(int fd) {
       return p;
     }
   }
-  ::close(p->fd);
+  llamadas_->Cierra(p->fd_);
   return nullptr;
 }
 
-int Sincronizador::Espera(Pedido& p) {
-  std::unique_lock<std::mutex> l(mutex_);
-  cambio_.wait(l, [&p] { return p.hecho; });
-  errno = p.error;
-  return p.resultado;
-}
-
+// Syncs the files in turn until the Sincronizador stops, which takes what
+// is still queued.
 void Sincronizador::Trabaja() {
   std::unique_lock<std::mutex> l(mutex_);
   for (;;) {
     cambio_.wait(l, [this] { return termina_ || !cola_.empty(); });
-    if (cola_.empty()) return;
+    if (termina_) return;
     const std::shared_ptr<Pedido> p = std::move(cola_.front());
     cola_.pop_front();
-    const int fd = p->fd;
     l.unlock();
-    const int r = ::fdatasync(fd);
+    const int r = llamadas_->Sincroniza(p->fd_);
     const int err = errno;
-    ::close(fd);
+    llamadas_->Cierra(std::exchange(p->fd_, -1));
+    p->Termina(r, err);
     l.lock();
-    p->resultado = r;
-    p->error = err;
-    p->hecho = true;
-    cambio_.notify_all();
   }
 }
 
@@ -192,7 +208,6 @@ void ArchivoNuevo::AlDisco(Sincronizador* sincronizador) {
   alDisco_ = true;
   if (sincronizador == nullptr || fd_ < 0 || pedido_) return;
   pedido_ = sincronizador->Entrega(fd_);
-  if (pedido_) sincronizador_ = sincronizador;
 }
 
 void ArchivoNuevo::Descarta() {
@@ -211,18 +226,17 @@ bool ArchivoNuevo::Publica() {
     Descarta();
     return false;
   };
-  // Only a file (or a link, which is replaced, not followed) gives way: a
-  // folder, a device or a pipe at that name stays as it is.
-  struct stat st {};
-  if (::lstat(destino_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-    return falla(S_ISDIR(st.st_mode) ? EISDIR : EEXIST);
   // A file system that cannot sync this file (EINVAL) has nothing to wait for.
   if (alDisco_) {
     // Handed to a Sincronizador: its sync; else one now.
-    const int r = pedido_ ? sincronizador_->Espera(*pedido_) : llamadas_->Sincroniza(fd_);
+    const int r = pedido_ ? pedido_->Espera() : llamadas_->Sincroniza(fd_);
     pedido_.reset();
     if (r != 0 && errno != EINVAL) return falla(errno);
   }
+  // Only a file (or a link, which is replaced, not followed) gives way: a
+  // folder, a device, a pipe or a socket at that name stays as it is. Told
+  // after the sync, which can take seconds.
+  if (!PuedeReemplazarse(destino_)) return falla(errno);
   if (oculto_.empty()) {
     // Its own close comes first (where a write-back fails), a second
     // descriptor keeping it to be named: a failure there leaves the file it
@@ -233,29 +247,46 @@ bool ArchivoNuevo::Publica() {
     if (!Enlaza()) return falla(errno);
   }
   if (llamadas_->Cierra(std::exchange(fd_, -1)) != 0) return falla(errno);
-  if (oculto_ != destino_ && llamadas_->Renombra(oculto_.c_str(), destino_.c_str()) != 0) return falla(errno);
+  if (oculto_ != destino_) {
+    // What took the name since is looked at again: a rename replaces anything.
+    if (!PuedeReemplazarse(destino_)) return falla(errno);
+    if (llamadas_->Renombra(oculto_.c_str(), destino_.c_str()) != 0) return falla(errno);
+  }
   oculto_.clear();
   return true;
 }
 
-// Names the unnamed file at `destino`. A file of that name goes just
-// before: a process killed meanwhile leaves the old file or the new one, or
-// neither, never a copy under a scratch name. Where the old one cannot be
-// removed, or another file takes the name meanwhile, at a hidden name that
-// the rename then moves over it; where the file system links no unnamed
-// file, its copy under a hidden name. False with errno.
+// Names the unnamed file at `destino`. A file (or a link) of that name
+// goes just before, and anything else there fails it: a process killed
+// meanwhile leaves the old file or the new one, or neither, never a copy
+// under a scratch name. Where the old one cannot be removed, or another
+// file takes the name meanwhile, at a hidden name that the rename then
+// moves over it; where the file system links no unnamed file, its copy
+// under a hidden name. False with errno.
 bool ArchivoNuevo::Enlaza() {
   if (llamadas_->Enlaza(fd_, destino_.c_str()) == 0) {
     oculto_ = destino_;
     return true;
   }
   int err = errno;
-  if (err == EEXIST && llamadas_->Borra(destino_.c_str()) == 0) {
-    if (llamadas_->Enlaza(fd_, destino_.c_str()) == 0) {
-      oculto_ = destino_;
-      return true;
+  if (err == EEXIST) {
+    // Only a file or a link goes: what else took the name meanwhile stays
+    // and fails the naming, as it would have done there before.
+    switch (BorraSinSeguirEnlaces(destino_)) {
+      case Quitada::kNoEsArchivo:
+        if (PuedeReemplazarse(destino_)) errno = EEXIST;  // EISDIR for a folder
+        return false;
+      case Quitada::kQuitada:
+      case Quitada::kNoHabia:
+        if (llamadas_->Enlaza(fd_, destino_.c_str()) == 0) {
+          oculto_ = destino_;
+          return true;
+        }
+        err = errno;
+        break;
+      case Quitada::kFallo:
+        break;
     }
-    err = errno;
   }
   for (int intento = 0; err == EEXIST && intento < kIntentos; ++intento) {
     std::string ruta = RutaOculta(CarpetaDe(destino_));

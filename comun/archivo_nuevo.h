@@ -53,27 +53,43 @@ int CreaSinNombre(const std::string& dir, const LlamadasArchivo& llamadas = Llam
 // nothing and each file is synced when it is named.
 class Sincronizador {
  public:
-  // What one sync gave: its return and errno, once `hecho`.
-  struct Pedido {
-    int fd = -1;  // a descriptor of the file's own, closed once synced
-    bool hecho = false;
-    int resultado = 0;
-    int error = 0;
+  // One file's sync, owned together by the Sincronizador and the file that
+  // waits for it: either may go first.
+  class Pedido {
+   public:
+    // Waits for the sync and gives what it returned, errno set as it left
+    // it; a sync dropped by a Sincronizador that stopped gives -1 with
+    // ECANCELED.
+    int Espera();
+
+   private:
+    friend class Sincronizador;
+    void Termina(int resultado, int error);
+
+    std::mutex mutex_;
+    std::condition_variable cambio_;
+    bool hecho_ = false;
+    int resultado_ = 0;
+    int error_ = 0;
+    int fd_ = -1;  // a descriptor of the file's own, closed once synced or dropped
   };
-  Sincronizador() = default;
-  ~Sincronizador();  // syncs what it was handed, then ends its thread
+
+  explicit Sincronizador(const LlamadasArchivo& llamadas = LlamadasDirectas()) : llamadas_(&llamadas) {}
+  // Stops without syncing what is still to sync: the sync in progress
+  // finishes, those not started are dropped (their descriptors closed), and
+  // the thread ends.
+  ~Sincronizador();
   Sincronizador(const Sincronizador&) = delete;
   Sincronizador& operator=(const Sincronizador&) = delete;
 
   // Syncs the file `fd` (through a descriptor of its own) after those handed
   // in before; null where it cannot (no descriptor, no thread).
   std::shared_ptr<Pedido> Entrega(int fd);
-  // Waits for `p` and gives what its sync returned (errno set as it left it).
-  int Espera(Pedido& p);
 
  private:
   void Trabaja();
 
+  const LlamadasArchivo* llamadas_;  // Sincroniza and Cierra
   std::mutex mutex_;
   std::condition_variable cambio_;
   std::deque<std::shared_ptr<Pedido>> cola_;
@@ -101,17 +117,19 @@ class ArchivoNuevo {
   // Publica writes the file's data to the disk first (fdatasync), so that
   // a power cut cannot leave it empty or partial under its name. With a
   // Sincronizador the file, which must be whole, is handed to it now and
-  // Publica waits for its sync.
+  // Publica waits for its sync; a sync the Sincronizador dropped as it
+  // stopped fails Publica (ECANCELED).
   void AlDisco(Sincronizador* sincronizador = nullptr);
 
   // Closes the file and gives it the name `destino`, replacing a file (or a
-  // link) of that name, never a folder, a device or a pipe (EISDIR,
-  // EEXIST). An unnamed file takes the name once the file it replaces is
-  // gone; an unnamed file that the file system will not link is copied to a
-  // hidden file first. False, with Error() set, on failure: nothing of the
-  // new file is left, and the file it would replace stays, except where the
-  // link itself fails once that file is removed (no room for the entry, a
-  // quota, an I/O error): then neither is left.
+  // link) of that name, never a folder, a device, a pipe or a socket
+  // (EISDIR, EEXIST), however late it took the name. An unnamed file takes
+  // the name once the file it replaces is gone; an unnamed file that the
+  // file system will not link is copied to a hidden file first. False, with
+  // Error() set, on failure: nothing of the new file is left, and the file
+  // it would replace stays, except where the link itself fails once that
+  // file is removed (no room for the entry, a quota, an I/O error): then
+  // neither is left.
   bool Publica();
 
  private:
@@ -126,7 +144,6 @@ class ArchivoNuevo {
   int error_ = 0;
   bool alDisco_ = false;
   std::shared_ptr<Sincronizador::Pedido> pedido_;  // its sync, handed to a Sincronizador
-  Sincronizador* sincronizador_ = nullptr;
 };
 
 }  // namespace zev

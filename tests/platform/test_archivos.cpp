@@ -1,15 +1,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/archivos.h"
@@ -35,6 +42,9 @@ void Escribe(const ArchivoNuevo& a, const std::string& bytes) {
   ASSERT_TRUE(EscribeTodo(a.Fd(), bytes.data(), bytes.size()));
 }
 
+// Whether `ruta` is one of the hidden names files are made or linked at.
+bool EsOculto(const std::string& ruta) { return ruta.find("/.zev-") != std::string::npos; }
+
 // The system calls of a file system that has no unnamed files, or that
 // links none, or whose close, rename or unlink fails with `falla`.
 struct Llamadas : LlamadasArchivo {
@@ -44,7 +54,10 @@ struct Llamadas : LlamadasArchivo {
   bool sinEnlace;
   int fallaCierre = 0, fallaRenombre = 0, fallaBorrado = 0;  // errno; 0: the call works
   int fallaSincroniza = 0;
-  bool soloVisibles = false;  // fallaBorrado spares hidden names
+  // What another program does meanwhile: as a file is synced, and before
+  // it is linked at a name that is not hidden (with that name).
+  std::function<void()> alSincronizar;
+  std::function<void(const std::string&)> antesDeEnlazar;
   // "datos <inode>" for each sync, "nombre <inode>" for each file named.
   mutable V registro;
 
@@ -54,6 +67,7 @@ struct Llamadas : LlamadasArchivo {
   }
   int Enlaza(int fd, const char* ruta) const override {
     if (sinEnlace) return Falla(EOPNOTSUPP);
+    if (antesDeEnlazar && !EsOculto(ruta)) antesDeEnlazar(ruta);
     const int r = LlamadasArchivo::Enlaza(fd, ruta);
     if (r == 0) Anota("nombre", ruta);
     return r;
@@ -68,6 +82,7 @@ struct Llamadas : LlamadasArchivo {
     struct stat st {};
     ::fstat(fd, &st);
     registro.push_back("datos " + std::to_string(st.st_ino));
+    if (alSincronizar) alSincronizar();
     return fallaSincroniza != 0 ? Falla(fallaSincroniza) : LlamadasArchivo::Sincroniza(fd);
   }
   void Anota(const char* que, const char* ruta) const {
@@ -76,8 +91,7 @@ struct Llamadas : LlamadasArchivo {
     registro.push_back(std::string(que) + " " + std::to_string(st.st_ino));
   }
   int Borra(const char* ruta) const override {
-    if (fallaBorrado != 0 && (!soloVisibles || std::string(ruta).find("/.zev-") == std::string::npos))
-      return Falla(fallaBorrado);
+    if (fallaBorrado != 0) return Falla(fallaBorrado);
     return LlamadasArchivo::Borra(ruta);
   }
   int Cierra(int fd) const override {
@@ -179,6 +193,71 @@ TEST(ArchivoNuevo, SoloReemplazaUnArchivo) {
   EXPECT_EQ(Listado(dt / "carpeta"), V{});
 }
 
+// What another program puts at the name while the file is synced (which can
+// take seconds), or just before it is linked there, stays: a folder, a pipe
+// or a socket is neither removed nor replaced, and the file fails as it does
+// with one there from the start, leaving nothing of it.
+TEST(ArchivoNuevo, LoQueOcupaElNombreMientrasTantoQueda) {
+  struct Ocupante {
+    const char* nombre;
+    mode_t tipo;
+    int error;
+  } const ocupantes[] = {
+      {"carpeta", S_IFDIR, EISDIR}, {"tubo", S_IFIFO, EEXIST}, {"socket", S_IFSOCK, EEXIST}};
+  struct Modo {
+    const char* nombre;
+    bool sinTmpfile, sinEnlace, alEnlazar;
+  } const modos[] = {{"sin nombre, al sincronizar", false, false, false},
+                     {"sin nombre, al enlazar", false, false, true},
+                     {"oculto, al sincronizar", true, false, false},
+                     {"copiado, al sincronizar", false, true, false}};
+  for (const Modo& m : modos) {
+    for (const Ocupante& o : ocupantes) {
+      SCOPED_TRACE(std::string(m.nombre) + ", " + o.nombre);
+      DirTemporal dt;
+      const std::string ruta = dt / "f";
+      EscribeArchivo(ruta, "anterior");
+      // The old file goes and the other takes its name.
+      auto ocupa = [&] {
+        ASSERT_EQ(::unlink(ruta.c_str()), 0);
+        if (o.tipo == S_IFDIR) {
+          ASSERT_EQ(::mkdir(ruta.c_str(), 0755), 0);
+        } else if (o.tipo == S_IFIFO) {
+          ASSERT_EQ(::mkfifo(ruta.c_str(), 0644), 0);
+        } else {
+          const CierraFd s(::socket(AF_UNIX, SOCK_STREAM, 0));
+          sockaddr_un dir{};
+          dir.sun_family = AF_UNIX;
+          ASSERT_LT(ruta.size(), sizeof dir.sun_path);
+          ruta.copy(dir.sun_path, ruta.size());
+          ASSERT_EQ(::bind(s.fd, reinterpret_cast<const sockaddr*>(&dir), sizeof dir), 0);
+        }
+      };
+      Llamadas llamadas(m.sinTmpfile, m.sinEnlace);
+      int veces = 0;
+      if (m.alEnlazar) {
+        llamadas.antesDeEnlazar = [&](const std::string&) {
+          if (veces++ == 0) ocupa();
+        };
+      } else {
+        llamadas.alSincronizar = [&] {
+          if (veces++ == 0) ocupa();
+        };
+      }
+      ArchivoNuevo a(ruta, llamadas);
+      a.AlDisco();
+      Escribe(a, "nuevo");
+      EXPECT_FALSE(a.Publica());
+      EXPECT_EQ(veces, 1);
+      EXPECT_EQ(a.Error(), o.error);
+      struct stat st {};
+      ASSERT_EQ(::lstat(ruta.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & S_IFMT, o.tipo);
+      EXPECT_EQ(Listado(dt.Ruta()), V{"f"});
+    }
+  }
+}
+
 // A folder that cannot take the file: no descriptor, the errno, nothing left.
 TEST(ArchivoNuevo, CarpetaQueNoLoAdmite) {
   DirTemporal dt;
@@ -232,7 +311,7 @@ TEST(ArchivoNuevo, FalloAlPublicarNoDejaNada) {
     bool sinTmpfile, sinEnlace;
     int fallaCierre, fallaRenombre;
     bool publica;
-    int fallaBorrado = 0;  // of the file it would replace
+    bool otroEnElNombre = false;  // another file takes the name whenever it is removed
   } casos[] = {
       {"sin publicar, oculto", true, false, 0, 0, false},
       {"cierre", false, false, EIO, 0, true},
@@ -240,7 +319,7 @@ TEST(ArchivoNuevo, FalloAlPublicarNoDejaNada) {
       {"cierre, copiado", false, true, EIO, 0, true},
       {"renombre, oculto", true, false, 0, EXDEV, true},
       {"renombre, copiado", false, true, 0, EXDEV, true},
-      {"borrado y renombre sobre otro", false, false, 0, EXDEV, true, EACCES},
+      {"renombre sobre otro", false, false, 0, EXDEV, true, true},
   };
   for (const Caso& c : casos) {
     for (const std::string nombre : {"viejo", "nuevo"}) {
@@ -255,8 +334,10 @@ TEST(ArchivoNuevo, FalloAlPublicarNoDejaNada) {
         Escribe(a, "a medias");
         llamadas.fallaCierre = c.fallaCierre;
         llamadas.fallaRenombre = c.fallaRenombre;
-        llamadas.fallaBorrado = c.fallaBorrado;
-        llamadas.soloVisibles = true;
+        if (c.otroEnElNombre)
+          llamadas.antesDeEnlazar = [](const std::string& ruta) {
+            if (::access(ruta.c_str(), F_OK) != 0) EscribeArchivo(ruta, "anterior");
+          };
         if (c.publica) {
           EXPECT_FALSE(a.Publica());
           EXPECT_EQ(a.Error(), c.fallaCierre != 0 ? c.fallaCierre : c.fallaRenombre);
@@ -344,6 +425,82 @@ TEST(ArchivoNuevo, AlDiscoEnOtroHilo) {
     ASSERT_EQ(nombrados.size(), 3u);
     for (const auto& n : nombrados) EXPECT_TRUE(n.enDisco) << n.ruta;
   }
+}
+
+// Syncs that wait: the first until Suelta (or ten seconds, so that a
+// Sincronizador that waits for it cannot hang the test).
+class SincronizacionRetenida : public LlamadasArchivo {
+ public:
+  int Sincroniza(int fd) const override {
+    {
+      std::unique_lock<std::mutex> l(mutex_);
+      if (empezadas_++ == 0) {
+        cambio_.notify_all();
+        cambio_.wait_for(l, std::chrono::seconds(10), [this] { return suelta_; });
+      }
+    }
+    return LlamadasArchivo::Sincroniza(fd);
+  }
+  void EsperaLaPrimera() const {
+    std::unique_lock<std::mutex> l(mutex_);
+    cambio_.wait(l, [this] { return empezadas_ > 0; });
+  }
+  void Suelta() {
+    {
+      const std::lock_guard<std::mutex> l(mutex_);
+      suelta_ = true;
+    }
+    cambio_.notify_all();
+  }
+  int Empezadas() const {
+    const std::lock_guard<std::mutex> l(mutex_);
+    return empezadas_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable cambio_;
+  mutable int empezadas_ = 0;
+  bool suelta_ = false;
+};
+
+size_t Abiertos() { return Listado("/proc/self/fd").size(); }
+
+// A Sincronizador that stops (a stopped run) does not sync what it was
+// handed and has not started: the sync in progress finishes, the others are
+// dropped with their descriptors, and a file whose sync was dropped is never
+// named, whether it waits for it as the Sincronizador stops or after.
+TEST(Sincronizador, AlPararDejaLosQueNoEmpezo) {
+  DirTemporal dt;
+  EscribeArchivo(dt / "b", "anterior");
+  SincronizacionRetenida retenida;
+  std::vector<std::unique_ptr<ArchivoNuevo>> archivos;
+  for (const char* nombre : {"a", "b", "c", "d"}) {
+    archivos.push_back(std::make_unique<ArchivoNuevo>(dt / nombre));
+    Escribe(*archivos.back(), std::string("contenido de ") + nombre);
+  }
+  const size_t abiertos = Abiertos();
+  auto sincronizador = std::make_unique<Sincronizador>(retenida);
+  for (const auto& a : archivos) a->AlDisco(sincronizador.get());
+  retenida.EsperaLaPrimera();
+  std::thread para([&] { sincronizador.reset(); });
+  // Told as the Sincronizador stops, while the first sync still goes on.
+  EXPECT_FALSE(archivos[3]->Publica());
+  EXPECT_EQ(archivos[3]->Error(), ECANCELED);
+  retenida.Suelta();
+  para.join();
+  EXPECT_EQ(retenida.Empezadas(), 1);
+  EXPECT_EQ(Abiertos(), abiertos - 1);  // d's own, gone with its failure
+  EXPECT_TRUE(archivos[0]->Publica()) << archivos[0]->Error();
+  for (size_t k : {1, 2}) {
+    EXPECT_FALSE(archivos[k]->Publica());
+    EXPECT_EQ(archivos[k]->Error(), ECANCELED);
+  }
+  EXPECT_EQ(Listado(dt.Ruta()), (V{"a", "b"}));
+  EXPECT_EQ(LeeArchivo(dt / "a"), "contenido de a");
+  EXPECT_EQ(LeeArchivo(dt / "b"), "anterior");
+  archivos.clear();
+  EXPECT_EQ(Abiertos(), abiertos - 4);
 }
 
 // A scratch file: read-write, never seen in its folder.
