@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "comun/suma_lineas.h"
@@ -427,6 +428,18 @@ class LineasProbadas {
   const std::string& archivo_;
 };
 
+// A keyed sum of lines under a key of its own. A system that gives no
+// random bytes for the key fails as the machine's failure it is.
+SumaDeLineas SumaNueva() {
+  try {
+    return SumaDeLineas();
+  } catch (const std::system_error& e) {
+    throw FalloDelSistema(
+        5,
+        std::string("El sistema no da números aleatorios para la comprobación de duplicados: ") + e.what());
+  }
+}
+
 // One check of an open file: the full reading, the search for repeated keys
 // among the lines whose key's hash another line has, and the report.
 class Busqueda {
@@ -441,7 +454,8 @@ class Busqueda {
         memoria_(opciones.memoria),
         cancelar_(opciones.cancelar),
         lector_(opciones.lector != nullptr ? *opciones.lector : LectorDirecto()),
-        reportadas_(dirTemporal, memoria_ / 8) {}
+        reportadas_(dirTemporal, memoria_ / 8),
+        halladas_(SumaNueva()) {}
 
   // Reads the file once and finds its repeated lines; returns the tag of
   // that reading.

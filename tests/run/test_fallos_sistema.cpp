@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/codec.h"
 #include "platform/vb.h"
@@ -26,11 +27,12 @@ class FalloDelSistemaEnEjecucion : public EntornoEjecucion {
   // once the status shows a text beginning with `cuando` (empty: before the
   // run). The child ends with 0 when the run showed one box, holding
   // `texto`, and did not end the program; with 1, saying what it showed,
-  // otherwise.
-  void CorreConFallo(const std::function<void()>& falla, const std::string& cuando,
-                     const std::string& texto) {
+  // otherwise. With `duplicados`, the file's duplicate check is made.
+  void CorreConFallo(const std::function<void()>& falla, const std::string& cuando, const std::string& texto,
+                     bool duplicados = false) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Archivo001Solo();
+    if (duplicados) sesion.aFuente[4] = "1";
     EXPECT_EXIT(
         {
           ui.Espera(vbOK);
@@ -67,6 +69,17 @@ TEST_F(FalloDelSistemaEnEjecucion, SinNumerosAleatorios) {
         if (!SinAleatorios()) std::_Exit(100);
       },
       "", "El sistema no da números aleatorios para la marca de contenido");
+}
+
+// The system stops giving random bytes once the record loop has drawn the
+// key of its content tags: the duplicate check, whose keyed sum of lines
+// draws a key of its own, fails as the machine's failure.
+TEST_F(FalloDelSistemaEnEjecucion, SinNumerosAleatoriosTrasLaPrimeraLlamada) {
+  CorreConFallo(
+      [dado = false]() mutable {
+        if (!std::exchange(dado, true) && !SinAleatorios()) std::_Exit(100);
+      },
+      "Analizando", "El sistema no da números aleatorios para la comprobación de duplicados", true);
 }
 
 }  // namespace
