@@ -222,10 +222,11 @@ class FuenteZip : public Fuente {
 
 // The archive being written: an open read-write descriptor, written in
 // place (it starts empty, so nothing old is there to keep until the commit)
-// and emptied when the writing is rolled back.
+// and emptied when the writing is rolled back. The errno of a call on it
+// that fails goes to `*errSalida`.
 class DestinoZip : public Fuente {
  public:
-  explicit DestinoZip(int fd) : Fuente(nullptr), fd_(fd) {}
+  DestinoZip(int fd, int* errSalida) : Fuente(nullptr), fd_(fd), errSalida_(errSalida) {}
 
  private:
   zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) override {
@@ -301,11 +302,13 @@ class DestinoZip : public Fuente {
   }
 
   zip_int64_t Falla(int codigo) {
+    *errSalida_ = errno;
     zip_error_set(&error_, codigo, errno);
     return -1;
   }
 
   const int fd_;
+  int* const errSalida_;
   uint64_t leido_ = 0;
   uint64_t escrito_ = 0;
   uint64_t largo_ = 0;
@@ -314,14 +317,17 @@ class DestinoZip : public Fuente {
 }  // namespace
 
 bool ZipEscribe(int destino, const std::vector<EntradaNueva>& entradas, int nivel,
-                const std::atomic<bool>* cancelar, std::vector<Marca>* marcas) {
+                const std::atomic<bool>* cancelar, std::vector<Marca>* marcas, int* errSalida) {
+  int errDestino = 0;
+  if (errSalida == nullptr) errSalida = &errDestino;
+  *errSalida = 0;
   // An archive without entries is not written (libzip would remove it).
   if (entradas.empty() || destino < 0) return false;
   std::vector<Marca> hechas(entradas.size());
   std::vector<char> leidas(entradas.size(), 0);  // each entry read to its end
   std::exception_ptr excepcion;
 
-  Fuente* archivo = new DestinoZip(destino);  // freed by its source
+  Fuente* archivo = new DestinoZip(destino, errSalida);  // freed by its source
   zip_source_t* fuente = zip_source_function_create(&Fuente::Orden, archivo, nullptr);
   if (!fuente) {
     delete archivo;

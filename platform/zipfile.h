@@ -30,10 +30,13 @@ struct EntradaNueva {
 // archive was written whole and every entry read to its end; `marcas` then
 // receives the tag of each entry's bytes as they went in, in order. False on
 // any failure, when `*cancelar` turns true while writing, for no entries or
-// for two of one name; `destino` is then left empty. A failure of the
-// cryptographic library (a tag) is raised.
+// for two of one name; `destino` is then left empty, and `*errSalida` (when
+// given) receives the errno of a write to `destino` that failed (ENOSPC,
+// EIO, ...), 0 for every other failure. A failure of the cryptographic
+// library (a tag) is raised.
 bool ZipEscribe(int destino, const std::vector<EntradaNueva>& entradas, int nivel = 3,
-                const std::atomic<bool>* cancelar = nullptr, std::vector<Marca>* marcas = nullptr);
+                const std::atomic<bool>* cancelar = nullptr, std::vector<Marca>* marcas = nullptr,
+                int* errSalida = nullptr);
 
 // Creates `archivo` (replacing an existing file) holding the given files,
 // each entry named by its file name alone, deflated at `nivel`, as

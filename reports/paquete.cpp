@@ -130,16 +130,25 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
   // to close than to write.
   std::vector<Marca> marcas;
   CierraFd zip(-1);
+  int errEscritura = 0;  // of the zip's last write that failed
   for (int intento = 0; intento < 2 && zip.fd < 0; ++intento) {
     CierraFd nuevo(tamano < kZipEnMemoria ? CreaEnMemoria() : -1);
     if (nuevo.fd < 0) nuevo = CierraFd(CreaSinNombre(D));
     // A folder whose file system has no unnamed files: memory, never a name.
     if (nuevo.fd < 0 && errno != ENOENT && errno != ENOTDIR) nuevo = CierraFd(CreaEnMemoria());
-    if (nuevo.fd >= 0 && ZipEscribe(nuevo.fd, entradas, kNivelZip, nullptr, &marcas)) zip = std::move(nuevo);
+    int err = 0;
+    if (nuevo.fd >= 0 && ZipEscribe(nuevo.fd, entradas, kNivelZip, nullptr, &marcas, &err))
+      zip = std::move(nuevo);
+    if (err != 0) errEscritura = err;
   }
-  if (zip.fd < 0)
-    Falla(ErrorEscritura(D), "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo comprimido de '" +
-                                 RutaParaMensaje(lista.front()) + "' en '" + RutaParaMensaje(D) + "'");
+  if (zip.fd < 0) {
+    const std::string accion =
+        "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo comprimido de '" +
+        RutaParaMensaje(lista.front()) + "' en";
+    // A write that failed says its cause (a full disk); else the folder does.
+    if (errEscritura != 0) FallaArchivo(errEscritura, D, accion);
+    Falla(ErrorEscritura(D), accion + " '" + RutaParaMensaje(D) + "'");
+  }
   for (size_t i = 0; i < lista.size(); ++i)
     if (contenido(i).archivo != nullptr) contenido(i).archivo->Prueba(marcas[i]);
   return zip.Suelta();

@@ -95,10 +95,12 @@ std::vector<std::string> ListaInclusion(const ContextoPaquete& ctx, const std::s
 // when D's file system has no unnamed files), and returns its descriptor,
 // which the caller owns: nothing of it is ever named, so nothing of it can
 // be replaced or left behind. A file ctx gives nothing for raises 5. The zip
-// gets a second attempt when the first fails; when that fails too, 76
-// (missing origin) or 75 is raised. An entry whose bytes are not those the
-// run read of its file raises ArchivoCambiado naming the file. `sDirExt`
-// and `scod_hash` are kept for the callers' argument list and not used.
+// gets a second attempt when the first fails; when that fails too, a write
+// of the zip that failed raises its cause (61 for a full disk, "Disco
+// lleno"), any other failure 76 (missing origin) or 75. An entry whose
+// bytes are not those the run read of its file raises ArchivoCambiado
+// naming the file. `sDirExt` and `scod_hash` are kept for the callers'
+// argument list and not used.
 int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::string& sArchZip,
              const std::string& sDirExt, const std::string& scod_hash);
 

@@ -18,6 +18,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/marca.h"
+#include "tests/support/montaje.h"
 #include "tests/support/paquetes.h"
 
 namespace fs = std::filesystem;
@@ -442,6 +443,27 @@ TEST_F(Paquete, FallosSonErroresSinRestos) {
     }
     EXPECT_EQ(p.ctx.sRutaZip, "");
   }
+}
+
+// A zip too big for memory, written into the origin's folder, that finds
+// the disk full: the error says so (61, "Disco lleno"), naming the file and
+// the folder, and leaves the folder as it was.
+TEST_F(Paquete, ZipSinEspacioDiceDiscoLleno) {
+  ASSERT_EQ(::mkdir((dt / "d").c_str(), 0755), 0);
+  auto montaje = test::Montaje::Pequeno(dt / "d", 256 * 1024);
+  ZEV_EXIGE_MONTAJE(montaje);
+  ctx.sDirOrigen = dt / "d";
+  ctx.sFuente = "016";
+  const std::string bytes = Aleatorio(size_t{5} << 20, 7);  // past what is zipped in memory
+  ctx.contenido = EnMemoria(bytes);
+  ctx.sRutaZip = "anterior";
+  const RuntimeError e = ErrorDe([&] { EncriptaFiles(ctx, kDigestCero, kDatos); });
+  EXPECT_EQ(e.Number(), 61);
+  EXPECT_EQ(e.Description(),
+            "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo comprimido de '" +
+                dt / ("d/" + kDatos) + "' en '" + dt / "d" + "': Disco lleno.");
+  EXPECT_EQ(Listado(dt / "d"), std::vector<std::string>{});
+  EXPECT_EQ(ctx.sRutaZip, "");
 }
 
 }  // namespace
