@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,35 @@ TEST(CifradoErrores, FalloDeLaBibliotecaSeDiceComoEs) {
   EXPECT_EXIT(SinAlgoritmos([] { Sha1 s; }), ::testing::ExitedWithCode(5),
               "La biblioteca criptogr.+ al calcular el resumen SHA-1: .*unsupported");
   EXPECT_EXIT(SinAlgoritmos([] { ResumenEnCurso r; }), ::testing::ExitedWithCode(5), "resumen SHA-1");
+}
+
+// And it is the machine's failure (FalloDelSistema), which the run shows
+// alone, never a plain run-time error, which it would take for the data's.
+TEST(CifradoErrores, FalloDeLaBibliotecaEsDelSistema) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* que;
+    std::function<void()> f;
+  } casos[] = {{"marca", [] { CompruebaMarca(); }},
+               {"MarcaContenido", [] { MarcaContenido m; }},
+               {"Sha1", [] { Sha1 s; }},
+               {"ResumenEnCurso", [] { ResumenEnCurso r; }}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    EXPECT_EXIT(
+        {
+          test::QuitaAlgoritmos();
+          try {
+            c.f();
+          } catch (const FalloDelSistema&) {
+            std::_Exit(0);
+          } catch (...) {
+            std::_Exit(1);
+          }
+          std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(CifradoHex, BytesAHex) {

@@ -141,6 +141,10 @@ TEST(LineasEnParalelo, LecturaQueFalla) {
       }
     }
     bloques.EsperaEnOrden();
+    // A read that fails is no end of the file: what was read before it is
+    // not the whole file.
+    EXPECT_FALSE(bloques.VioElFin());
+    EXPECT_EQ(bloques.Leidos(), 2 * 4096u);
   }
   ::close(fd);
   ::close(carpeta);

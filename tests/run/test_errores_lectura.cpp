@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "tests/run/soporte_run.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/falla_lectura.h"
 
 namespace zev::test {
 namespace {
@@ -267,6 +269,65 @@ INSTANTIATE_TEST_SUITE_P(Vaciados, VaciadoPorUnaLectura, ::testing::ValuesIn([] 
                            return v;
                          }()),
                          [](const auto& info) { return std::string(info.param->nombre); });
+
+// ---- a read that fails ----
+
+class LecturaQueFalla : public ErroresDeLectura, public ::testing::WithParamInterface<const Recorrido*> {};
+
+// One read of the file, at every read in turn, fails (EIO), which is no end
+// of the file. Where it was a read of the loop, the run stops with the read
+// error (57) and leaves no package: it never takes what it read before the
+// failure for the whole file (which the file read again whole would then
+// call changed). Where it was another reading's, the run ends as over the
+// file.
+TEST_P(LecturaQueFalla, ElAvisoEsElErrorDeLectura) {
+  const Recorrido& recorrido = *GetParam();
+  const std::string original = Archivo(recorrido.lineas);
+  const Corrida antes = Corre(recorrido, original);
+  ASSERT_EQ(antes.d.titulo, "Archivos Consistentes");
+  const auto veredicto = [](const Corrida& c) { return c.cajas + c.d.texto + "\n" + c.d.Veredicto(); };
+  int errores = 0;
+  for (int n = 1; n <= antes.lecturas; ++n) {
+    SCOPED_TRACE("lectura fallida " + std::to_string(n) + " de " + std::to_string(antes.lecturas));
+    FallaEnLectura falla(datos / kNombre, n, EIO);
+    const Corrida r = CorreCon(recorrido, original, falla);
+    EXPECT_TRUE(r.cambiado);
+    if (r.d.texto.find(DescripcionErrorVB(57)) != std::string::npos) {
+      ++errores;
+      EXPECT_EQ(r.cajas.find("Error de Definici"), std::string::npos) << r.cajas;
+      EXPECT_TRUE(r.d.paquetes.empty());
+      EXPECT_FALSE(r.d.sumario);
+      EXPECT_EQ(r.d.ocultos, std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(veredicto(r), veredicto(antes));
+  }
+  EXPECT_GT(errores, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lecturas, LecturaQueFalla, ::testing::Values(&kLineaALinea, &kEnBloques),
+                         [](const auto& info) { return std::string(info.param->nombre); });
+
+// ---- an error in the first of several reads ----
+
+// A record that raises error 9 (it lacks its second field) in the first of
+// several reads of either loop: what the loop read is still the file's, and
+// the error is shown. The loop that stopped there has not seen the file's
+// end: the file read again whole is no proof of it, and would call a file
+// that did not change changed.
+TEST_F(ErroresDeLectura, ErrorEnLaPrimeraLecturaDeVarias) {
+  std::string archivo = Archivo(100) + "20600000005\r\n";
+  while (archivo.size() < 2 * kLecturaLineas) archivo += Linea(1);
+  for (const Recorrido* recorrido : {&kLineaALinea, &kEnBloques}) {
+    SCOPED_TRACE(recorrido->nombre);
+    // The data's error, then the check of the report folders it calls for.
+    const Corrida r = Corre(*recorrido, archivo, 0, nullptr, 2);
+    EXPECT_EQ(r.cajas, "ADVERTENCIA!!|Error de Definición|");
+    ASSERT_FALSE(ui.cajas.empty());
+    EXPECT_EQ(ui.cajas[0].texto, kSinLineas);
+    EXPECT_TRUE(r.d.paquetes.empty());
+  }
+}
 
 // ---- the loop stopped at the error limit ----
 
