@@ -17,7 +17,6 @@
 #include "tests/run/soporte_run.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
-#include "tests/support/falla_lectura.h"
 
 namespace zev::test {
 namespace {
@@ -105,6 +104,10 @@ class ErroresDeLectura : public EntornoEjecucion {
     return CorreCon(recorrido, bytes, cambio, cajas);
   }
 
+  // How a run ended, to compare with another: its boxes, its last text and
+  // its verdict.
+  static std::string Veredicto(const Corrida& c) { return c.cajas + c.d.texto + "\n" + c.d.Veredicto(); }
+
   // The same run with the file read through `lector`.
   template <class L>
   Corrida CorreCon(const Recorrido& recorrido, const std::string& bytes, L& lector, size_t cajas = 1) {
@@ -174,7 +177,6 @@ TEST_P(CambioQueHaceFallar, ElAvisoNombraElCambio) {
   ASSERT_EQ(antes.d.titulo, "Archivos Consistentes");
   const Corrida despues = Corre(recorrido, cambiado);
   ASSERT_NE(despues.d.texto, kSinLineas);  // read whole, the changed file raises nothing
-  const auto veredicto = [](const Corrida& c) { return c.cajas + c.d.texto + "\n" + c.d.Veredicto(); };
 
   // The reads of the line-by-line loop, one more at the end of a file of
   // whole reads; those of the blocks go beside the zip's, in any order.
@@ -191,8 +193,8 @@ TEST_P(CambioQueHaceFallar, ElAvisoNombraElCambio) {
       continue;
     }
     EXPECT_FALSE(n > 1 && n <= delRecorrido) << "the loop's error was shown: " << r.d.texto;
-    const std::string v = veredicto(r);
-    EXPECT_TRUE(v == veredicto(antes) || v == veredicto(despues))
+    const std::string v = Veredicto(r);
+    EXPECT_TRUE(v == Veredicto(antes) || v == Veredicto(despues))
         << "the run ended on bytes the file never held:\n"
         << v;
   }
@@ -240,7 +242,6 @@ TEST_P(VaciadoPorUnaLectura, ElAvisoNombraElCambio) {
   const std::string original = Archivo(recorrido.lineas);
   const Corrida antes = Corre(recorrido, original);
   ASSERT_EQ(antes.d.titulo, "Archivos Consistentes");
-  const auto veredicto = [](const Corrida& c) { return c.cajas + c.d.texto + "\n" + c.d.Veredicto(); };
   const int delRecorrido = recorrido.opciones.minimo == 0
                                ? 0
                                : static_cast<int>((original.size() + kLecturaLineas - 1) / kLecturaLineas);
@@ -258,7 +259,7 @@ TEST_P(VaciadoPorUnaLectura, ElAvisoNombraElCambio) {
       continue;
     }
     EXPECT_GT(n, delRecorrido) << "a read of the loop found nothing and the run went on";
-    EXPECT_EQ(veredicto(r), veredicto(antes));
+    EXPECT_EQ(Veredicto(r), Veredicto(antes));
   }
   EXPECT_GT(avisos, 0);
 }
@@ -285,7 +286,6 @@ TEST_P(LecturaQueFalla, ElAvisoEsElErrorDeLectura) {
   const std::string original = Archivo(recorrido.lineas);
   const Corrida antes = Corre(recorrido, original);
   ASSERT_EQ(antes.d.titulo, "Archivos Consistentes");
-  const auto veredicto = [](const Corrida& c) { return c.cajas + c.d.texto + "\n" + c.d.Veredicto(); };
   int errores = 0;
   for (int n = 1; n <= antes.lecturas; ++n) {
     SCOPED_TRACE("lectura fallida " + std::to_string(n) + " de " + std::to_string(antes.lecturas));
@@ -300,7 +300,7 @@ TEST_P(LecturaQueFalla, ElAvisoEsElErrorDeLectura) {
       EXPECT_EQ(r.d.ocultos, std::vector<std::string>{});
       continue;
     }
-    EXPECT_EQ(veredicto(r), veredicto(antes));
+    EXPECT_EQ(Veredicto(r), Veredicto(antes));
   }
   EXPECT_GT(errores, 0);
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -53,8 +54,11 @@ ssize_t CeroEnLectura::LeeEn(int fd, void* buf, size_t n, uint64_t desde) const 
   struct stat leido {
   }, st{};
   if (::fstat(fd, &leido) == 0 && ::stat(ruta_.c_str(), &st) == 0 && leido.st_dev == st.st_dev &&
-      leido.st_ino == st.st_ino && ++lecturas_ == n_)
-    return 0;
+      leido.st_ino == st.st_ino && ++lecturas_ == n_) {
+    if (error_ == 0) return 0;
+    errno = error_;
+    return -1;
+  }
   return LectorDirecto().LeeEn(fd, buf, n, desde);
 }
 

@@ -1,6 +1,6 @@
 // Readers for tests, handed in where a program reads a file: one that runs
 // a function before every read, one that changes a file at its n-th read,
-// and one that reads nothing at the n-th read.
+// and ones that read nothing or fail at the n-th read.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -60,16 +60,28 @@ class CambioEnLectura : public LectorVigilado {
 // the file emptied for that read alone and put back at once would.
 class CeroEnLectura : public Lector {
  public:
-  CeroEnLectura(const std::string& ruta, int n) : ruta_(ruta), n_(n) {}
+  CeroEnLectura(const std::string& ruta, int n) : CeroEnLectura(ruta, n, 0) {}
   ssize_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const override;
 
   int Lecturas() const { return lecturas_; }  // reads of the file so far
   bool Hecho() const { return lecturas_ >= n_; }
 
+ protected:
+  // With `error`, the n-th read fails with it instead.
+  CeroEnLectura(const std::string& ruta, int n, int error) : ruta_(ruta), n_(n), error_(error) {}
+
  private:
   std::string ruta_;
   int n_;
+  int error_;
   mutable std::atomic<int> lecturas_{0};
+};
+
+// The same, but the n-th read fails with `error`, as a read of a damaged
+// disk does (EIO).
+class FallaEnLectura : public CeroEnLectura {
+ public:
+  FallaEnLectura(const std::string& ruta, int n, int error) : CeroEnLectura(ruta, n, error) {}
 };
 
 // A `cambia` that writes `bytes` at `desde`; a file that was longer than
