@@ -274,7 +274,7 @@ bool ArchivoNuevo::Enlaza() {
     // and fails the naming, as it would have done there before.
     switch (BorraSinSeguirEnlaces(destino_)) {
       case Quitada::kNoEsArchivo:
-        if (PuedeReemplazarse(destino_)) errno = EEXIST;  // EISDIR for a folder
+        if (PuedeReemplazarse(destino_)) errno = EEXIST;  // else EISDIR for a folder, EEXIST for the rest
         return false;
       case Quitada::kQuitada:
       case Quitada::kNoHabia:
