@@ -51,27 +51,15 @@ bool RucDeClave(const std::string& clave, const std::string& ruc) { return Left(
 class TablaTemporal {
  public:
   TablaTemporal(const Entorno& env, const char* codigo, const char* tabla)
-      : env_(env), ruta_(env.Ruta(tabla)) {
-    try {
-      DesempacaParametro(env, codigo);
-    } catch (...) {
-      Borra();
-      throw;
-    }
+      : ruta_(env.Ruta(tabla)), borra_({env.Ruta(kTemporal), ruta_}) {
+    DesempacaParametro(env, codigo);
   }
-  ~TablaTemporal() { Borra(); }
-  TablaTemporal(const TablaTemporal&) = delete;
-  TablaTemporal& operator=(const TablaTemporal&) = delete;
 
   const std::string& Ruta() const { return ruta_; }
 
  private:
-  void Borra() {
-    EliminaArchivo(env_.Ruta(kTemporal));
-    EliminaArchivo(ruta_);
-  }
-  const Entorno& env_;
   std::string ruta_;
+  BorraSinSeguirEnlacesAlSalir borra_;  // also when the unpacking raises
 };
 
 }  // namespace

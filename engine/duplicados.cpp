@@ -81,20 +81,6 @@ constexpr const char* kTablaDuplicados = "DuplicadoIR.txt";
 // 34 blanks between the file number and the text.
 constexpr const char* kPresentaDuplicados = "                                  Presenta duplicados \r";
 
-// Deletes files when the scope ends, also on an error; errors ignored.
-class BorraAlSalir {
- public:
-  explicit BorraAlSalir(std::vector<std::string> rutas) : rutas_(std::move(rutas)) {}
-  ~BorraAlSalir() {
-    for (const std::string& r : rutas_) EliminaArchivo(r);
-  }
-  BorraAlSalir(const BorraAlSalir&) = delete;
-  BorraAlSalir& operator=(const BorraAlSalir&) = delete;
-
- private:
-  std::vector<std::string> rutas_;
-};
-
 // Runs with the program directory as the working directory (where the
 // library leaves its databases) and restores the former one.
 class EnDirectorio {
@@ -165,7 +151,8 @@ void AnotaListado(const Entorno& env, EstadoDuplicados& estado, const std::strin
 template <class F>
 void RecorreDuplicadoIR(const Entorno& env, EstadoDuplicados& estado, F&& f) {
   if (!estado.duplicadoIR) {
-    BorraAlSalir borra({env.Ruta("tp.zip"), env.Ruta(kTablaDuplicados), env.Ruta("RelacionModelos.txt")});
+    BorraSinSeguirEnlacesAlSalir borra(
+        {env.Ruta("tp.zip"), env.Ruta(kTablaDuplicados), env.Ruta("RelacionModelos.txt")});
     DesempacaParametro(env, "004");
     LectorItems lector(env.Ruta(kTablaDuplicados));
     std::vector<std::vector<std::string>> items;
@@ -310,8 +297,11 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
       "duplic_" + Left(Nom_archivo, static_cast<long>(Nom_archivo.size()) - 13) + ".err";
   const std::string listado = Listado(env, nombreListado);
 
-  BorraAlSalir borra({salida, base, env.Ruta("__db.testdb.db")});
-  EliminaArchivo(salida);  // a stale output must not pass for this one
+  const std::vector<std::string> temporales{salida, base, env.Ruta("__db.testdb.db")};
+  BorraSinSeguirEnlacesAlSalir borra(temporales);
+  // A stale output must not pass for this one, and no link there may lead
+  // the program's writes elsewhere.
+  for (const std::string& t : temporales) DespejaTemporal(t);
   const std::string programa = env.Ruta("dqvexe");
   int codigo;
   Alimentador::Fin leido;
@@ -496,15 +486,19 @@ std::string ValidaIntegridad(const Entorno& env, const ArchivoDe& archivoDe, con
                              const std::string& /*nrovalidacion*/, const std::string& /*sfuentVIR*/,
                              const std::string& scodFuente, EstadoDuplicados& estado) {
   // The library's databases and the names it makes them under.
-  BorraAlSalir bases({env.Ruta("kmxhijo.db"), env.Ruta("kmxpadre.db"), env.Ruta("kmxhijo2.db"),
-                      env.Ruta("__db.kmxhijo.db"), env.Ruta("__db.kmxpadre.db"),
-                      env.Ruta("__db.kmxhijo2.db")});
+  const std::vector<std::string> bases{env.Ruta("kmxhijo.db"),       env.Ruta("kmxpadre.db"),
+                                       env.Ruta("kmxhijo2.db"),      env.Ruta("__db.kmxhijo.db"),
+                                       env.Ruta("__db.kmxpadre.db"), env.Ruta("__db.kmxhijo2.db")};
+  BorraSinSeguirEnlacesAlSalir borra(bases);
   const std::string periodo = anho + mes + Right(Trim(Nom_archivo), 7);  // ".01.txt"
   int i = 1;
   RecorreDuplicadoIR(env, estado, [&](const std::vector<std::string>& campos) {
     if (env.ui) env.ui->ProcesarEventos();
     if (campos.size() < 4 || !TextoIgual(campos[0], scodFuente) || !TextoIgual(Left(campos[3], 2), "IR"))
       return true;
+    // The library works in the program directory: nothing there may lead it
+    // elsewhere or make it wait.
+    for (const std::string& b : bases) DespejaTemporal(b);
     VerificaRelacion(env, archivoDe, LeeRelacion(campos, i, periodo, scodFuente), estado);
     ++i;
     return true;

@@ -100,7 +100,9 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
 // VerificaDuplicados; with duplicates the listing "duplic_" & RUC and file
 // number & ".err" is left in "Errores Encontrados". Its scratch files
 // ("testdb.db", its provisional "__db.testdb.db", "testdb.out") live in the
-// program directory and are deleted. A dqvexe that cannot be started, that
+// program directory: cleared before the program starts (DespejaTemporal:
+// what is no file at one of them raises 75 naming it) and deleted after it.
+// A dqvexe that cannot be started, that
 // does not read all it is fed or that ends in failure without output raises
 // RuntimeError.
 std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, const ArchivoDelRun& archivo,
@@ -121,9 +123,12 @@ using ArchivoDe = std::function<ArchivoDelRun&(const std::string& nombre)>;
 // "msd<i>.txt" and "dmsc<i>.txt" are kept in "Errores Encontrados" when not
 // empty. The outcome is in estado.sIntegridad1 .. 9; the result is always
 // "". nrovalidacion (aFuente(6)) and sfuentVIR (aFuente(5)) are not
-// consulted. A missing parent or child raises 53 naming it; a library that
-// cannot be loaded, or that does not read all it is fed, raises
-// RuntimeError.
+// consulted. The library's databases ("kmxpadre.db", "kmxhijo.db",
+// "kmxhijo2.db" and their "__db." names, in the program directory) are
+// cleared before each relation (DespejaTemporal: what is no file at one of
+// them raises 75 naming it) and deleted at the end. A missing parent or
+// child raises 53 naming it; a library that cannot be loaded, or that does
+// not read all it is fed, raises RuntimeError.
 std::string ValidaIntegridad(const Entorno& env, const ArchivoDe& archivoDe, const std::string& anho,
                              const std::string& mes, const std::string& Nom_archivo,
                              const std::string& nrovalidacion, const std::string& sfuentVIR,

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/borrado.h"
+#include "comun/rutas.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/textio.h"
@@ -17,21 +17,6 @@ namespace {
 constexpr const char* kIndice = "ParametrosZEV.txt";
 constexpr const char* kIndiceZip = "Prmtrs.zip";
 constexpr const char* kTemporal = "tp.zip";
-
-// Deletes the file when the scope ends, also when an error leaves it.
-class BorraAlSalir {
- public:
-  explicit BorraAlSalir(std::string ruta) : ruta_(std::move(ruta)) {}
-  ~BorraAlSalir() {
-    if (!ruta_.empty()) EliminaArchivo(ruta_);
-  }
-  void Olvida() { ruta_.clear(); }
-  BorraAlSalir(const BorraAlSalir&) = delete;
-  BorraAlSalir& operator=(const BorraAlSalir&) = delete;
-
- private:
-  std::string ruta_;
-};
 
 // Fields (0) and (2) of an index line; false when it has fewer than three.
 bool CamposIndice(std::string_view linea, std::string_view& codigo, std::string_view& archivo) {
@@ -49,16 +34,17 @@ bool CamposIndice(std::string_view linea, std::string_view& codigo, std::string_
 
 void ExtraeParametro(const Entorno& env, const std::string& codigo) {
   const std::string indice = env.Ruta(kIndice);
+  // Whatever happens below, no older set may be left for the reader.
+  DespejaTemporal(indice);
+  DespejaTemporal(env.Ruta(kTemporal));
   // The index never outlives the extraction, whatever way it ends.
-  BorraAlSalir borrarIndice(indice);
+  BorraSinSeguirEnlacesAlSalir borrarIndice({indice});
   // Two attempts; a second extraction after one that worked would only
   // write the same index again.
   for (int i = 0; i < 2; ++i) {
     std::string archivo = kIndiceZip;
     if (Descomprime(env, env.dirPrograma, archivo, env.dirPrograma) != "False") break;
   }
-  // Whatever happens below, no older set may be left for the reader.
-  EliminaArchivo(env.Ruta(kTemporal));
 
   if (!ExisteArchivo(indice)) Raise(53);
 
@@ -107,9 +93,17 @@ std::string Descomprime(const Entorno& env, const std::string& dir, std::string&
   return "False";
 }
 
-void EliminaArchivo(const std::string& ruta) {
-  // A file that cannot be deleted stays, and so does what is no file.
-  QuitaSalida(ruta);
+void EliminaArchivo(const std::string& ruta) { BorraSinSeguirEnlaces(ruta); }
+
+void DespejaTemporal(const std::string& ruta) {
+  if (BorraSinSeguirEnlaces(ruta) == Quitada::kNoEsArchivo)
+    throw RuntimeError(75, "No se puede crear el archivo temporal: '" + RutaParaMensaje(ruta) +
+                               "' no es un archivo. Quítelo y vuelva a intentarlo.");
+}
+
+BorraSinSeguirEnlacesAlSalir::~BorraSinSeguirEnlacesAlSalir() {
+  for (const std::string& r : rutas_)
+    if (!r.empty()) BorraSinSeguirEnlaces(r);
 }
 
 void LeeArchivoTexto(const Entorno& env, const std::string& ruta, std::string& lista) {
@@ -130,7 +124,7 @@ void LeeArchivoTexto(const Entorno& env, const std::string& ruta, std::string& l
 void CargaNandina(const Entorno& env, std::string& sNandina) {
   const std::string texto = env.Ruta("NANDINA.txt");
   // A text left behind by an earlier run must not stand in for a missing archive.
-  EliminaArchivo(texto);
+  DespejaTemporal(texto);
   std::string archivo = "NANDINA.zip";
   Descomprime(env, env.dirPrograma, archivo, env.dirPrograma);
   LeeArchivoTexto(env, texto, sNandina);
@@ -145,14 +139,13 @@ void DesempacaParametro(const Entorno& env, const std::string& codigo) {
   std::string tabla;
   for (const auto& t : kTablas)
     if (codigo == t[0]) tabla = env.Ruta(t[1]);
-  if (!tabla.empty()) EliminaArchivo(tabla);
+  if (!tabla.empty()) DespejaTemporal(tabla);
   // A failure leaves neither the deciphered archive nor the table.
-  BorraAlSalir borraTemporal(env.Ruta(kTemporal)), borraTabla(tabla);
+  BorraSinSeguirEnlacesAlSalir borra({env.Ruta(kTemporal), tabla});
   ExtraeParametro(env, codigo);
   std::string archivo = kTemporal;
   Descomprime(env, env.dirPrograma, archivo, env.dirPrograma);
-  borraTemporal.Olvida();
-  borraTabla.Olvida();
+  borra.Olvida();
 }
 
 }  // namespace zev

@@ -4,14 +4,17 @@
 // deletes.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/entorno.h"
 
 namespace zev {
 
 // Deciphers the set `codigo` into "tp.zip" of the program directory. An
-// older "tp.zip" is always removed first, so a code missing from the index
-// leaves none behind. A missing index raises 53. A file that cannot be
+// older "tp.zip" and index are always removed first (DespejaTemporal: what
+// is no file there raises 75), so a code missing from the index leaves none
+// behind. A missing index raises 53. A file that cannot be
 // written into the program directory raises as Descomprime and
 // DesencriptaArchivo do, leaving neither the index nor "tp.zip" behind.
 void ExtraeParametro(const Entorno& env, const std::string& codigo);
@@ -35,19 +38,46 @@ int DesencriptaArchivo(const Entorno& env, const std::string& ruta);
 std::string Descomprime(const Entorno& env, const std::string& dir, std::string& archivo,
                         const std::string& destino);
 
-// Deletes the file (or the link) if it exists, as QuitaSalida does: a
-// folder, pipe, device or socket there stays; errors ignored.
+// Removes the program's own file at `ruta` (BorraSinSeguirEnlaces): a
+// regular file, or a link itself and never what it names; a folder, FIFO,
+// device or socket there stays. Errors ignored.
 void EliminaArchivo(const std::string& ruta);
+
+// Readies a scratch name of the program directory before a tool or an
+// unpacking is given it: a regular file or a link there goes (the link
+// itself, never followed). A folder, FIFO, device or socket there stays and
+// raises 75 naming it ("No se puede crear el archivo temporal: '<ruta>' no
+// es un archivo. Quítelo y vuelva a intentarlo."), rather than a tool
+// waiting on it for ever. A removal that fails for another cause is
+// ignored: the write that follows says why it fails.
+void DespejaTemporal(const std::string& ruta);
+
+// Removes the program's own files at `rutas` as EliminaArchivo does when
+// the scope ends, also when an error leaves it.
+class BorraSinSeguirEnlacesAlSalir {
+ public:
+  explicit BorraSinSeguirEnlacesAlSalir(std::vector<std::string> rutas) : rutas_(std::move(rutas)) {}
+  ~BorraSinSeguirEnlacesAlSalir();
+  // Keeps them.
+  void Olvida() { rutas_.clear(); }
+  BorraSinSeguirEnlacesAlSalir(const BorraSinSeguirEnlacesAlSalir&) = delete;
+  BorraSinSeguirEnlacesAlSalir& operator=(const BorraSinSeguirEnlacesAlSalir&) = delete;
+
+ private:
+  std::vector<std::string> rutas_;
+};
 
 // Appends every line of the file followed by "-" to `lista`; errors end it
 // silently (what was appended stays).
 void LeeArchivoTexto(const Entorno& env, const std::string& ruta, std::string& lista);
 
-// Fills `sNandina` from "NANDINA.zip" (the extracted text is deleted). A
-// text that cannot be written raises as Descomprime does.
+// Fills `sNandina` from "NANDINA.zip" (the extracted text is deleted). What
+// is no file at the text's name raises 75 (DespejaTemporal); a text that
+// cannot be written raises as Descomprime does.
 void CargaNandina(const Entorno& env, std::string& sNandina);
 
-// Unpacks the set: removes a stale copy of the set's table, ExtraeParametro,
+// Unpacks the set: removes a stale copy of the set's table (DespejaTemporal:
+// what is no file there raises 75), ExtraeParametro,
 // then Descomprime of "tp.zip" into the program directory, after which the
 // set's table lies there. When either step raises, "tp.zip" and the table
 // are removed before the error goes on.

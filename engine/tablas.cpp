@@ -101,21 +101,6 @@ constexpr TablaDeConjunto k003{"003", "RelacionEstruct.txt"};
 constexpr TablaDeConjunto k005{"005", "TipoParametro.txt"};
 constexpr TablaDeConjunto k006{"006", "TipoParametro.txt"};
 
-// Deletes the unpacked files when the read ends, also on an error.
-class LimpiaAlSalir {
- public:
-  LimpiaAlSalir(std::string a, std::string b) : a_(std::move(a)), b_(std::move(b)) {}
-  ~LimpiaAlSalir() {
-    EliminaArchivo(a_);
-    EliminaArchivo(b_);
-  }
-  LimpiaAlSalir(const LimpiaAlSalir&) = delete;
-  LimpiaAlSalir& operator=(const LimpiaAlSalir&) = delete;
-
- private:
-  std::string a_, b_;
-};
-
 void Indexa(Conjunto& c) {
   const std::string_view cod = c.codigo;
   const Pos n = static_cast<Pos>(c.items.size());
@@ -138,7 +123,8 @@ void Indexa(Conjunto& c) {
 
 std::unique_ptr<Conjunto> LeeConjunto(const Entorno& env, const TablaDeConjunto& t) {
   const std::string tabla = env.Ruta(t.archivo);
-  LimpiaAlSalir limpia(env.Ruta("tp.zip"), tabla);
+  // The unpacked files go when the read ends, also on an error.
+  BorraSinSeguirEnlacesAlSalir limpia({env.Ruta("tp.zip"), tabla});
   DesempacaParametro(env, t.codigo);
 
   auto c = std::make_unique<Conjunto>();

@@ -15,9 +15,9 @@
 #include <system_error>
 #include <utility>
 
+#include "comun/rutas.h"
 #include "comun/suma_lineas.h"
 #include "platform/archivos.h"
-#include "platform/borrado.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 
@@ -404,8 +404,9 @@ void RechazaReporte(const std::string& reporte, int fd, const std::string& archi
 }
 
 // What a call that raises leaves at the report's name: no report, not even
-// one of an earlier call (what is no file stays).
-void QuitaReporte(const std::string& reporte) { QuitaSalida(reporte); }
+// one of an earlier call (a link there goes, never what it names; what is
+// no file stays).
+void QuitaReporte(const std::string& reporte) { BorraSinSeguirEnlaces(reporte); }
 
 // Lines of the input read again, each proven to be, byte for byte, the line
 // the full reading found there: its share of the keyed sum `suma`, taken

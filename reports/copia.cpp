@@ -17,8 +17,8 @@
 #include <memory>
 #include <set>
 
+#include "comun/rutas.h"
 #include "platform/archivos.h"
-#include "platform/borrado.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
 #include "platform/unidades.h"
@@ -158,7 +158,7 @@ ResultadoCopia CopiaPaquetes(const PedidoCopia& p, ServiciosUI& ui) {
     std::set<std::string> nuevos;
     for (const std::string& ruta : r.paquetes) nuevos.insert(NombreDe(ruta));
     for (const std::string& ruta : existentes)
-      if (nuevos.count(NombreDe(ruta)) == 0) QuitaSalida(ruta);
+      if (nuevos.count(NombreDe(ruta)) == 0) BorraSinSeguirEnlaces(ruta);
   } catch (const RuntimeError& e) {
     error = e.Number();
   } catch (const std::bad_alloc&) {

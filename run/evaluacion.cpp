@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "comun/rutas.h"
 #include "engine/campos.h"
 #include "engine/duplicados.h"
 #include "engine/parametros.h"
 #include "platform/archivos.h"
-#include "platform/borrado.h"
 #include "platform/cifrado.h"
 #include "platform/comodin.h"
 #include "platform/errors.h"
@@ -49,11 +49,12 @@ using namespace ejecucion;
 constexpr int kMaxArchivos = 9;  // entries of aArchivos
 constexpr const char* kSumario = "RepSum.txt";
 
-// Removes a file the run wrote (QuitaSalida); a failure names the file and
-// its cause, and so does a missing one when it must be there (error 53).
-// False when what is there is no file, which stays.
-bool Quita(const std::string& ruta, bool debeHaber) {
-  switch (QuitaSalida(ruta)) {
+// Removes a file the run wrote, or a link itself (BorraSinSeguirEnlaces); a
+// failure names the file and its cause, and so does a missing one when it
+// must be there (error 53). False when what is there is no file, which
+// stays.
+bool QuitaSinSeguirEnlaces(const std::string& ruta, bool debeHaber) {
+  switch (BorraSinSeguirEnlaces(ruta)) {
     case Quitada::kQuitada:
       return true;
     case Quitada::kNoEsArchivo:
@@ -67,8 +68,8 @@ bool Quita(const std::string& ruta, bool debeHaber) {
   return true;
 }
 
-// Deletes a file that must exist.
-void Kill(const std::string& ruta) { Quita(ruta, true); }
+// Removes a file the run wrote, which must be there; what is no file stays.
+void Kill(const std::string& ruta) { QuitaSinSeguirEnlaces(ruta, true); }
 
 // Names of the files (not folders) of a folder matching `patron`, sorted
 // without regard to case.
@@ -85,9 +86,6 @@ std::vector<std::string> Archivos(const std::string& carpeta, std::string_view p
   return v;
 }
 
-// Deletes a file the run wrote; one already gone is no error.
-void Borra(const std::string& ruta) { Quita(ruta, false); }
-
 void CreaCarpeta(const std::string& ruta) {
   if (ExisteDirectorio(ruta)) return;
   if (::mkdir(ruta.c_str(), 0777) != 0) FallaArchivo(errno, ruta, kNoSeCreaCarpeta);
@@ -99,7 +97,7 @@ void CreaCarpeta(const std::string& ruta) {
 void VaciaCarpeta(const std::string& carpeta) {
   for (const auto& n : Archivos(carpeta)) {
     const std::string ruta = UneRuta(carpeta, n);
-    if (!Quita(ruta, true))
+    if (!QuitaSinSeguirEnlaces(ruta, true))
       throw RuntimeError(75, "No se puede vaciar la carpeta de reportes: '" + RutaParaMensaje(ruta) +
                                  "' no es un archivo. Quítelo y vuelva a evaluar.");
   }
@@ -808,7 +806,7 @@ void Evaluacion::FinEjecucion() {
   for (const EstadoEvaluacion::Constancia* c : textos) {
     const std::string texto = UneRuta(correctos, c->nombre);
     pdf(c->texto, texto, texto + ".pdf", 12);
-    Borra(texto);
+    QuitaSinSeguirEnlaces(texto, false);  // one already gone is no error
   }
 
   const bool integridad =

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -472,6 +474,39 @@ TEST_F(LoginTest, MainEndsWithOneMessageWhenTheProgramFolderIsFull) {
                                     Prog() + "': Disco lleno.");
   SinTemporales();
   EXPECT_FALSE(Existe("ParametrosZEV.txt"));
+}
+
+// Anything but a file (here a FIFO) at a name the sign-in unpacks a table
+// under, as the window loads or as the RUC is checked: one message naming
+// it, which speaks of no evaluation, and it stays.
+TEST_F(LoginTest, ANameTheSignInUnpacksUnderThatIsNoFileEndsItNamingIt) {
+  CopiaMuestras();
+  for (const std::string nombre : {"ParametrosZEV.txt", "tp.zip", "Fuentes.txt", "RelacionModelos.txt"}) {
+    SCOPED_TRACE(nombre);
+    ui_.cajas.clear();
+    ASSERT_EQ(::mkfifo(Prog(nombre).c_str(), 0644), 0);
+    ui_.Espera();
+    ::alarm(60);  // a FIFO waited on for ever: the test fails rather than hangs
+    auto f = Abre();
+    if (nombre == "RelacionModelos.txt") {  // read once the RUC is given
+      f->show();
+      Elige(*f, "Operaciones de Comercio Exterior");
+      f->txtUsuario->setText(AQt("20600000005"));
+      f->cmdOK_Click();
+    }
+    ::alarm(0);
+    EXPECT_TRUE(f->abortado);
+    ASSERT_EQ(ui_.cajas.size(), 1u);
+    EXPECT_EQ(ui_.cajas[0].botones, vbCritical);
+    EXPECT_EQ(ui_.cajas[0].texto, "No se puede crear el archivo temporal: '" + Prog(nombre) +
+                                      "' no es un archivo. Quítelo y vuelva a intentarlo.");
+    struct stat st {};
+    ASSERT_EQ(::lstat(Prog(nombre).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(::unlink(Prog(nombre).c_str()), 0);
+    SinTemporales();
+  }
+  EXPECT_EQ(app_.form1Si(), nullptr);
 }
 
 // ---- Successful sign-ins (they show the main window) ----

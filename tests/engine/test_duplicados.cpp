@@ -53,6 +53,12 @@ const std::map<std::string, std::string> kTablaDe = {
 
 std::string Nombre(const std::string& archivo) { return kRuc + archivo + "202411.01.txt"; }
 
+// What stops a check at a scratch name that holds no file.
+std::string TextoTemporal(const std::string& ruta) {
+  return "No se puede crear el archivo temporal: '" + ruta +
+         "' no es un archivo. Quítelo y vuelva a intentarlo.";
+}
+
 // A program folder whose path holds blanks and shell characters, with the
 // parameter sets built from the sample tables (or a test's own text), the
 // key tools copied from the build, and an origin folder with blanks.
@@ -560,6 +566,53 @@ TEST_F(DuplicadosTest, CoaArgumentosDelVerificador) {
             "4\n/dev/stdin\n" + Prog("testdb.db") + "\n1,2,4,5,6\n" + Prog("testdb.out") + "\n");
 }
 
+// The checker's scratch names hold nothing but a file or a link of an
+// earlier call: anything else there stops the check before the checker
+// starts, naming it (a FIFO at its output would have it wait for ever), and
+// stays.
+TEST_F(DuplicadosTest, CoaTemporalQueNoEsArchivo) {
+  RequiereHerramientas();
+  const std::string nombre = kRuc + "001202411.01.txt";
+  const std::string datos = "r|01|F001|x|1|2024|a|z\r\nr|01|F001|y|1|2024|a|z\r\n";
+  EscribeArchivo(Origen(nombre), datos);
+  for (const char* temporal : {"testdb.out", "testdb.db", "__db.testdb.db"}) {
+    for (const bool carpeta : {false, true}) {
+      SCOPED_TRACE(std::string(temporal) + (carpeta ? " carpeta" : " fifo"));
+      const std::string ruta = Prog(temporal);
+      ASSERT_EQ(carpeta ? ::mkdir(ruta.c_str(), 0755) : ::mkfifo(ruta.c_str(), 0644), 0);
+      ::alarm(60);  // a FIFO waited on for ever: the test fails rather than hangs
+      const RuntimeError e = ErrorDe([&] { Coa(nombre); });
+      ::alarm(0);
+      EXPECT_EQ(e.Number(), 75);
+      EXPECT_EQ(e.Description(), TextoTemporal(ruta));
+      EXPECT_EQ(carpeta ? fs::is_directory(fs::symlink_status(ruta)) : fs::is_fifo(fs::symlink_status(ruta)),
+                true);
+      fs::remove(ruta);
+      EXPECT_TRUE(estado_.listados.empty());
+      EXPECT_EQ(LeeArchivo(Origen(nombre)), datos);
+      ProgramaLimpio();
+    }
+  }
+}
+
+// A link at a scratch name goes, never followed: the file it names is
+// neither the checker's database nor its output.
+TEST_F(DuplicadosTest, CoaEnlaceEnUnTemporalSeQuitaSinSeguirlo) {
+  RequiereHerramientas();
+  const std::string nombre = kRuc + "001202411.01.txt";
+  EscribeArchivo(Origen(nombre), "r|01|F001|x|1|2024|a|z\r\nr|01|F001|y|1|2024|a|z\r\n");
+  for (const char* temporal : {"testdb.out", "testdb.db", "__db.testdb.db"}) {
+    const std::string ajeno = raiz_ / (std::string("ajeno_") + temporal);
+    EscribeArchivo(ajeno, "de otro programa\n");
+    fs::create_symlink(ajeno, Prog(temporal));
+  }
+  EXPECT_EQ(Coa(nombre), kRuc + "001" + kBlancos34 + "Presenta duplicados \r");
+  EXPECT_EQ(LeeArchivo(Errores("duplic_20600000005001.err")), "r|01|F001|y|1|2024|a|z\r\n");
+  for (const char* temporal : {"testdb.out", "testdb.db", "__db.testdb.db"})
+    EXPECT_EQ(LeeArchivo(raiz_ / (std::string("ajeno_") + temporal)), "de otro programa\n") << temporal;
+  ProgramaLimpio();
+}
+
 // -------------------------------------------------------- ValidaIntegridad
 
 // Lines of `padre` (CR LF lines) whose first n fields no line of `hijo` has.
@@ -850,6 +903,46 @@ TEST_F(DuplicadosTest, IntegridadSinRelacionesDeLaFuente) {
   fs::remove(Prog("librovelink.so"));  // never needed
   EXPECT_EQ(Integridad(Nombre("001")), "");
   for (int k = 1; k <= 9; ++k) EXPECT_EQ(estado_.Integridad(k), "");
+  ProgramaLimpio();
+}
+
+// The library's databases, made in the program folder: anything but a file
+// or a link at one of their names stops the check before the library is
+// called, naming it, and stays; no report is left.
+TEST_F(DuplicadosTest, IntegridadBaseQueNoEsArchivo) {
+  RequiereHerramientas();
+  CopiaEjemplos("016");
+  const std::string cwd = fs::current_path();
+  for (const char* base : {"kmxpadre.db", "kmxhijo.db", "kmxhijo2.db", "__db.kmxpadre.db", "__db.kmxhijo.db",
+                           "__db.kmxhijo2.db"}) {
+    SCOPED_TRACE(base);
+    ASSERT_EQ(::mkfifo(Prog(base).c_str(), 0644), 0);
+    ::alarm(60);  // a FIFO waited on for ever: the test fails rather than hangs
+    const RuntimeError e = ErrorDe([&] { Integridad(Nombre("005")); });
+    ::alarm(0);
+    EXPECT_EQ(e.Number(), 75);
+    EXPECT_EQ(e.Description(), TextoTemporal(Prog(base)));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(Prog(base))));
+    fs::remove(Prog(base));
+    EXPECT_EQ(Listado(Prog("Errores Encontrados")), std::vector<std::string>{});
+    EXPECT_EQ(fs::current_path(), cwd);
+    ProgramaLimpio();
+  }
+}
+
+// A link at a database's name goes, never followed: the file it names is
+// not made a database.
+TEST_F(DuplicadosTest, IntegridadEnlaceEnUnaBaseSeQuitaSinSeguirlo) {
+  RequiereHerramientas();
+  CopiaEjemplos("016");
+  for (const char* base : {"kmxpadre.db", "kmxhijo.db", "kmxhijo2.db"}) {
+    const std::string ajeno = raiz_ / (std::string("ajeno_") + base);
+    EscribeArchivo(ajeno, "de otro programa\n");
+    fs::create_symlink(ajeno, Prog(base));
+  }
+  EXPECT_EQ(Integridad(Nombre("005")), "");
+  for (const char* base : {"kmxpadre.db", "kmxhijo.db", "kmxhijo2.db"})
+    EXPECT_EQ(LeeArchivo(raiz_ / (std::string("ajeno_") + base)), "de otro programa\n") << base;
   ProgramaLimpio();
 }
 

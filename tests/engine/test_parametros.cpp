@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -341,15 +347,123 @@ TEST_F(ParametrosTest, AnEmptyArchiveUnzipsWithoutComplaint) {
   EXPECT_TRUE(ui_.cajas.empty());
 }
 
-TEST_F(ParametrosTest, EliminaArchivoDeletesRegularFilesOnly) {
-  EscribeArchivo(Prog("a.txt"), "x");
-  fs::create_directory(Prog("carpeta"));
-  EliminaArchivo(Prog("a.txt"));
-  EliminaArchivo(Prog("no_esta.txt"));
-  EliminaArchivo(Prog("carpeta"));
-  EliminaArchivo(Prog("falta/a.txt"));
-  EXPECT_FALSE(Existe("a.txt"));
-  EXPECT_TRUE(fs::is_directory(Prog("carpeta")));
+// What can stand at a name of the program's own, and whether a removal
+// takes it: a regular file or a link itself (never what it names); never a
+// folder, FIFO, socket or device. Each case makes it at `ruta`, beside the
+// file `otro`; false where it cannot be made here.
+struct EnNombre {
+  const char* nombre;
+  bool (*prepara)(const std::string& ruta, const std::string& otro);
+  bool queda;        // it stays at the name
+  bool noEsArchivo;  // the scratch rule stops at it
+};
+
+bool HazSocket(const std::string& ruta) {
+  sockaddr_un dir{};
+  dir.sun_family = AF_UNIX;
+  if (ruta.size() >= sizeof dir.sun_path) return false;
+  std::memcpy(dir.sun_path, ruta.c_str(), ruta.size() + 1);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool hecho = s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == 0;
+  if (s >= 0) ::close(s);
+  return hecho;
+}
+
+const EnNombre kEnNombre[] = {
+    {"Nada", [](const std::string&, const std::string&) { return true; }, false, false},
+    {"Archivo", [](const std::string& r, const std::string&) { return EscribeArchivo(r, "x"), true; }, false,
+     false},
+    {"Enlace",
+     [](const std::string& r, const std::string& o) { return ::symlink(o.c_str(), r.c_str()) == 0; }, false,
+     false},
+    {"EnlaceRoto",
+     [](const std::string& r, const std::string& o) { return ::symlink((o + "x").c_str(), r.c_str()) == 0; },
+     false, false},
+    {"Carpeta", [](const std::string& r, const std::string&) { return ::mkdir(r.c_str(), 0755) == 0; }, true,
+     true},
+    {"Fifo", [](const std::string& r, const std::string&) { return ::mkfifo(r.c_str(), 0644) == 0; }, true,
+     true},
+    {"Socket", [](const std::string& r, const std::string&) { return HazSocket(r); }, true, true},
+    // Root alone makes a device node (that of the null device, in the
+    // test's own folder).
+    {"Dispositivo",
+     [](const std::string& r, const std::string&) {
+       return ::geteuid() == 0 && ::mknod(r.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+     },
+     true, true},
+};
+
+// The type bits of what stands at `ruta` (lstat), 0 for nothing.
+mode_t Tipo(const std::string& ruta) {
+  struct stat st {};
+  return ::lstat(ruta.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+std::string TextoTemporal(const std::string& ruta) {
+  return "No se puede crear el archivo temporal: '" + ruta +
+         "' no es un archivo. Quítelo y vuelva a intentarlo.";
+}
+
+TEST_F(ParametrosTest, EliminaArchivoYDespejaTemporalQuitanSoloArchivosYEnlaces) {
+  for (const EnNombre& c : kEnNombre) {
+    for (const bool despeja : {false, true}) {
+      SCOPED_TRACE(std::string(c.nombre) + (despeja ? " DespejaTemporal" : " EliminaArchivo"));
+      const std::string ruta = Prog("tp.zip"), otro = Prog("otro.txt");
+      EscribeArchivo(otro, "y");
+      if (!c.prepara(ruta, otro)) continue;
+      const mode_t antes = Tipo(ruta);
+      if (!despeja) {
+        EliminaArchivo(ruta);
+      } else if (c.noEsArchivo) {
+        const RuntimeError e = ErrorDe([&] { DespejaTemporal(ruta); });
+        EXPECT_EQ(e.Number(), 75);
+        EXPECT_EQ(e.Description(), TextoTemporal(ruta));
+      } else {
+        DespejaTemporal(ruta);
+      }
+      EXPECT_EQ(Tipo(ruta), c.queda ? antes : 0);
+      EXPECT_EQ(LeeArchivo(otro), "y");  // what a link names stays
+      fs::remove_all(ruta);
+    }
+  }
+  EXPECT_TRUE(ui_.cajas.empty());
+}
+
+// A removal that fails for another cause (here a folder on the way that is
+// a file) is no error of either: what follows says why it cannot write.
+TEST_F(ParametrosTest, EliminaArchivoYDespejaTemporalCallanOtrosFallos) {
+  EscribeArchivo(Prog("archivo"), "no es carpeta");
+  EliminaArchivo(Prog("archivo/tp.zip"));
+  DespejaTemporal(Prog("archivo/tp.zip"));
+  EXPECT_EQ(LeeArchivo(Prog("archivo")), "no es carpeta");
+  EXPECT_TRUE(ui_.cajas.empty());
+}
+
+// A FIFO (or anything but a file) at a name the unpacking writes, the index,
+// "tp.zip", the set's table or the "NANDINA" text, stops it before anything
+// is unpacked, naming it; it stays, and nothing else is left.
+TEST_F(ParametrosTest, NombreDelDesempaqueQueNoEsArchivo) {
+  Conjunto("A.dat", "TipoParametro.txt", "001|01|uno\r\n");
+  Indice("005|TipoParametro.txt|A.dat\r\n");
+  Nandina("0101100000\r\n");
+  for (const char* nombre : {"ParametrosZEV.txt", "tp.zip", "TipoParametro.txt", "NANDINA.txt"}) {
+    SCOPED_TRACE(nombre);
+    ASSERT_EQ(::mkfifo(Prog(nombre).c_str(), 0644), 0);
+    const bool nandina = std::string(nombre) == "NANDINA.txt";
+    std::string sNandina;
+    const RuntimeError e = ErrorDe([&] {
+      if (nandina)
+        CargaNandina(env_, sNandina);
+      else
+        DesempacaParametro(env_, "005");
+    });
+    EXPECT_EQ(e.Number(), 75);
+    EXPECT_EQ(e.Description(), TextoTemporal(Prog(nombre)));
+    EXPECT_TRUE(S_ISFIFO(Tipo(Prog(nombre))));
+    EXPECT_EQ(sNandina, "");
+    ASSERT_EQ(::unlink(Prog(nombre).c_str()), 0);
+    EXPECT_EQ(Listado(env_.dirPrograma), (std::vector<std::string>{"A.dat", "NANDINA.zip", "Prmtrs.zip"}));
+  }
   EXPECT_TRUE(ui_.cajas.empty());
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/archivos.h"
@@ -288,6 +289,24 @@ TEST_F(ValidaDuplicadoTest, ElReporteNuncaReemplazaLoQueNoEsArchivo) {
   EXPECT_EQ(ErrorDe([&] { Valida(dir_ / "no.txt", 1, tubo); }).Number(), 75);
   struct stat st {};
   ASSERT_EQ(::lstat(tubo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Something put at the report's name while the check runs (here a FIFO)
+// fails the naming of the report, and what a failed call removes at that
+// name is a report alone: the FIFO stays.
+TEST_F(ValidaDuplicadoTest, LoQueOcupaElNombreDelReporteDuranteLaRevisionQueda) {
+  const std::string p = Entrada("a|1\r\na|2\r\n");
+  bool hecho = false;
+  const test::LectorVigilado vigilado([&](int) {
+    if (!std::exchange(hecho, true)) {
+      EXPECT_EQ(::mkfifo(Reporte().c_str(), 0644), 0);
+    }
+  });
+  EXPECT_EQ(ErrorDe([&] { Valida(p, 1, Reporte(), Con({}, vigilado)); }).Number(), 75);
+  EXPECT_TRUE(hecho);
+  struct stat st {};
+  ASSERT_EQ(::lstat(Reporte().c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 

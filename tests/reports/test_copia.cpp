@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -269,6 +270,43 @@ TEST_F(Copia, MasDeOnceAnterioresY031) {
   EXPECT_TRUE(r.copiada);
   EXPECT_EQ(r.paquetes, std::vector<std::string>{o31 / nuevo});
   EXPECT_EQ(Contenido(d31.Ruta()), (std::map<std::string, std::string>{{nuevo, "031"}}));
+}
+
+// Scripted boxes that run `alPreguntar` once, as the first box is shown.
+class UiQueActua : public UiGuion {
+ public:
+  int MsgBox(const std::string& texto, int botones, const std::string& titulo) override {
+    if (alPreguntar) std::exchange(alPreguntar, nullptr)();
+    return UiGuion::MsgBox(texto, botones, titulo);
+  }
+  std::function<void()> alPreguntar;
+};
+
+// The replaced packages go by what stands at their names when they go: a
+// link itself, never the file it names; what is no longer a file there
+// (here a FIFO put in while the user is asked) stays.
+TEST_F(Copia, ElReemplazoSoloQuitaArchivosYEnlaces) {
+  const std::string viejo = Paquete('9'), enlazado = Paquete('7');
+  const std::string fuera = raiz / "fuera.zip";
+  EscribeArchivo(destino + "/" + viejo, "viejo");
+  EscribeArchivo(fuera, "fuera");
+  ASSERT_EQ(::symlink(fuera.c_str(), (destino + "/" + enlazado).c_str()), 0);
+  UiQueActua preguntas;
+  preguntas.alPreguntar = [&] {
+    ASSERT_EQ(::unlink((destino + "/" + viejo).c_str()), 0);
+    ASSERT_EQ(::mkfifo((destino + "/" + viejo).c_str(), 0644), 0);
+  };
+  preguntas.Espera(vbYes);
+  preguntas.Espera(vbOK);
+  EXPECT_TRUE(CopiaPaquetes(Pedido(), preguntas).copiada);
+  ASSERT_EQ(preguntas.cajas.size(), 2u);
+  EXPECT_EQ(preguntas.cajas[0].botones, vbYesNo);
+  struct stat st {};
+  ASSERT_EQ(::lstat((destino + "/" + viejo).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_NE(::lstat((destino + "/" + enlazado).c_str(), &st), 0);
+  EXPECT_EQ(LeeArchivo(fuera), "fuera");
+  EXPECT_EQ(Contenido(destino), Nuevos());
 }
 
 TEST(CopiaArchivosTest, OrigenAusenteNoDejaNada) {
