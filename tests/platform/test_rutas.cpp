@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -266,6 +267,29 @@ TEST(Borra, PorCadaRegla) {
       if (abierto >= 0) ::close(std::exchange(abierto, -1));
     }
   }
+}
+
+// A dangling link is the program's to remove; a device, never; a path that
+// cannot be looked at fails with its cause.
+TEST(BorraSinSeguirEnlaces, ColganteDispositivoYFallo) {
+  DirTemporal dir;
+  fs::create_symlink("falta", dir / "colgante");
+  EXPECT_EQ(BorraSinSeguirEnlaces(dir / "colgante"), Quitada::kQuitada);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "colgante")));
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::mknod((dir / "nulo").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    EXPECT_EQ(BorraSinSeguirEnlaces(dir / "nulo"), Quitada::kNoEsArchivo);
+    EXPECT_EQ(BorraSiguiendoEnlaces(dir / "nulo"), Quitada::kNoEsArchivo);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "nulo")));
+  }
+  EscribeArchivo(dir / "archivo", "1");
+  errno = 0;
+  EXPECT_EQ(BorraSinSeguirEnlaces(dir / "archivo/x"), Quitada::kFallo);
+  EXPECT_EQ(errno, ENOTDIR);
+  errno = 0;
+  EXPECT_EQ(BorraSiguiendoEnlaces(dir / "archivo/x"), Quitada::kFallo);
+  EXPECT_EQ(errno, ENOTDIR);
+  EXPECT_EQ(LeeArchivo(dir / "archivo"), "1");
 }
 
 TEST(PuedeReemplazarse, SoloArchivoOEnlace) {
