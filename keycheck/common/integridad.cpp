@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,10 +28,12 @@ const char* const kPadre = "kmxpadre.db";  // parent key -> first parent line
 const char* const kHijo = "kmxhijo.db";    // child key "|" line counter -> child line
 const char* const kHijo2 = "kmxhijo2.db";  // child key -> first child line
 
-// Why the calling thread's last call failed, for RovCheckFalla.
+// Why the calling thread's last call failed, for RovCheckFalla. Plain
+// data, with room for any path a system call takes: a loaded library's
+// thread-local object then needs nothing done as a thread ends.
 struct Falla {
-  int error = 0;
-  std::string archivo;
+  int error;
+  char archivo[PATH_MAX];
 };
 thread_local Falla tFalla;
 
@@ -40,10 +43,10 @@ thread_local Falla tFalla;
 void Registra(int error, std::string_view archivo) {
   if (tFalla.error != 0 || error == 0) return;
   tFalla.error = error;
-  try {
-    tFalla.archivo.assign(error == ENOMEM ? std::string_view() : archivo);
-  } catch (...) {  // out of memory: the cause without its file
-  }
+  if (error == ENOMEM) archivo = {};
+  const size_t n = std::min(archivo.size(), sizeof tFalla.archivo - 1);
+  if (n > 0) std::memcpy(tFalla.archivo, archivo.data(), n);
+  tFalla.archivo[n] = '\0';
 }
 
 // A Berkeley DB result as an errno: the library's own codes are none.
@@ -308,7 +311,7 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
                            const char* columnasHijo, const char* reportePadres, const char* reporteHijos,
                            ObservadorFases* observador) {
   tFalla.error = 0;
-  tFalla.archivo.clear();
+  tFalla.archivo[0] = '\0';
   auto fase = [observador](Fase f) {
     if (observador != nullptr) observador->En(f);
   };
@@ -438,8 +441,8 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
 
 int32_t UltimaFalla(char* archivo, uint32_t tamano) {
   if (archivo != nullptr && tamano > 0) {
-    const size_t n = std::min<size_t>(tFalla.archivo.size(), tamano - 1);
-    std::memcpy(archivo, tFalla.archivo.data(), n);
+    const size_t n = std::min<size_t>(std::strlen(tFalla.archivo), tamano - 1);
+    std::memcpy(archivo, tFalla.archivo, n);
     archivo[n] = '\0';
   }
   return tFalla.error;

@@ -53,6 +53,48 @@ TEST(SalidaProvisional, FlujoDescartado) {
   EXPECT_EQ(QueHay(ruta), "fifo");
 }
 
+// An output through a descriptor of this process (a link to
+// /proc/self/fd/N): written through it, after what its file held, never
+// truncated; dropped, what it still buffers never reaches the file. A
+// descriptor closed and reused for another file since the path was looked
+// at is not written into.
+TEST(SalidaProvisional, PorDescriptor) {
+  DirTemporal dir;
+  const std::string registro = dir / "registro.txt";
+  EscribeArchivo(registro, "antes\n");
+  const int fd = ::open(registro.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string enlace = "/proc/self/fd/" + std::to_string(fd);
+  fs::create_symlink(enlace, dir / "salida");
+  {
+    keycheck::SalidaProvisional salida(dir / "salida");
+    ASSERT_TRUE(salida.AlPaso());
+    ASSERT_TRUE(salida.Crea());
+    ASSERT_GE(std::fputs("k|1\n", salida.get()), 0);
+    salida.Descarta();
+  }
+  EXPECT_EQ(LeeArchivo(registro), "antes\n");
+  {
+    keycheck::SalidaProvisional salida(dir / "salida");
+    ASSERT_TRUE(salida.Crea());
+    ASSERT_GE(std::fputs("k|2\n", salida.get()), 0);
+    EXPECT_TRUE(salida.Publica());
+  }
+  EXPECT_EQ(LeeArchivo(registro), "antes\nk|2\n");
+  EXPECT_EQ(QueHay(dir / "salida"), "enlace -> " + enlace);
+
+  keycheck::SalidaProvisional salida(dir / "salida");
+  EscribeArchivo(dir / "otro.txt", "ajeno\n");
+  const int otro = ::open((dir / "otro.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(otro, 0);
+  ASSERT_EQ(::dup2(otro, fd), fd);
+  ::close(otro);
+  EXPECT_FALSE(salida.Crea());
+  EXPECT_EQ(salida.Error(), EEXIST);
+  EXPECT_EQ(LeeArchivo(dir / "otro.txt"), "ajeno\n");
+  ::close(fd);
+}
+
 // What a database is opened on: a FIFO there, or anything but a file at
 // the name the library makes it under, stays and fails the opening (the
 // library would otherwise wait on it for ever).
