@@ -58,6 +58,20 @@ class RovCheck : public ::testing::Test {
     EscribeArchivo(archivoPadre, padres);
     EscribeArchivo(archivoHijo, hijos);
   }
+  // The reports of EscribeRelacion(lineas, cadaSinHijo) as plain files hold
+  // them, keyed by columns 1 to 3; the files are removed then.
+  struct Reportes {
+    std::string sinHijo;
+    std::string sinPadre;
+  };
+  Reportes ReportesDeRelacion(int lineas, int cadaSinHijo) {
+    EscribeRelacion(lineas, cadaSinHijo);
+    EXPECT_EQ(Llama("1,2,3", "1,2,3"), 2);
+    Reportes r{LeeArchivo(reportePadres), LeeArchivo(reporteHijos)};
+    fs::remove(reportePadres);
+    fs::remove(reporteHijos);
+    return r;
+  }
   int Llama(const char* colPadre, const char* colHijo) {
     return CargaRovCheckData()(archivoPadre.c_str(), archivoHijo.c_str(), colPadre, colHijo,
                                reportePadres.c_str(), reporteHijos.c_str());
@@ -673,12 +687,7 @@ class RovCheckReportes : public RovCheck, public ::testing::WithParamInterface<D
 // files; a report that cannot be opened fails its check.
 TEST_P(RovCheckReportes, NuncaSeReemplazan) {
   const Destino& d = GetParam();
-  EscribeRelacion(3000, 50);
-  ASSERT_EQ(Llama("1,2,3", "1,2,3"), 2);
-  const std::string sinHijo = LeeArchivo(reportePadres);
-  const std::string sinPadre = LeeArchivo(reporteHijos);
-  fs::remove(reportePadres);
-  fs::remove(reporteHijos);
+  const auto [sinHijo, sinPadre] = ReportesDeRelacion(3000, 50);
   fs::create_directory(dir / "otra");
   const std::string apuntaPadres = HazNodo(d.nodo, reportePadres, dir / "otra");
   if (apuntaPadres.empty()) GTEST_SKIP() << "a device node is made by root only";
@@ -772,12 +781,8 @@ INSTANTIATE_TEST_SUITE_P(Nodos, RovCheckBases, ::testing::ValuesIn(kBases),
 // without child first; nothing of one report inside a line of the other,
 // however large they are.
 TEST_F(RovCheck, DosReportesEnUnaFifo) {
-  EscribeRelacion(15000, 3);
-  ASSERT_EQ(Llama("1,2,3", "1,2,3"), 2);
-  const std::string sinHijo = LeeArchivo(reportePadres);
-  const std::string sinPadre = LeeArchivo(reporteHijos);
+  const auto [sinHijo, sinPadre] = ReportesDeRelacion(15000, 3);
   ASSERT_GT(sinHijo.size(), size_t{1} << 16);
-  fs::remove(reportePadres);
   reporteHijos = reportePadres;
   ASSERT_EQ(::mkfifo(reportePadres.c_str(), 0600), 0);
   LectorFifo lector(reportePadres);
@@ -791,11 +796,7 @@ TEST_F(RovCheck, DosReportesEnUnaFifo) {
 // into the pipe. The call runs in a child process whose standard output is
 // the pipe.
 TEST_F(RovCheck, SalidaEstandarQueEsUnaTuberia) {
-  EscribeRelacion(3000, 50);
-  ASSERT_EQ(Llama("1,2,3", "1,2,3"), 2);
-  const std::string sinHijo = LeeArchivo(reportePadres);
-  const std::string sinPadre = LeeArchivo(reporteHijos);
-  fs::remove(reportePadres);
+  const auto [sinHijo, sinPadre] = ReportesDeRelacion(3000, 50);
   fs::create_symlink("/proc/self/fd/1", reportePadres);
   const RovCheckDataFn rov = CargaRovCheckData();
   int tubo[2];
@@ -841,27 +842,41 @@ TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
 
 // A FIFO whose reader is gone before the report is written fails that
 // check as a report that cannot be written, with a message; the caller's
-// process is not ended by SIGPIPE, nor left with it held back or pending.
+// process is not ended by SIGPIPE, nor left with it pending (the SIGPIPE
+// the call's own write raised is the call's), and its mask is as it was:
+// SIGPIPE held back only where the caller held it back.
 TEST_F(RovCheck, FifoSinLector) {
   EscribeRelacion(3000, 50);
   ASSERT_EQ(::mkfifo(reporteHijos.c_str(), 0600), 0);
-  const int lector = ::open(reporteHijos.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(lector, 0);
-  AlEmpezar cierra(keycheck::Fase::kEscribiendo, [lector] { ::close(lector); });
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3",
-                                         reportePadres.c_str(), reporteHijos.c_str(), &cierra),
-            2);
-  const std::string errores = testing::internal::GetCapturedStderr();
-  EXPECT_NE(errores.find("El fichero de salida no puede escribirse: " + reporteHijos), std::string::npos)
-      << errores;
-  EXPECT_EQ(QueHay(reporteHijos), "fifo");
-  sigset_t mascara;
-  sigset_t pendientes;
-  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &mascara), 0);
-  ASSERT_EQ(::sigpending(&pendientes), 0);
-  EXPECT_FALSE(sigismember(&mascara, SIGPIPE));
-  EXPECT_FALSE(sigismember(&pendientes, SIGPIPE));
+  sigset_t tuberia;
+  sigemptyset(&tuberia);
+  sigaddset(&tuberia, SIGPIPE);
+  for (bool retenida : {false, true}) {
+    SCOPED_TRACE(retenida ? "retenida por el llamador" : "sin retener");
+    const int lector = ::open(reporteHijos.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(lector, 0);
+    AlEmpezar cierra(keycheck::Fase::kEscribiendo, [lector] { ::close(lector); });
+    sigset_t antes;
+    ASSERT_EQ(::pthread_sigmask(retenida ? SIG_BLOCK : SIG_UNBLOCK, &tuberia, &antes), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3",
+                                           reportePadres.c_str(), reporteHijos.c_str(), &cierra),
+              2);
+    const std::string errores = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errores.find("El fichero de salida no puede escribirse: " + reporteHijos), std::string::npos)
+        << errores;
+    EXPECT_EQ(QueHay(reporteHijos), "fifo");
+    sigset_t mascara;
+    sigset_t pendientes;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &mascara), 0);
+    ASSERT_EQ(::sigpending(&pendientes), 0);
+    EXPECT_EQ(sigismember(&mascara, SIGPIPE) == 1, retenida);
+    EXPECT_FALSE(sigismember(&pendientes, SIGPIPE));
+    const timespec nada{0, 0};
+    while (retenida && ::sigtimedwait(&tuberia, nullptr, &nada) > 0) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
+  }
 }
 
 // --------------------------------------------------------- descriptor paths
@@ -890,12 +905,7 @@ class Abierto {
 // file; the result and the other report are as with plain files. A call
 // that fails writes nothing into it and removes nothing.
 TEST_F(RovCheck, ReportePorDescriptor) {
-  EscribeRelacion(3000, 50);
-  ASSERT_EQ(Llama("1,2,3", "1,2,3"), 2);
-  const std::string sinHijo = LeeArchivo(reportePadres);
-  const std::string sinPadre = LeeArchivo(reporteHijos);
-  fs::remove(reportePadres);
-  fs::remove(reporteHijos);
+  const auto [sinHijo, sinPadre] = ReportesDeRelacion(3000, 50);
   const std::string registro = dir / "registro.txt";
   const std::string antes = "de antes\n";
   struct Caso {
@@ -1021,13 +1031,8 @@ std::vector<int> EsperaProcesos(const std::vector<pid_t>& pids, std::chrono::sec
 // child first, and no one waits for ever. The call and the reader are
 // processes of their own, killed past a limit.
 TEST_F(RovCheck, ReportesEnFifosLeidosEnOrden) {
-  EscribeRelacion(15000, 3);
-  ASSERT_EQ(Llama("1,2,3", "1,2,3"), 2);
-  const std::string sinHijo = LeeArchivo(reportePadres);
-  const std::string sinPadre = LeeArchivo(reporteHijos);
+  const auto [sinHijo, sinPadre] = ReportesDeRelacion(15000, 3);
   ASSERT_GT(sinHijo.size(), size_t{1} << 16);
-  fs::remove(reportePadres);
-  fs::remove(reporteHijos);
   const RovCheckDataFn rov = CargaRovCheckData();
   for (bool unaFifo : {false, true}) {
     SCOPED_TRACE(unaFifo ? "una FIFO" : "dos FIFOs");
@@ -1060,37 +1065,6 @@ TEST_F(RovCheck, ReportesEnFifosLeidosEnOrden) {
     fs::remove(rh);
     fs::remove(leido);
   }
-}
-
-// A caller that holds SIGPIPE back finds it held back after a call whose
-// report FIFO lost its reader, and nothing pending: the SIGPIPE the call's
-// own write raised is the call's.
-TEST_F(RovCheck, SigpipeRetenidoPorElLlamador) {
-  EscribeRelacion(3000, 50);
-  ASSERT_EQ(::mkfifo(reporteHijos.c_str(), 0600), 0);
-  const int lector = ::open(reporteHijos.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(lector, 0);
-  AlEmpezar cierra(keycheck::Fase::kEscribiendo, [lector] { ::close(lector); });
-  sigset_t tuberia;
-  sigemptyset(&tuberia);
-  sigaddset(&tuberia, SIGPIPE);
-  sigset_t antes;
-  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tuberia, &antes), 0);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3",
-                                         reportePadres.c_str(), reporteHijos.c_str(), &cierra),
-            2);
-  testing::internal::GetCapturedStderr();
-  sigset_t mascara;
-  sigset_t pendientes;
-  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &mascara), 0);
-  ASSERT_EQ(::sigpending(&pendientes), 0);
-  EXPECT_TRUE(sigismember(&mascara, SIGPIPE));
-  EXPECT_FALSE(sigismember(&pendientes, SIGPIPE));
-  const timespec nada{0, 0};
-  while (::sigtimedwait(&tuberia, nullptr, &nada) > 0) {
-  }
-  ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
 }
 
 std::atomic<int> sigpipesRecibidos{0};
@@ -1172,6 +1146,11 @@ TEST_F(RovCheck, RovCheckFalla) {
   EXPECT_EQ(Verifica("A|p\n", "A|h\n", "1", "1"), 1);
   EXPECT_EQ(falla(archivo, sizeof archivo), ENOENT);
   EXPECT_EQ(archivo, reporteHijos);
+  // The first of two.
+  reportePadres = dir / "falta/msd1.txt";
+  EXPECT_EQ(Verifica("A|p\n", "A|h\n", "1", "1"), 2);
+  EXPECT_EQ(falla(archivo, sizeof archivo), ENOENT);
+  EXPECT_EQ(archivo, reportePadres);
 }
 
 // A full disk where a report, a database or a temporary file is written:
