@@ -190,9 +190,10 @@ class Reporte {
     if (!callado_) Pon(linea);
     if (eco_ != nullptr) eco_->Pon(linea);
   }
-  // Names the report. Whether the check failed: it has lines, or its report
-  // could not be written (then nothing of it is left). A report that holds
-  // another's lines fails on its own lines only.
+  // Names the report, or closes the FIFO, device or descriptor (its reader
+  // gets its end of file now). Whether the check failed: it has lines, or
+  // its report could not be written (then nothing of it is left). A report
+  // that holds another's lines fails on its own lines only.
   bool Cierra(const char* entrada1, const char* entrada2) {
     if (!abierto_) return true;
     if (primero_ != nullptr) {
@@ -200,7 +201,10 @@ class Reporte {
     } else if (escrito_ && !salida_.Publica({entrada1, entrada2})) {
       Falla(salida_.Error());
     }
-    if (!escrito_) std::fprintf(stderr, "El fichero de salida no puede escribirse: %s\n", ruta_);
+    if (!escrito_) {
+      if (primero_ == nullptr) salida_.Descarta();
+      std::fprintf(stderr, "El fichero de salida no puede escribirse: %s\n", ruta_);
+    }
     return lineas_ != 0 || (!escrito_ && !callado_);
   }
 
