@@ -1067,6 +1067,32 @@ TEST_F(RovCheck, ReportesEnFifosLeidosEnOrden) {
   }
 }
 
+// A SIGPIPE pending for a caller that holds it back as the call starts
+// (its own write into a pipe without reader) is the caller's: still pending
+// after the call.
+TEST_F(RovCheck, SigpipePendienteDelLlamador) {
+  sigset_t tuberia;
+  sigemptyset(&tuberia);
+  sigaddset(&tuberia, SIGPIPE);
+  sigset_t antes;
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tuberia, &antes), 0);
+  int tubo[2];
+  ASSERT_EQ(::pipe(tubo), 0);
+  ::close(tubo[0]);
+  EXPECT_EQ(::write(tubo[1], "x", 1), -1);
+  ::close(tubo[1]);
+  sigset_t pendientes;
+  ASSERT_EQ(::sigpending(&pendientes), 0);
+  ASSERT_TRUE(sigismember(&pendientes, SIGPIPE));
+  EXPECT_EQ(Verifica("A|p\n", "A|h\n", "1", "1"), 0);
+  ASSERT_EQ(::sigpending(&pendientes), 0);
+  EXPECT_TRUE(sigismember(&pendientes, SIGPIPE));
+  const timespec nada{0, 0};
+  while (::sigtimedwait(&tuberia, nullptr, &nada) > 0) {
+  }
+  ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
+}
+
 std::atomic<int> sigpipesRecibidos{0};
 void CuentaSigpipe(int) { ++sigpipesRecibidos; }
 
