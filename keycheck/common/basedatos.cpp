@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "keycheck/common/rutas.h"
+#include "comun/rutas.h"
 
 namespace zev::keycheck {
 
@@ -55,24 +55,32 @@ int BaseDatos::Abrir(const std::string& archivo) {
   // The file a link names, in that file's folder, where the library makes
   // it under a provisional name and renames it: the link stays.
   const Nombrado n = QueNombra(archivo);
-  if (n.clase != Nombrado::Clase::kNada && n.clase != Nombrado::Clase::kArchivo) {
+  if (!PuedeSerBase(n)) {
     const int r = n.error != 0 ? n.error : EEXIST;
     db_->err(db_, r, "%s", archivo.c_str());
     return r;
   }
   // One left by a run that was killed while creating would make the library
-  // wait for ever for its maker; anything but a file there stays, and so
-  // the database is not made.
+  // wait for ever for its maker; anything but a file or a link there stays,
+  // and so the database is not made.
   const std::string provisional = NombreProvisional(n.ruta);
-  if (!BorraRegular(provisional)) {
-    const int r = errno;
-    db_->err(db_, r, "%s", provisional.c_str());
-    return r;
+  switch (BorraSinSeguirEnlaces(provisional)) {
+    case Quitada::kQuitada:
+    case Quitada::kNoHabia:
+      break;
+    case Quitada::kNoEsArchivo:
+      errno = EEXIST;
+      [[fallthrough]];
+    case Quitada::kFallo: {
+      const int r = errno;
+      db_->err(db_, r, "%s", provisional.c_str());
+      return r;
+    }
   }
   int r = db_->open(db_, nullptr, n.ruta.c_str(), nullptr, DB_BTREE, DB_CREATE, 0664);
   if (r != 0) {
     db_->err(db_, r, "%s", archivo.c_str());
-    BorraRegular(provisional);
+    BorraSinSeguirEnlaces(provisional);
   }
   return r;
 }
@@ -105,8 +113,9 @@ std::string NombreProvisional(const std::string& archivo) {
 
 void BorraBase(const std::string& archivo) {
   const Nombrado n = QueNombra(archivo);
-  BorraRegular(n.ruta);
-  BorraRegular(NombreProvisional(n.ruta));
+  if (!PuedeSerBase(n)) return;
+  BorraSiguiendoEnlaces(archivo);
+  BorraSinSeguirEnlaces(NombreProvisional(n.ruta));
 }
 
 Cargador::Cargador(BaseDatos& db) : db_(db) {

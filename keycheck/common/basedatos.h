@@ -24,11 +24,12 @@ class BaseDatos {
   // Creates the handle (db_create) for a database filled from about `datos`
   // bytes of input; 0 or the library's error code.
   int Crear(uint64_t datos);
-  // Opens `archivo` as a btree, creating it with mode 0664: a regular file
-  // or nothing, through its links (which stay: the file they name is the
-  // database). A failure, or anything else at `archivo`, is reported through
-  // the handle's error method and returned, and leaves no provisional file
-  // (NombreProvisional) behind.
+  // Opens `archivo` as a btree, creating it with mode 0664 where
+  // zev::PuedeSerBase allows (a regular file or nothing, through its links,
+  // which stay: the file they name is the database). A failure, or anything
+  // else at `archivo` (a FIFO, a device, a descriptor ...), is reported
+  // through the handle's error method and returned, and leaves no
+  // provisional file (NombreProvisional) behind.
   int Abrir(const std::string& archivo);
   // Stores (clave, dato) unless the key exists: 0, DB_KEYEXIST or an error.
   int Poner(std::string_view clave, std::string_view dato);
@@ -49,8 +50,9 @@ class BaseDatos {
 std::string NombreProvisional(const std::string& archivo);
 
 // Removes a database file and its provisional name: the regular file
-// `archivo` names through its links (which stay), and a regular file at the
-// provisional name in its folder; nothing else.
+// `archivo` names through its links (which stay), and a file or link at the
+// provisional name in its folder; nothing else, and nothing at all where no
+// database could be made (zev::PuedeSerBase).
 void BorraBase(const std::string& archivo);
 
 // Closes and removes a database, and its provisional name, when the object

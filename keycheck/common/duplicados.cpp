@@ -1,6 +1,7 @@
 #include "keycheck/common/duplicados.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,17 +9,17 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "comun/rutas.h"
 #include "keycheck/common/basedatos.h"
 #include "keycheck/common/lineas.h"
 #include "keycheck/common/ordenador.h"
 #include "keycheck/common/repetidas.h"
-#include "keycheck/common/rutas.h"
 #include "keycheck/common/salida_provisional.h"
 #include "keycheck/common/segundo_plano.h"
 
@@ -78,11 +79,14 @@ void InformaTemporal(const std::string& directorio, int error) {
 // is written. Each phase prints what failed and returns false.
 class Verificacion {
  public:
-  // `in` is read to its end; only a regular file can be read again.
-  Verificacion(std::FILE* in, const std::string& base, ObservadorFases* observador)
+  // `in` is read to its end; only a regular file can be read again. The
+  // temporary runs go to `directorio`, the database's; what the run has to
+  // say goes to `avisos`.
+  Verificacion(std::FILE* in, std::string directorio, std::FILE* avisos, ObservadorFases* observador)
       : in_(in),
+        avisos_(avisos),
         observador_(observador),
-        directorio_(std::filesystem::path(base).parent_path().string()),
+        directorio_(std::move(directorio)),
         presupuesto_(PresupuestoOrden()),
         // Most files hold few duplicate lines: a sixteenth of the sort's
         // budget is theirs, beside it.
@@ -101,7 +105,7 @@ class Verificacion {
           return ok = orden_.Agrega(clave, linea, {}, n);
         });
     if (ok && !leido) {
-      std::fputs("El fichero no puede leerse \n", stdout);
+      std::fputs("El fichero no puede leerse \n", avisos_);
       return false;
     }
     Avisa(Fase::kOrdenando);
@@ -150,13 +154,13 @@ class Verificacion {
       case Repetidas::Resultado::kEscritas:
         return true;
       case Repetidas::Resultado::kFalloSalida:
-        std::fputs("El fichero de salida no puede escribirse \n", stdout);
+        std::fputs("El fichero de salida no puede escribirse \n", avisos_);
         return false;
       case Repetidas::Resultado::kFalloLectura:
-        std::fputs("El fichero no puede leerse \n", stdout);
+        std::fputs("El fichero no puede leerse \n", avisos_);
         return false;
       case Repetidas::Resultado::kCambio:
-        std::fputs("El fichero cambió mientras se leía \n", stdout);
+        std::fputs("El fichero cambió mientras se leía \n", avisos_);
         return false;
       case Repetidas::Resultado::kFalloTemporal:
         InformaTemporal(repetidas_.Directorio(), repetidas_.Error());
@@ -177,6 +181,7 @@ class Verificacion {
   }
 
   std::FILE* in_;
+  std::FILE* avisos_;
   ObservadorFases* observador_;
   const std::string directorio_;  // of the database: the temporary files go there too
   const size_t presupuesto_;
@@ -185,39 +190,48 @@ class Verificacion {
   uint64_t bytes_ = 0;  // read
 };
 
-// Returns the number of duplicate lines, or -1 (no output, no database).
+// Returns the number of duplicate lines, or -1 (no output file, no
+// database; nothing more written into a FIFO, device or descriptor).
 long long CheckDuplicates(const std::string& entrada, const std::string& base, const std::string& salida,
-                          const std::vector<int>& columnas, ObservadorFases* observador) {
-  ArchivoStdio in(std::fopen(entrada.c_str(), "rb"));
-  if (in.get() == nullptr) {
-    std::fputs("El fichero no puede abrirse \n", stdout);
+                          const std::vector<int>& columnas, ObservadorFases* observador, std::FILE* avisos) {
+  // Refused before anything is opened, so that no FIFO among the paths is
+  // waited on: the database is made anew, only where a file can be one.
+  const Nombrado nombrada = QueNombra(base);
+  if (nombrada.clase == Nombrado::Clase::kFalla) {
+    errno = nombrada.error;
+    std::perror(base.c_str());
     return -1;
   }
-  // The database is made anew: only a regular file, or nothing, can be one.
-  const Nombrado::Clase clase = QueNombra(base).clase;
-  if (clase == Nombrado::Clase::kFlujo || clase == Nombrado::Clase::kOtra) {
-    std::printf("La base de datos no puede ser %s, que no es un archivo \n", base.c_str());
+  if (!PuedeSerBase(nombrada)) {
+    std::fprintf(avisos, "La base de datos no puede ser %s, que no es un archivo \n", base.c_str());
     return -1;
   }
   if (MismoArchivo(entrada, base) || SalidaEsEntrada(entrada, salida)) {
-    std::fputs("El fichero de entrada no puede ser la base de datos ni la salida \n", stdout);
+    std::fputs("El fichero de entrada no puede ser la base de datos ni la salida \n", avisos);
+    return -1;
+  }
+  ArchivoStdio in(std::fopen(entrada.c_str(), "rb"));
+  if (in.get() == nullptr) {
+    std::fputs("El fichero no puede abrirse \n", avisos);
     return -1;
   }
   // A database left from an earlier run would report its keys as duplicates.
-  if (!BorraArchivo(base)) {
+  if (BorraSiguiendoEnlaces(base) == Quitada::kFallo) {
     std::perror(base.c_str());
-    QuitaSalida(salida);
+    BorraSalidaAnterior(salida);
     return -1;
   }
   BaseDatos db;
   DescartaBase descarte(db, base);
   SalidaProvisional out(salida);
   if (!out.Crea()) {
-    std::fputs("El fichero de salida no puede abrirse \n", stdout);
+    std::fputs("El fichero de salida no puede abrirse \n", avisos);
     return -1;
   }
   // A failed run: the output goes at once, the database with its guard.
-  Verificacion v(in.get(), base, observador);
+  // The temporary runs go beside the database, in the folder of the file
+  // its links name.
+  Verificacion v(in.get(), CarpetaDe(nombrada.ruta), avisos, observador);
   if (!v.Ordena(columnas) || !v.Carga(db, base)) {
     out.Descarta();
     return -1;
@@ -230,7 +244,7 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     return -1;
   }
   if (!out.Publica({entrada})) {
-    std::fputs("El fichero de salida no puede escribirse \n", stdout);
+    std::fputs("El fichero de salida no puede escribirse \n", avisos);
     out.Descarta();
     return -1;
   }
@@ -240,8 +254,22 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     std::fprintf(stderr, "DB->close: %s\n", db_strerror(cierre));
   else
     descarte.Conserva();
-  std::printf("Dup=%lld", v.Duplicados());
+  std::fprintf(avisos, "Dup=%lld", v.Duplicados());
   return v.Duplicados();
+}
+
+// Where the run's messages and count go: standard output, unless that is
+// the input itself, which nothing may change.
+std::FILE* Avisos(const std::string& entrada) {
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) != 0) return stdout;
+  Nombrado estandar;
+  estandar.clase = Nombrado::Clase::kDescriptor;
+  estandar.descriptor = STDOUT_FILENO;
+  estandar.dispositivo = st.st_dev;
+  estandar.nodo = st.st_ino;
+  estandar.modo = st.st_mode;
+  return EsLaEntrada(estandar, entrada) ? stderr : stdout;
 }
 
 }  // namespace
@@ -256,14 +284,14 @@ int CorreDqvexe(int argc, char** argv, ObservadorFases* observador) {
   RetieneSigpipe sinSigpipe;
   // No output from an earlier run may outlive a run that fails, however
   // early; a path naming the input is never touched.
-  if (!SalidaEsEntrada(argv[1], argv[4])) QuitaSalida(argv[4]);
+  if (!SalidaEsEntrada(argv[1], argv[4])) BorraSalidaAnterior(argv[4]);
   std::vector<int> columnas;
   if (!ParseColumns(argv[3], columnas)) {
     std::fprintf(stderr, "Lista de columnas no válida: \"%s\"\n", argv[3]);
     return -1;
   }
   try {
-    const long long n = CheckDuplicates(argv[1], argv[2], argv[4], columnas, observador);
+    const long long n = CheckDuplicates(argv[1], argv[2], argv[4], columnas, observador, Avisos(argv[1]));
     return n < 0 ? -1 : static_cast<int>(std::min(n, kSalidaMaxima));
   } catch (const std::bad_alloc&) {
     std::fputs("dqvexe: memoria insuficiente\n", stderr);
@@ -273,7 +301,7 @@ int CorreDqvexe(int argc, char** argv, ObservadorFases* observador) {
     std::fprintf(stderr, "dqvexe: %s\n", e.what());
   }
   // The run's own output went with its objects.
-  if (!SalidaEsEntrada(argv[1], argv[4])) QuitaSalida(argv[4]);
+  if (!SalidaEsEntrada(argv[1], argv[4])) BorraSalidaAnterior(argv[4]);
   return -1;
 }
 

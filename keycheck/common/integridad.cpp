@@ -1,17 +1,22 @@
 #include "keycheck/common/integridad.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "comun/rutas.h"
 #include "keycheck/common/basedatos.h"
 #include "keycheck/common/lineas.h"
 #include "keycheck/common/ordenador.h"
-#include "keycheck/common/rutas.h"
 #include "keycheck/common/salida_provisional.h"
 #include "keycheck/common/segundo_plano.h"
 
@@ -22,6 +27,30 @@ namespace {
 const char* const kPadre = "kmxpadre.db";  // parent key -> first parent line
 const char* const kHijo = "kmxhijo.db";    // child key "|" line counter -> child line
 const char* const kHijo2 = "kmxhijo2.db";  // child key -> first child line
+
+// Why the calling thread's last call failed, for RovCheckFalla. Plain
+// data, with room for any path a system call takes: a loaded library's
+// thread-local object then needs nothing done as a thread ends.
+struct Falla {
+  int error;
+  char archivo[PATH_MAX];
+};
+thread_local Falla tFalla;
+
+// Records the call's first failure for a cause the system gave: `error`
+// (an errno) met at `archivo` as the call named it; no file is at fault
+// for memory.
+void Registra(int error, std::string_view archivo) {
+  if (tFalla.error != 0 || error == 0) return;
+  tFalla.error = error;
+  if (error == ENOMEM) archivo = {};
+  const size_t n = std::min(archivo.size(), sizeof tFalla.archivo - 1);
+  if (n > 0) std::memcpy(tFalla.archivo, archivo.data(), n);
+  tFalla.archivo[n] = '\0';
+}
+
+// A Berkeley DB result as an errno: the library's own codes are none.
+int ErrnoDeBase(int r) { return r > 0 ? r : EIO; }
 
 // Key list: every character other than "0" and "," is a 1-based column, one
 // digit each. Gives 0-based columns; false for any other character or when
@@ -40,8 +69,10 @@ bool ParseKeyList(const char* texto, std::vector<int>& columnas) {
   return !columnas.empty();
 }
 
-void InformaTemporal(int error) {
-  std::fprintf(stderr, "rovelink: fichero temporal: %s\n", std::strerror(error));
+// A sort's failure: its temporary file (made in its folder) or memory.
+void FallaTemporal(const Ordenador& orden) {
+  std::fprintf(stderr, "rovelink: fichero temporal: %s\n", std::strerror(orden.Error()));
+  Registra(orden.Error(), orden.Directorio().empty() ? "." : orden.Directorio());
 }
 
 // Sorts the lines of a data file that are not blank by key, numbered by
@@ -55,47 +86,47 @@ int OrdenaArchivo(const char* ruta, const std::vector<int>& columnas, Ordenador&
                   F&& leyendo) {
   ArchivoStdio f(std::fopen(ruta, "rb"));
   if (f.get() == nullptr) {
-    int e = errno;
+    const int e = errno != 0 ? errno : EIO;
     std::fprintf(stderr, "El fichero no puede abrirse: %s\n", ruta);
-    return e != 0 ? e : EIO;
+    Registra(e, ruta);
+    return e;
   }
   leyendo();
   bool ok = true;
+  errno = 0;
   bool leido =
       RecorreLineas(f.get(), columnas, [&](std::string_view linea, std::string_view clave, bool, uint64_t n) {
         bytes += linea.size();
         if (SinFinDeLinea(linea).empty()) return true;  // blank: not a record, but counted
         return ok = orden.Agrega(clave, linea, linea.back() == '\n' ? "" : "\n", n);
       });
+  const int lectura = errno != 0 ? errno : EIO;
   if (!ok) {
-    InformaTemporal(orden.Error());
+    FallaTemporal(orden);
     return orden.Error();
   }
   if (!leido) {
     std::fprintf(stderr, "El fichero no puede leerse: %s\n", ruta);
-    return EIO;
+    Registra(lectura, ruta);
+    return lectura;
   }
   return 0;
 }
 
-// Whether both reports name one regular file (through their links).
-bool MismoReporte(const char* reporte1, const char* reporte2) {
-  const Nombrado a = QueNombra(reporte1);
-  const Nombrado b = QueNombra(reporte2);
-  return a.clase == Nombrado::Clase::kArchivo && b.clase == Nombrado::Clase::kArchivo &&
-         MismoArchivo(a.ruta, b.ruta);
-}
-
-// Whether the databases' names in the current directory can be theirs:
-// each a regular file or nothing (through its links); anything else stays
-// as it is and the call cannot check.
+// Whether the databases' names in the current directory can be theirs
+// (zev::PuedeSerBase); anything else stays as it is and the call cannot
+// check.
 bool BasesPosibles() {
   for (const char* archivo : {kPadre, kHijo, kHijo2}) {
-    const Nombrado::Clase clase = QueNombra(archivo).clase;
-    if (clase == Nombrado::Clase::kFlujo || clase == Nombrado::Clase::kOtra) {
+    const Nombrado n = QueNombra(archivo);
+    if (PuedeSerBase(n)) continue;
+    if (n.clase == Nombrado::Clase::kFalla) {
+      std::fprintf(stderr, "rovelink: %s: %s\n", archivo, std::strerror(n.error));
+      Registra(n.error, archivo);
+    } else {
       std::fprintf(stderr, "rovelink: la base de datos no puede ser %s, que no es un archivo\n", archivo);
-      return false;
     }
+    return false;
   }
   return true;
 }
@@ -103,26 +134,28 @@ bool BasesPosibles() {
 // A new database `archivo`, filled from `bytes` bytes of input: its pages
 // are sized by what was read, so a pipe gives the database a file does.
 int AbreNueva(BaseDatos& db, const char* archivo, uint64_t bytes) {
-  if (!BorraArchivo(archivo)) {
-    int e = errno;
+  if (BorraSiguiendoEnlaces(archivo) == Quitada::kFallo) {
+    const int e = errno;
     std::fprintf(stderr, "rovelink: %s: %s\n", archivo, std::strerror(e));
+    Registra(e, archivo);
     return e;
   }
-  if (int r = db.Crear(bytes); r != 0) {
+  int r = db.Crear(bytes);
+  if (r != 0) {
     std::printf("db_create: %s\n", db_strerror(r));
-    return r;
+  } else {
+    r = db.Abrir(archivo);
   }
-  return db.Abrir(archivo);
+  if (r != 0) Registra(ErrnoDeBase(r), archivo);
+  return r;
 }
 
 // One of the two reports: the stored lines of a failed check, written
-// under a provisional identity and named only when complete.
+// under a provisional identity and named only when complete, or into a
+// FIFO, device or descriptor as the call goes.
 class Reporte {
  public:
-  explicit Reporte(const char* ruta) : ruta_(ruta), salida_(ruta) {
-    abierto_ = salida_.Crea();
-    if (!abierto_) std::fprintf(stderr, "El fichero de salida no puede abrirse: %s\n", ruta);
-  }
+  explicit Reporte(const char* ruta) : ruta_(ruta), salida_(ruta) {}
   Reporte(const Reporte&) = delete;
   Reporte& operator=(const Reporte&) = delete;
 
@@ -133,30 +166,57 @@ class Reporte {
     callado_ = true;
     otro.eco_ = this;
   }
-  // Hands what is buffered to a FIFO or device now, so that lines of
-  // another report written into it later never split one of these.
-  void Entrega() {
-    if (abierto_ && escrito_ && salida_.EsFlujo()) escrito_ = std::fflush(salida_.get()) == 0;
+  // For two reports that name one FIFO, device or descriptor: this one's
+  // lines go into `primero`'s stream, opened once and closed with
+  // `primero`, after this one is closed: one end of file, after both.
+  void Sigue(Reporte& primero) { primero_ = &primero; }
+
+  // Opens the report (a FIFO's reader is waited for here).
+  void Abre() {
+    if (primero_ != nullptr) {
+      abierto_ = primero_->abierto_;
+      return;
+    }
+    abierto_ = salida_.Crea();
+    if (!abierto_) {
+      std::fprintf(stderr, "El fichero de salida no puede abrirse: %s\n", ruta_);
+      Registra(salida_.Error(), ruta_);
+    }
   }
+  // Written into as the call goes: a FIFO, device or descriptor.
+  bool AlPaso() const { return salida_.AlPaso(); }
   void Escribe(std::string_view linea) {
     ++lineas_;
     if (!callado_) Pon(linea);
     if (eco_ != nullptr) eco_->Pon(linea);
   }
-  // Names the report. Whether the check failed: it has lines, or its report
-  // could not be written (then nothing of it is left). A report that holds
-  // another's lines fails on its own lines only.
+  // Names the report, or closes the FIFO, device or descriptor (its reader
+  // gets its end of file now). Whether the check failed: it has lines, or
+  // its report could not be written (then nothing of it is left). A report
+  // that holds another's lines fails on its own lines only.
   bool Cierra(const char* entrada1, const char* entrada2) {
     if (!abierto_) return true;
-    const bool publicado = escrito_ && salida_.Publica({entrada1, entrada2});
-    if (!publicado) std::fprintf(stderr, "El fichero de salida no puede escribirse: %s\n", ruta_);
-    return lineas_ != 0 || (!publicado && !callado_);
+    if (primero_ != nullptr) {
+      if (escrito_ && std::fflush(Flujo()) != 0) Falla(errno);
+    } else if (escrito_ && !salida_.Publica({entrada1, entrada2})) {
+      Falla(salida_.Error());
+    }
+    if (!escrito_) {
+      if (primero_ == nullptr) salida_.Descarta();
+      std::fprintf(stderr, "El fichero de salida no puede escribirse: %s\n", ruta_);
+    }
+    return lineas_ != 0 || (!escrito_ && !callado_);
   }
 
  private:
+  std::FILE* Flujo() const { return primero_ != nullptr ? primero_->salida_.get() : salida_.get(); }
   void Pon(std::string_view linea) {
-    if (abierto_ && escrito_)
-      escrito_ = std::fwrite(linea.data(), 1, linea.size(), salida_.get()) == linea.size();
+    if (abierto_ && escrito_ && std::fwrite(linea.data(), 1, linea.size(), Flujo()) != linea.size())
+      Falla(errno);
+  }
+  void Falla(int error) {
+    escrito_ = false;
+    Registra(error != 0 ? error : EIO, ruta_);
   }
 
   const char* ruta_;
@@ -165,6 +225,7 @@ class Reporte {
   bool escrito_ = true;
   bool callado_ = false;
   Reporte* eco_ = nullptr;
+  Reporte* primero_ = nullptr;
   long long lineas_ = 0;
 };
 
@@ -193,6 +254,10 @@ int Cruza(Ordenador& padres, Ordenador& hijos, BaseDatos& padre, BaseDatos& hijo
   Cargador cargaPadre(padre);
   Cargador cargaHijo(hijo);
   Cargador cargaHijo2(hijo2);
+  auto falla = [](int r, const char* archivo) {
+    Registra(ErrnoDeBase(r), archivo);
+    return r;
+  };
   Registro p;
   Registro h;
   bool hayP = padres.Siguiente(p);
@@ -203,30 +268,31 @@ int Cruza(Ordenador& padres, Ordenador& hijos, BaseDatos& padre, BaseDatos& hijo
   while (ok && (hayP || hayH)) {
     const int c = !hayP ? 1 : !hayH ? -1 : p.clave.compare(h.clave);
     if (c <= 0) {  // a parent key: its first line
-      if (int r = cargaPadre.Pon(p.clave, p.dato); r != 0) return r;
+      if (int r = cargaPadre.Pon(p.clave, p.dato); r != 0) return falla(r, kPadre);
       if (c < 0) sinHijo.Escribe(p.dato);
       clave.assign(p.clave);
       while ((hayP = padres.Siguiente(p)) && p.clave == clave) {
       }
     }
     if (c >= 0) {  // a child key: its first line, then every line
-      if (int r = cargaHijo2.Pon(h.clave, h.dato); r != 0) return r;
+      if (int r = cargaHijo2.Pon(h.clave, h.dato); r != 0) return falla(r, kHijo2);
       clave.assign(h.clave);
       do {
         ClaveConContador(clave, h.numero, conContador);
-        if (int r = cargaHijo.Pon(conContador, h.dato); r != 0) return r;
+        if (int r = cargaHijo.Pon(conContador, h.dato); r != 0) return falla(r, kHijo);
         if (c > 0) ok = huerfanos.Agrega(conContador, h.dato, {}, h.numero);
       } while (ok && (hayH = hijos.Siguiente(h)) && h.clave == clave);
     }
   }
   for (const Ordenador* o : {&padres, &hijos, &huerfanos}) {
     if (o->Error() != 0) {
-      InformaTemporal(o->Error());
+      FallaTemporal(*o);
       return o->Error();
     }
   }
-  for (Cargador* carga : {&cargaPadre, &cargaHijo, &cargaHijo2})
-    if (int r = carga->Vacia(); r != 0) return r;
+  if (int r = cargaPadre.Vacia(); r != 0) return falla(r, kPadre);
+  if (int r = cargaHijo.Vacia(); r != 0) return falla(r, kHijo);
+  if (int r = cargaHijo2.Vacia(); r != 0) return falla(r, kHijo2);
   return 0;
 }
 
@@ -248,6 +314,8 @@ bool PisaEntrada(const char* padre, const char* hijo, const char* reporte1, cons
 int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, const char* columnasPadre,
                            const char* columnasHijo, const char* reportePadres, const char* reporteHijos,
                            ObservadorFases* observador) {
+  tFalla.error = 0;
+  tFalla.archivo[0] = '\0';
   auto fase = [observador](Fase f) {
     if (observador != nullptr) observador->En(f);
   };
@@ -264,8 +332,8 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
   // No check made: no report may remain to be read as a passed one, nor a
   // database (complete or not) or a provisional file of one.
   auto sinVerificar = [&]() {
-    QuitaSalida(reportePadres);
-    QuitaSalida(reporteHijos);
+    BorraSalidaAnterior(reportePadres);
+    BorraSalidaAnterior(reporteHijos);
     if (conBases) {
       for (BaseDatos* db : {&padre, &hijo, &hijo2}) db->Cerrar();
       for (const char* archivo : {kPadre, kHijo, kHijo2}) BorraBase(archivo);
@@ -273,12 +341,21 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
     return 2;
   };
   try {
+    // Before anything is opened: an input FIFO that is also a report would
+    // have the call for its writer.
     if (PisaEntrada(archivoPadre, archivoHijo, reportePadres, reporteHijos)) return 2;
+    // Two names of one regular file keep holding one report; of one FIFO,
+    // device or descriptor, take both reports one after the other.
+    const Nombrado nombradoPadres = QueNombra(reportePadres);
+    const Nombrado nombradoHijos = QueNombra(reporteHijos);
+    const bool unMismoDestino = nombradoPadres.MismoQue(nombradoHijos);
+    const bool mismoArchivo = unMismoDestino && nombradoPadres.clase == Nombrado::Clase::kArchivo &&
+                              nombradoHijos.clase == Nombrado::Clase::kArchivo;
+    const bool mismoFlujo = unMismoDestino && !mismoArchivo;
     // Reports of an earlier call must not outlive this one, however it
-    // ends. Two names of one file keep holding one report.
-    const bool mismoReporte = MismoReporte(reportePadres, reporteHijos);
-    QuitaSalida(reportePadres);
-    QuitaSalida(reporteHijos);
+    // ends.
+    BorraSalidaAnterior(reportePadres);
+    BorraSalidaAnterior(reporteHijos);
     conBases = true;
     if (!BasesPosibles()) return sinVerificar();
     std::vector<int> columnasP;
@@ -299,13 +376,13 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
     if (OrdenaArchivo(archivoPadre, columnasP, padres, bytesPadre, leyendo) != 0) return sinVerificar();
     fase(Fase::kOrdenando);
     if (!padres.Termina(true)) {
-      InformaTemporal(padres.Error());
+      FallaTemporal(padres);
       return sinVerificar();
     }
     if (OrdenaArchivo(archivoHijo, columnasH, hijos, bytesHijo, leyendo) != 0) return sinVerificar();
     fase(Fase::kOrdenando);
     if (!hijos.Termina()) {
-      InformaTemporal(hijos.Error());
+      FallaTemporal(hijos);
       return sinVerificar();
     }
     if (AbreNueva(padre, kPadre, bytesPadre) != 0 || AbreNueva(hijo, kHijo, bytesHijo) != 0 ||
@@ -314,38 +391,65 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
 
     int32_t fallidas = 0;
     {
-      // Children without parent, then parents without child: when both
-      // reports name one file, it holds the second.
-      Reporte sinPadre(reporteHijos);
+      // Parents without child are found as the databases are filled,
+      // children without parent once they are. The reports are opened in
+      // argument order, so that a reader of two FIFOs reading them one
+      // after the other is never waited on: the parents' report, when
+      // written into as the call goes, is closed before the children's
+      // (another FIFO) is opened. Two paths of one FIFO, device or
+      // descriptor: both reports through the first, in that order, one end
+      // of file after them. Two paths of one regular file: it holds the
+      // parents' report, named last.
       Reporte sinHijo(reportePadres);
-      if (mismoReporte) sinPadre.Refleja(sinHijo);
+      Reporte sinPadre(reporteHijos);
+      if (mismoArchivo) sinPadre.Refleja(sinHijo);
+      if (mismoFlujo) sinPadre.Sigue(sinHijo);
       Ordenador huerfanos("", presupuesto / 4);
+      sinHijo.Abre();
+      if (mismoArchivo) sinPadre.Abre();
       fase(Fase::kCargando);
       if (Cruza(padres, hijos, padre, hijo, hijo2, sinHijo, huerfanos) != 0) return sinVerificar();
-      sinHijo.Entrega();
-      for (BaseDatos* db : {&padre, &hijo, &hijo2}) {
+      const std::pair<BaseDatos*, const char*> bases[] = {{&padre, kPadre}, {&hijo, kHijo}, {&hijo2, kHijo2}};
+      for (const auto& [db, archivo] : bases) {
         if (int r = db->Cerrar(); r != 0) {
           std::fprintf(stderr, "DB->close: %s\n", db_strerror(r));
+          Registra(ErrnoDeBase(r), archivo);
           return sinVerificar();
         }
       }
+      const bool padresAntes = sinHijo.AlPaso() && !mismoFlujo;
+      if (padresAntes && sinHijo.Cierra(archivoPadre, archivoHijo)) ++fallidas;
+      if (!mismoArchivo) sinPadre.Abre();
       fase(Fase::kEscribiendo);
       Registro r;
       while (huerfanos.Siguiente(r)) sinPadre.Escribe(r.dato);
       if (huerfanos.Error() != 0) {
-        InformaTemporal(huerfanos.Error());
+        FallaTemporal(huerfanos);
         return sinVerificar();
       }
       if (sinPadre.Cierra(archivoPadre, archivoHijo)) ++fallidas;
-      if (sinHijo.Cierra(archivoPadre, archivoHijo)) ++fallidas;
+      if (!padresAntes && sinHijo.Cierra(archivoPadre, archivoHijo)) ++fallidas;
     }
     return fallidas;
   } catch (const HiloNoIniciado& e) {
     std::fprintf(stderr, "rovelink: no se pudo iniciar un hilo: %s\n", e.code().message().c_str());
+    Registra(e.code().value(), "");
     return sinVerificar();
-  } catch (...) {  // out of memory: nothing may cross into the caller
+  } catch (const std::bad_alloc&) {
+    Registra(ENOMEM, "");
+    return sinVerificar();
+  } catch (...) {  // nothing may cross into the caller
     return sinVerificar();
   }
+}
+
+int32_t UltimaFalla(char* archivo, uint32_t tamano) {
+  if (archivo != nullptr && tamano > 0) {
+    const size_t n = std::min<size_t>(std::strlen(tFalla.archivo), tamano - 1);
+    std::memcpy(archivo, tFalla.archivo, n);
+    archivo[n] = '\0';
+  }
+  return tFalla.error;
 }
 
 }  // namespace zev::keycheck

@@ -15,4 +15,8 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
                            const char* columnasHijo, const char* reportePadres, const char* reporteHijos,
                            ObservadorFases* observador);
 
+// RovCheckFalla (keycheck/rovelink/rovelink.h): why the calling thread's
+// last VerificaIntegridad failed.
+int32_t UltimaFalla(char* archivo, uint32_t tamano);
+
 }  // namespace zev::keycheck

@@ -15,15 +15,23 @@
 // made, the earlier output is emptied and the run fails). The output gets its
 // name only when it is complete, so a run that is killed leaves none either;
 // a failed run leaves no database.
-// An output that names a FIFO or a device (/dev/stdout, /dev/null) is
-// written into as the run goes, as opening it for writing does, and never
-// removed or replaced: a failed run just stops writing, and a reader that is
-// gone fails the run. A socket cannot be opened. A symbolic link stays a
-// link: the file it names is the output, named in that file's folder. Only
-// a regular file is ever removed or replaced, and the input only where the
-// output is one. The database is a regular file or nothing (through a link,
-// the file it names, the link staying); anything else is refused and left
-// as it was.
+// An output that names a FIFO or a device (/dev/null) is written into as
+// the run goes, as opening it for writing does; one that leads, through any
+// links, to a descriptor (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N) is written through the descriptor the shell or caller
+// set up (so "> file" and ">> file" hold the duplicates, then "Dup=n"), or,
+// another process's, opened for appending. Neither is ever truncated,
+// removed or replaced: a failed run just stops writing, and a reader that
+// is gone fails the run (a SIGPIPE another process sends still ends it). A
+// socket cannot be opened. A symbolic link stays a link: the file it names
+// is the output, named in that file's folder. Only a regular file is ever
+// removed or replaced, and never the input: an output leading to the input
+// (a file, or a FIFO the run would be the writer of) is refused before
+// anything is opened, and where standard output is the input the messages
+// and the count go to standard error. The database is a regular file or
+// nothing (through a link, the file it names, the link staying, the
+// temporary runs beside it); anything else (a FIFO, a device, a descriptor)
+// is refused and left as it was.
 //
 // Memory: the whole process stays within the sort budget (PresupuestoOrden),
 // its sixteenth for the repeated lines, and a fixed base of 14 MB: the

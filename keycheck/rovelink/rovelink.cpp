@@ -8,3 +8,7 @@ extern "C" int32_t RovCheckData(const char* archivoPadre, const char* archivoHij
   return zev::keycheck::VerificaIntegridad(archivoPadre, archivoHijo, columnasPadre, columnasHijo, reportePadres,
                                            reporteHijos, nullptr);
 }
+
+extern "C" int32_t RovCheckFalla(char* archivo, uint32_t tamano) {
+  return zev::keycheck::UltimaFalla(archivo, tamano);
+}

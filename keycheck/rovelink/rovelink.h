@@ -23,7 +23,8 @@
 // sorted through a temporary file there, unlinked as it is made. Each name
 // holds a regular file or nothing: through a link, the file it names is the
 // database (made in that file's folder; the link stays); anything else (a
-// FIFO, a device, a folder) gives 2 with a message and stays as it was.
+// FIFO, a device, a descriptor, a folder) gives 2 with a message and stays
+// as it was.
 // Reports hold the offending lines as read, in key order ("\n" added to a
 // last line without an end, as to the line stored in a database).
 // Result: the number of failed checks, 0 to 2. Both reports are written
@@ -32,20 +33,34 @@
 // removed first, so a call that is killed leaves none (in a folder that
 // takes no new file they are emptied, and no report can be written there).
 // When both report paths name one file, it holds the parents without child.
+// A symbolic link stays a link: the file it names is the report. Only a
+// regular file is ever removed or replaced.
 // A report path that names a FIFO or a device is written into as the call
-// goes, as opening it for writing does, and never removed or replaced (both
-// paths one of them: each report's lines once, the parents without child
-// first); one whose reader is gone fails its check, SIGPIPE held back on the
-// calling thread meanwhile. A symbolic link stays a link: the file it names
-// is the report. Only a regular file is ever removed or replaced.
+// goes, as opening it for writing does; one that leads, through any links,
+// to a descriptor (/proc/self/fd/N, /dev/fd/N, /dev/stdout) is written
+// through that descriptor of the caller's (sharing its offset and
+// O_APPEND), or, another process's, opened for appending. Neither is ever
+// truncated, removed or replaced. The reports are opened in argument order,
+// the parents' once both inputs are read: when it is written into as the
+// call goes and the children's report is another path, it is closed before
+// the children's is opened. A reader of two report FIFOs must read them in
+// argument order, each to its end (as "cat parents children" does), or both
+// at once. Both paths one FIFO, device or descriptor: each report's lines
+// once, the parents without child first, and one end of file after both. A
+// report whose reader is gone fails its check, SIGPIPE held back on the
+// calling thread meanwhile (only the one its write raised is taken; one sent
+// by another process is delivered as the call returns, and a thread that
+// held SIGPIPE back keeps it held back).
 // When the check cannot be made at all (an input that cannot be read, a key
 // list naming no column or holding another character, a database or
 // temporary file failure, a thread that cannot be made, memory that runs
 // out) the result is 2 and neither report file exists afterwards, nor any of
 // the databases or a file Berkeley DB makes one under ("__db.kmxpadre.db"
 // ...); a report that cannot be written counts its check as failed and is
-// not left behind. A report path naming an input (a regular file the report
-// would replace) gives 2 and touches nothing.
+// not left behind. A report path leading to an input (a regular file the
+// report would replace, a FIFO the call would be the writer of) gives 2 and
+// touches nothing, before anything is opened. RovCheckFalla says why the
+// call failed where the system gave the cause.
 #pragma once
 #include <stdint.h>
 
@@ -62,6 +77,14 @@ ROVELINK_API RovCheckData(const char* archivoPadre, const char* archivoHijo,
 // What dlsym("RovCheckData") gives.
 typedef int32_t (*RovCheckDataFn)(const char*, const char*, const char*, const char*,
                                   const char*, const char*);
+
+// Why the last RovCheckData of the calling thread failed, where it failed
+// for a cause the system gave: its errno (0 when the call met no such
+// failure), and in `archivo` (at most `tamano` bytes, with its final zero)
+// the path, as the call named it, of the file it could not read, write or
+// name (empty when none is at fault: memory, a thread).
+ROVELINK_API RovCheckFalla(char* archivo, uint32_t tamano);
+typedef int32_t (*RovCheckFallaFn)(char*, uint32_t);
 
 #ifdef __cplusplus
 }

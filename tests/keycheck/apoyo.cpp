@@ -115,15 +115,33 @@ bool AdmiteSinNombre(const std::string& carpeta) {
   return true;
 }
 
-RovCheckDataFn CargaRovCheckData() {
-  static RovCheckDataFn f = [] {
+namespace {
+
+void* Rovelink() {
+  static void* h = [] {
     const std::string ruta = std::string(ZEV_BIN_DIR) + "/librovelink.so";
-    void* h = dlopen(ruta.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (h == nullptr) throw std::runtime_error(dlerror());
-    auto fn = reinterpret_cast<RovCheckDataFn>(dlsym(h, "RovCheckData"));
-    if (fn == nullptr) throw std::runtime_error("RovCheckData not exported");
-    return fn;
+    void* l = dlopen(ruta.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (l == nullptr) throw std::runtime_error(dlerror());
+    return l;
   }();
+  return h;
+}
+
+void* Exportada(const char* nombre) {
+  void* f = dlsym(Rovelink(), nombre);
+  if (f == nullptr) throw std::runtime_error(std::string(nombre) + " not exported");
+  return f;
+}
+
+}  // namespace
+
+RovCheckDataFn CargaRovCheckData() {
+  static RovCheckDataFn f = reinterpret_cast<RovCheckDataFn>(Exportada("RovCheckData"));
+  return f;
+}
+
+RovCheckFallaFn CargaRovCheckFalla() {
+  static RovCheckFallaFn f = reinterpret_cast<RovCheckFallaFn>(Exportada("RovCheckFalla"));
   return f;
 }
 

@@ -53,8 +53,10 @@ int EsperaPausa(const std::string& fifo, pid_t pid);
 // leaves no file of its own there.
 bool AdmiteSinNombre(const std::string& carpeta);
 
-// RovCheckData of ZEV_BIN_DIR/librovelink.so (loaded once).
+// RovCheckData and RovCheckFalla of ZEV_BIN_DIR/librovelink.so (loaded
+// once).
 RovCheckDataFn CargaRovCheckData();
+RovCheckFallaFn CargaRovCheckFalla();
 
 // Records of a Berkeley DB file, in stored order, as db5.3_dump shows them.
 using Registros = std::vector<std::pair<std::string, std::string>>;

@@ -878,5 +878,163 @@ TEST_F(Dqvexe, FifoSinLector) {
             (std::vector<std::string>{fs::path(entrada).filename().string(), "testdb.out"}));
 }
 
+// ------------------------------------------------------------ descriptor paths
+
+ino_t NumeroDeNodo(const std::string& ruta) {
+  struct stat st {};
+  return ::stat(ruta.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// dqvexe run by a shell in the test's folder; what it printed to standard
+// output and error that its redirections leave, then its exit code as
+// "=<code>".
+std::string EnShell(const std::string& carpeta, const std::string& argumentos) {
+  std::string texto;
+  test::Ejecuta(
+      "exec 2>&1; cd '" + carpeta + "' && '" + ZEV_BIN_DIR + "/dqvexe' " + argumentos + "; echo \"=$?\"",
+      &texto);
+  return texto;
+}
+
+// How the shell hands dqvexe the file behind a descriptor.
+struct Redireccion {
+  const char* nombre;
+  int descriptor;        // the one the output path leads to
+  const char* redirige;  // the shell's redirection into the file
+  bool anade;            // the file keeps what it held
+};
+void PrintTo(const Redireccion& r, std::ostream* os) { *os << r.nombre; }
+const Redireccion kRedirecciones[] = {
+    {"Trunca", 1, ">", false},
+    {"Anade", 1, ">>", true},
+    {"ErrorEstandar", 2, "2>>", true},
+};
+
+class DqvexeDescriptor : public Dqvexe, public ::testing::WithParamInterface<Redireccion> {};
+
+// An output that leads to a descriptor (a link in the test's folder to
+// /proc/self/fd/1 or 2, as /dev/stdout and /dev/stderr are) is written
+// through the descriptor the shell set up: the file behind it stays the same
+// file and holds what the redirection makes of it, the duplicates before the
+// count where both go there. A run that fails writes nothing into it and
+// removes nothing.
+TEST_P(DqvexeDescriptor, SeEscribePorElDescriptor) {
+  const Redireccion& r = GetParam();
+  const Repetidas m = Genera(2000, 1800);
+  EscribeArchivo(entrada, m.datos);
+  const std::string enlace = "/proc/self/fd/" + std::to_string(r.descriptor);
+  fs::create_symlink(enlace, dir / "salida");
+  const std::string archivo = dir / "archivo.txt";
+  const std::string antes = "de antes\n";
+  const std::string previo = r.anade ? antes : "";
+  const std::string lista = "Lista de columnas no válida: \"x\"\n";
+  for (bool falla : {false, true}) {
+    SCOPED_TRACE(falla ? "corrida que falla" : "corrida");
+    EscribeArchivo(archivo, antes);
+    const ino_t nodo = NumeroDeNodo(archivo);
+    const std::string texto = EnShell(dir.Ruta(), "'" + entrada + "' testdb.db " + (falla ? "x" : "1") +
+                                                      " salida " + r.redirige + " archivo.txt");
+    EXPECT_EQ(NumeroDeNodo(archivo), nodo);
+    EXPECT_EQ(QueHay(dir / "salida"), "enlace -> " + enlace);
+    const std::string escrito = LeeArchivo(archivo);
+    if (falla) {
+      EXPECT_EQ(texto, (r.descriptor == 1 ? lista : "") + "=255\n");
+      EXPECT_EQ(escrito, previo + (r.descriptor == 2 ? lista : ""));
+      continue;
+    }
+    if (r.descriptor == 1) {
+      EXPECT_EQ(texto, "=200\n");
+      EXPECT_TRUE(escrito == previo + m.duplicadas + "Dup=200") << escrito.size() << " bytes";
+    } else {
+      EXPECT_EQ(texto, "Dup=200=200\n");
+      EXPECT_TRUE(escrito == previo + m.duplicadas) << escrito.size() << " bytes";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Redirecciones, DqvexeDescriptor, ::testing::ValuesIn(kRedirecciones),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+
+// A database path that leads to a descriptor is no file a database can be:
+// refused, and the file behind it left as it was.
+TEST_F(Dqvexe, BaseQueEsUnDescriptor) {
+  EscribeArchivo(entrada, "k|1\nk|1\n");
+  const std::string archivo = dir / "archivo.txt";
+  EscribeArchivo(archivo, "de antes\n");
+  const ino_t nodo = NumeroDeNodo(archivo);
+  fs::create_symlink("/proc/self/fd/3", dir / "base");
+  EscribeArchivo(salida, "de una corrida anterior\n");
+  EXPECT_EQ(EnShell(dir.Ruta(), "'" + entrada + "' base 0 testdb.out 3>> archivo.txt"),
+            "La base de datos no puede ser base, que no es un archivo \n=255\n");
+  EXPECT_EQ(LeeArchivo(archivo), "de antes\n");
+  EXPECT_EQ(NumeroDeNodo(archivo), nodo);
+  EXPECT_EQ(QueHay(dir / "base"), "enlace -> /proc/self/fd/3");
+  EXPECT_FALSE(fs::exists(salida));
+}
+
+// An output through a descriptor whose file is the input is refused as an
+// output that is the input: the input is never changed, not even by the
+// message, which goes to standard error since standard output is the input.
+TEST_F(Dqvexe, SalidaPorDescriptorQueEsLaEntrada) {
+  const std::string datos = "k|1\nk|1\n";
+  EscribeArchivo(entrada, datos);
+  const ino_t nodo = NumeroDeNodo(entrada);
+  fs::create_symlink("/proc/self/fd/1", dir / "salida");
+  EXPECT_EQ(EnShell(dir.Ruta(), "'" + entrada + "' testdb.db 0 salida >> '" + entrada + "'"),
+            "El fichero de entrada no puede ser la base de datos ni la salida \n=255\n");
+  EXPECT_EQ(LeeArchivo(entrada), datos);
+  EXPECT_EQ(NumeroDeNodo(entrada), nodo);
+  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(entrada).filename().string(), "salida"}));
+}
+
+// One FIFO as input and output would have the run for its own writer, and
+// wait for ever: refused at once, before either is opened.
+TEST_F(Dqvexe, FifoQueEsEntradaYSalida) {
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("fifo", dir / "enlace");
+  const Corrida r = EsperaDqvexe(LanzaDqvexe({fifo, base, "0", dir / "enlace"}, dir.Ruta()), dir.Ruta(),
+                                 std::chrono::seconds(30));
+  EXPECT_EQ(r.senal, 0);
+  EXPECT_EQ(r.codigo, -1);
+  EXPECT_EQ(r.salida, "El fichero de entrada no puede ser la base de datos ni la salida \n");
+  EXPECT_EQ(QueHay(fifo), "fifo");
+}
+
+// The temporary runs go beside the database, in the folder of the file its
+// link names, even where the link's own folder takes no new file.
+TEST_F(Dqvexe, TemporalesJuntoALaBase) {
+  const Repetidas m = Genera(20000, 8000);
+  EscribeArchivo(entrada, m.datos);
+  const std::string enlaces = dir / "enlaces";
+  fs::create_directory(enlaces);
+  fs::create_directory(dir / "bases");
+  fs::create_symlink("../bases/testdb.db", enlaces + "/testdb.db");
+  CarpetaSinAltas sinAltas(enlaces, {});
+  ZEV_EXIGE_MONTAJE(sinAltas);
+  const Corrida r = EsperaDqvexe(
+      LanzaDqvexe({entrada, enlaces + "/testdb.db", "1", salida}, dir.Ruta(), {"ZEV_KEYCHECK_MEMORIA=700"}),
+      dir.Ruta());
+  EXPECT_EQ(r.errores, "");
+  EXPECT_EQ(r.salida, "Dup=12000");
+  EXPECT_TRUE(LeeArchivo(salida) == m.duplicadas);
+  EXPECT_EQ(Listado(dir / "bases"), std::vector<std::string>{"testdb.db"});
+}
+
+// A SIGPIPE another process sends during the run is no write of the run's:
+// it ends dqvexe as it would any program (141 through a shell).
+TEST_F(Dqvexe, SigpipeDeOtroProceso) {
+  EscribeArchivo(entrada, "k|1\nk|1\n");
+  DirTemporal aparte;
+  const std::string fifo = aparte / "pausa";
+  const pid_t pid = LanzaDqvexeEnPausa({entrada, base, "0", salida}, dir.Ruta(), "leyendo", fifo);
+  const int fd = EsperaPausa(fifo, pid);
+  EXPECT_GE(fd, 0) << "the run did not stop as it started reading";
+  ::kill(pid, SIGPIPE);
+  if (fd >= 0) ::close(fd);
+  const Corrida r = EsperaDqvexe(pid, dir.Ruta(), std::chrono::seconds(60));
+  EXPECT_EQ(r.senal, SIGPIPE);
+}
+
 }  // namespace
 }  // namespace zev::test

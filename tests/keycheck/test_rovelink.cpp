@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <new>
 #include <optional>
@@ -54,6 +57,20 @@ class RovCheck : public ::testing::Test {
     }
     EscribeArchivo(archivoPadre, padres);
     EscribeArchivo(archivoHijo, hijos);
+  }
+  // The reports of EscribeRelacion(lineas, cadaSinHijo) as plain files hold
+  // them, keyed by columns 1 to 3; the files are removed then.
+  struct Reportes {
+    std::string sinHijo;
+    std::string sinPadre;
+  };
+  Reportes ReportesDeRelacion(int lineas, int cadaSinHijo) {
+    EscribeRelacion(lineas, cadaSinHijo);
+    EXPECT_EQ(Llama("1,2,3", "1,2,3"), 2);
+    Reportes r{LeeArchivo(reportePadres), LeeArchivo(reporteHijos)};
+    fs::remove(reportePadres);
+    fs::remove(reporteHijos);
+    return r;
   }
   int Llama(const char* colPadre, const char* colHijo) {
     return CargaRovCheckData()(archivoPadre.c_str(), archivoHijo.c_str(), colPadre, colHijo,
@@ -670,12 +687,7 @@ class RovCheckReportes : public RovCheck, public ::testing::WithParamInterface<D
 // files; a report that cannot be opened fails its check.
 TEST_P(RovCheckReportes, NuncaSeReemplazan) {
   const Destino& d = GetParam();
-  EscribeRelacion(3000, 50);
-  ASSERT_EQ(Llama("1,2,3", "1,2,3"), 2);
-  const std::string sinHijo = LeeArchivo(reportePadres);
-  const std::string sinPadre = LeeArchivo(reporteHijos);
-  fs::remove(reportePadres);
-  fs::remove(reporteHijos);
+  const auto [sinHijo, sinPadre] = ReportesDeRelacion(3000, 50);
   fs::create_directory(dir / "otra");
   const std::string apuntaPadres = HazNodo(d.nodo, reportePadres, dir / "otra");
   if (apuntaPadres.empty()) GTEST_SKIP() << "a device node is made by root only";
@@ -769,12 +781,8 @@ INSTANTIATE_TEST_SUITE_P(Nodos, RovCheckBases, ::testing::ValuesIn(kBases),
 // without child first; nothing of one report inside a line of the other,
 // however large they are.
 TEST_F(RovCheck, DosReportesEnUnaFifo) {
-  EscribeRelacion(15000, 3);
-  ASSERT_EQ(Llama("1,2,3", "1,2,3"), 2);
-  const std::string sinHijo = LeeArchivo(reportePadres);
-  const std::string sinPadre = LeeArchivo(reporteHijos);
+  const auto [sinHijo, sinPadre] = ReportesDeRelacion(15000, 3);
   ASSERT_GT(sinHijo.size(), size_t{1} << 16);
-  fs::remove(reportePadres);
   reporteHijos = reportePadres;
   ASSERT_EQ(::mkfifo(reportePadres.c_str(), 0600), 0);
   LectorFifo lector(reportePadres);
@@ -788,11 +796,7 @@ TEST_F(RovCheck, DosReportesEnUnaFifo) {
 // into the pipe. The call runs in a child process whose standard output is
 // the pipe.
 TEST_F(RovCheck, SalidaEstandarQueEsUnaTuberia) {
-  EscribeRelacion(3000, 50);
-  ASSERT_EQ(Llama("1,2,3", "1,2,3"), 2);
-  const std::string sinHijo = LeeArchivo(reportePadres);
-  const std::string sinPadre = LeeArchivo(reporteHijos);
-  fs::remove(reportePadres);
+  const auto [sinHijo, sinPadre] = ReportesDeRelacion(3000, 50);
   fs::create_symlink("/proc/self/fd/1", reportePadres);
   const RovCheckDataFn rov = CargaRovCheckData();
   int tubo[2];
@@ -838,27 +842,381 @@ TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
 
 // A FIFO whose reader is gone before the report is written fails that
 // check as a report that cannot be written, with a message; the caller's
-// process is not ended by SIGPIPE, nor left with it held back or pending.
+// process is not ended by SIGPIPE, nor left with it pending (the SIGPIPE
+// the call's own write raised is the call's), and its mask is as it was:
+// SIGPIPE held back only where the caller held it back.
 TEST_F(RovCheck, FifoSinLector) {
   EscribeRelacion(3000, 50);
   ASSERT_EQ(::mkfifo(reporteHijos.c_str(), 0600), 0);
-  const int lector = ::open(reporteHijos.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(lector, 0);
-  AlEmpezar cierra(keycheck::Fase::kEscribiendo, [lector] { ::close(lector); });
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3",
-                                         reportePadres.c_str(), reporteHijos.c_str(), &cierra),
-            2);
-  const std::string errores = testing::internal::GetCapturedStderr();
-  EXPECT_NE(errores.find("El fichero de salida no puede escribirse: " + reporteHijos), std::string::npos)
-      << errores;
-  EXPECT_EQ(QueHay(reporteHijos), "fifo");
-  sigset_t mascara;
+  sigset_t tuberia;
+  sigemptyset(&tuberia);
+  sigaddset(&tuberia, SIGPIPE);
+  for (bool retenida : {false, true}) {
+    SCOPED_TRACE(retenida ? "retenida por el llamador" : "sin retener");
+    const int lector = ::open(reporteHijos.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(lector, 0);
+    AlEmpezar cierra(keycheck::Fase::kEscribiendo, [lector] { ::close(lector); });
+    sigset_t antes;
+    ASSERT_EQ(::pthread_sigmask(retenida ? SIG_BLOCK : SIG_UNBLOCK, &tuberia, &antes), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3",
+                                           reportePadres.c_str(), reporteHijos.c_str(), &cierra),
+              2);
+    const std::string errores = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errores.find("El fichero de salida no puede escribirse: " + reporteHijos), std::string::npos)
+        << errores;
+    EXPECT_EQ(QueHay(reporteHijos), "fifo");
+    sigset_t mascara;
+    sigset_t pendientes;
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &mascara), 0);
+    ASSERT_EQ(::sigpending(&pendientes), 0);
+    EXPECT_EQ(sigismember(&mascara, SIGPIPE) == 1, retenida);
+    EXPECT_FALSE(sigismember(&pendientes, SIGPIPE));
+    const timespec nada{0, 0};
+    while (retenida && ::sigtimedwait(&tuberia, nullptr, &nada) > 0) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
+  }
+}
+
+// --------------------------------------------------------- descriptor paths
+
+ino_t NumeroDeNodo(const std::string& ruta) {
+  struct stat st {};
+  return ::stat(ruta.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A file the test holds open for appending, as descriptor `fd`.
+class Abierto {
+ public:
+  explicit Abierto(const std::string& ruta) : fd(::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {}
+  ~Abierto() {
+    if (fd >= 0) ::close(fd);
+  }
+  Abierto(const Abierto&) = delete;
+  Abierto& operator=(const Abierto&) = delete;
+  std::string Enlace() const { return "/proc/self/fd/" + std::to_string(fd); }
+  const int fd;
+};
+
+// A report that leads to a descriptor the caller holds open for appending
+// (a link to /proc/self/fd/N, or a link to that link) is written through
+// it: the file keeps what it held and gains the report, staying the same
+// file; the result and the other report are as with plain files. A call
+// that fails writes nothing into it and removes nothing.
+TEST_F(RovCheck, ReportePorDescriptor) {
+  const auto [sinHijo, sinPadre] = ReportesDeRelacion(3000, 50);
+  const std::string registro = dir / "registro.txt";
+  const std::string antes = "de antes\n";
+  struct Caso {
+    const char* nombre;
+    bool padres;  // the parents' report, else the children's
+    bool cadena;  // through a link to the link
+  };
+  for (const Caso& c :
+       {Caso{"Padres", true, false}, Caso{"Hijos", false, false}, Caso{"PadresPorUnaCadena", true, true}}) {
+    SCOPED_TRACE(c.nombre);
+    EscribeArchivo(registro, antes);
+    const ino_t nodo = NumeroDeNodo(registro);
+    const Abierto abierto(registro);
+    ASSERT_GE(abierto.fd, 0);
+    const std::string descriptor = dir / "descriptor";
+    fs::create_symlink(abierto.Enlace(), descriptor);
+    if (c.cadena) fs::create_symlink("descriptor", dir / "cadena");
+    std::string& reporte = c.padres ? reportePadres : reporteHijos;
+    const std::string& otro = c.padres ? reporteHijos : reportePadres;
+    const std::string original = reporte;
+    reporte = c.cadena ? dir / "cadena" : descriptor;
+    const std::string esperado = antes + (c.padres ? sinHijo : sinPadre);
+    for (bool falla : {false, true}) {
+      SCOPED_TRACE(falla ? "llamada que falla" : "llamada");
+      EXPECT_EQ(Llama(falla ? "x" : "1,2,3", "1,2,3"), 2);
+      EXPECT_TRUE(LeeArchivo(registro) == esperado) << LeeArchivo(registro).size() << " bytes";
+      EXPECT_EQ(NumeroDeNodo(registro), nodo);
+      EXPECT_EQ(QueHay(descriptor), "enlace -> " + abierto.Enlace());
+      if (falla) {
+        EXPECT_FALSE(fs::exists(otro));
+      } else {
+        EXPECT_TRUE(LeeArchivo(otro) == (c.padres ? sinPadre : sinHijo));
+      }
+    }
+    reporte = original;
+    fs::remove(descriptor);
+    fs::remove(dir / "cadena");
+  }
+}
+
+// A database name that leads to a descriptor is no file a database can be:
+// 2 with a message, the file behind it left as it was.
+TEST_F(RovCheck, BaseQueEsUnDescriptor) {
+  const std::string registro = dir / "registro.txt";
+  for (const char* base : {"kmxpadre.db", "kmxhijo.db", "kmxhijo2.db"}) {
+    SCOPED_TRACE(base);
+    EscribeArchivo(registro, "de antes\n");
+    const ino_t nodo = NumeroDeNodo(registro);
+    const Abierto abierto(registro);
+    ASSERT_GE(abierto.fd, 0);
+    fs::create_symlink(abierto.Enlace(), dir / base);
+    EscribeArchivo(reportePadres, "de una llamada anterior\n");
+    testing::internal::CaptureStderr();
+    const int r = Verifica("A|p\nB|p\n", "A|h\nC|h\n", "1", "1");
+    const std::string errores = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, 2);
+    EXPECT_NE(errores.find(std::string("la base de datos no puede ser ") + base), std::string::npos)
+        << errores;
+    EXPECT_EQ(LeeArchivo(registro), "de antes\n");
+    EXPECT_EQ(NumeroDeNodo(registro), nodo);
+    EXPECT_EQ(QueHay(dir / base), "enlace -> " + abierto.Enlace());
+    EXPECT_FALSE(fs::exists(reportePadres));
+    fs::remove(dir / base);
+  }
+}
+
+// An input FIFO that is also a report would have the call for its writer,
+// waiting for ever: 2 at once, nothing touched.
+TEST_F(RovCheck, EntradaFifoQueEsUnReporte) {
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EscribeArchivo(archivoPadre, "A|p\n");
+  EscribeArchivo(archivoHijo, "A|h\n");
+  struct Caso {
+    const char* nombre;
+    bool padre;          // the FIFO is the parents' file, else the children's
+    bool reportePadres;  // and the parents' report, else the children's
+  };
+  for (const Caso& c : {Caso{"PadresYSuReporte", true, true}, Caso{"HijosYReportePadres", false, true},
+                        Caso{"PadresYReporteHijos", true, false}}) {
+    SCOPED_TRACE(c.nombre);
+    const std::string padre = c.padre ? fifo : archivoPadre;
+    const std::string hijo = c.padre ? archivoHijo : fifo;
+    const std::string rp = c.reportePadres ? fifo : reportePadres;
+    const std::string rh = c.reportePadres ? reporteHijos : fifo;
+    const std::string& otro = c.reportePadres ? reporteHijos : reportePadres;
+    EscribeArchivo(otro, "de una llamada anterior\n");
+    ::alarm(60);  // waiting on the FIFO: the test fails rather than hangs
+    EXPECT_EQ(CargaRovCheckData()(padre.c_str(), hijo.c_str(), "1", "1", rp.c_str(), rh.c_str()), 2);
+    ::alarm(0);
+    EXPECT_EQ(LeeArchivo(otro), "de una llamada anterior\n");
+    EXPECT_EQ(QueHay(fifo), "fifo");
+    fs::remove(otro);
+  }
+}
+
+// Waits for the processes `pids` to end, `limite` at most for all of them;
+// those still running then are killed. Their wait statuses.
+std::vector<int> EsperaProcesos(const std::vector<pid_t>& pids, std::chrono::seconds limite) {
+  std::vector<int> estados(pids.size(), -1);
+  std::vector<bool> hecho(pids.size(), false);
+  const auto fin = std::chrono::steady_clock::now() + limite;
+  for (size_t quedan = pids.size(); quedan > 0 && std::chrono::steady_clock::now() < fin;) {
+    for (size_t i = 0; i < pids.size(); ++i) {
+      if (!hecho[i] && ::waitpid(pids[i], &estados[i], WNOHANG) == pids[i]) {
+        hecho[i] = true;
+        --quedan;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (size_t i = 0; i < pids.size(); ++i) {
+    if (hecho[i]) continue;
+    ::kill(pids[i], SIGKILL);
+    ::waitpid(pids[i], &estados[i], 0);
+  }
+  return estados;
+}
+
+// Report FIFOs read as a reader of them reads, by `cat` in argument order:
+// two FIFOs one after the other, each to its end; one FIFO for both, to
+// its first end of file. Each gets both reports whole, the parents without
+// child first, and no one waits for ever. The call and the reader are
+// processes of their own, killed past a limit.
+TEST_F(RovCheck, ReportesEnFifosLeidosEnOrden) {
+  const auto [sinHijo, sinPadre] = ReportesDeRelacion(15000, 3);
+  ASSERT_GT(sinHijo.size(), size_t{1} << 16);
+  const RovCheckDataFn rov = CargaRovCheckData();
+  for (bool unaFifo : {false, true}) {
+    SCOPED_TRACE(unaFifo ? "una FIFO" : "dos FIFOs");
+    const std::string rp = dir / "rp";
+    const std::string rh = unaFifo ? rp : dir / "rh";
+    ASSERT_EQ(::mkfifo(rp.c_str(), 0600), 0);
+    if (!unaFifo) {
+      ASSERT_EQ(::mkfifo(rh.c_str(), 0600), 0);
+    }
+    const std::string leido = dir / "leido";
+    const pid_t lector = ::fork();
+    if (lector == 0) {
+      const int fd = ::open(leido.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || ::dup2(fd, 1) != 1) ::_exit(126);
+      if (unaFifo)
+        ::execlp("cat", "cat", rp.c_str(), static_cast<char*>(nullptr));
+      else
+        ::execlp("cat", "cat", rp.c_str(), rh.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const pid_t llamada = ::fork();
+    if (llamada == 0)
+      ::_exit(rov(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3", rp.c_str(), rh.c_str()));
+    const std::vector<int> estados = EsperaProcesos({llamada, lector}, std::chrono::seconds(60));
+    EXPECT_TRUE(WIFEXITED(estados[0]) && WEXITSTATUS(estados[0]) == 2) << "the call waited for ever";
+    EXPECT_TRUE(WIFEXITED(estados[1]) && WEXITSTATUS(estados[1]) == 0) << "the reader waited for ever";
+    const std::string texto = LeeArchivo(leido);
+    EXPECT_TRUE(texto == sinHijo + sinPadre) << texto.size() << " bytes";
+    fs::remove(rp);
+    fs::remove(rh);
+    fs::remove(leido);
+  }
+}
+
+// A SIGPIPE pending for a caller that holds it back as the call starts
+// (its own write into a pipe without reader) is the caller's: still pending
+// after the call.
+TEST_F(RovCheck, SigpipePendienteDelLlamador) {
+  sigset_t tuberia;
+  sigemptyset(&tuberia);
+  sigaddset(&tuberia, SIGPIPE);
+  sigset_t antes;
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tuberia, &antes), 0);
+  int tubo[2];
+  ASSERT_EQ(::pipe(tubo), 0);
+  ::close(tubo[0]);
+  EXPECT_EQ(::write(tubo[1], "x", 1), -1);
+  ::close(tubo[1]);
   sigset_t pendientes;
-  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, nullptr, &mascara), 0);
   ASSERT_EQ(::sigpending(&pendientes), 0);
-  EXPECT_FALSE(sigismember(&mascara, SIGPIPE));
-  EXPECT_FALSE(sigismember(&pendientes, SIGPIPE));
+  ASSERT_TRUE(sigismember(&pendientes, SIGPIPE));
+  EXPECT_EQ(Verifica("A|p\n", "A|h\n", "1", "1"), 0);
+  ASSERT_EQ(::sigpending(&pendientes), 0);
+  EXPECT_TRUE(sigismember(&pendientes, SIGPIPE));
+  const timespec nada{0, 0};
+  while (::sigtimedwait(&tuberia, nullptr, &nada) > 0) {
+  }
+  ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
+}
+
+std::atomic<int> sigpipesRecibidos{0};
+void CuentaSigpipe(int) { ++sigpipesRecibidos; }
+
+// A SIGPIPE another process sends during a call is no write of the call's:
+// the caller's handler runs for it once the call is done, on the process's
+// first thread and on another.
+TEST_F(RovCheck, SigpipeDeOtroProceso) {
+  EscribeArchivo(archivoPadre, "A|p\n");
+  EscribeArchivo(archivoHijo, "A|h\n");
+  struct sigaction cuenta {};
+  cuenta.sa_handler = CuentaSigpipe;
+  struct sigaction previa {};
+  ASSERT_EQ(::sigaction(SIGPIPE, &cuenta, &previa), 0);
+  // Sends SIGPIPE to this process from a child as the databases are filled.
+  auto envia = [] {
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      ::kill(::getppid(), SIGPIPE);
+      ::_exit(0);
+    }
+    ::waitpid(hijo, nullptr, 0);
+  };
+  auto llama = [&] {
+    AlEmpezar al(keycheck::Fase::kCargando, envia);
+    return keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1", "1",
+                                        reportePadres.c_str(), reporteHijos.c_str(), &al);
+  };
+  sigpipesRecibidos = 0;
+  EXPECT_EQ(llama(), 0);
+  EXPECT_EQ(sigpipesRecibidos.load(), 1) << "en el primer hilo";
+  // This thread holds it back meanwhile, so that it is the other's to take.
+  sigset_t tuberia;
+  sigemptyset(&tuberia);
+  sigaddset(&tuberia, SIGPIPE);
+  sigset_t antes;
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tuberia, &antes), 0);
+  sigpipesRecibidos = 0;
+  int r = -1;
+  std::thread otro([&] {
+    ::pthread_sigmask(SIG_UNBLOCK, &tuberia, nullptr);
+    r = llama();
+  });
+  otro.join();
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(sigpipesRecibidos.load(), 1) << "en otro hilo";
+  ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
+  ::sigaction(SIGPIPE, &previa, nullptr);
+}
+
+// --------------------------------------------------- why a call failed
+
+// RovCheckFalla after a call: the errno of its first failure for a cause
+// the system gave and the path of the file at fault, as the call named it;
+// 0 and "" after a clean call or a refusal that is not the system's. The
+// path is cut to the room given.
+TEST_F(RovCheck, RovCheckFalla) {
+  const RovCheckFallaFn falla = CargaRovCheckFalla();
+  char archivo[4096];
+  std::fill(std::begin(archivo), std::end(archivo), 'x');
+  EXPECT_EQ(Verifica("A|p\n", "A|h\n", "1", "1"), 0);
+  EXPECT_EQ(falla(archivo, sizeof archivo), 0);
+  EXPECT_STREQ(archivo, "");
+
+  fs::remove(archivoHijo);
+  EXPECT_EQ(Llama("1", "1"), 2);
+  EXPECT_EQ(falla(archivo, sizeof archivo), ENOENT);
+  EXPECT_EQ(archivo, archivoHijo);
+  EXPECT_EQ(falla(archivo, 5), ENOENT);
+  EXPECT_EQ(archivo, archivoHijo.substr(0, 4));
+  EXPECT_EQ(falla(nullptr, 0), ENOENT);
+
+  EXPECT_EQ(Verifica("A|p\n", "A|h\n", "x", "1"), 2);
+  EXPECT_EQ(falla(archivo, sizeof archivo), 0);
+  EXPECT_STREQ(archivo, "");
+
+  reporteHijos = dir / "falta/dmsc1.txt";
+  EXPECT_EQ(Verifica("A|p\n", "A|h\n", "1", "1"), 1);
+  EXPECT_EQ(falla(archivo, sizeof archivo), ENOENT);
+  EXPECT_EQ(archivo, reporteHijos);
+  // The first of two.
+  reportePadres = dir / "falta/msd1.txt";
+  EXPECT_EQ(Verifica("A|p\n", "A|h\n", "1", "1"), 2);
+  EXPECT_EQ(falla(archivo, sizeof archivo), ENOENT);
+  EXPECT_EQ(archivo, reportePadres);
+}
+
+// A full disk where a report, a database or a temporary file is written:
+// ENOSPC with the report's path, the database's name (relative to the
+// current directory) or the temporary file's folder.
+TEST_F(RovCheck, RovCheckFallaEnUnaCarpetaLlena) {
+  const std::string llena = dir / "llena";
+  fs::create_directory(llena);
+  auto m = test::Montaje::Pequeno(llena, 1 << 20);
+  ZEV_EXIGE_MONTAJE(m);
+  EscribeRelacion(3000, 50);
+  const RovCheckFallaFn falla = CargaRovCheckFalla();
+  char archivo[4096];
+  struct Caso {
+    const char* nombre;
+    bool reporte;  // the parents' report in the full folder, else the current directory
+    const char* presupuesto;
+    int resultado;
+    std::string culpable;
+  };
+  const Caso casos[] = {
+      {"Reporte", true, nullptr, 2, llena + "/msd1.txt"},
+      {"Base", false, nullptr, 2, "kmxpadre.db"},
+      {"Temporal", false, "20000", 2, "."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ASSERT_TRUE(m.Llena(llena + "/relleno"));
+    Presupuesto presupuesto(c.presupuesto);
+    std::optional<DirActual> enLlena;
+    if (!c.reporte) enLlena.emplace(llena);
+    reportePadres = c.reporte ? llena + "/msd1.txt" : dir / "msd1.txt";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Llama("1,2,3", "1,2,3"), c.resultado);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(falla(archivo, sizeof archivo), ENOSPC);
+    EXPECT_EQ(archivo, c.culpable);
+    enLlena.reset();
+    fs::remove(llena + "/relleno");
+  }
 }
 
 }  // namespace
