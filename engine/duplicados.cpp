@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/parametros.h"
 #include "keycheck/rovelink/rovelink.h"
@@ -28,15 +29,26 @@ namespace zev {
 class EnlaceRovelink {
  public:
   explicit EnlaceRovelink(const std::string& ruta)
-      : lib_(ruta), fn_(reinterpret_cast<RovCheckDataFn>(lib_.Simbolo("RovCheckData"))) {}
+      : lib_(ruta),
+        fn_(reinterpret_cast<RovCheckDataFn>(lib_.Simbolo("RovCheckData"))),
+        falla_(reinterpret_cast<RovCheckFallaFn>(lib_.Simbolo("RovCheckFalla"))) {}
   int32_t RovCheckData(const std::string& a, const std::string& b, const std::string& c, const std::string& d,
                        const std::string& e, const std::string& f) const {
     return fn_(a.c_str(), b.c_str(), c.c_str(), d.c_str(), e.c_str(), f.c_str());
+  }
+  // Why the last call of this thread failed: its errno (0 when nothing the
+  // system gave failed it) and the file at fault, as the call named it.
+  int32_t Falla(std::string& archivo) const {
+    std::vector<char> buf(4096, '\0');
+    const int32_t error = falla_(buf.data(), static_cast<uint32_t>(buf.size()));
+    archivo.assign(buf.data());
+    return error;
   }
 
  private:
   BibliotecaDinamica lib_;
   RovCheckDataFn fn_;
+  RovCheckFallaFn falla_;
 };
 
 void EstadoDuplicados::Limpia() {
@@ -394,6 +406,12 @@ const EnlaceRovelink& Rovelink(const Entorno& env, EstadoDuplicados& estado) {
 
 struct LecturasRelacion {
   Alimentador::Fin padre, hijo;
+  // What failed the library's call for a cause the system gave: its errno,
+  // the file (a data file's own path for one of its inputs, a full path for
+  // the files it made) and whether it failed reading it.
+  int error = 0;
+  std::string archivo;
+  bool enLectura = false;
 };
 
 // RovCheckData on the relation, in the program directory (where it leaves
@@ -406,14 +424,22 @@ LecturasRelacion RevisaRelacion(const Entorno& env, EstadoDuplicados& estado, co
   const EnlaceRovelink& rovelink = Rovelink(env, estado);
   Alimentador alimentaPadre(padre.Fd(), padre.Ruta(), padre.LectorDe());
   Alimentador alimentaHijo(hijo.Fd(), hijo.Ruta(), hijo.LectorDe());
+  LecturasRelacion leido;
   {
     EnDirectorio enPrograma(env.dirPrograma);
     rovelink.RovCheckData(alimentaPadre.RutaLectura(), alimentaHijo.RutaLectura(), r.clavesPadre,
                           r.clavesHijo, Listado(env, r.nombreMsd), Listado(env, r.nombreDmsc));
+    leido.error = rovelink.Falla(leido.archivo);
+  }
+  if (leido.archivo == alimentaPadre.RutaLectura() || leido.archivo == alimentaHijo.RutaLectura()) {
+    leido.enLectura = true;
+    leido.archivo = leido.archivo == alimentaPadre.RutaLectura() ? padre.Ruta() : hijo.Ruta();
+  } else if (!leido.archivo.empty() && leido.archivo.front() != '/') {
+    // Its databases and temporary files: in the program directory.
+    leido.archivo = leido.archivo == "." ? env.dirPrograma : UneRuta(env.dirPrograma, leido.archivo);
   }
   for (const std::string* nombre : {&r.nombreMsd, &r.nombreDmsc})
     if (ExisteArchivo(Listado(env, *nombre))) AnotaListado(env, estado, *nombre, {padre.Ruta(), hijo.Ruta()});
-  LecturasRelacion leido;
   leido.padre = alimentaPadre.Termina();
   leido.hijo = alimentaHijo.Termina();
   return leido;
@@ -469,10 +495,19 @@ void VerificaRelacion(const Entorno& env, const ArchivoDe& archivoDe, const Rela
   PruebaLectura(hijo, leido.hijo, padre);
   const std::string msd = Listado(env, r.nombreMsd);
   const std::string dmsc = Listado(env, r.nombreDmsc);
-  if ((!ExisteArchivo(msd) && !ExisteArchivo(dmsc)) || !leido.padre.completo || !leido.hijo.completo) {
+  if (leido.error != 0 || (!ExisteArchivo(msd) && !ExisteArchivo(dmsc)) || !leido.padre.completo ||
+      !leido.hijo.completo) {
     EliminaArchivo(msd);
     EliminaArchivo(dmsc);
-    throw RuntimeError(75, "No se pudo verificar la integridad entre " + r.A + " y " + r.B);
+    for (const std::string* nombre : {&r.nombreMsd, &r.nombreDmsc}) estado.Olvida(*nombre);
+    const std::string relacion = "No se pudo verificar la integridad entre " + r.A + " y " + r.B;
+    if (leido.error == 0) throw RuntimeError(75, relacion);
+    // The file and the cause the library met: a full disk is 61, never a
+    // missing listing.
+    if (leido.archivo.empty())
+      throw RuntimeError(ErrorDesdeErrno(leido.error),
+                         relacion + ": " + DescripcionErrorVB(ErrorDesdeErrno(leido.error)) + ".");
+    FallaArchivo(leido.error, leido.archivo, leido.enLectura ? kNoSeLee : kNoSeEscribe);
   }
   TextosIntegridad(env, estado, r, LeeBytes(msd, dmsc));
   for (const std::string* nombre : {&r.nombreMsd, &r.nombreDmsc})

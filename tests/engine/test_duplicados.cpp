@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/duplicados.h"
@@ -842,11 +843,12 @@ TEST_F(DuplicadosTest, IntegridadPadreEHijoEnCarpetasDistintas) {
   ProgramaLimpio();
 }
 
-// A program folder that fills up: the step fails as it does when the check
-// cannot be made, and leaves no database and no file Berkeley DB made one
-// under. A new database of a small file takes two 4 KiB pages as it is
-// made: with 0, 2 and 4 pages free the first, second and third cannot be
-// made, with 120 the parents' lines do not fit.
+// A program folder that fills up: the step fails naming the file the
+// library could not write and the cause, and leaves no database, no file
+// Berkeley DB made one under and no listing. A new database of a small file
+// takes two 4 KiB pages as it is made: with 0, 2 and 4 pages free the
+// first, second and third cannot be made; with 120 the databases fit and
+// the report of parents without child does not.
 TEST_F(DuplicadosTest, IntegridadConLaCarpetaLlena) {
   RequiereHerramientas();
   Tabla("004", "016|P|H|IR|x|1|1\r\n");
@@ -860,14 +862,19 @@ TEST_F(DuplicadosTest, IntegridadConLaCarpetaLlena) {
   auto m = test::Montaje::Pequeno(prog_, test::Ocupado(prog_) + (4 << 20));
   ZEV_EXIGE_MONTAJE(m);
   fs::create_directory(Prog("Errores Encontrados"));
-  for (size_t libres : {0, 2, 4, 120}) {
+  const std::pair<size_t, std::string> casos[] = {{0, Prog("kmxpadre.db")},
+                                                  {2, Prog("kmxhijo.db")},
+                                                  {4, Prog("kmxhijo2.db")},
+                                                  {120, Errores("msd1.txt")}};
+  for (const auto& [libres, archivo] : casos) {
     SCOPED_TRACE(libres);
     ASSERT_TRUE(m.Llena(Prog("relleno"), libres));
     const RuntimeError e = ErrorDe([&] { Integridad(Nombre("001")); });
-    EXPECT_EQ(e.Number(), 75);
-    EXPECT_EQ(e.Description(), "No se pudo verificar la integridad entre P202411.01.txt y H202411.01.txt");
+    EXPECT_EQ(e.Number(), 61);
+    EXPECT_EQ(e.Description(), "No se pudo escribir el archivo '" + archivo + "': Disco lleno.");
     fs::remove(Prog("relleno"));
     EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
+    EXPECT_TRUE(estado_.listados.empty());
     ProgramaLimpio();
   }
 }
