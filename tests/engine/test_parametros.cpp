@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -21,6 +17,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
+#include "tests/support/nodos.h"
 #include "tests/support/sin_algoritmos.h"
 #include "tests/support/ui_guion.h"
 
@@ -358,17 +355,6 @@ struct EnNombre {
   bool noEsArchivo;  // the scratch rule stops at it
 };
 
-bool HazSocket(const std::string& ruta) {
-  sockaddr_un dir{};
-  dir.sun_family = AF_UNIX;
-  if (ruta.size() >= sizeof dir.sun_path) return false;
-  std::memcpy(dir.sun_path, ruta.c_str(), ruta.size() + 1);
-  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const bool hecho = s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == 0;
-  if (s >= 0) ::close(s);
-  return hecho;
-}
-
 const EnNombre kEnNombre[] = {
     {"Nada", [](const std::string&, const std::string&) { return true; }, false, false},
     {"Archivo", [](const std::string& r, const std::string&) { return EscribeArchivo(r, "x"), true; }, false,
@@ -383,14 +369,15 @@ const EnNombre kEnNombre[] = {
      true},
     {"Fifo", [](const std::string& r, const std::string&) { return ::mkfifo(r.c_str(), 0644) == 0; }, true,
      true},
-    {"Socket", [](const std::string& r, const std::string&) { return HazSocket(r); }, true, true},
-    // Root alone makes a device node (that of the null device, in the
-    // test's own folder).
-    {"Dispositivo",
+    {"Socket",
      [](const std::string& r, const std::string&) {
-       return ::geteuid() == 0 && ::mknod(r.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+       test::HazSocket(r);
+       return true;
      },
      true, true},
+    // Root alone makes a device node (that of the null device, in the
+    // test's own folder).
+    {"Dispositivo", [](const std::string& r, const std::string&) { return test::HazDispositivo(r); }, true, true},
 };
 
 // The type bits of what stands at `ruta` (lstat), 0 for nothing.

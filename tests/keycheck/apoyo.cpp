@@ -7,10 +7,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include <thread>
 
 #include "tests/support/dir_temporal.h"
+#include "tests/support/nodos.h"
 
 extern char** environ;
 
@@ -256,29 +255,18 @@ std::string HazNodo(Nodo nodo, const std::string& ruta, const std::string& otra,
   };
   switch (nodo) {
     case Nodo::kFifo:
-      if (::mkfifo(ruta.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + ruta);
+      HazFifo(ruta);
       return ruta;
     case Nodo::kDispositivo:
-      if (::geteuid() != 0) return "";
-      if (::mknod(ruta.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-        throw std::runtime_error("mknod " + ruta);
+      return HazDispositivo(ruta) ? ruta : "";
+    case Nodo::kSocket:
+      HazSocket(ruta);
       return ruta;
-    case Nodo::kSocket: {
-      sockaddr_un dir{};
-      dir.sun_family = AF_UNIX;
-      if (ruta.size() >= sizeof dir.sun_path) throw std::runtime_error("socket path too long: " + ruta);
-      std::memcpy(dir.sun_path, ruta.c_str(), ruta.size() + 1);
-      const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      const bool hecho = s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == 0;
-      if (s >= 0) ::close(s);
-      if (!hecho) throw std::runtime_error("socket " + ruta);
-      return ruta;
-    }
     case Nodo::kEnlaceAArchivo:
       EscribeArchivo(destino, anterior);
       return enlaza();
     case Nodo::kEnlaceAFifo:
-      if (::mkfifo(destino.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + destino);
+      HazFifo(destino);
       return enlaza();
     case Nodo::kEnlaceColgante:
       return enlaza();

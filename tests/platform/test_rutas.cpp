@@ -4,15 +4,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -21,27 +17,13 @@
 
 #include "comun/rutas.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/nodos.h"
 
 namespace zev::test {
 namespace {
 
 namespace fs = std::filesystem;
 using Clase = Nombrado::Clase;
-
-void HazFifo(const std::string& ruta) {
-  if (::mkfifo(ruta.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + ruta);
-}
-
-void HazSocket(const std::string& ruta) {
-  sockaddr_un dir{};
-  dir.sun_family = AF_UNIX;
-  if (ruta.size() >= sizeof dir.sun_path) throw std::runtime_error("socket path too long: " + ruta);
-  std::memcpy(dir.sun_path, ruta.c_str(), ruta.size() + 1);
-  const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const bool hecho = s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == 0;
-  if (s >= 0) ::close(s);
-  if (!hecho) throw std::runtime_error("socket " + ruta);
-}
 
 // A descriptor of the test's own, open for appending on `ruta`.
 class Abierto {
@@ -276,8 +258,7 @@ TEST(BorraSinSeguirEnlaces, ColganteDispositivoYFallo) {
   fs::create_symlink("falta", dir / "colgante");
   EXPECT_EQ(BorraSinSeguirEnlaces(dir / "colgante"), Quitada::kQuitada);
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "colgante")));
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::mknod((dir / "nulo").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  if (HazDispositivo(dir / "nulo")) {
     EXPECT_EQ(BorraSinSeguirEnlaces(dir / "nulo"), Quitada::kNoEsArchivo);
     EXPECT_EQ(BorraSiguiendoEnlaces(dir / "nulo"), Quitada::kNoEsArchivo);
     EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "nulo")));
