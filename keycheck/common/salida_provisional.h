@@ -32,8 +32,6 @@ class SalidaProvisional {
   SalidaProvisional(const SalidaProvisional&) = delete;
   SalidaProvisional& operator=(const SalidaProvisional&) = delete;
 
-  // What the output path names, taken once, here.
-  const Nombrado& Destino() const { return destino_; }
   // Written into as the run goes: a FIFO, a device or a descriptor.
   bool AlPaso() const {
     return destino_.clase == Nombrado::Clase::kFlujo || destino_.clase == Nombrado::Clase::kDescriptor;
@@ -65,7 +63,7 @@ class SalidaProvisional {
   bool Falla(int error);
 
   std::string salida_;
-  Nombrado destino_;
+  Nombrado destino_;  // what the output path names, taken once, at construction
   std::optional<ArchivoNuevo> archivo_;
   std::FILE* f_ = nullptr;  // on a descriptor of its own
   int error_ = 0;
