@@ -84,17 +84,10 @@ int NumeroErrorArchivo(int err, const std::string& ruta) {
 }
 
 
-namespace {
-
-// The cause of a failure as the user reads it (CP1252): "Permiso denegado",
-// "Permiso denegado (solo lectura)" on a read-only file system, "Disco
-// lleno", otherwise the description of ErrorDesdeErrno(err).
 std::string CausaErrno(int err) {
   if (err == EROFS) return DescripcionErrorVB(70) + " (solo lectura)";
   return DescripcionErrorVB(ErrorDesdeErrno(err));
 }
-
-}  // namespace
 
 std::string RutaParaMensaje(const std::string& ruta) { return EsUtf8Valido(ruta) ? Utf8ToCp1252(ruta) : ruta; }
 

@@ -67,6 +67,11 @@ int ErrorDesdeErrno(int err, bool isPath = false);
 // text speaks of open PDF files; the rest as ErrorDesdeErrno.
 int NumeroErrorArchivo(int err, const std::string& ruta);
 
+// The cause of a failure as the user reads it (CP1252): "Permiso denegado",
+// "Permiso denegado (solo lectura)" on a read-only file system, "Disco
+// lleno", otherwise the description of ErrorDesdeErrno(err).
+std::string CausaErrno(int err);
+
 // A path as CP1252 text for a message (file-system names are UTF-8; bytes
 // that are not valid UTF-8 are kept as they are).
 std::string RutaParaMensaje(const std::string& ruta);

@@ -2,10 +2,57 @@
 // implements it; tests replace it with a double, so a whole run needs no
 // display.
 #pragma once
+#include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
 namespace zev {
+
+// What the run tells its host of a data file once it has checked it.
+struct InformeArchivo {
+  int indice = 0;         // position in the list
+  std::string nombre;     // no folder
+  std::string ruta;       // as listed
+  int64_t bytes = 0;      // size of the file the run held open
+  int32_t registros = 0;  // records read
+  bool cortado = false;   // stopped at its cap of errors
+  // One error of the file's error listing, in the order the listing holds
+  // them: a record with a wrong field count (campo 0, no message), or one
+  // field error of a record (a record with several gives one each).
+  struct Error {
+    int32_t linea = 0;
+    int32_t campo = 0;     // from 1; 0: none
+    std::string texto;     // the listing's line, as written (CP1252)
+    std::string mensaje;   // the error's description (CP1252); "" for a field count
+  };
+  std::vector<Error> detalle;
+  std::string listado;  // the error listing's path; "" when none was written
+};
+
+// A package the run named in the data folder.
+struct InformePaquete {
+  std::string ruta;
+  std::string sha1;     // of the package file's bytes, as the run wrote them
+  std::string archivo;  // the data file it holds (as listed); "" for a summary's or a "031" set's
+};
+
+// A listing of a key check the run left in "Errores Encontrados".
+struct InformeListadoClave {
+  enum class Tipo { kDuplicados, kIntegridad };
+  Tipo tipo = Tipo::kDuplicados;
+  std::string ruta;
+  int64_t lineas = 0;                 // lines it holds
+  std::vector<std::string> archivos;  // the data files (as listed) it was made from
+};
+
+// Raised by a host's ProcesarEventos to stop the run (zev-lote, on SIGINT or
+// SIGTERM): the run ends as a run stopped before its end, its packages and
+// summary taken back, its scratch removed, nothing more named, no box shown.
+class RunDetenida : public std::exception {
+ public:
+  const char* what() const noexcept override { return "evaluación detenida"; }
+};
 
 class HostEvaluacion {
  public:
@@ -29,7 +76,7 @@ class HostEvaluacion {
   // Picture1: the bar filled to `porcentaje` (0-100) with `texto` centred.
   virtual void MuestraProgreso(double porcentaje, const std::string& texto) = 0;
   // Lets pending window events run; called per line, so it must be cheap
-  // and throttle itself.
+  // and throttle itself. May raise RunDetenida.
   virtual void ProcesarEventos() = 0;
   // After an error: "PROCESANDO..." (Label5) and Picture1 hidden.
   virtual void OcultaProgreso() = 0;
@@ -42,6 +89,15 @@ class HostEvaluacion {
                                  const std::string& errados) = 0;
   // Ends the program.
   virtual void TerminaPrograma() = 0;
+
+  // What the run tells of its outcome as it goes; the windows ignore it.
+  // A file checked (its package, if any, is told when named).
+  virtual void ArchivoEvaluado(const InformeArchivo&) {}
+  virtual void PaquetePublicado(const InformePaquete&) {}
+  virtual void ListadoClave(const InformeListadoClave&) {}
+  // A PDF constancia written (of a consistent file, or of inconsistent
+  // information).
+  virtual void ConstanciaPublicada(const std::string& /*pdf*/) {}
 };
 
 }  // namespace zev

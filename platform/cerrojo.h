@@ -1,0 +1,37 @@
+// An exclusive lock on a folder, held by the process until it ends: flock(2)
+// on the folder itself, so that no name appears in it, and the kernel
+// releases it when the process dies. Two front ends of one program
+// directory take it, since the run's scratch names live there.
+#pragma once
+#include <string>
+
+namespace zev {
+
+class CerrojoDirectorio {
+ public:
+  enum class Estado { kTomado, kOcupado, kFallo };
+
+  CerrojoDirectorio() = default;
+  ~CerrojoDirectorio();
+  CerrojoDirectorio(CerrojoDirectorio&& otro) noexcept;
+  CerrojoDirectorio& operator=(CerrojoDirectorio&& otro) noexcept;
+  CerrojoDirectorio(const CerrojoDirectorio&) = delete;
+  CerrojoDirectorio& operator=(const CerrojoDirectorio&) = delete;
+
+  // Takes the lock on `dir`. Without `espera` a lock held elsewhere gives
+  // kOcupado at once; with it the call waits for it, and gives kFallo with
+  // EINTR when a signal interrupts the wait (the caller decides whether to
+  // wait again). kFallo leaves the cause in Error(): a folder that cannot be
+  // opened, or a file system without locks (ENOLCK, EOPNOTSUPP).
+  Estado Toma(const std::string& dir, bool espera);
+  bool Tomado() const { return fd_ >= 0; }
+  int Error() const { return error_; }
+  // Gives the lock back (also done when the object goes).
+  void Suelta();
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+}  // namespace zev

@@ -1,0 +1,20 @@
+// What a rule of the sign-in, the listing or the lock answers when it
+// refuses or tells the user something: the box the windows show and the
+// console prints.
+#pragma once
+#include <string>
+
+#include "platform/ui.h"
+
+namespace zev {
+
+struct Aviso {
+  std::string texto;     // CP1252
+  int botones = vbOKOnly;  // buttons and icon, as MsgBox takes them
+  std::string titulo;    // "" shows the program's title
+
+  // Shows it through `ui` (nothing when null); gives the button pressed.
+  int Muestra(ServiciosUI* ui) const { return ui != nullptr ? ui->MsgBox(texto, botones, titulo) : vbOK; }
+};
+
+}  // namespace zev

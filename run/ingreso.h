@@ -1,0 +1,91 @@
+// The sign-in's rules and what the main window loads for the signed-in
+// source, written once for both front ends: the windows (frmLogin, Form1)
+// show the answers in their widgets and boxes, zev-lote prints them.
+#pragma once
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/catalogo.h"
+#include "engine/sesion.h"
+#include "platform/entorno.h"
+#include "platform/locale.h"
+#include "run/aviso.h"
+
+namespace zev {
+
+// A source the sign-in offers: field 0 of its "Fuentes.txt" line (the list
+// text) and field 1 (its code).
+struct FuenteOfrecida {
+  std::string nombre;
+  std::string codigo;
+};
+
+// CargaFuentes: the lines of "Fuentes.txt" (set "001") in file order, but
+// those of source "029", which is never offered. The unpacked table and
+// "tp.zip" are removed when the reading ends, also on error. A table that
+// cannot be read raises its RuntimeError.
+std::vector<FuenteOfrecida> FuentesOfrecidas(const Entorno& env);
+
+// The concept RUC of a source code: a pseudo-RUC, or "" for the sources
+// whose concept RUC is the typed one ("016", "018", "032").
+std::string RucConceptoFijo(const std::string& codigo);
+
+// What "Aceptar" of the sign-in answers.
+struct ResultadoIngreso {
+  enum class Foco { kNinguno, kFuente, kRuc };
+  bool aceptado = false;  // signed in: sRucUsuario, sRucConcepto, aFuente stored
+  // A registration line was found: the windows load the main window before
+  // the sign-in window ends.
+  bool registrado = false;
+  std::optional<Aviso> aviso;  // the refusal (aceptado false)
+  bool vaciaRuc = false;       // the RUC box is emptied
+  Foco foco = Foco::kNinguno;  // where the focus goes after the refusal
+};
+
+// The sign-in's checks in their order: a source chosen (`fuente`, the list
+// text trimmed), a valid RUC (`ruc` as typed), the concept RUC's
+// registration, the chosen source's row, the registration scan. On success
+// stores sRucUsuario, sRucConcepto and aFuente in `sesion`; a refusal
+// leaves `sesion` as it was. Every table it unpacks is removed when its
+// reading ends, also on error. A table that cannot be read raises its
+// RuntimeError.
+ResultadoIngreso Ingresa(const Entorno& env, const std::string& fuente, const std::string& ruc, Sesion& sesion);
+
+// Removes what a sign-in may have unpacked ("tp.zip", "Fuentes.txt",
+// "RelacionModelos.txt"; errors ignored).
+void BorraTemporalesIngreso(const Entorno& env);
+
+// Checks and forces the date settings (separator "/", short date
+// "MM/dd/yyyy"), saving the user's short-date format in `sesion`. Gives the
+// box of a read that failed (nothing is then changed or saved). A null
+// store does nothing.
+std::optional<Aviso> VerificaConfigRegional(AlmacenLocale* locale, Sesion& sesion);
+// Writes the saved short-date format back (the exit buttons); nothing when
+// the sign-in saved none.
+void RestauraConfigRegional(AlmacenLocale* locale, const Sesion& sesion);
+
+// What the main window shows on loading for the signed-in source.
+struct VistaPrincipal {
+  // Source "018": the period the window fixes (year, month), its boxes
+  // locked.
+  std::optional<std::pair<std::string, std::string>> periodoFijo;
+  bool actividades = false;  // source "031": the activity frame is shown
+};
+VistaPrincipal QueMuestra(const Sesion& sesion);
+
+// The main window's loading of tables: for "016" the NANDINA list
+// (sNandina), iInconsistente = 0, and for the sources that use it the
+// catalogue from "TipoParametro.txt" of set "005" (the unpacked files
+// removed, also on error). A table that cannot be read raises its
+// RuntimeError; the windows then end the program.
+void CargaTablas(const Entorno& env, Sesion& sesion, Catalogo& aTipoParametro);
+
+// The lock on the program directory (platform/cerrojo.h) as the user is
+// told of it: another evaluation holds it; or it could not be taken for
+// another cause (`error`, an errno).
+Aviso AvisoDirectorioOcupado(const std::string& dirPrograma);
+Aviso AvisoSinCerrojo(const std::string& dirPrograma, int error);
+
+}  // namespace zev
