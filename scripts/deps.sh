@@ -4,6 +4,7 @@ set -euo pipefail
 pkgs=(g++ make cmake ninja-build pkg-config git
       qt6-base-dev libssl-dev openssl libzip-dev zlib1g-dev libdb5.3-dev db5.3-util
       googletest libgtest-dev libgmock-dev libbenchmark-dev
+      nlohmann-json3-dev python3-jsonschema
       poppler-utils qpdf xvfb xauth unzip zip fonts-dejavu-core)
 missing=()
 for p in "${pkgs[@]}"; do
