@@ -23,6 +23,7 @@
 #include "platform/textio.h"
 #include "platform/vb.h"
 #include "run/evaluacion.h"
+#include "run/ingreso.h"
 
 namespace zev {
 
@@ -63,16 +64,6 @@ class TablaTemporal {
 };
 
 }  // namespace
-
-std::string RucConceptoFijo(const std::string& codigo) {
-  static constexpr const char* kTabla[][2] = {
-      {"032", ""},            {"021", "99999999999"}, {"025", "99999999998"},
-      {"028", "99999999997"}, {"029", "99999999996"}, {"030", "99999999995"},
-      {"031", "99999999993"}, {"016", ""},            {"018", ""}};
-  for (const auto& fila : kTabla)
-    if (codigo == fila[0]) return fila[1];
-  return "99999999994";
-}
 
 frmLogin::frmLogin(Aplicacion& app, QWidget* padre) : QDialog(padre), app_(app) {
   setObjectName("frmLogin");

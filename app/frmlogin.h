@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <string>
 
+#include "run/ingreso.h"
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -59,9 +61,6 @@ class frmLogin : public QDialog {
   std::string TextoFuente() const;
   Aplicacion& app_;
 };
-
-// Pseudo-RUC (or "" for the sources that use the typed RUC) of a source code.
-std::string RucConceptoFijo(const std::string& codigo);
 
 // Checks and forces the date settings (separator "/", short date
 // "MM/dd/yyyy"), saving the user's short-date format in the session.

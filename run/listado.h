@@ -5,6 +5,7 @@
 // boxes; zev-lote prints them.
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ class Recorrido {
   // Lets pending events run; false when the walk must stop (cancelled, or
   // the window that holds the list is gone).
   virtual bool Sigue() = 0;
+  // False once the window that holds the list is gone (asked without
+  // letting events run): the walk then ends at once, touching nothing.
+  virtual bool Vivo() const { return true; }
   // The pattern of Archivos.
   virtual std::string Patron() const = 0;
   // The names of the files of the list's directory that match `patron`, as
@@ -90,6 +94,8 @@ class RecorridoDirecto : public Recorrido {
   void Avisa(const Aviso& aviso) override { aviso.Muestra(ui_); }
   // Stops the walk at its next step.
   void Cancela() { cancelado_ = true; }
+  // Cancelled, or stopped by `detener`.
+  bool Cancelado() const { return cancelado_; }
 
  private:
   ServiciosUI* ui_;
@@ -117,10 +123,27 @@ void ListaArchivos(Recorrido& r, cNombres& col, const std::string& patron, int16
 
 // The facades' operations over a walk: SelDir's Directorio (one directory;
 // an error shows its description in a box titled "Advertencia" and is not
-// raised) and Directorios (the tree; a cancelled or failed walk appends
-// sDir itself; errors raised).
-void ListaDirectorio(Recorrido& r, cNombres& colDir, const std::string& sDir, const std::string& sExt);
+// raised; false then) and Directorios (the tree; a cancelled or failed walk
+// appends sDir itself; errors raised).
+bool ListaDirectorio(Recorrido& r, cNombres& colDir, const std::string& sDir, const std::string& sExt);
 void RecorreDirectorios(Recorrido& r, cNombres& colDir, const std::string& sDir, const std::string& sExt);
+
+// Runs one step of a listing; a run-time error skips it and the listing
+// goes on.
+template <class F>
+void SinError(F&& paso) {
+  try {
+    paso();
+  } catch (const std::exception&) {
+  }
+}
+
+// The walk "&Ver Archivos" makes of `dir` (trimmed) with the extension
+// `ext` (trimmed), each a step of SinError: `arbol` walks the tree under it
+// (`subcarpetas`); without an extension `dir` itself is the only name;
+// otherwise `directorio` lists the files of `dir`.
+void RecorreListado(cNombres& col, const std::string& dir, const std::string& ext, bool subcarpetas,
+                    const std::function<void()>& arbol, const std::function<void()>& directorio);
 
 // What the listing answers once its walk is done.
 struct ResultadoListado {

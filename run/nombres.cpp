@@ -1,4 +1,4 @@
-#include "app/nombres.h"
+#include "run/nombres.h"
 
 #include "platform/errors.h"
 #include "platform/vb.h"

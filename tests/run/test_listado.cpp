@@ -1,0 +1,537 @@
+// The rules of "&Ver Archivos" without a window: the gates of the boxes in
+// their order, the walk with RecorridoDirecto, the checks of the names and
+// the whole listing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/sesion.h"
+#include "platform/errors.h"
+#include "platform/unidades.h"
+#include "run/listado.h"
+#include "tests/support/dir_temporal.h"
+#include "tests/support/ui_guion.h"
+
+namespace fs = std::filesystem;
+
+namespace zev {
+namespace {
+
+using test::DirTemporal;
+
+const std::string kRuc = "20600000005";
+
+std::string Nombre(const std::string& numero, const std::string& periodo) {
+  return kRuc + numero + periodo + ".01.txt";
+}
+
+std::vector<std::string> NombresDe(const cNombres& col) {
+  std::vector<std::string> r;
+  for (const auto& n : col.Nombres()) r.push_back(n->Nombre);
+  return r;
+}
+
+class ListadoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    raiz = DirectorioExistente(datos.Ruta());
+    ASSERT_FALSE(raiz.empty());
+    Fuente("016");
+  }
+  void Fuente(const std::string& codigo) {
+    sesion.aFuente = {"F", codigo, "1"};
+    sesion.sRucUsuario = kRuc;
+  }
+  std::string R(const std::string& rel) const { return raiz + "/" + rel; }
+  void Archivo(const std::string& rel) {
+    fs::create_directories(fs::path(R(rel)).parent_path());
+    test::EscribeArchivo(R(rel), "x");
+  }
+  // root/A/A1, root/A and root/B with one file of the period each, root
+  // with two; files of another RUC or period, and a zip in A.
+  void Arbol() {
+    Archivo("A/A1/" + Nombre("011", "202411"));
+    Archivo("A/" + Nombre("001", "202411"));
+    Archivo("A/p.zip");
+    Archivo("B/" + Nombre("002", "202411"));
+    Archivo("B/" + Nombre("003", "202410"));
+    Archivo(Nombre("004", "202411"));
+    Archivo(Nombre("005", "202411"));
+    Archivo("20123456786006202411.01.txt");
+  }
+  // A walk without a window whose `detener` counts the steps it is asked
+  // at and runs `enPaso` at each.
+  RecorridoDirecto Recorrido(std::function<bool(int)> enPaso = {}) {
+    return RecorridoDirecto(&ui, PatronDatos(sesion.Fuente(1), kRuc, "2024", "11"), [this, enPaso] {
+      ++pasos;
+      return enPaso ? enPaso(pasos) : false;
+    });
+  }
+
+  DirTemporal datos;
+  std::string raiz;
+  Sesion sesion;
+  test::UiGuion ui;
+  int pasos = 0;
+};
+
+// ---- The boxes ----
+
+struct Gate {
+  const char* nombre;
+  std::string fuente, directorio, anho, mes;
+  const char* texto;                 // nullptr: passes
+  std::string sDirOrigen, sPeriodo;  // after the call
+};
+
+TEST_F(ListadoTest, GatesOfTheBoxesInTheirOrder) {
+  const char* kSinDir = "Debe indicar el directorio donde se encuentran los archivos a evaluar";
+  const char* kEnhe =
+      "El nombre del directorio que contiene los archivos a procesar presenta un carácter no permitido "
+      "(ñ).\rPor "
+      "favor modifique el nombre del directorio o copie los archivos en otro directorio para poder generar "
+      "su "
+      "envío  VANTO.";
+  const char* kSinPeriodo = "Debe ingresar el periodo a validar";
+  const char* k028 =
+      "No es un periodo válido para esta fuente. Solo se permiten periodos (201110, 201111, 201112) y 201104 "
+      "definido como 4to Trimestre de 2011";
+  const std::vector<Gate> casos = {
+      {"blank directory, before the period", "016", "  ", "", "", kSinDir, "antes", "antes"},
+      {"ñ in a parent, stored first", "016", "/d/año/x", "", "", kEnhe, "/d/año/x", "antes"},
+      {"Ñ as UTF-8, before the period", "016", "/d/A\xC3\x91O", "", "", kEnhe, "/d/A\xC3\x91O", "antes"},
+      {"no month", "016", " /d ", "2024", "", kSinPeriodo, " /d ", "antes"},
+      {"no year", "016", "/d", "", "11", kSinPeriodo, "/d", "antes"},
+      {"028 another period, stored first", "028", "/d", "2011", "09", k028, "/d", "201109"},
+      {"028 fourth quarter", "028", "/d", "2011", "04", nullptr, "/d", "201104"},
+      {"any period of another source", "016", "/d", "24", "x", nullptr, "/d", "24x"},
+      {"031 takes no period", "031", "/d", "", "", nullptr, "/d", "antes"},
+  };
+  for (const Gate& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Fuente(c.fuente);
+    sesion.sDirOrigen = sesion.sPeriodo = "antes";
+    PedidoListado p;
+    p.directorio = c.directorio;
+    p.anho = c.anho;
+    p.mes = c.mes;
+    const std::optional<Aviso> a = CompruebaPedido(p, sesion);
+    EXPECT_EQ(a.has_value(), c.texto != nullptr);
+    if (a) {
+      EXPECT_EQ(a->texto, c.texto);
+      EXPECT_EQ(a->titulo, "Advertencia");
+      EXPECT_EQ(a->botones, vbExclamation);
+    }
+    EXPECT_EQ(sesion.sDirOrigen, c.sDirOrigen);
+    EXPECT_EQ(sesion.sPeriodo, c.sPeriodo);
+  }
+}
+
+TEST(PatronDatosTest, PerSource) {
+  EXPECT_EQ(PatronDatos("031", kRuc, "2024", "11"), "IQ??_" + kRuc + "*.txt");
+  EXPECT_EQ(PatronDatos("030", kRuc, "2024", "11"), kRuc + "???202411.01.txt");
+  EXPECT_EQ(PatronDatos("033", kRuc, "", ""), kRuc + "???.01.txt");
+  EXPECT_EQ(PatronDatos("016", kRuc, "2024", "1"), kRuc + "???20241*.txt");
+  EXPECT_EQ(EstadoRecorrido("/d", ""), "Procesando los directorios de /d");
+  EXPECT_EQ(EstadoRecorrido("/d", ".txt"), "Procesando los directorios de /d\r\ncon la extensión: .txt");
+}
+
+// ---- The walk ----
+
+TEST_F(ListadoTest, DirectoryAsListedAndItsErrors) {
+  Archivo("b/x");
+  Archivo("C/x");
+  Archivo("a/x");
+  const DirectorioListado d = LeeDirectorio(datos.Ruta() + "/b/..");
+  EXPECT_EQ(d.ruta, raiz);
+  EXPECT_EQ(d.subdirectorios, (std::vector<std::string>{R("a"), R("b"), R("C")}));
+  EXPECT_EQ(LeeDirectorio("/").ruta, "/");
+  for (const std::string& mala : {R("falta"), R("a/x"), std::string()}) {
+    try {
+      LeeDirectorio(mala);
+      ADD_FAILURE() << mala << ": no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.Number(), 76) << mala;
+    }
+  }
+}
+
+// Subdirectories first, the last one first, depth first, then the
+// directory's own files; a step is asked before each subdirectory and
+// each file.
+TEST_F(ListadoTest, WalkOrderAndSteps) {
+  Arbol();
+  struct Caso {
+    std::string ext;
+    std::vector<std::string> nombres;
+    int pasos;
+  };
+  const std::vector<Caso> casos = {
+      {".txt",
+       {R("B/" + Nombre("002", "202411")), R("A/A1/" + Nombre("011", "202411")),
+        R("A/" + Nombre("001", "202411")), R(Nombre("004", "202411")), R(Nombre("005", "202411"))},
+       8},
+      {"", {R("B/"), R("A/A1/"), R("A/"), raiz + "/"}, 3},
+      {"*.zip", {R("A/p.zip")}, 4},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ext);
+    pasos = 0;
+    RecorridoDirecto r = Recorrido();
+    cNombres col;
+    RecorreDirectorios(r, col, datos.Ruta(), c.ext);
+    EXPECT_EQ(NombresDe(col), c.nombres);
+    EXPECT_EQ(pasos, c.pasos);
+    EXPECT_EQ(ui.eventos, pasos);  // events let run at each step too
+    ui.eventos = 0;
+    EXPECT_FALSE(r.Cancelado());
+    EXPECT_EQ(r.RutaLista(), raiz);  // climbed back
+  }
+  EXPECT_TRUE(ui.cajas.empty());
+}
+
+// `detener` at step k: the names found so far, then the start itself, unless
+// the stop came in the last files (the walk itself then completes).
+TEST_F(ListadoTest, DetenerStopsTheWalkAtItsStep) {
+  const std::string a1 = Nombre("001", "202411"), b1 = Nombre("002", "202411"), b2 = Nombre("003", "202411"),
+                    r1 = Nombre("004", "202411");
+  Archivo("A/" + a1);
+  Archivo("B/" + b1);
+  Archivo("B/" + b2);
+  Archivo(r1);
+  const std::string s = datos.Ruta();
+  struct Caso {
+    int paso;  // steps: 1 before B, 2 b1, 3 b2, 4 before A, 5 a1, 6 r1
+    std::vector<std::string> nombres;
+  };
+  const std::vector<Caso> casos = {
+      {1, {s}},
+      {3, {R("B/" + b1), s}},
+      {4, {R("B/" + b1), R("B/" + b2), s}},
+      {5, {R("B/" + b1), R("B/" + b2)}},
+      {6, {R("B/" + b1), R("B/" + b2), R("A/" + a1)}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.paso);
+    pasos = 0;
+    RecorridoDirecto r = Recorrido([&](int n) { return n == c.paso; });
+    cNombres col;
+    RecorreDirectorios(r, col, s, ".txt");
+    EXPECT_EQ(NombresDe(col), c.nombres);
+    EXPECT_TRUE(r.Cancelado());
+    EXPECT_EQ(pasos, c.paso);  // never asked again once stopped
+  }
+}
+
+TEST_F(ListadoTest, ErrorsOfTheWalkAreShownThroughItsBoxes) {
+  Arbol();
+  // B goes between listing the root and entering it: the walk stops with
+  // its box, and the start is appended.
+  RecorridoDirecto r = Recorrido([&](int n) {
+    if (n == 1) fs::remove_all(R("B"));
+    return false;
+  });
+  cNombres col;
+  ui.Espera();
+  RecorreDirectorios(r, col, datos.Ruta(), "");
+  ASSERT_EQ(ui.cajas.size(), 1u);
+  EXPECT_EQ(ui.cajas[0].texto, "ERROR: 76, " + DescripcionErrorVB(76));
+  EXPECT_EQ(ui.cajas[0].titulo, "RecorrerDir");
+  EXPECT_EQ(ui.cajas[0].botones, vbCritical);
+  EXPECT_EQ(NombresDe(col), std::vector<std::string>{datos.Ruta()});
+
+  // One directory that is missing: its box, nothing raised.
+  ui.Espera();
+  cNombres uno;
+  EXPECT_FALSE(ListaDirectorio(r, uno, R("falta"), ".txt"));
+  ASSERT_EQ(ui.cajas.size(), 2u);
+  EXPECT_EQ(ui.cajas[1].texto, DescripcionErrorVB(76));
+  EXPECT_EQ(ui.cajas[1].titulo, "Advertencia");
+  EXPECT_EQ(ui.cajas[1].botones, vbExclamation);
+  EXPECT_TRUE(uno.Nombres().empty());
+
+  // The tree of a missing directory raises.
+  EXPECT_THROW(RecorreDirectorios(r, uno, R("falta"), ".txt"), RuntimeError);
+}
+
+// ---- The whole listing ----
+
+struct CasoLista {
+  const char* nombre;
+  std::string fuente;
+  std::vector<std::string> archivos;  // under the origin
+  std::string directorio;             // "" = the origin
+  std::string mes, extension;
+  bool subcarpetas, transporte;
+  std::vector<std::string> lista;  // relative to the origin
+  bool evaluable, vaciaLista, fijaActividades;
+  std::string aviso;  // "" = none
+  int botones;
+  const char* cajaDelRecorrido;  // a box the walk shows through `ui`
+};
+
+TEST_F(ListadoTest, ListaAnswers) {
+  const std::string n1 = Nombre("001", "202411"), n2 = Nombre("002", "202411"), n3 = Nombre("003", "202410");
+  const std::string kNada =
+      "No se encontraron archivos a validar para el Ruc y periodo ingresado, por favor verificar";
+  const std::string kPeriodos = "Está intentando validar archivo(s) con diferente periodo, por favor revisar";
+  auto iq = [](const char* p) { return std::string("IQ") + p + "_" + kRuc + ".txt"; };
+  const std::vector<CasoLista> casos = {
+      {"one directory",
+       "016",
+       {n2, n1, "sub/" + n1, "otro.txt"},
+       "",
+       "11",
+       ".txt",
+       false,
+       false,
+       {n1, n2},
+       true,
+       false,
+       false,
+       "",
+       0,
+       nullptr},
+      {"the tree",
+       "016",
+       {n1, "sub/" + n2},
+       "",
+       "11",
+       ".txt",
+       true,
+       false,
+       {"sub/" + n2, n1},
+       true,
+       false,
+       false,
+       "",
+       0,
+       nullptr},
+      {"no extension: the directory itself",
+       "016",
+       {},
+       "falta",
+       "11",
+       " ",
+       false,
+       false,
+       {"falta"},
+       true,
+       false,
+       false,
+       "",
+       0,
+       nullptr},
+      {"different periods keep the list",
+       "016",
+       {n1, n2, n3},
+       "",
+       "1",
+       ".txt",
+       false,
+       false,
+       {n1, n2, n3},
+       false,
+       false,
+       false,
+       kPeriodos,
+       vbCritical,
+       nullptr},
+      {"nothing found",
+       "016",
+       {n3, "otro.txt"},
+       "",
+       "11",
+       ".txt",
+       false,
+       false,
+       {},
+       false,
+       false,
+       false,
+       kNada,
+       vbInformation,
+       nullptr},
+      {"a missing directory: its box, then nothing found",
+       "016",
+       {},
+       "falta",
+       "11",
+       ".txt",
+       false,
+       false,
+       {},
+       false,
+       false,
+       false,
+       kNada,
+       vbInformation,
+       "Advertencia"},
+      {"a missing tree: skipped",
+       "016",
+       {},
+       "falta",
+       "11",
+       ".txt",
+       true,
+       false,
+       {},
+       false,
+       false,
+       false,
+       kNada,
+       vbInformation,
+       nullptr},
+      {"031 accepted",
+       "031",
+       {iq("1C"), iq("2D"), iq("3C"), iq("4D"), iq("5P")},
+       "",
+       "11",
+       ".txt",
+       false,
+       false,
+       {iq("1C"), iq("2D"), iq("3C"), iq("4D"), iq("5P")},
+       true,
+       false,
+       true,
+       "",
+       0,
+       nullptr},
+      {"031 refused empties the list",
+       "031",
+       {iq("1C")},
+       "",
+       "11",
+       ".txt",
+       false,
+       false,
+       {},
+       false,
+       true,
+       false,
+       "Archivos obligatorios no enviados",
+       vbExclamation,
+       nullptr},
+      {"031 pair without an activity",
+       "031",
+       {iq("1C"), iq("5P"), iq("7O")},
+       "",
+       "11",
+       ".txt",
+       false,
+       false,
+       {},
+       false,
+       true,
+       false,
+       "Debe seleccionar alguna de las actividades para validar los archivos con prefijos IQ7O e IQ8V",
+       vbExclamation,
+       nullptr},
+      {"031 pair with an activity",
+       "031",
+       {iq("1C"), iq("5P"), iq("7O"), iq("8V")},
+       "",
+       "11",
+       ".txt",
+       false,
+       true,
+       {iq("1C"), iq("5P"), iq("7O"), iq("8V")},
+       true,
+       false,
+       true,
+       "",
+       0,
+       nullptr},
+  };
+  for (const CasoLista& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove_all(datos.Ruta());
+    fs::create_directories(datos.Ruta());
+    for (const auto& a : c.archivos) Archivo(a);
+    Fuente(c.fuente);
+    PedidoListado p;
+    p.directorio = c.directorio.empty() ? " " + datos.Ruta() + " " : R(c.directorio);
+    p.anho = "2024";
+    p.mes = c.mes;
+    p.extension = c.extension;
+    p.subcarpetas = c.subcarpetas;
+    p.transporte = c.transporte;
+    ui.cajas.clear();
+    if (c.cajaDelRecorrido != nullptr) ui.Espera();
+    const ResultadoListado r = Lista(p, sesion, &ui);
+    std::vector<std::string> esperada;
+    for (const auto& n : c.lista) esperada.push_back(R(n));
+    EXPECT_EQ(r.lista, esperada);
+    EXPECT_EQ(r.evaluable, c.evaluable);
+    EXPECT_EQ(r.vaciaLista, c.vaciaLista);
+    EXPECT_EQ(r.fijaActividades, c.fijaActividades);
+    EXPECT_FALSE(r.detenido);
+    EXPECT_EQ(r.aviso.has_value(), !c.aviso.empty());
+    if (r.aviso) {
+      EXPECT_EQ(r.aviso->texto, c.aviso);
+      EXPECT_EQ(r.aviso->botones, c.botones);
+    }
+    EXPECT_EQ(ui.cajas.size(), c.cajaDelRecorrido != nullptr ? 1u : 0u);
+    if (c.cajaDelRecorrido != nullptr && !ui.cajas.empty()) {
+      EXPECT_EQ(ui.cajas[0].titulo, c.cajaDelRecorrido);
+    }
+  }
+}
+
+TEST_F(ListadoTest, ListaStoresWhatTheWindowStores) {
+  Fuente("031");
+  for (const char* p : {"1C", "2D", "4D", "5P"}) Archivo(std::string("IQ") + p + "_" + kRuc + ".txt");
+  sesion.sPeriodo = "previo";
+  PedidoListado p;
+  p.directorio = datos.Ruta();
+  p.extension = ".txt";
+  const ResultadoListado r = Lista(p, sesion, &ui);
+  EXPECT_TRUE(r.evaluable);
+  EXPECT_EQ(sesion.iOpcionBF, 2);
+  EXPECT_EQ(sesion.sDirOrigen, datos.Ruta());
+  EXPECT_EQ(sesion.sPeriodo, "previo");
+}
+
+TEST_F(ListadoTest, ListaRefusedByTheBoxesWalksNothing) {
+  Arbol();
+  PedidoListado p;
+  p.directorio = datos.Ruta();
+  p.extension = ".txt";
+  p.subcarpetas = true;
+  const ResultadoListado r = Lista(p, sesion, &ui, [this] { return ++pasos, false; });
+  ASSERT_TRUE(r.aviso.has_value());
+  EXPECT_EQ(r.aviso->texto, "Debe ingresar el periodo a validar");
+  EXPECT_TRUE(r.lista.empty());
+  EXPECT_FALSE(r.evaluable);
+  EXPECT_EQ(pasos, 0);
+  EXPECT_EQ(ui.eventos, 0);
+}
+
+// Stopped by `detener`: nothing but `detenido`, in the tree and in one
+// directory alike.
+TEST_F(ListadoTest, ListaStoppedByDetener) {
+  Arbol();
+  for (const bool subcarpetas : {true, false}) {
+    SCOPED_TRACE(subcarpetas);
+    PedidoListado p;
+    p.directorio = datos.Ruta();
+    p.anho = "2024";
+    p.mes = "11";
+    p.extension = ".txt";
+    p.subcarpetas = subcarpetas;
+    pasos = 0;
+    const ResultadoListado r = Lista(p, sesion, &ui, [this] { return ++pasos == 2; });
+    EXPECT_TRUE(r.detenido);
+    EXPECT_TRUE(r.lista.empty());
+    EXPECT_FALSE(r.aviso.has_value());
+    EXPECT_FALSE(r.evaluable);
+    EXPECT_EQ(pasos, 2);
+  }
+  EXPECT_TRUE(ui.cajas.empty());
+}
+
+}  // namespace
+}  // namespace zev
