@@ -756,7 +756,8 @@ TEST_P(IntegridadPorResultado, TextoYReportes) {
   // Each recorded with the lines it holds.
   ASSERT_EQ(estado_.lineas.size(), estado_.listados.size());
   for (size_t k = 0; k < estado_.listados.size(); ++k)
-    EXPECT_EQ(estado_.lineas[k], static_cast<int64_t>(Split(LeeArchivo(Errores(estado_.listados[k])), "\n").size() - 1))
+    EXPECT_EQ(estado_.lineas[k],
+              static_cast<int64_t>(Split(LeeArchivo(Errores(estado_.listados[k])), "\n").size() - 1))
         << estado_.listados[k];
   ProgramaLimpio();
 }

@@ -569,9 +569,8 @@ TEST(CuentaLineas, PorPiezas) {
     std::string bytes;
     int64_t lineas;
   };
-  const Caso casos[] = {{"", 0},          {"a", 1},         {"\n", 1},         {"a\r\n", 1},
-                        {"a\r\nb", 2},    {"a\nb\n", 2},    {"\n\n\n", 3},     {"a\rb\r\n", 1},
-                        {"a\n\nb\r", 3}};
+  const Caso casos[] = {{"", 0},       {"a", 1},      {"\n", 1},       {"a\r\n", 1},   {"a\r\nb", 2},
+                        {"a\nb\n", 2}, {"\n\n\n", 3}, {"a\rb\r\n", 1}, {"a\n\nb\r", 3}};
   for (const Caso& c : casos)
     for (size_t pieza : {size_t{1}, size_t{2}, size_t{64}}) {
       SCOPED_TRACE(testing::PrintToString(c.bytes) + " by " + std::to_string(pieza));

@@ -25,16 +25,6 @@ namespace {
 using Error = InformeArchivo::Error;
 using Fin = EstadoEvaluacion::Fin;
 
-// Lines of a file as the run's line reader reads them (a last line without
-// an end counts).
-std::vector<std::string> LineasDe(const std::string& ruta) {
-  std::vector<std::string> v;
-  LectorLineas lector(ruta);
-  std::string l;
-  while (lector.Leer(l)) v.push_back(l);
-  return v;
-}
-
 std::set<std::string> Juego(const std::vector<std::string>& v) { return {v.begin(), v.end()}; }
 
 class Informe : public EjemploFuente {
@@ -63,7 +53,7 @@ class Informe : public EjemploFuente {
       EXPECT_EQ(f.ruta, host.archivos[i]);
       EXPECT_EQ(f.nombre, fs::path(f.ruta).filename().string());
       EXPECT_EQ(f.bytes, static_cast<int64_t>(fs::file_size(f.ruta)));
-      if (!f.cortado) EXPECT_EQ(f.registros, static_cast<int32_t>(LineasDe(f.ruta).size()));
+      if (!f.cortado) EXPECT_EQ(f.registros, static_cast<int32_t>(Lineas(f.ruta).size()));
       CompruebaDetalle(f);
     }
     // The packages: those the run keeps, each the bytes of its file.
@@ -86,9 +76,9 @@ class Informe : public EjemploFuente {
       SCOPED_TRACE(l.ruta);
       claves.push_back(fs::path(l.ruta).filename().string());
       ASSERT_TRUE(ExisteArchivo(l.ruta));
-      EXPECT_EQ(l.lineas, static_cast<int64_t>(LineasDe(l.ruta).size()));
+      EXPECT_EQ(l.lineas, static_cast<int64_t>(Lineas(l.ruta).size()));
       EXPECT_EQ(l.tipo, claves.back().rfind("duplic_", 0) == 0 ? InformeListadoClave::Tipo::kDuplicados
-                                                              : InformeListadoClave::Tipo::kIntegridad);
+                                                               : InformeListadoClave::Tipo::kIntegridad);
       EXPECT_FALSE(l.archivos.empty());
       for (const std::string& a : l.archivos)
         EXPECT_NE(std::find(host.archivos.begin(), host.archivos.end(), a), host.archivos.end()) << a;
@@ -118,9 +108,10 @@ class Informe : public EjemploFuente {
     // A record with several errors gives one each, together.
     std::vector<std::string> registros;
     for (size_t k = 0; k < f.detalle.size(); ++k)
-      if (k == 0 || f.detalle[k].linea != f.detalle[k - 1].linea || f.detalle[k].texto != f.detalle[k - 1].texto)
+      if (k == 0 || f.detalle[k].linea != f.detalle[k - 1].linea ||
+          f.detalle[k].texto != f.detalle[k - 1].texto)
         registros.push_back(f.detalle[k].texto);
-    EXPECT_EQ(registros, LineasDe(listado));
+    EXPECT_EQ(registros, Lineas(listado));
     for (const Error& x : f.detalle) {
       EXPECT_GT(x.linea, 0);
       EXPECT_EQ(x.campo == 0, x.mensaje.empty()) << x.texto;
@@ -131,7 +122,7 @@ class Informe : public EjemploFuente {
   const std::vector<Error>& Detalle(size_t i) { return host.informes.at(i).detalle; }
 
   // Line n (from 1) of file `i` of the list.
-  std::string Linea(size_t i, size_t n) { return LineasDe(host.archivos.at(i)).at(n - 1); }
+  std::string Linea(size_t i, size_t n) { return Lineas(host.archivos.at(i)).at(n - 1); }
 };
 
 TEST_F(Informe, Set016Consistente) {
@@ -148,7 +139,7 @@ TEST_F(Informe, Set016Consistente) {
   std::vector<std::string> archivos;
   for (const InformePaquete& p : host.paquetes) archivos.push_back(p.archivo);
   EXPECT_EQ(archivos, (std::vector<std::string>{host.archivos[0], host.archivos[1], host.archivos[2],
-                                                 host.archivos[3], "", host.archivos[4]}));
+                                                host.archivos[3], "", host.archivos[4]}));
   ASSERT_EQ(host.paquetes.size(), 6u);
   EXPECT_TRUE(host.paquetes[4].ruta.ends_with(sesion.sRucUsuario + "Rep.zip"));
   EXPECT_EQ(host.pdfs.size(), 5u);
@@ -165,16 +156,18 @@ TEST_F(Informe, Set016ConErrores) {
   EXPECT_EQ(Detalle(0), (std::vector<Error>{{2, 0, "Linea Nro 2: " + Linea(0, 2), ""}}));
   EXPECT_EQ(Detalle(1), (std::vector<Error>{{5, 8, Linea(1, 5), "Debe ser mayor al Nro Distintivo Desde"}}));
   // A record with two errors of one field gives both.
-  EXPECT_EQ(Detalle(2), (std::vector<Error>{{2, 8, Linea(2, 2), "Campo Nulo"},
-                                            {4, 9, Linea(2, 4), "Debe ser Numérico sin signo"},
-                                            {4, 9, Linea(2, 4), "Monto total no debe tener comas ni puntos"}}));
+  EXPECT_EQ(Detalle(2),
+            (std::vector<Error>{{2, 8, Linea(2, 2), "Campo Nulo"},
+                                {4, 9, Linea(2, 4), "Debe ser Numérico sin signo"},
+                                {4, 9, Linea(2, 4), "Monto total no debe tener comas ni puntos"}}));
   EXPECT_EQ(Detalle(3), (std::vector<Error>{{3, 9, Linea(3, 3), "Código de producto inválido"}}));
   EXPECT_EQ(Detalle(4), (std::vector<Error>{{1, 8, Linea(4, 1), "El código de moneda es inválido"}}));
   // Two declarations of file 001 have no goods in file 002.
   ASSERT_EQ(host.listadosClave.size(), 1u);
-  EXPECT_EQ(host.listadosClave[0],
-            (InformeListadoClave{InformeListadoClave::Tipo::kIntegridad, Errores("msd1.txt"), 2,
-                                 {host.archivos[0], host.archivos[1]}}));
+  EXPECT_EQ(host.listadosClave[0], (InformeListadoClave{InformeListadoClave::Tipo::kIntegridad,
+                                                        Errores("msd1.txt"),
+                                                        2,
+                                                        {host.archivos[0], host.archivos[1]}}));
   EXPECT_TRUE(host.paquetes.empty());
   EXPECT_EQ(host.pdfs, std::vector<std::string>{prog / kReportesErrados + "/Tablas_Levantadas_error.pdf"});
 }
@@ -192,9 +185,10 @@ TEST_F(Informe, DuplicadosDelChequeoPropio) {
   ASSERT_NO_FATAL_FAILURE(Evalua({"Archivos Inconsistentes"}));
   ASSERT_NO_FATAL_FAILURE(CompruebaLoDicho());
   ASSERT_EQ(host.listadosClave.size(), 1u);
-  EXPECT_EQ(host.listadosClave[0],
-            (InformeListadoClave{InformeListadoClave::Tipo::kDuplicados,
-                                 Errores("duplic_20600000005004202411.01err"), 6, {host.archivos[3]}}));
+  EXPECT_EQ(host.listadosClave[0], (InformeListadoClave{InformeListadoClave::Tipo::kDuplicados,
+                                                        Errores("duplic_20600000005004202411.01err"),
+                                                        6,
+                                                        {host.archivos[3]}}));
   // A file with repeated keys has no error of its records.
   EXPECT_TRUE(Detalle(3).empty());
 }
@@ -206,14 +200,16 @@ TEST_F(Informe, Set030ConErroresYDuplicados) {
   Datos("examples/030-errores", "2024", "11");
   ASSERT_NO_FATAL_FAILURE(Evalua({"Archivos Inconsistentes"}));
   ASSERT_NO_FATAL_FAILURE(CompruebaLoDicho());
-  EXPECT_EQ(Detalle(0),
-            (std::vector<Error>{{1, 2, Linea(0, 1), "Nro RUC invalido. Valor : 20123456789"},
-                                {2, 3, Linea(0, 2), "Periodo no pertenece al periodo a validar. Valor : 202410"},
-                                {2, 6, Linea(0, 2), "La longitud debe ser 4 caracteres. Valor : B01"},
-                                {3, 10, Linea(0, 3), "Valor de dato no permitido : 005"}}));
+  EXPECT_EQ(Detalle(0), (std::vector<Error>{
+                            {1, 2, Linea(0, 1), "Nro RUC invalido. Valor : 20123456789"},
+                            {2, 3, Linea(0, 2), "Periodo no pertenece al periodo a validar. Valor : 202410"},
+                            {2, 6, Linea(0, 2), "La longitud debe ser 4 caracteres. Valor : B01"},
+                            {3, 10, Linea(0, 3), "Valor de dato no permitido : 005"}}));
   ASSERT_EQ(host.listadosClave.size(), 1u);
   EXPECT_EQ(host.listadosClave[0], (InformeListadoClave{InformeListadoClave::Tipo::kDuplicados,
-                                                        Errores("duplic_20600000005001.err"), 1, {host.archivos[0]}}));
+                                                        Errores("duplic_20600000005001.err"),
+                                                        1,
+                                                        {host.archivos[0]}}));
 }
 
 // Source "031": the set's one package holds every file and the BF_ summary.
@@ -226,7 +222,8 @@ TEST_F(Informe, Set031UnPaquete) {
   ASSERT_EQ(host.paquetes.size(), 1u);
   EXPECT_EQ(host.paquetes[0].archivo, "");
   // Named by the digest of the BF_ summary it holds.
-  EXPECT_EQ(fs::path(host.paquetes[0].ruta).filename().string().find("_IQ_" + sesion.sRucUsuario + "_1_"), 40u);
+  EXPECT_EQ(fs::path(host.paquetes[0].ruta).filename().string().find("_IQ_" + sesion.sRucUsuario + "_1_"),
+            40u);
   EXPECT_EQ(host.pdfs.size(), 8u);
 }
 
@@ -269,9 +266,11 @@ TEST_F(Informe, ArchivoCortado) {
     EXPECT_EQ(f.detalle.back().linea, 1005);
     EXPECT_EQ(f.detalle.back().campo, 12);
     ASSERT_NO_FATAL_FAILURE(CompruebaDetalle(f));
-    EXPECT_EQ(LineasDe(f.listado).size(), 1000u);
-    if (!bloques) antes = host.informes;
-    else EXPECT_EQ(host.informes, antes);
+    EXPECT_EQ(Lineas(f.listado).size(), 1000u);
+    if (!bloques)
+      antes = host.informes;
+    else
+      EXPECT_EQ(host.informes, antes);
   }
 }
 
@@ -305,7 +304,8 @@ class Detencion : public Informe {
     EXPECT_TRUE(Ev().Estado().paquetes.empty());
     // The origin holds the data files alone.
     EXPECT_EQ(Listado(datos.Ruta()), nombres_);
-    for (const auto& f : Listado(prog.Ruta())) EXPECT_FALSE(EsTemporal(f)) << f << " left in the program directory";
+    for (const auto& f : Listado(prog.Ruta()))
+      EXPECT_FALSE(EsTemporal(f)) << f << " left in the program directory";
     for (const char* carpeta : {kErroresEncontrados, kReportesCorrectos, kReportesErrados})
       for (const auto& f : Listado(prog / carpeta)) EXPECT_NE(f[0], '.') << f << " left in " << carpeta;
     // Told and left agree: no package stands, every listing told is there
@@ -313,7 +313,8 @@ class Detencion : public Informe {
     // file told without errors.
     for (const InformePaquete& p : host.paquetes) EXPECT_FALSE(ExisteArchivo(p.ruta)) << p.ruta;
     std::vector<std::string> claves, dejados;
-    for (const InformeListadoClave& l : host.listadosClave) claves.push_back(fs::path(l.ruta).filename().string());
+    for (const InformeListadoClave& l : host.listadosClave)
+      claves.push_back(fs::path(l.ruta).filename().string());
     for (const std::string& f : Listado(prog / kErroresEncontrados))
       if (f.rfind("error_", 0) != 0) dejados.push_back(f);
     EXPECT_EQ(Juego(claves), Juego(dejados));
