@@ -70,6 +70,9 @@ class HostDoble : public HostEvaluacion {
   std::vector<InformeListadoClave> listadosClave;
   std::vector<std::string> pdfs;
   std::vector<std::string> descartados;
+  // Key listings, packages and PDFs told when the verdict was shown
+  // (EstadoCopia or MuestraResultados): all of them.
+  size_t dichosAlVeredicto = 0;
   // A stop: ProcesarEventos raises RunDetenida from its `detenerEn`-th call
   // on (counted in `eventos`; 0: never), and Detenida says so from then on,
   // or from the start with `detenida`.
@@ -96,10 +99,12 @@ class HostDoble : public HostEvaluacion {
   void EstadoCopia(const std::string& t) override {
     titulo = t;
     llamadas.push_back("EstadoCopia");
+    dichosAlVeredicto = listadosClave.size() + paquetes.size() + pdfs.size();
   }
   void MuestraResultados(const std::string& a, const std::string& b, const std::string& c) override {
     form2 = {a, b, c};
     llamadas.push_back("MuestraResultados");
+    dichosAlVeredicto = listadosClave.size() + paquetes.size() + pdfs.size();
   }
   void TerminaPrograma() override {
     terminado = true;

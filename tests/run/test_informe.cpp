@@ -94,6 +94,8 @@ class Informe : public EjemploFuente {
     EXPECT_EQ(Juego(host.pdfs), Juego(pdfs));
     EXPECT_EQ(host.pdfs.size(), pdfs.size());
     EXPECT_TRUE(host.descartados.empty());
+    // All of it before the verdict.
+    EXPECT_EQ(host.dichosAlVeredicto, host.listadosClave.size() + host.paquetes.size() + host.pdfs.size());
   }
 
   // The file's detail holds the records of its error listing, in order.
