@@ -16,7 +16,7 @@ struct InformeArchivo {
   std::string nombre;     // no folder
   std::string ruta;       // as listed
   int64_t bytes = 0;      // size of the file the run held open
-  int32_t registros = 0;  // records read (at a cut, the line it stopped at)
+  int32_t registros = 0;  // records read (at a cut, up to the line it stopped at)
   bool cortado = false;   // stopped at its cap of errors
   // One error of the file's error listing, in the order the listing holds
   // them: a record with a wrong field count (campo 0, no message), or one
@@ -44,8 +44,9 @@ struct InformePaquete {
   bool operator==(const InformePaquete&) const = default;
 };
 
-// A listing of a key check the run left in "Errores Encontrados", told as
-// the run ends (whatever its end), once nothing takes it back.
+// A listing of a key check the run left in "Errores Encontrados", told once
+// nothing reads the set's files again (before the verdict; after an early
+// end or an error, as the run ends): a listing told stays.
 struct InformeListadoClave {
   enum class Tipo { kDuplicados, kIntegridad };
   Tipo tipo = Tipo::kDuplicados;
@@ -112,7 +113,7 @@ class HostEvaluacion {
   // What was told of the data file `ruta` (as listed) no longer stands: a
   // file that changed while the run evaluated it (this one, or one its
   // checks or the set's package read with it) took back its error listing
-  // and its constancia. Told before the run ends in error.
+  // and its constancia. Told as the run ends in error, before its box.
   virtual void ArchivoDescartado(const std::string& /*ruta*/) {}
   // Whether a stop was asked for (the flag ProcesarEventos raises
   // RunDetenida on): a failure met meanwhile (a key tool that the same
