@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "tests/support/aleatorio.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/falla_hilo.h"
 #include "tests/support/montaje.h"
 #include "tests/support/sin_algoritmos.h"
 
@@ -230,6 +231,21 @@ TEST_F(Cifrado, ShaDeLoQueEscribe) {
     std::string sha1sum;
     ASSERT_EQ(Ejecuta("sha1sum '" + (dt / "c") + "'", &sha1sum), 0);
     EXPECT_EQ(sha1, sha1sum.substr(0, 40));
+  }
+  // Where the thread of the SHA-1 cannot start, it is taken as the cipher
+  // goes: the same digest.
+  {
+    const CierraFd in(::open((dt / "c").c_str(), O_RDONLY));
+    ArchivoNuevo salida(dt / "d");
+    std::string sha1;
+    test::FallaHilo falla(1);
+    ASSERT_EQ(aes_enc_fd(in.fd, salida, "D", kClave, nullptr, &sha1), 0);
+    EXPECT_TRUE(falla.Fallo());
+    ASSERT_TRUE(salida.Publica());
+    std::string sha1sum;
+    ASSERT_EQ(Ejecuta("sha1sum '" + (dt / "d") + "'", &sha1sum), 0);
+    EXPECT_EQ(sha1, sha1sum.substr(0, 40));
+    EXPECT_TRUE(LeeArchivo(dt / "d") == LeeArchivo(dt / "p"));
   }
   // A cipher that fails gives none.
   ArchivoNuevo salida(dt / "e");
