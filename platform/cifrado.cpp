@@ -16,13 +16,19 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
+#include <thread>
 
 #include "comun/aleatorio.h"
 #include "platform/archivos.h"
 #include "platform/errors.h"
+#include "platform/hilos.h"
 
 namespace zev {
 
@@ -137,9 +143,90 @@ class Calculo {
   std::unique_ptr<EVP_MAC_CTX, BorraCtx> mac_;
 };
 
-// The cipher of both entries, into `out`.
+// The SHA-1 of pieces of bytes handed one after another, taken on a thread
+// of its own while the next piece is made, or here when none can start.
+// A piece must stay as it is until the next one is handed (or Hex): its
+// maker alternates two buffers.
+class Sha1AlLado {
+ public:
+  explicit Sha1AlLado(bool enHilo) {
+    if (!enHilo) return;
+    try {
+      hilo_ = IniciaHilo("para el resumen del paquete", [this] { Trabaja(); });
+    } catch (const FalloDelSistema&) {
+      // Taken here, piece by piece.
+    }
+  }
+  ~Sha1AlLado() { Para(); }
+  Sha1AlLado(const Sha1AlLado&) = delete;
+  Sha1AlLado& operator=(const Sha1AlLado&) = delete;
+
+  // Waits until the piece before is taken, then hands this one.
+  void Agrega(const unsigned char* p, size_t n) {
+    if (!hilo_.joinable()) {
+      sha_.Agrega(p, n);
+      return;
+    }
+    std::unique_lock<std::mutex> l(m_);
+    hecho_.wait(l, [&] { return pieza_ == nullptr; });
+    pieza_ = p;
+    largo_ = n;
+    listo_.notify_one();
+  }
+
+  // The digest of every piece; raises what failed on the thread.
+  std::string Hex() {
+    Para();
+    if (error_) std::rethrow_exception(error_);
+    return sha_.Hex();
+  }
+
+ private:
+  void Trabaja() {
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+      listo_.wait(l, [&] { return pieza_ != nullptr || fin_; });
+      if (pieza_ == nullptr) return;
+      if (!error_) {
+        l.unlock();
+        try {
+          sha_.Agrega(pieza_, largo_);
+        } catch (...) {
+          error_ = std::current_exception();
+        }
+        l.lock();
+      }
+      pieza_ = nullptr;
+      hecho_.notify_one();
+    }
+  }
+
+  // Waits for the pieces handed, and for the thread.
+  void Para() {
+    if (!hilo_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> l(m_);
+      fin_ = true;
+    }
+    listo_.notify_one();
+    hilo_.join();
+  }
+
+  Sha1 sha_;
+  std::mutex m_;
+  std::condition_variable listo_, hecho_;
+  const unsigned char* pieza_ = nullptr;  // handed and not yet taken
+  size_t largo_ = 0;
+  bool fin_ = false;
+  std::exception_ptr error_;  // written by the thread before it takes the next piece
+  std::thread hilo_;          // last: started once the rest is made
+};
+
+// The cipher of both entries, into `out`; with `sha1Salida`, the SHA-1 of
+// the bytes written to it, taken as they are written (beside the cipher for
+// a file of more than one piece).
 int Cifra(int entrada, const std::string& modo, const std::string& clave, ArchivoNuevo& out,
-          FallaCifrado& falla) {
+          FallaCifrado& falla, std::string* sha1Salida = nullptr) {
   int cifra;
   if (modo == "E")
     cifra = 1;
@@ -175,9 +262,29 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
     falla.errSalida = out.Error();
     return 6;
   }
+  // Not zeroed: a small file touches only the pages it fills. The output
+  // alternates two buffers while the SHA-1 takes the one written before.
+  std::unique_ptr<char[]> ent(new char[kBloque]);
+  std::unique_ptr<unsigned char[]> salidas[2] = {
+      std::unique_ptr<unsigned char[]>(new unsigned char[kBloque + kLongIv]),
+      std::unique_ptr<unsigned char[]>(sha1Salida != nullptr ? new unsigned char[kBloque + kLongIv]
+                                                             : nullptr)};
+  int siguiente = 0;
+  // Made once the cipher is (its failure comes first), and gone before the
+  // buffers it may be reading.
+  std::optional<Sha1AlLado> sha;
+  if (sha1Salida != nullptr) sha.emplace(static_cast<uint64_t>(st.st_size) > kBloque);
+  auto sal = [&] {
+    unsigned char* b = salidas[siguiente].get();
+    if (sha) siguiente ^= 1;
+    return b;
+  };
   // Writes to the output, keeping the errno of a failure.
   auto escribe = [&](const unsigned char* datos, size_t n) {
-    if (EscribeTodo(out.Fd(), datos, n)) return true;
+    if (EscribeTodo(out.Fd(), datos, n)) {
+      if (sha) sha->Agrega(datos, n);
+      return true;
+    }
     falla.errSalida = errno;
     return false;
   };
@@ -186,28 +293,28 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
     falla.cripto = TextoOpenssl();
     return false;
   };
-  // Not zeroed: a small file touches only the pages it fills.
-  std::unique_ptr<char[]> ent(new char[kBloque]);
-  std::unique_ptr<unsigned char[]> sal(new unsigned char[kBloque + kLongIv]);
   bool ok = !cifra || escribe(iv, kLongIv);
   if (ok &&
       !RecorreArchivo(entrada, LectorDirecto(), ent.get(), kBloque, desde, [&](const char* p, size_t n) {
         int m = 0;
-        ok = (EVP_CipherUpdate(ctx.get(), sal.get(), &m, reinterpret_cast<const unsigned char*>(p),
+        unsigned char* b = sal();
+        ok = (EVP_CipherUpdate(ctx.get(), b, &m, reinterpret_cast<const unsigned char*>(p),
                                static_cast<int>(n)) == 1 ||
               biblioteca()) &&
-             escribe(sal.get(), static_cast<size_t>(m));
+             escribe(b, static_cast<size_t>(m));
         return ok;
       }))
     ok = false;  // the input could not be read
   if (ok) {
     int m = 0;
+    unsigned char* b = sal();
     // Deciphering checks the padding here: a wrong key or a damaged or
     // truncated file fails, which is the input's failure, not the library's.
-    ok = (EVP_CipherFinal_ex(ctx.get(), sal.get(), &m) == 1 || (cifra && biblioteca())) &&
-         escribe(sal.get(), static_cast<size_t>(m));
+    ok = (EVP_CipherFinal_ex(ctx.get(), b, &m) == 1 || (cifra && biblioteca())) &&
+         escribe(b, static_cast<size_t>(m));
   }
   ERR_clear_error();
+  if (ok && sha) *sha1Salida = sha->Hex();
   return ok ? 0 : 7;
 }
 
@@ -228,9 +335,9 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
 }
 
 int aes_enc_fd(int entrada, ArchivoNuevo& salida, const std::string& modo, const std::string& clave,
-               FallaCifrado* falla) {
+               FallaCifrado* falla, std::string* sha1Salida) {
   FallaCifrado f;
-  const int r = Cifra(entrada, modo, clave, salida, f);
+  const int r = Cifra(entrada, modo, clave, salida, f, sha1Salida);
   if (falla != nullptr) *falla = std::move(f);
   return r;
 }
