@@ -56,12 +56,14 @@ void EstadoDuplicados::Limpia() {
   sMsgDuplicados.clear();
   listados.clear();
   origenes.clear();
+  lineas.clear();
   duplicadoIR.reset();
 }
 
-void EstadoDuplicados::Anota(const std::string& listado, std::vector<std::string> rutas) {
+void EstadoDuplicados::Anota(const std::string& listado, std::vector<std::string> rutas, int64_t nLineas) {
   listados.push_back(listado);
   origenes.push_back(std::move(rutas));
+  lineas.push_back(nLineas);
 }
 
 void EstadoDuplicados::Olvida(const std::string& listado) {
@@ -70,6 +72,7 @@ void EstadoDuplicados::Olvida(const std::string& listado) {
   const auto k = static_cast<size_t>(listados.rend() - it) - 1;
   listados.erase(listados.begin() + static_cast<std::ptrdiff_t>(k));
   if (k < origenes.size()) origenes.erase(origenes.begin() + static_cast<std::ptrdiff_t>(k));
+  if (k < lineas.size()) lineas.erase(lineas.begin() + static_cast<std::ptrdiff_t>(k));
 }
 
 std::vector<std::string> EstadoDuplicados::ListadosDe(const std::string& ruta) const {
@@ -133,24 +136,27 @@ uintmax_t Tamano(const std::string& ruta) {
 
 // Copies the file at `origen` to `destino`, which takes its name only once
 // the copy is whole: a copy that fails or is killed leaves nothing there.
-void CopiaEntera(const std::string& origen, const std::string& destino) {
+// Gives the lines copied.
+int64_t CopiaEntera(const std::string& origen, const std::string& destino) {
   const CierraFd entrada(::open(origen.c_str(), O_RDONLY | O_CLOEXEC));
   if (entrada.fd < 0) FallaArchivo(errno, origen, kNoSeLee);
   ArchivoNuevo copia(destino);
   if (copia.Fd() < 0) FallaArchivo(copia.Error(), destino, kNoSeEscribe);
   bool enLectura = false;
-  if (const int err = CopiaContenido(entrada.fd, copia.Fd(), &enLectura); err != 0)
+  CuentaLineas lineas;
+  if (const int err = CopiaContenido(entrada.fd, copia.Fd(), &enLectura, &lineas); err != 0)
     FallaArchivo(err, enLectura ? origen : destino, enLectura ? kNoSeLee : kNoSeEscribe);
   if (!copia.Publica()) FallaArchivo(copia.Error(), destino, kNoSeEscribe);
+  return lineas.Total();
 }
 
 // Records the listing `nombre` of "Errores Encontrados", made from the data
-// files at `rutas`; one that cannot be recorded is taken away, so that every
-// listing left is one the run knows the origin of.
+// files at `rutas` and holding `lineas` lines; one that cannot be recorded is
+// taken away, so that every listing left is one the run knows the origin of.
 void AnotaListado(const Entorno& env, EstadoDuplicados& estado, const std::string& nombre,
-                  std::vector<std::string> rutas) {
+                  std::vector<std::string> rutas, int64_t lineas) {
   try {
-    estado.Anota(nombre, std::move(rutas));
+    estado.Anota(nombre, std::move(rutas), lineas);
   } catch (...) {
     EliminaArchivo(Listado(env, nombre));
     throw;
@@ -213,21 +219,16 @@ int16_t ColumnasClave(const std::vector<std::string>& campos, size_t k) {
 
 }  // namespace
 
+int32_t ResultadoTamanos(uintmax_t s1, uintmax_t s2) {
+  if (s1 > 0) return s2 > 0 ? 3 : 2;
+  return s2 > 0 ? 1 : 4;
+}
+
 int32_t LeeBytes(const std::string& sarchivo1, const std::string& sarchivo2) {
-  const uintmax_t s1 = Tamano(sarchivo1);
-  const uintmax_t s2 = Tamano(sarchivo2);
-  if (s1 > 0 && s2 > 0) return 3;
-  if (s1 > 0) {
-    EliminaArchivo(sarchivo2);
-    return 2;
-  }
-  if (s2 > 0) {
-    EliminaArchivo(sarchivo1);
-    return 1;
-  }
-  EliminaArchivo(sarchivo1);
-  EliminaArchivo(sarchivo2);
-  return 4;
+  const int32_t r = ResultadoTamanos(Tamano(sarchivo1), Tamano(sarchivo2));
+  if (r == 1 || r == 4) EliminaArchivo(sarchivo1);
+  if (r == 2 || r == 4) EliminaArchivo(sarchivo2);
+  return r;
 }
 
 std::string cadenapksIR(int16_t sparametro) {
@@ -287,7 +288,8 @@ std::string VerificaDuplicados(const Entorno& env, TablasParametro& tablas, cons
       archivo.Prueba(leida);
       if (duplicados != 0) {
         mensaje = MensajeDuplicados(sesion, Nom_archivo);
-        AnotaListado(env, estado, nombreListado, {archivo.Ruta()});
+        // The check writes each repeated line once, as one line of its report.
+        AnotaListado(env, estado, nombreListado, {archivo.Ruta()}, duplicados);
       }
     } catch (...) {
       EliminaArchivo(listado);
@@ -339,8 +341,8 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
   if (!leido.completo) throw noPudo();
   if (tamano > 0) {
     std::string mensaje = MensajeDuplicados(sesion, Nom_archivo);
-    CopiaEntera(salida, listado);
-    AnotaListado(env, estado, nombreListado, {archivo.Ruta()});
+    const int64_t lineas = CopiaEntera(salida, listado);
+    AnotaListado(env, estado, nombreListado, {archivo.Ruta()}, lineas);
     return mensaje;
   }
   // An empty output with a non-zero end means the check did not run.
@@ -404,42 +406,85 @@ const EnlaceRovelink& Rovelink(const Entorno& env, EstadoDuplicados& estado) {
   return *estado.rovelink;
 }
 
+// A report of the library, written into a file without a name in "Errores
+// Encontrados" through its descriptor, and named there only once the check
+// stands and the report is one to keep.
+class ReporteIntegridad {
+ public:
+  ReporteIntegridad(const Entorno& env, const std::string& nombre)
+      : nombre_(nombre), listado_(zev::Listado(env, nombre)), archivo_(listado_) {
+    if (archivo_.Fd() < 0) FallaArchivo(archivo_.Error(), listado_, kNoSeEscribe);
+  }
+  const std::string& RutaListado() const { return listado_; }
+  // The path the library writes it through.
+  std::string RutaEscritura() const { return "/dev/fd/" + std::to_string(archivo_.Fd()); }
+  // Its size and lines, read from its descriptor once the library is done.
+  void Mide() {
+    std::unique_ptr<char[]> buf(new char[kPieza]);  // not zeroed
+    tamano_ = 0;
+    CuentaLineas cuenta;
+    if (!RecorreArchivo(archivo_.Fd(), LectorDirecto(), buf.get(), kPieza, 0, [&](const char* p, size_t n) {
+          tamano_ += n;
+          cuenta.Agrega(p, n);
+          return true;
+        }))
+      FallaArchivo(errno, listado_, kNoSeLee);
+    lineas_ = cuenta.Total();
+  }
+  uintmax_t Tamano() const { return tamano_; }
+  // Names it, replacing a file of that name, and records it with the files
+  // it was made from.
+  void Publica(const Entorno& env, EstadoDuplicados& estado, std::vector<std::string> rutas) {
+    if (!archivo_.Publica()) FallaArchivo(archivo_.Error(), listado_, kNoSeEscribe);
+    AnotaListado(env, estado, nombre_, std::move(rutas), lineas_);
+  }
+
+ private:
+  static constexpr size_t kPieza = size_t{1} << 16;
+  std::string nombre_, listado_;
+  ArchivoNuevo archivo_;
+  uintmax_t tamano_ = 0;
+  int64_t lineas_ = 0;
+};
+
 struct LecturasRelacion {
   Alimentador::Fin padre, hijo;
+  int32_t fallidas = 0;  // the library's result: the checks that failed
   // What failed the library's call for a cause the system gave: its errno,
-  // the file (a data file's own path for one of its inputs, a full path for
-  // the files it made) and whether it failed reading it.
+  // the file (a data file's own path for one of its inputs, a report's
+  // listing, a full path for the files it made) and whether it failed
+  // reading it.
   int error = 0;
   std::string archivo;
   bool enLectura = false;
 };
 
 // RovCheckData on the relation, in the program directory (where it leaves
-// its databases). It reads the run's own reading of each file through a
-// pipe: what it checked is what the tags of the feeding name. Its reports
-// are recorded with both files at once, before anything proves the
-// readings, so that a stop for a change in either takes them back.
+// its databases), writing its reports into `msd` and `dmsc`. It reads the
+// run's own reading of each file through a pipe: what it checked is what
+// the tags of the feeding name.
 LecturasRelacion RevisaRelacion(const Entorno& env, EstadoDuplicados& estado, const ArchivoDelRun& padre,
-                                const ArchivoDelRun& hijo, const RelacionIntegridad& r) {
+                                const ArchivoDelRun& hijo, const RelacionIntegridad& r, ReporteIntegridad& msd,
+                                ReporteIntegridad& dmsc) {
   const EnlaceRovelink& rovelink = Rovelink(env, estado);
   Alimentador alimentaPadre(padre.Fd(), padre.Ruta(), padre.LectorDe());
   Alimentador alimentaHijo(hijo.Fd(), hijo.Ruta(), hijo.LectorDe());
   LecturasRelacion leido;
   {
     EnDirectorio enPrograma(env.dirPrograma);
-    rovelink.RovCheckData(alimentaPadre.RutaLectura(), alimentaHijo.RutaLectura(), r.clavesPadre,
-                          r.clavesHijo, Listado(env, r.nombreMsd), Listado(env, r.nombreDmsc));
+    leido.fallidas = rovelink.RovCheckData(alimentaPadre.RutaLectura(), alimentaHijo.RutaLectura(), r.clavesPadre,
+                                           r.clavesHijo, msd.RutaEscritura(), dmsc.RutaEscritura());
     leido.error = rovelink.Falla(leido.archivo);
   }
   if (leido.archivo == alimentaPadre.RutaLectura() || leido.archivo == alimentaHijo.RutaLectura()) {
     leido.enLectura = true;
     leido.archivo = leido.archivo == alimentaPadre.RutaLectura() ? padre.Ruta() : hijo.Ruta();
+  } else if (leido.archivo == msd.RutaEscritura() || leido.archivo == dmsc.RutaEscritura()) {
+    leido.archivo = leido.archivo == msd.RutaEscritura() ? msd.RutaListado() : dmsc.RutaListado();
   } else if (!leido.archivo.empty() && leido.archivo.front() != '/') {
     // Its databases and temporary files: in the program directory.
     leido.archivo = leido.archivo == "." ? env.dirPrograma : UneRuta(env.dirPrograma, leido.archivo);
   }
-  for (const std::string* nombre : {&r.nombreMsd, &r.nombreDmsc})
-    if (ExisteArchivo(Listado(env, *nombre))) AnotaListado(env, estado, *nombre, {padre.Ruta(), hijo.Ruta()});
   leido.padre = alimentaPadre.Termina();
   leido.hijo = alimentaHijo.Termina();
   return leido;
@@ -456,50 +501,54 @@ void PruebaLectura(ArchivoDelRun& archivo, const Alimentador::Fin& leido, const 
   }
 }
 
-// The texts of relation r (1-3) for the outcome `resultado` of LeeBytes.
-void TextosIntegridad(const Entorno& env, EstadoDuplicados& estado, const RelacionIntegridad& r,
-                      int32_t resultado) {
-  if (r.i > 3) return;
+// The texts of relation r (1-3) for the outcome `resultado` of LeeBytes;
+// false when its report of parents without child is not kept (a relation
+// that accepts them).
+bool TextosIntegridad(EstadoDuplicados& estado, const RelacionIntegridad& r, int32_t resultado) {
+  if (r.i > 3) return true;
   const char CR = '\r';
   const TextosRelacion& t = kTextosRelacion[r.i - 1];
   const int k = 3 * (r.i - 1);  // the relation's texts are k + 1 .. k + 3
   if (resultado == 1) estado.Integridad(k + 1) = "Error en " + r.B + t.hijoSinPadre + CR;
   if (resultado == 2) {
-    if (t.aceptaPadresSinHijos) {
+    if (t.aceptaPadresSinHijos)
       estado.Integridad(k + 2).clear();
-      EliminaArchivo(Listado(env, r.nombreMsd));
-    } else {
+    else
       estado.Integridad(k + 2) = "Error en " + r.A + t.padreSinHijo + CR;
-    }
   }
   if (resultado == 3) {
-    if (t.aceptaPadresSinHijos) {
+    if (t.aceptaPadresSinHijos)
       estado.Integridad(k + 3) = "Error en " + r.B + t.ambos + CR;
-      EliminaArchivo(Listado(env, r.nombreMsd));
-    } else {
+    else
       estado.Integridad(k + 3) = "Error en " + r.A + " y " + r.B + t.ambos + CR;
-    }
   }
   if (resultado == 4) estado.Integridad(k + 3).clear();
+  return !t.aceptaPadresSinHijos || (resultado != 2 && resultado != 3);
 }
 
-// The check of one relation: the library fed both files, its reports
-// recorded with the files they were made from, its readings proven, its
-// reports measured into the texts.
+// The check of one relation: the library fed both files, its readings
+// proven, its reports measured into the texts, and those kept named and
+// recorded with the files they were made from. A check that did not stand
+// names nothing.
 void VerificaRelacion(const Entorno& env, const ArchivoDe& archivoDe, const RelacionIntegridad& r,
                       EstadoDuplicados& estado) {
   ArchivoDelRun& padre = DeLaRelacion(archivoDe, r.A, r);
   ArchivoDelRun& hijo = DeLaRelacion(archivoDe, r.B, r);
-  const LecturasRelacion leido = RevisaRelacion(env, estado, padre, hijo, r);
+  // The reports of an earlier check of the relation must not outlive this one.
+  for (const std::string* nombre : {&r.nombreMsd, &r.nombreDmsc}) {
+    EliminaArchivo(Listado(env, *nombre));
+    estado.Olvida(*nombre);
+  }
+  ReporteIntegridad msd(env, r.nombreMsd), dmsc(env, r.nombreDmsc);
+  const LecturasRelacion leido = RevisaRelacion(env, estado, padre, hijo, r, msd, dmsc);
   PruebaLectura(padre, leido.padre, hijo);
   PruebaLectura(hijo, leido.hijo, padre);
-  const std::string msd = Listado(env, r.nombreMsd);
-  const std::string dmsc = Listado(env, r.nombreDmsc);
-  if (leido.error != 0 || (!ExisteArchivo(msd) && !ExisteArchivo(dmsc)) || !leido.padre.completo ||
-      !leido.hijo.completo) {
-    EliminaArchivo(msd);
-    EliminaArchivo(dmsc);
-    for (const std::string* nombre : {&r.nombreMsd, &r.nombreDmsc}) estado.Olvida(*nombre);
+  msd.Mide();
+  dmsc.Mide();
+  // Each check that failed reported its lines: a result that does not say
+  // so is a call that could not check.
+  const int32_t conLineas = (msd.Tamano() > 0 ? 1 : 0) + (dmsc.Tamano() > 0 ? 1 : 0);
+  if (leido.error != 0 || leido.fallidas != conLineas || !leido.padre.completo || !leido.hijo.completo) {
     const std::string relacion = "No se pudo verificar la integridad entre " + r.A + " y " + r.B;
     if (leido.error == 0) throw RuntimeError(75, relacion);
     // The file and the cause the library met: a full disk is 61, never a
@@ -509,9 +558,9 @@ void VerificaRelacion(const Entorno& env, const ArchivoDe& archivoDe, const Rela
                          relacion + ": " + DescripcionErrorVB(ErrorDesdeErrno(leido.error)) + ".");
     FallaArchivo(leido.error, leido.archivo, leido.enLectura ? kNoSeLee : kNoSeEscribe);
   }
-  TextosIntegridad(env, estado, r, LeeBytes(msd, dmsc));
-  for (const std::string* nombre : {&r.nombreMsd, &r.nombreDmsc})
-    if (!ExisteArchivo(Listado(env, *nombre))) estado.Olvida(*nombre);
+  const bool conMsd = TextosIntegridad(estado, r, ResultadoTamanos(msd.Tamano(), dmsc.Tamano()));
+  if (conMsd && msd.Tamano() > 0) msd.Publica(env, estado, {padre.Ruta(), hijo.Ruta()});
+  if (dmsc.Tamano() > 0) dmsc.Publica(env, estado, {padre.Ruta(), hijo.Ruta()});
 }
 
 }  // namespace

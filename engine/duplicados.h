@@ -35,8 +35,10 @@ struct EstadoDuplicados {
   // "duplic_..." listings and the non-empty "msd<n>.txt" / "dmsc<n>.txt".
   std::vector<std::string> listados;
   // For each entry of `listados`, at the same position, the paths (as the
-  // run opened them) of the data files it was made from.
+  // run opened them) of the data files it was made from, and the number of
+  // lines it holds (counted as the check wrote or copied it).
   std::vector<std::vector<std::string>> origenes;
+  std::vector<int64_t> lineas;
   // The items of "DuplicadoIR.txt" split on "|", read at the first check of
   // a run.
   std::shared_ptr<const std::vector<std::vector<std::string>>> duplicadoIR;
@@ -53,8 +55,8 @@ struct EstadoDuplicados {
   // Start of a run: every text, the listing names and the set read cleared.
   void Limpia();
   // Records a listing left in "Errores Encontrados", made from the data
-  // files at `rutas`.
-  void Anota(const std::string& listado, std::vector<std::string> rutas);
+  // files at `rutas`, holding `nLineas` lines.
+  void Anota(const std::string& listado, std::vector<std::string> rutas, int64_t nLineas);
   // Forgets the listing recorded last under the name `listado` (one the
   // check removed again).
   void Olvida(const std::string& listado);
@@ -71,6 +73,8 @@ inline constexpr const char* kCarpetaErrores = "Errores Encontrados";
 // deleted); only s2 > 0 -> 1 (the first deleted); both 0 -> 4 (both
 // deleted). A missing file raises 53.
 int32_t LeeBytes(const std::string& sarchivo1, const std::string& sarchivo2);
+// LeeBytes' outcome for the sizes s1, s2, deleting nothing.
+int32_t ResultadoTamanos(uintmax_t s1, uintmax_t s2);
 
 // Key-column count VerificaDuplicados passes for the file `Nom_archivo` of
 // source `sname`: "016" files 002 and 004 10, 003 4, 005 5; any other 6.
@@ -119,9 +123,11 @@ using ArchivoDe = std::function<ArchivoDelRun&(const std::string& nombre)>;
 // fed to the library through a pipe from the run's own reading, proven
 // against the run's other readings of it (a change raises ArchivoCambiado
 // naming it, with the other file of the relation as affected). The parent
-// and the child of a relation may lie in different folders. Reports
-// "msd<i>.txt" and "dmsc<i>.txt" are kept in "Errores Encontrados" when not
-// empty. The outcome is in estado.sIntegridad1 .. 9; the result is always
+// and the child of a relation may lie in different folders. The library
+// writes its reports "msd<i>.txt" and "dmsc<i>.txt" into files without a
+// name in "Errores Encontrados" (through their descriptors); those not
+// empty are named there once both readings are proven (a relation 3's
+// "msd3.txt" never), and recorded with their lines. The outcome is in estado.sIntegridad1 .. 9; the result is always
 // "". nrovalidacion (aFuente(6)) and sfuentVIR (aFuente(5)) are not
 // consulted. The library's databases ("kmxpadre.db", "kmxhijo.db",
 // "kmxhijo2.db" and their "__db." names, in the program directory) are

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace zev {
@@ -58,15 +59,27 @@ std::string NombreDe(const std::string& ruta) {
   return p == std::string::npos ? ruta : ruta.substr(p + 1);
 }
 
-int CopiaContenido(int origen, int destino, bool* enLectura) {
+void CuentaLineas::Agrega(const char* p, size_t n) {
+  if (n == 0) return;
+  const char* const fin = p + n;
+  for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(fin - q)))) != nullptr;
+       ++q)
+    ++lineas_;
+  abierta_ = fin[-1] != '\n';
+}
+
+int CopiaContenido(int origen, int destino, bool* enLectura, CuentaLineas* lineas) {
   constexpr size_t kPieza = size_t{1} << 20;
   std::unique_ptr<char[]> buf(new char[kPieza]);  // not zeroed
   int errEscritura = 0;
   const bool leido =
       RecorreArchivo(origen, LectorDirecto(), buf.get(), kPieza, 0, [&](const char* p, size_t n) {
-        if (EscribeTodo(destino, p, n)) return true;
-        errEscritura = errno;
-        return false;
+        if (!EscribeTodo(destino, p, n)) {
+          errEscritura = errno;
+          return false;
+        }
+        if (lineas != nullptr) lineas->Agrega(p, n);
+        return true;
       });
   if (enLectura != nullptr) *enLectura = !leido;
   if (!leido) return errno != 0 ? errno : EIO;

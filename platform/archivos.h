@@ -61,10 +61,23 @@ bool RecorreArchivo(int fd, const Lector& lector, char* buf, size_t n, uint64_t 
   }
 }
 
+// Lines of bytes given piece by piece: each LF ends one, and a last line
+// without one counts too.
+class CuentaLineas {
+ public:
+  void Agrega(const char* p, size_t n);
+  int64_t Total() const { return lineas_ + (abierta_ ? 1 : 0); }
+
+ private:
+  int64_t lineas_ = 0;
+  bool abierta_ = false;  // bytes after the last LF
+};
+
 // Copies the open file `origen`, from its start, to the file being written
 // `destino` (at its position). 0 on success, else the errno of the failure,
-// with `*enLectura` (when given) telling whether reading failed.
-int CopiaContenido(int origen, int destino, bool* enLectura = nullptr);
+// with `*enLectura` (when given) telling whether reading failed. With
+// `lineas`, the bytes copied are counted into it as they are copied.
+int CopiaContenido(int origen, int destino, bool* enLectura = nullptr, CuentaLineas* lineas = nullptr);
 
 // The text after the last "/" of a path.
 std::string NombreDe(const std::string& ruta);

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "comun/aleatorio.h"
@@ -137,9 +138,10 @@ class Calculo {
   std::unique_ptr<EVP_MAC_CTX, BorraCtx> mac_;
 };
 
-// The cipher of both entries, into `out`.
+// The cipher of both entries, into `out`; with `sha1Salida`, the SHA-1 of
+// the bytes written to it, taken as they are written.
 int Cifra(int entrada, const std::string& modo, const std::string& clave, ArchivoNuevo& out,
-          FallaCifrado& falla) {
+          FallaCifrado& falla, std::string* sha1Salida = nullptr) {
   int cifra;
   if (modo == "E")
     cifra = 1;
@@ -175,9 +177,14 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
     falla.errSalida = out.Error();
     return 6;
   }
+  std::optional<Sha1> sha;  // made once the cipher is: its failure comes first
+  if (sha1Salida != nullptr) sha.emplace();
   // Writes to the output, keeping the errno of a failure.
   auto escribe = [&](const unsigned char* datos, size_t n) {
-    if (EscribeTodo(out.Fd(), datos, n)) return true;
+    if (EscribeTodo(out.Fd(), datos, n)) {
+      if (sha) sha->Agrega(datos, n);
+      return true;
+    }
     falla.errSalida = errno;
     return false;
   };
@@ -208,6 +215,7 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
          escribe(sal.get(), static_cast<size_t>(m));
   }
   ERR_clear_error();
+  if (ok && sha) *sha1Salida = sha->Hex();
   return ok ? 0 : 7;
 }
 
@@ -228,9 +236,9 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
 }
 
 int aes_enc_fd(int entrada, ArchivoNuevo& salida, const std::string& modo, const std::string& clave,
-               FallaCifrado* falla) {
+               FallaCifrado* falla, std::string* sha1Salida) {
   FallaCifrado f;
-  const int r = Cifra(entrada, modo, clave, salida, f);
+  const int r = Cifra(entrada, modo, clave, salida, f, sha1Salida);
   if (falla != nullptr) *falla = std::move(f);
   return r;
 }

@@ -41,9 +41,11 @@ struct FallaCifrado {
 // The same writing into `salida`, which the caller names (Publica) or
 // discards: nothing is named here. Results as above; on failure `*falla`
 // (when given) says whether the output could not be written or the
-// cryptographic library failed, with its text.
+// cryptographic library failed, with its text. With `sha1Salida`, on
+// success it receives the SHA-1 (40 lowercase hexadecimal characters) of
+// the bytes written to `salida`, taken as they are written.
 int aes_enc_fd(int entrada, ArchivoNuevo& salida, const std::string& modo, const std::string& clave,
-               FallaCifrado* falla = nullptr);
+               FallaCifrado* falla = nullptr, std::string* sha1Salida = nullptr);
 
 // A content tag: 16 bytes.
 struct Marca {

@@ -170,7 +170,8 @@ std::unique_ptr<PaquetePendiente> PreparaPaquete(ContextoPaquete& ctx, const std
   const CierraFd zip(Comprime(ctx, rutaori, Nom_archivo, D, scod_hash));
 
   FallaCifrado falla;
-  if (aes_enc_fd(zip.fd, paquete->Archivo(), "E", kClave, &falla) != 0) {
+  std::string sha1;
+  if (aes_enc_fd(zip.fd, paquete->Archivo(), "E", kClave, &falla, &sha1) != 0) {
     const std::string& ruta = paquete->Ruta();
     if (falla.errSalida == 0 && !falla.cripto.empty())
       throw FalloDelSistema(5, "La biblioteca criptográfica falló al cifrar el paquete '" +
@@ -178,6 +179,7 @@ std::unique_ptr<PaquetePendiente> PreparaPaquete(ContextoPaquete& ctx, const std
     const int n = falla.errSalida != 0 ? NumeroErrorArchivo(falla.errSalida, ruta) : ErrorEscritura(D);
     Falla(n, "No se pudo cifrar el archivo comprimido en el paquete '" + RutaParaMensaje(ruta) + "'");
   }
+  paquete->FijaSha1(std::move(sha1));
   paquete->Archivo().AlDisco(ctx.sincronizador);
   return paquete;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/lectura.h"
@@ -115,6 +116,10 @@ class PaquetePendiente {
 
   const std::string& Ruta() const { return ruta_; }  // the name it takes
   ArchivoNuevo& Archivo() { return archivo_; }
+  // SHA-1 of the package's bytes, taken as they were written; "" until
+  // PreparaPaquete has enciphered it.
+  const std::string& Sha1() const { return sha1_; }
+  void FijaSha1(std::string sha1) { sha1_ = std::move(sha1); }
   // Names the package, replacing a file of that name. A failure (a full
   // disk, a folder at its name) raises the write error naming the package
   // and its cause (61 full disk, 75 otherwise), leaving nothing.
@@ -123,11 +128,13 @@ class PaquetePendiente {
  private:
   std::string ruta_;
   ArchivoNuevo archivo_;
+  std::string sha1_;
 };
 
 // EncriptaFiles up to the naming: the package NombrePaquete enciphered (AES,
 // key kClave, mode "E") from the plain zip Comprime made, read through its
-// descriptor, into a PaquetePendiente the caller names. With iInconsistente
+// descriptor, into a PaquetePendiente the caller names, which holds the
+// SHA-1 of the bytes enciphered into it. With iInconsistente
 // non-zero nothing is built and null is returned; otherwise ctx.sRutaZip is
 // emptied. Any failure raises a RuntimeError and leaves nothing: a write of
 // the package that fails its write error naming it (61 full disk, 75

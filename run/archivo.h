@@ -16,6 +16,7 @@
 #include "reports/paquete.h"
 #include "run/anticipo.h"
 #include "run/evaluacion.h"
+#include "run/host.h"
 
 namespace zev {
 
@@ -58,6 +59,18 @@ struct Evaluacion::Archivo {
     return *numero;
   }
   int32_t lErroresArchivo = 0;  // entries, plus one for a wrong field count
+  // Beside the listing's lists (e_.Listestructura, e_.Listestructura_cant),
+  // item by item: each record's line and, for one with field errors, the
+  // number of its entries in aErrores.
+  struct RegistroListado {
+    int32_t linea;
+    uint32_t entradas;
+  };
+  std::vector<RegistroListado> listadoCampos;
+  std::vector<int32_t> listadoCantidad;
+  int32_t registros = 0;  // lLinea at the end of the record loop
+  // What the host is told of the file once it is checked.
+  InformeArchivo informe;
   // The run's descriptor of the file: every reading of it reads this.
   ArchivoDelRun* archivo = nullptr;
   // What the record loop read: the tag and count of its bytes, whether they

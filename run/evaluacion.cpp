@@ -277,11 +277,14 @@ void Evaluacion::cmdsiguiente_Click() {
   constanciasEnEspera_.clear();
   sumarioPendiente_.reset();
   sincronizador_.emplace();
+  informados_.clear();
+  listadosRetirados_.clear();
   Verificaciones().NuevaEjecucion(archivos_);
 
   int numero = 0;
   std::string descripcion;
   bool delSistema = false;                // the machine failed, not the data
+  bool detenida = false;                  // the host stopped the run
   std::optional<ArchivoCambiado> cambio;  // a file that changed while it was evaluated
   try {
     // The end of the run runs the handler block itself.
@@ -289,7 +292,10 @@ void Evaluacion::cmdsiguiente_Click() {
       DescartaEnvio();
       PublicaConstancias();
     }
+    InformaListados();
     return;
+  } catch (const RunDetenida&) {
+    detenida = true;
   } catch (const ArchivoCambiado& ex) {
     numero = ex.Number();
     descripcion = ex.Description();
@@ -302,25 +308,36 @@ void Evaluacion::cmdsiguiente_Click() {
     const RuntimeError r = ComoError(ex);
     numero = r.Number();
   }
-  e_.fin = EstadoEvaluacion::Fin::Error;
+  // A failure met once a stop was asked for (a key tool the same signal
+  // ended) is the stop's.
+  detenida = detenida || host_.Detenida();
+  e_.fin = detenida ? EstadoEvaluacion::Fin::Detenida : EstadoEvaluacion::Fin::Error;
   DescartaEnvio();
   // The constancias of the files proven so far are named as they would have
   // been had the set needed no later reading: the error is not theirs.
-  auto publica = [this](const std::vector<std::string>& excepto) {
-    try {
-      PublicaConstancias(excepto);
-    } catch (...) {
-      constanciasEnEspera_.clear();  // the run's error is the one shown
-    }
-  };
+  try {
+    PublicaConstancias(cambio ? DescartaConstancias(*cambio) : std::vector<std::string>{});
+  } catch (...) {
+    constanciasEnEspera_.clear();  // the run's error is the one shown
+  }
+  InformaListados();
+  if (detenida) {
+    host_.OcultaProgreso();
+    return;
+  }
   if (cambio) {
-    publica(DescartaConstancias(*cambio));
     env_.ui->MsgBox(descripcion, vbExclamation, "ADVERTENCIA!!");
     host_.OcultaProgreso();
     return;
   }
-  publica({});
   Manejador(numero, descripcion, true, delSistema);
+}
+
+void Evaluacion::InformaListados() {
+  for (const InformeListadoClave& l : Verificaciones().Listados())
+    if (std::find(listadosRetirados_.begin(), listadosRetirados_.end(), NombreDe(l.ruta)) ==
+        listadosRetirados_.end())
+      host_.ListadoClave(l);
 }
 
 // The packages of a set that was not evaluated to its end must not be
@@ -355,7 +372,11 @@ std::vector<std::string> Evaluacion::DescartaConstancias(const ArchivoCambiado& 
     nombres.push_back(n);
     EliminaArchivo(UneRuta(correctos, n));
     EliminaArchivo(UneRuta(errores, "error_" + n));
-    for (const std::string& l : Verificaciones().ListadosDe(r)) EliminaArchivo(UneRuta(errores, l));
+    for (const std::string& l : Verificaciones().ListadosDe(r)) {
+      EliminaArchivo(UneRuta(errores, l));
+      listadosRetirados_.push_back(l);
+    }
+    if (std::find(informados_.begin(), informados_.end(), r) != informados_.end()) host_.ArchivoDescartado(r);
   }
   return nombres;
 }
@@ -448,9 +469,24 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
   a.archivo = &archivos_.De(a.ruta);
   Anticipa(a);
   RecorreLineas(a);
+  a.registros = e_.lLinea;
   TerminaArchivo(a, i);
   e_.listnombre_correctos.clear();
+  InformaArchivo(a, i);
   return true;
+}
+
+void Evaluacion::InformaArchivo(Archivo& a, int i) {
+  InformeArchivo& r = a.informe;
+  r.indice = i;
+  r.nombre = a.nombre;
+  r.ruta = a.ruta;
+  const int64_t tamano = TamanoDe(a.archivo->Fd());
+  r.bytes = tamano >= 0 ? tamano : static_cast<int64_t>(a.bytesLeidos);
+  r.registros = a.registros;
+  r.cortado = a.cortado;
+  informados_.push_back(a.ruta);
+  host_.ArchivoEvaluado(r);
 }
 
 bool Evaluacion::NombreAceptado(const Archivo& a) {
@@ -568,6 +604,8 @@ void Evaluacion::TerminaArchivo(Archivo& a, int i) {
     if (a.anticipo) a.anticipo->Termina();
   } catch (const ArchivoCambiado&) {
     throw;
+  } catch (const RunDetenida&) {
+    throw;  // a stop asks for no proof
   } catch (...) {
     // A change is what the run reports, before whatever it caused.
     try {
@@ -600,19 +638,35 @@ void Evaluacion::FinArchivo(Archivo& a, int i) {
 void Evaluacion::ReporteArchivo(Archivo& a) {
   const std::string& fuente = sesion_.Fuente(1);
   const std::string blancos38(38, ' ');
-  if (e_.sErrorCantidad == "1") e_.Listestructura.clear();
+  if (e_.sErrorCantidad == "1") {
+    e_.Listestructura.clear();
+    a.listadoCampos.clear();
+  }
   e_.sErrorCantidad = "0";
 
+  // The listing's errors for the host: its lines, read with the entries.
+  std::vector<InformeArchivo::Error>& detalle = a.informe.detalle;
   bool montos = false;
   if (!e_.Listestructura_cant.empty()) {
     e_.Listnombre.push_back(a.nombre + blancos38 + "(No cumple con la cantidad de campos).");
     e_.Listnombre.push_back(std::string(7, ' '));
     ++a.lErroresArchivo;
+    for (size_t k = 0; k < e_.Listestructura_cant.size() && k < a.listadoCantidad.size(); ++k)
+      detalle.push_back({a.listadoCantidad[k], 0, e_.Listestructura_cant[k], {}});
   } else if (!e_.Listestructura.empty()) {
     e_.Listnombre.push_back(a.nombre + blancos38 + "(Algunos errores)");
+    size_t registro = 0;  // the record of the entry, and its entries taken
+    uint32_t tomadas = 0;
     for (const auto& entrada : a.aErrores) {
       host_.ProcesarEventos();
-      LineasEntradaError(fuente, entrada, e_.Listnombre);
+      DetalleEntrada d;
+      LineasEntradaError(fuente, entrada, e_.Listnombre, &d);
+      for (; registro < a.listadoCampos.size() && tomadas == a.listadoCampos[registro].entradas; tomadas = 0)
+        ++registro;
+      if (registro >= a.listadoCampos.size() || registro >= e_.Listestructura.size()) continue;
+      detalle.push_back(
+          {a.listadoCampos[registro].linea, d.campo, e_.Listestructura[registro], std::move(d.mensaje)});
+      ++tomadas;
     }
     e_.Listnombre.push_back(std::string(2, ' '));
   } else if (e_.sMsgDuplicados.size() > 1) {
@@ -624,6 +678,7 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
   const std::string listado = UneRuta(env_.Ruta(kErroresEncontrados), "error_" + a.nombre);
   for (auto* lista : {&e_.Listestructura, &e_.Listestructura_cant}) {
     if (lista->empty()) continue;
+    a.informe.listado = listado;
     EscritorReporte s(listado);
     for (const auto& l : *lista) {
       host_.ProcesarEventos();
@@ -665,10 +720,11 @@ std::unique_ptr<PaquetePendiente> Evaluacion::Empaqueta(const std::string& sha1,
   return PreparaPaquete(ctx, sha1, nombre);
 }
 
-void Evaluacion::Publica(std::unique_ptr<PaquetePendiente>& paquete) {
+void Evaluacion::Publica(std::unique_ptr<PaquetePendiente>& paquete, const std::string& archivo) {
   if (!paquete) return;
   paquete->Publica();
   e_.paquetes.push_back(paquete->Ruta());
+  host_.PaquetePublicado({paquete->Ruta(), paquete->Sha1(), archivo});
   paquete.reset();
 }
 
@@ -747,8 +803,8 @@ void Evaluacion::PublicaArchivo(Archivo& a) {
   if (Val(sesion_.Fuente(5)) != 1 && !Es(sesion_.Fuente(1), "031")) PublicaConstancias();
   // The packages wait for the set's last file.
   if (a.paqueteSumario || a.borraSumario)
-    paquetesEnEspera_.push_back({std::move(a.paqueteSumario), a.borraSumario});
-  if (a.paquete) paquetesEnEspera_.push_back({std::move(a.paquete), false});
+    paquetesEnEspera_.push_back({std::move(a.paqueteSumario), a.borraSumario, {}});
+  if (a.paquete) paquetesEnEspera_.push_back({std::move(a.paquete), false, a.ruta});
 }
 
 void Evaluacion::PublicaConstancias(const std::vector<std::string>& excepto) {
@@ -768,7 +824,7 @@ void Evaluacion::PublicaConstancias(const std::vector<std::string>& excepto) {
 
 void Evaluacion::PublicaPaquetes() {
   for (PaqueteEnEspera& p : paquetesEnEspera_) {
-    Publica(p.paquete);
+    Publica(p.paquete, p.archivo);
     if (p.borraSumario) Kill(Origen(sesion_.sRucUsuario + kSumario));
   }
   paquetesEnEspera_.clear();
@@ -785,7 +841,7 @@ void Evaluacion::FinEjecucion() {
     const FechaHora t = reloj.Ahora();
     const std::string nombre = "IQ_" + sesion_.sRucUsuario + "_1_" + FechaNombre(t) + "_" + HoraNombre(t);
     std::unique_ptr<PaquetePendiente> paquete = Empaqueta(e_.dBF, nombre, {});
-    Publica(paquete);
+    Publica(paquete, {});
     EliminaArchivo(Origen(e_.sArchivoBF));
   }
   PublicaConstancias();
@@ -806,6 +862,7 @@ void Evaluacion::FinEjecucion() {
   for (const EstadoEvaluacion::Constancia* c : textos) {
     const std::string texto = UneRuta(correctos, c->nombre);
     pdf(c->texto, texto, texto + ".pdf", 12);
+    host_.ConstanciaPublicada(texto + ".pdf");
     QuitaSinSeguirEnlaces(texto, false);  // one already gone is no error
   }
 
@@ -818,7 +875,9 @@ void Evaluacion::FinEjecucion() {
     const std::string bytes =
         EscribeConstanciaInconsistente(texto, DatosConstancia{sesion_, e_, reloj, host_.Anho(), host_.Mes()});
     if (ExisteArchivo(texto)) {
-      pdf(bytes, texto, UneRuta(errados, "Tablas_Levantadas_error.pdf"), 10);
+      const std::string destino = UneRuta(errados, "Tablas_Levantadas_error.pdf");
+      pdf(bytes, texto, destino, 10);
+      host_.ConstanciaPublicada(destino);
       for (const auto& n : Archivos(errados, "*.txt")) Kill(UneRuta(errados, n));
     } else {
       ui.MsgBox("Por favor especifique las direcciones de los archivos", vbOKOnly, "");

@@ -91,6 +91,10 @@ class Evaluacion {
   struct Comprobador;
   bool Ejecuta();  // false: the run ended early, before its reports
   bool EvaluaArchivo(int i, const std::string& ruta);
+  // Tells the host what the run found of the file just checked.
+  void InformaArchivo(Archivo& a, int i);
+  // Tells the host the key checks' listings the run leaves, as it ends.
+  void InformaListados();
   // The gates of a file before its records: its name, its registration and
   // its structure; false (after the gate's message) when one refuses it.
   bool NombreAceptado(const Archivo& a);
@@ -150,8 +154,9 @@ class Evaluacion {
   std::unique_ptr<PaquetePendiente> Empaqueta(const std::string& sha1, const std::string& nombre,
                                               const ContenidoPaquete& contenido,
                                               const std::string& carpeta = {}, Anticipo* anticipo = nullptr);
-  // Names a package Empaqueta made; the run keeps its path.
-  void Publica(std::unique_ptr<PaquetePendiente>& paquete);
+  // Names a package Empaqueta made, of the data file `archivo` (as listed;
+  // "" for a summary's or a "031" set's); the run keeps its path.
+  void Publica(std::unique_ptr<PaquetePendiente>& paquete, const std::string& archivo);
   // After a file changed: the constancias and listings that stood on its
   // bytes go; gives the names (no folder) of the files whose constancias go.
   std::vector<std::string> DescartaConstancias(const ArchivoCambiado& cambio);
@@ -181,6 +186,7 @@ class Evaluacion {
   struct PaqueteEnEspera {
     std::unique_ptr<PaquetePendiente> paquete;
     bool borraSumario = false;
+    std::string archivo;  // the data file it holds, as listed; "" for the summary's
   };
   std::vector<PaqueteEnEspera> paquetesEnEspera_;
   // Constancias written whole and not yet named.
@@ -191,6 +197,8 @@ class Evaluacion {
   };
   std::vector<ConstanciaEnEspera> constanciasEnEspera_;
   std::string estadoLinea_;  // the status of the line being read, its memory reused
+  std::vector<std::string> informados_;         // files told to the host, as listed
+  std::vector<std::string> listadosRetirados_;  // key listings a change took back
 };
 
 }  // namespace zev

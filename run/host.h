@@ -9,17 +9,19 @@
 
 namespace zev {
 
-// What the run tells its host of a data file once it has checked it.
+// What the run tells its host of a data file once it has checked it (its
+// listing written, its checks done); a file a gate refused is not told.
 struct InformeArchivo {
   int indice = 0;         // position in the list
   std::string nombre;     // no folder
   std::string ruta;       // as listed
   int64_t bytes = 0;      // size of the file the run held open
-  int32_t registros = 0;  // records read
+  int32_t registros = 0;  // records read (at a cut, the line it stopped at)
   bool cortado = false;   // stopped at its cap of errors
   // One error of the file's error listing, in the order the listing holds
   // them: a record with a wrong field count (campo 0, no message), or one
-  // field error of a record (a record with several gives one each).
+  // field error of a record (a record with several gives one each, all
+  // with the record's listing line). Empty: the file is consistent.
   struct Error {
     int32_t linea = 0;
     int32_t campo = 0;     // from 1; 0: none
@@ -30,25 +32,30 @@ struct InformeArchivo {
   std::string listado;  // the error listing's path; "" when none was written
 };
 
-// A package the run named in the data folder.
+// A package the run named in the data folder. A run that ends stopped or
+// in error (EstadoEvaluacion::Fin::Detenida, Fin::Error) has taken back
+// every package it told.
 struct InformePaquete {
   std::string ruta;
   std::string sha1;     // of the package file's bytes, as the run wrote them
   std::string archivo;  // the data file it holds (as listed); "" for a summary's or a "031" set's
 };
 
-// A listing of a key check the run left in "Errores Encontrados".
+// A listing of a key check the run left in "Errores Encontrados", told as
+// the run ends (whatever its end), once nothing takes it back.
 struct InformeListadoClave {
   enum class Tipo { kDuplicados, kIntegridad };
   Tipo tipo = Tipo::kDuplicados;
   std::string ruta;
-  int64_t lineas = 0;                 // lines it holds
+  int64_t lineas = 0;                 // lines it holds (a last one without an end counts)
   std::vector<std::string> archivos;  // the data files (as listed) it was made from
 };
 
 // Raised by a host's ProcesarEventos to stop the run (zev-lote, on SIGINT or
-// SIGTERM): the run ends as a run stopped before its end, its packages and
-// summary taken back, its scratch removed, nothing more named, no box shown.
+// SIGTERM): the run ends as a run stopped before its end (Fin::Detenida),
+// its packages and summary taken back, its scratch removed, nothing more
+// named, no box shown; the constancias of the files already proven stay, as
+// after an error.
 class RunDetenida : public std::exception {
  public:
   const char* what() const noexcept override { return "evaluación detenida"; }
@@ -98,6 +105,15 @@ class HostEvaluacion {
   // A PDF constancia written (of a consistent file, or of inconsistent
   // information).
   virtual void ConstanciaPublicada(const std::string& /*pdf*/) {}
+  // What was told of the data file `ruta` (as listed) no longer stands: a
+  // file that changed while the run evaluated it (this one, or one its
+  // checks or the set's package read with it) took back its error listing
+  // and its constancia. Told before the run ends in error.
+  virtual void ArchivoDescartado(const std::string& /*ruta*/) {}
+  // Whether a stop was asked for (the flag ProcesarEventos raises
+  // RunDetenida on): a failure met meanwhile (a key tool that the same
+  // signal ended) ends the run as a stop, not as an error.
+  virtual bool Detenida() const { return false; }
 };
 
 }  // namespace zev

@@ -57,6 +57,8 @@ void ProbandoErrores(A& a, Recorre&& recorre, Leido&& leido) {
     recorre();
   } catch (const ArchivoCambiado&) {
     throw;
+  } catch (const RunDetenida&) {
+    throw;  // a stop asks for no proof
   } catch (...) {
     std::optional<Marca> releida;
     try {
@@ -381,7 +383,9 @@ void Evaluacion::AplicaEvento(Archivo& a, const Resultado& r, size_t k, size_t& 
   const Resultado::Evento& ev = r.eventos[k];
   if (ev.cantidad) {
     e_.Listestructura.clear();
+    a.listadoCampos.clear();
     e_.Listestructura_cant.push_back(ev.texto);
+    a.listadoCantidad.push_back(ev.linea);
     e_.sErrorCantidad.assign(1, '1');
     return;
   }
@@ -390,6 +394,7 @@ void Evaluacion::AplicaEvento(Archivo& a, const Resultado& r, size_t k, size_t& 
     ++a.lErroresArchivo;
   }
   e_.Listestructura.push_back(ev.texto);
+  a.listadoCampos.push_back({ev.linea, ev.entradas});
 }
 
 void Evaluacion::RecorreLineas(Archivo& a) {

@@ -37,7 +37,19 @@ const std::string& Parte(const std::vector<std::string>& p, size_t k, std::strin
   return p[k];
 }
 
-void LineasGenericas(std::string_view entrada, std::vector<std::string>& lineas) {
+// The field number of an entry's field part.
+int32_t NumeroCampo(const std::string& campo) {
+  return static_cast<int32_t>(std::clamp(Val(campo), 0.0, 2147483647.0));
+}
+
+// A validator entry's field (part 3) and message (part 4), where it has them.
+void DetalleDe(const std::vector<std::string>& p, DetalleEntrada* detalle) {
+  if (detalle == nullptr) return;
+  detalle->campo = p.size() > 3 ? NumeroCampo(p[3]) : 0;
+  detalle->mensaje = p.size() > 4 ? p[4] : std::string();
+}
+
+void LineasGenericas(std::string_view entrada, std::vector<std::string>& lineas, DetalleEntrada* detalle) {
   const std::string e = Trim(entrada);
   const auto p = Split(e, "-");
   const std::string& L = Parte(p, 0, e);
@@ -45,6 +57,7 @@ void LineasGenericas(std::string_view entrada, std::vector<std::string>& lineas)
   const std::string& K = Parte(p, 2, e);
   const std::string etiqueta = F.size() == 1 ? "Campo " + F : "Campo" + F;
   const std::string& M = DescripcionError(K);
+  if (detalle != nullptr) *detalle = {NumeroCampo(F), M};
   const std::string ini = "Línea " + L;
 
   if (L.size() == 1) {
@@ -115,10 +128,12 @@ void RazonSocial(EscritorReporte& s, std::string_view fuente, const EstadoEvalua
 
 std::string RellenaBlancos(std::string_view CAMPO) { return Blancos(CAMPO.size()); }
 
-void LineasEntradaError(std::string_view fuente, std::string_view entrada, std::vector<std::string>& lineas) {
+void LineasEntradaError(std::string_view fuente, std::string_view entrada, std::vector<std::string>& lineas,
+                        DetalleEntrada* detalle) {
   if (FuenteDedicada(fuente)) {
     const std::string e = Trim(entrada);
     const auto p = Split(e, "|");
+    DetalleDe(p, detalle);
     if (EtiquetaConocida(p[0]))
       lineas.push_back("Línea " + Parte(p, 2, e) + Flecha(34) + Parte(p, 3, e) + Blancos(17) +
                        Left(Parte(p, 4, e), 65));
@@ -128,12 +143,13 @@ void LineasEntradaError(std::string_view fuente, std::string_view entrada, std::
     const std::string e = Trim(entrada);
     const auto p = Split(e, "|");
     if (TextoIgual(p[0], "ErrBF")) {
+      DetalleDe(p, detalle);
       lineas.push_back("Línea " + Parte(p, 2, e) + Flecha(31) + "Campo " + Parte(p, 3, e) + Blancos(17) +
                        Left(Parte(p, 4, e), 152));
       return;
     }
   }
-  LineasGenericas(entrada, lineas);
+  LineasGenericas(entrada, lineas, detalle);
 }
 
 std::string LineaMonto(int k, double suma) {

@@ -2,6 +2,7 @@
 // error entries, the constancia of a consistent file and the constancia of
 // inconsistent information.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,18 @@ namespace zev {
 // As many blanks as `CAMPO` has characters.
 std::string RellenaBlancos(std::string_view CAMPO);
 
+// What an error entry says of its field.
+struct DetalleEntrada {
+  int32_t campo = 0;    // the field number it names (from 1); 0 when none
+  std::string mensaje;  // the error's description: the validator's message, or the code's text
+};
+
 // Appends to `lineas` the result-list lines of one error entry of a file of
 // source `fuente`: a validator entry ("Err..|0n|line|field|message") or a
-// generic one ("line-field-code"). A generic entry without its three parts
-// raises 9.
-void LineasEntradaError(std::string_view fuente, std::string_view entrada, std::vector<std::string>& lineas);
+// generic one ("line-field-code"); with `detalle`, fills it from the same
+// reading of the entry. A generic entry without its three parts raises 9.
+void LineasEntradaError(std::string_view fuente, std::string_view entrada, std::vector<std::string>& lineas,
+                        DetalleEntrada* detalle = nullptr);
 
 // "campo_" k, 11 blanks, the sum as "####0.00".
 std::string LineaMonto(int k, double suma);

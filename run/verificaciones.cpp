@@ -57,6 +57,21 @@ class VerificacionesMotor : public VerificacionesClave {
     return estado_.ListadosDe(ruta);
   }
 
+  std::vector<InformeListadoClave> Listados() const override {
+    std::vector<InformeListadoClave> v;
+    const std::string carpeta = env_.Ruta(kCarpetaErrores);
+    for (size_t k = 0; k < estado_.listados.size(); ++k) {
+      InformeListadoClave& l = v.emplace_back();
+      const std::string& nombre = estado_.listados[k];
+      l.tipo = nombre.rfind("duplic_", 0) == 0 ? InformeListadoClave::Tipo::kDuplicados
+                                                : InformeListadoClave::Tipo::kIntegridad;
+      l.ruta = UneRuta(carpeta, nombre);
+      if (k < estado_.lineas.size()) l.lineas = estado_.lineas[k];
+      if (k < estado_.origenes.size()) l.archivos = estado_.origenes[k];
+    }
+    return v;
+  }
+
  private:
   std::string Ruta(const std::string& nombre) const {
     return RutaDeListado(host_.Archivos(), host_.DirectorioOrigen(), nombre);

@@ -39,6 +39,9 @@ class VerificacionesClave {
   // Names (no folder) of the listings in "Errores Encontrados" these checks
   // made during the run from the data file at `ruta` (as the run opened it).
   virtual std::vector<std::string> ListadosDe(const std::string& /*ruta*/) const { return {}; }
+  // The listings these checks left in "Errores Encontrados" during the run,
+  // in the order they were made.
+  virtual std::vector<InformeListadoClave> Listados() const { return {}; }
 };
 
 class TablasParametro;
