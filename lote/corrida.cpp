@@ -1,11 +1,13 @@
 #include "lote/corrida.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,13 +57,15 @@ class Corrida {
     datos_.fuente = o_.fuente;
     datos_.directorio = o_.directorio;
     if (o_.periodo && PeriodoBienEscrito(*o_.periodo)) datos_.periodo = o_.periodo;
+    std::error_code ec;
+    cwd_ = std::filesystem::current_path(ec).string();
   }
 
   int Corre(const LineaDeOrdenes& lo) {
     if (lo.accion == LineaDeOrdenes::Accion::kError) {
       ui_.Nota(lo.error);
       ui_.Linea("\n" + Cp1252ToUtf8(TextoUso()));
-      if (!o_.informe || !AbreInforme()) return kSalidaRechazo;
+      if (!o_.informe || o_.informe->empty() || !AbreInforme()) return kSalidaRechazo;
       return Termina(kSalidaRechazo);
     }
     InstalaManejadores(false);  // the wait for a FIFO's reader or for the lock can be cut short
@@ -85,15 +89,28 @@ class Corrida {
 
   bool AbreInforme() {
     if (!o_.informe) return true;
-    const std::string ruta = *o_.informe == "-" ? std::string("/dev/stdout") : *o_.informe;
+    const bool estandar = *o_.informe == "-";
+    if (estandar && ::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+      ui_.Nota("No se puede escribir el informe en la salida estándar: está cerrada.");
+      return false;
+    }
+    const std::string ruta = estandar ? std::string("/dev/stdout") : *o_.informe;
     informe_.emplace(ruta);
     if (informe_->Crea()) return true;
     const int error = informe_->Error();
     informe_.reset();
-    if (error != EINTR || Senal() == 0)
-      ui_.Nota("No se puede escribir el informe '" + RutaParaMensaje(*o_.informe) +
-               "': " + CausaErrno(error) + ".");
+    if (error != EINTR || Senal() == 0) ui_.Nota(SinInforme("No se puede escribir el informe", error));
     return false;
+  }
+
+  // Why the report cannot be written: its folder missing, a folder at its
+  // path, or the cause of the failure.
+  std::string SinInforme(const std::string& accion, int error) const {
+    const std::string& ruta = *o_.informe;
+    const std::string causa = error == EISDIR   ? std::string("es una carpeta")
+                              : error == ENOENT ? DescripcionErrorVB(NumeroErrorArchivo(error, ruta))
+                                                : CausaErrno(error);
+    return accion + " '" + RutaParaMensaje(ruta) + "': " + causa + ".";
   }
 
   // The lock on the program directory, held to the exit.
@@ -250,10 +267,14 @@ class Corrida {
     datos_.evaluados = host.Evaluados();
     for (InformeArchivo& a : datos_.evaluados)
       if (!a.listado.empty() && !ExisteArchivo(a.listado)) a.listado.clear();
-    for (const InformePaquete& p : host.Paquetes())
-      if (std::find(e.paquetes.begin(), e.paquetes.end(), p.ruta) != e.paquetes.end() &&
-          ExisteArchivo(p.ruta))
-        datos_.paquetes.push_back(p);
+    for (InformePaquete p : host.Paquetes()) {
+      if (std::find(e.paquetes.begin(), e.paquetes.end(), p.ruta) == e.paquetes.end() ||
+          !ExisteArchivo(p.ruta))
+        continue;
+      // Under a folder given relative to the working directory: told whole.
+      if (!p.ruta.empty() && p.ruta[0] != '/' && !cwd_.empty()) p.ruta = UneRuta(cwd_, p.ruta);
+      datos_.paquetes.push_back(std::move(p));
+    }
     for (const std::string& c : host.Constancias())
       if (ExisteArchivo(c)) datos_.constancias.push_back(c);
     for (const InformeListadoClave& l : host.ListadosClave())
@@ -280,8 +301,7 @@ class Corrida {
       informe_.reset();  // a report not whole is dropped, never named
     }
     if (error == 0) return salida;
-    ui_.Nota("No se pudo escribir el informe '" + RutaParaMensaje(*o_.informe) + "': " + CausaErrno(error) +
-             ".");
+    ui_.Nota(SinInforme("No se pudo escribir el informe", error));
     return salida < kSalidaError ? kSalidaError : salida;
   }
 
@@ -297,6 +317,7 @@ class Corrida {
   CerrojoDirectorio cerrojo_;
   std::optional<keycheck::SalidaProvisional> informe_;
   DatosInforme datos_;
+  std::string cwd_;  // the working directory
 };
 
 }  // namespace

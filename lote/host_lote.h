@@ -48,6 +48,9 @@ class HostLote : public HostEvaluacion {
   void PaquetePublicado(const InformePaquete& p) override { paquetes_.push_back(p); }
   void ListadoClave(const InformeListadoClave& l) override { listadosClave_.push_back(l); }
   void ConstanciaPublicada(const std::string& pdf) override { constancias_.push_back(pdf); }
+  // Its file is no longer told as evaluated.
+  void ArchivoDescartado(const std::string& ruta) override;
+  bool Detenida() const override { return senal_.load(std::memory_order_relaxed) != 0; }
 
   bool TerminoPrograma() const { return terminaPrograma_; }
   const std::vector<InformeArchivo>& Evaluados() const { return evaluados_; }

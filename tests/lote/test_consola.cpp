@@ -145,17 +145,27 @@ TEST(HostLote, LeeLasOpcionesYSeDetieneConLaSenal) {
   EXPECT_TRUE(host.ServTransporte());
 
   for (int i = 0; i < 10000; ++i) host.ProcesarEventos();
+  EXPECT_FALSE(host.Detenida());
   senal = 2;
+  EXPECT_TRUE(host.Detenida());
+  EXPECT_THROW(host.ProcesarEventos(), RunDetenida);
+  // Again at every call: a stop swallowed on the way is raised at the next.
   EXPECT_THROW(host.ProcesarEventos(), RunDetenida);
 
   EXPECT_FALSE(host.TerminoPrograma());
   host.TerminaPrograma();
   EXPECT_TRUE(host.TerminoPrograma());
-  host.ArchivoEvaluado(InformeArchivo{});
+  InformeArchivo a;
+  a.ruta = "/datos/a.txt";
+  host.ArchivoEvaluado(a);
+  a.ruta = "/datos/b.txt";
+  host.ArchivoEvaluado(a);
+  host.ArchivoDescartado("/datos/a.txt");  // it changed: no longer told
   host.PaquetePublicado(InformePaquete{"/datos/p.zip", std::string(40, '0'), "/datos/a.txt"});
   host.ConstanciaPublicada("/prog/c.txt.pdf");
   host.ListadoClave(InformeListadoClave{});
-  EXPECT_EQ(host.Evaluados().size(), 1u);
+  ASSERT_EQ(host.Evaluados().size(), 1u);
+  EXPECT_EQ(host.Evaluados()[0].ruta, "/datos/b.txt");
   EXPECT_EQ(host.Paquetes().at(0).archivo, "/datos/a.txt");
   EXPECT_EQ(host.Constancias(), std::vector<std::string>{"/prog/c.txt.pdf"});
   EXPECT_EQ(host.ListadosClave().size(), 1u);
