@@ -7,6 +7,7 @@
 
 #include "engine/catalogo.h"
 #include "engine/sesion.h"
+#include "platform/cerrojo.h"
 #include "platform/cifrado.h"
 #include "platform/entorno.h"
 #include "platform/locale.h"
@@ -23,6 +24,9 @@ struct Aplicacion {
   // Ends the program (the exit buttons); the program quits the event loop,
   // tests record the call.
   std::function<void()> terminar;
+  // The lock on the program directory, taken by Main and held until the
+  // program ends.
+  CerrojoDirectorio cerrojo;
 
   // The main window's default instance, created on first use.
   Form1& form1();
@@ -38,10 +42,11 @@ struct Aplicacion {
   std::unique_ptr<Form1> form1_;
 };
 
-// The program: first `compruebaMarca` (a failure is shown as a message and
-// ends it, before any window), then the sign-in modally, then the main
-// window. Returns when the check or the sign-in did not succeed (false) or
-// once the main window is shown (true).
+// The program: first the lock on the program directory (held elsewhere, or
+// not to be taken: its box, and the end), then `compruebaMarca` (a failure
+// is shown as a message and ends it, before any window), then the sign-in
+// modally, then the main window. Returns when the lock, the check or the
+// sign-in did not succeed (false) or once the main window is shown (true).
 bool Main(Aplicacion& app, void (*compruebaMarca)() = CompruebaMarca);
 
 }  // namespace zev

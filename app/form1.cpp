@@ -23,50 +23,24 @@
 #include "app/aplicacion.h"
 #include "app/form2.h"
 #include "app/frmlogin.h"
-#include "app/nombres.h"
 #include "app/seldir.h"
 #include "engine/parametros.h"
-#include "reports/copia.h"
-#include "run/evaluacion.h"
-#include "run/host.h"
 #include "platform/archivos.h"
 #include "platform/errors.h"
 #include "platform/qt/ui_qt.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
+#include "reports/copia.h"
+#include "run/evaluacion.h"
+#include "run/host.h"
+#include "run/ingreso.h"
+#include "run/listado.h"
 
 namespace zev {
 
 namespace {
 
 constexpr const char* kTitulo = "ZEV - Programa Validador de Vanto";
-
-// Runs one step of the listing; a run-time error skips it and the listing
-// goes on.
-template <class F>
-void SinError(F&& paso) {
-  try {
-    paso();
-  } catch (const std::exception&) {
-  }
-}
-
-// Sources whose catalogue table is loaded with the window.
-bool CargaCatalogo(const std::string& fuente) {
-  static constexpr const char* kFuentes[] = {"006", "020", "021", "022", "023", "024",
-                                             "025", "026", "027", "029", "030", "031"};
-  return std::any_of(std::begin(kFuentes), std::end(kFuentes),
-                     [&](const char* f) { return fuente == f; });
-}
-
-// "ñ" or "Ñ", as CP1252 text or as the UTF-8 bytes of a native path.
-bool TieneEnhe(const std::string& s) {
-  if (s.find_first_of("ñÑ") != std::string::npos) return true;
-  return s.find("\xC3\xB1") != std::string::npos || s.find("\xC3\x91") != std::string::npos;
-}
-
-// Characters 3-4 of a source-031 file name, upper case.
-std::string Prefijo031(const std::string& nombre) { return UCase(Mid(nombre, 3, 2)); }
 
 QLabel* Etiqueta(const char* texto, QWidget* padre) { return new QLabel(AQt(texto), padre); }
 
@@ -345,7 +319,6 @@ Form1::~Form1() {
 void Form1::Form_Load() {
   cargado_ = true;
   Sesion& s = app_.sesion;
-  const std::string fuente = s.Fuente(1);
 
   Label2->setText(QString());
   Frame3->setVisible(false);
@@ -353,38 +326,15 @@ void Form1::Form_Load() {
   Label6->setText(AQt(s.sRucUsuario));
   Label10->setText(AQt(UCase(s.Fuente(0))));
 
-  if (fuente == "018") {
-    TxtAnho->setText(AQt("2009"));
-    TxtMes->setText(AQt("04"));
+  const VistaPrincipal vista = QueMuestra(s);
+  if (vista.periodoFijo) {
+    TxtAnho->setText(AQt(vista.periodoFijo->first));
+    TxtMes->setText(AQt(vista.periodoFijo->second));
     TxtAnho->setReadOnly(true);
     TxtMes->setReadOnly(true);
   }
-  if (fuente == "016") CargaNandina(app_.env, s.sNandina);
-  s.iInconsistente = 0;
-  if (fuente == "031") Frame8->setVisible(true);
-  if (CargaCatalogo(fuente)) CargaTipoParametro();
-}
-
-void Form1::CargaTipoParametro() {
-  const Entorno& env = app_.env;
-  const std::string tabla = env.Ruta("TipoParametro.txt");
-  auto borra = [&] {
-    BorroErr(env.Ruta("tp.zip"));
-    BorroErr(tabla);
-  };
-  try {
-    DesempacaParametro(env, "005");
-    // One record per delimited item; a short record gets empty columns.
-    std::vector<std::vector<std::string>> registros;
-    LectorItems lector(tabla);
-    std::string item;
-    while (lector.Leer(item)) registros.push_back(Split(item, "|"));
-    app_.aTipoParametro.Carga(registros);
-  } catch (...) {
-    borra();
-    throw;
-  }
-  borra();
+  if (vista.actividades) Frame8->setVisible(true);
+  CargaTablas(app_.env, s, app_.aTipoParametro);
 }
 
 void Form1::showEvent(QShowEvent* evento) {
@@ -447,39 +397,14 @@ bool Form1::eventFilter(QObject* objeto, QEvent* evento) {
 void Form1::cmdAceptar_Click() {
   ServiciosUI& ui = *app_.env.ui;
   Sesion& s = app_.sesion;
-  const std::string fuente = s.Fuente(1);
 
-  // Checks before the listing.
-  if (Trim(DeQt(Text1_1->text())).empty()) {
-    ui.MsgBox("Debe indicar el directorio donde se encuentran los archivos a evaluar", vbExclamation,
-              "Advertencia");
+  PedidoListado pedido;
+  pedido.directorio = DeQt(Text1_1->text());
+  pedido.anho = DeQt(TxtAnho->text());
+  pedido.mes = DeQt(TxtMes->text());
+  if (const std::optional<Aviso> aviso = CompruebaPedido(pedido, s)) {
+    aviso->Muestra(&ui);
     return;
-  }
-  s.sDirOrigen = DeQt(Text1_1->text());
-  if (TieneEnhe(s.sDirOrigen)) {
-    ui.MsgBox(
-        "El nombre del directorio que contiene los archivos a procesar presenta un carácter no "
-        "permitido (ñ).\rPor favor modifique el nombre del directorio o copie los archivos en otro "
-        "directorio para poder generar su envío  VANTO.",
-        vbExclamation, "Advertencia");
-    return;
-  }
-  if (fuente != "031") {
-    const std::string anho = DeQt(TxtAnho->text());
-    const std::string mes = DeQt(TxtMes->text());
-    if (anho.empty() || mes.empty()) {
-      ui.MsgBox("Debe ingresar el periodo a validar", vbExclamation, "Advertencia");
-      return;
-    }
-    s.sPeriodo = anho + mes;
-    if (fuente == "028" && s.sPeriodo != "201110" && s.sPeriodo != "201111" && s.sPeriodo != "201112" &&
-        s.sPeriodo != "201104") {
-      ui.MsgBox(
-          "No es un periodo válido para esta fuente. Solo se permiten periodos (201110, 201111, 201112) "
-          "y 201104 definido como 4to Trimestre de 2011",
-          vbExclamation, "Advertencia");
-      return;
-    }
   }
 
   // A click while a listing walks cancels that walk.
@@ -500,18 +425,15 @@ void Form1::cmdAceptar_Click() {
   const std::string ext = DeQt(Text1_0->text());
 
   cNombres col;
-  if (Check1->isChecked()) {
-    std::string estado = "Procesando los directorios de " + dir;
-    if (!ext.empty()) estado += "\r\ncon la extensión: " + ext;
-    Label2->setText(AQt(estado));
+  const bool subcarpetas = Check1->isChecked();
+  if (subcarpetas) {
+    Label2->setText(AQt(EstadoRecorrido(dir, ext)));
     ui.ProcesarEventos();
-    SinError([&] { sel.Directorios(col, dir, ext); });
-    Label2->setText(QString());
-  } else if (ext.empty()) {
-    SinError([&] { col.Nuevo(dir); });
-  } else {
-    SinError([&] { sel.Directorio(col, dir, ext); });
   }
+  RecorreListado(
+      col, dir, ext, subcarpetas, [&] { sel.Directorios(col, dir, ext); },
+      [&] { sel.Directorio(col, dir, ext); });
+  if (subcarpetas) Label2->setText(QString());
 
   if (sel.Cancelar()) {
     FinListado();
@@ -522,38 +444,22 @@ void Form1::cmdAceptar_Click() {
   List1->clear();
   for (const auto& item : col.Nombres()) {
     List1->addItem(AQt(item->Nombre));
-    nombres.push_back(NombreDe(item->Nombre));
+    nombres.push_back(item->Nombre);
   }
 
-  int16_t error = 0;
-  if (fuente != "031") {
-    // The first six files must share the period of the first.
-    const size_t n = std::min<size_t>(nombres.size(), 6);
-    for (size_t i = 1; i < n; ++i) {
-      if (!TextoIgual(Mid(nombres[i], 15, 6), Mid(nombres[0], 15, 6))) {
-        ui.MsgBox("Está intentando validar archivo(s) con diferente periodo, por favor revisar", vbCritical,
-                  "");
-        FinListado();
-        return;
-      }
-    }
-  } else {
-    const int16_t cuenta = static_cast<int16_t>(std::min<size_t>(nombres.size(), 32767));
-    s.iOpcionBF = Valida_actividades(nombres, cuenta, error);
-    if (error != 0) {
-      List1->clear();
-    } else {
-      Check12->setEnabled(false);
-      Check13->setEnabled(false);
-    }
+  // The names' checks; the "031" activities are read as they stand now.
+  pedido.transporte = Check12->isChecked();
+  pedido.servTransporte = Check13->isChecked();
+  const ResultadoListado r = CompruebaListado(std::move(nombres), pedido, s);
+  if (r.fijaActividades) {
+    Check12->setEnabled(false);
+    Check13->setEnabled(false);
   }
-
-  if (List1->count() > 0) {
+  if (r.aviso) r.aviso->Muestra(&ui);
+  if (r.vaciaLista) List1->clear();
+  if (r.evaluable) {
     cmdsiguiente->setEnabled(true);
     cmdAceptar->setEnabled(false);
-  } else if (error == 0) {
-    ui.MsgBox("No se encontraron archivos a validar para el Ruc y periodo ingresado, por favor verificar",
-              vbInformation, "Advertencia");
   }
   FinListado();
 }
@@ -566,67 +472,16 @@ void Form1::FinListado() {
 }
 
 int16_t Form1::Valida_actividades(const std::vector<std::string>& nombres, int16_t cuenta, int16_t& error) {
-  ServiciosUI& ui = *app_.env.ui;
-  error = 0;
-  const size_t n = std::min<size_t>(cuenta < 0 ? 0 : static_cast<size_t>(cuenta), nombres.size());
-
-  // Which files are present, whatever their order.
-  bool hay1C = false, hay2D = false, hay3C = false, hay5P = false, hay7O = false, hay8V = false;
-  std::string sErrados, sFaltantes;
-  for (size_t i = 0; i < n; ++i) {
-    const std::string prefijo = Prefijo031(nombres[i]);
-    if (prefijo == "1C") {
-      hay1C = true;
-    } else if (prefijo == "5P") {
-      hay5P = true;
-    } else if (prefijo == "2D") {
-      hay2D = true;
-    } else if (prefijo == "3C") {
-      hay3C = true;
-      if (Buscar_archivo(nombres, static_cast<int16_t>(n), "4D") != 0)
-        sFaltantes += "|IQ4D_" + Mid(nombres[i], 6, 15);
-    } else if (prefijo == "7O") {
-      hay7O = true;
-    } else if (prefijo == "8V") {
-      hay8V = true;
-    } else if (prefijo != "4D" && prefijo != "6Z") {
-      sErrados += "|IQ" + Mid(nombres[i], 3, 2);
-    }
-  }
-  const int base = (hay1C ? 1 : 0) + (hay5P ? 1 : 0);
-  const int par = (hay7O ? 1 : 0) + (hay8V ? 1 : 0);
-  const int16_t opcion = hay2D && hay3C ? 23 : hay3C ? 3 : hay2D ? 2 : 0;
-
-  const bool transporte = Check12->checkState() == Qt::Checked;
-  const bool servicio = Check13->checkState() == Qt::Checked;
-  if ((transporte || servicio) && par == 1 && n > 0) {
-    sFaltantes += std::string(hay8V ? "|IQ7O_" : "|IQ8V_") + Mid(nombres[0], 6, 15);
-  }
-
-  if (!transporte && !servicio && par >= 1) {
-    error = 3;
-    ui.MsgBox("Debe seleccionar alguna de las actividades para validar los archivos con prefijos IQ7O e IQ8V",
-              vbExclamation, "Nombre erróneo del archivo a evaluar");
-  } else if (base < 2 && !(servicio && !transporte)) {
-    error = 2;
-    ui.MsgBox("Archivos obligatorios no enviados", vbExclamation, "Archivos incorrectos");
-  } else if (!sErrados.empty()) {
-    error = 2;
-    ui.MsgBox("Los siguientes prefijos son incorrectos:" + sErrados, vbExclamation,
-              "Nombre erróneo del archivo a evaluar");
-  } else if (!sFaltantes.empty()) {
-    error = 2;
-    ui.MsgBox("Archivo(s) que deben ser enviados(s):" + sFaltantes, vbExclamation, "Archivos incorrectos");
-  }
+  std::optional<Aviso> aviso;
+  const int16_t opcion = zev::Valida_actividades(nombres, cuenta, Check12->checkState() == Qt::Checked,
+                                                 Check13->checkState() == Qt::Checked, error, aviso);
+  if (aviso) aviso->Muestra(app_.env.ui);
   return opcion;
 }
 
 int16_t Form1::Buscar_archivo(const std::vector<std::string>& nombres, int16_t cuenta,
                               const std::string& prefijo) {
-  const size_t n = std::min<size_t>(cuenta < 0 ? 0 : static_cast<size_t>(cuenta), nombres.size());
-  for (size_t i = 0; i < n; ++i)
-    if (TextoIgual(Mid(nombres[i], 3, 2), prefijo)) return 0;
-  return 1;
+  return zev::Buscar_archivo(nombres, cuenta, prefijo);
 }
 
 void Form1::BorroErr(const std::string& sArc) { EliminaArchivo(sArc); }

@@ -71,12 +71,10 @@ class Form1 : public QWidget {
   void CmdCopiar_Click();
   void Command5_Click();
 
-  // Source 031 activity rule on the first `cuenta` names: error 0 (accepted),
-  // 2 or 3 (refused, a box shown); returns the optional-file indicator 0, 2,
-  // 3 or 23. Decided by which prefixes are present, not by their order.
+  // The source 031 activity rule (run/listado.h) with the activities of
+  // Check12 and Check13; a refusal's box is shown.
   int16_t Valida_actividades(const std::vector<std::string>& nombres, int16_t cuenta, int16_t& error);
-  // 0 when one of the first `cuenta` names has `prefijo` at characters 3-4
-  // (letter case ignored), else 1.
+  // Buscar_archivo of run/listado.h.
   int16_t Buscar_archivo(const std::vector<std::string>& nombres, int16_t cuenta, const std::string& prefijo);
   void BorroErr(const std::string& sArc);
 
@@ -101,8 +99,6 @@ class Form1 : public QWidget {
   friend class HostForm1;
   void SeleccionaOrigen();
   void SeleccionaDestino();
-  // Fills app.aTipoParametro from "TipoParametro.txt" of set "005".
-  void CargaTipoParametro();
   // The end of every listing: caption "&Aceptar", default cursor.
   void FinListado();
   Aplicacion& app_;

@@ -11,16 +11,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <cstdint>
-#include <vector>
+#include <optional>
 
 #include "app/aplicacion.h"
 #include "app/form1.h"
-#include "engine/parametros.h"
-#include "engine/ruc.h"
 #include "platform/errors.h"
 #include "platform/qt/ui_qt.h"
-#include "platform/textio.h"
 #include "platform/vb.h"
 #include "run/evaluacion.h"
 #include "run/ingreso.h"
@@ -29,39 +25,7 @@ namespace zev {
 
 namespace {
 
-constexpr const char* kTemporal = "tp.zip";
-constexpr const char* kFuentes = "Fuentes.txt";
-constexpr const char* kModelos = "RelacionModelos.txt";
 constexpr const char* kGuia = "GuiaZEV.html";
-// Major and minor of the program's version 1.26.0.
-
-constexpr const char* kTituloAviso = "AVISO!";
-constexpr const char* kTituloAdvertencia = "Advertencia";
-
-const std::string& Campo(const std::vector<std::string>& campos, size_t k) {
-  static const std::string vacio;
-  return k < campos.size() ? campos[k] : vacio;
-}
-
-// The first 11 characters of the registration key are the admitted RUC.
-bool RucDeClave(const std::string& clave, const std::string& ruc) { return Left(clave, 11) == ruc; }
-
-// Unpacks one set for reading; "tp.zip" and the deciphered table are removed
-// when the reading ends, also when it ends with an error, so no plain copy of
-// a table stays in the program directory.
-class TablaTemporal {
- public:
-  TablaTemporal(const Entorno& env, const char* codigo, const char* tabla)
-      : ruta_(env.Ruta(tabla)), borra_({env.Ruta(kTemporal), ruta_}) {
-    DesempacaParametro(env, codigo);
-  }
-
-  const std::string& Ruta() const { return ruta_; }
-
- private:
-  std::string ruta_;
-  BorraSinSeguirEnlacesAlSalir borra_;  // also when the unpacking raises
-};
 
 }  // namespace
 
@@ -146,16 +110,7 @@ void frmLogin::Form_Load() {
 
 void frmLogin::CargaFuentes() {
   CmbFuente->clear();
-  {
-    TablaTemporal tabla(app_.env, "001", kFuentes);
-    LectorLineas lector(tabla.Ruta());
-    std::string linea;
-    while (lector.Leer(linea)) {
-      const std::vector<std::string> campos = Split(linea);
-      if (Campo(campos, 1) == "029") continue;  // never offered
-      CmbFuente->addItem(AQt(campos[0]));
-    }
-  }
+  for (const FuenteOfrecida& f : FuentesOfrecidas(app_.env)) CmbFuente->addItem(AQt(f.nombre));
   CmbFuente->setCurrentIndex(-1);  // nothing chosen yet
 }
 
@@ -199,11 +154,7 @@ void frmLogin::closeEvent(QCloseEvent* evento) {
   QDialog::closeEvent(evento);
 }
 
-void frmLogin::BorraTemporales() {
-  EliminaArchivo(app_.env.Ruta(kTemporal));
-  EliminaArchivo(app_.env.Ruta(kFuentes));
-  EliminaArchivo(app_.env.Ruta(kModelos));
-}
+void frmLogin::BorraTemporales() { BorraTemporalesIngreso(app_.env); }
 
 void frmLogin::Aborta(const RuntimeError& e) {
   BorraTemporales();
@@ -231,102 +182,15 @@ void frmLogin::cmdOK_Click() {
 }
 
 bool frmLogin::Ingresa() {
-  const Entorno& env = app_.env;
-  const auto aviso = [&env](const char* texto, int botones, const char* titulo) {
-    if (env.ui != nullptr) env.ui->MsgBox(texto, botones, titulo);
-  };
-
-  const std::string fuente = TextoFuente();
-  if (fuente.empty()) {
-    aviso("Debe ingresar el Concepto que se va a evaluar", vbInformation, kTituloAviso);
-    CmbFuente->setFocus();
+  const ResultadoIngreso r = zev::Ingresa(app_.env, TextoFuente(), DeQt(txtUsuario->text()), app_.sesion);
+  if (!r.aceptado) {
+    if (r.aviso) r.aviso->Muestra(app_.env.ui);
+    if (r.vaciaRuc) txtUsuario->clear();
+    if (r.foco == ResultadoIngreso::Foco::kFuente) CmbFuente->setFocus();
+    if (r.foco == ResultadoIngreso::Foco::kRuc) txtUsuario->setFocus();
     return false;
   }
-
-  const std::string ruc = DeQt(txtUsuario->text());
-  if (Trim(ruc).empty() || !ValidaRUC(ruc)) {
-    aviso("RUC inválido, por favor verifique ", vbInformation, kTituloAviso);
-    txtUsuario->clear();
-    txtUsuario->setFocus();
-    return false;
-  }
-
-  std::string linea;
-
-  // Source code: the last line with the chosen name.
-  std::string codigo;
-  {
-    TablaTemporal tabla(env, "001", kFuentes);
-    LectorLineas lector(tabla.Ruta());
-    while (lector.Leer(linea)) {
-      const std::vector<std::string> campos = Split(linea);
-      if (campos[0] == fuente) codigo = Campo(campos, 1);
-    }
-  }
-
-  // Concept RUC and its registration.
-  const bool rucTecleado = codigo == "032" || codigo == "016" || codigo == "018";
-  const std::string rucConcepto = rucTecleado ? Trim(ruc) : RucConceptoFijo(codigo);
-  bool concepto = false;
-  {
-    TablaTemporal tabla(env, "002", kModelos);
-    LectorLineas lector(tabla.Ruta());
-    while (lector.Leer(linea)) {
-      if (codigo == "032") {
-        concepto = true;
-        break;
-      }
-      const std::vector<std::string> campos = Split(linea);
-      if (campos[0] == codigo && RucDeClave(Campo(campos, 2), rucConcepto)) concepto = true;
-    }
-  }
-  if (!concepto) {
-    aviso("El Ruc del concepto no es valido, verifique por favor", vbCritical, kTituloAdvertencia);
-    txtUsuario->clear();
-    return false;
-  }
-
-  // The chosen source's row: the first line with the chosen name.
-  std::vector<std::string> fila;
-  {
-    TablaTemporal tabla(env, "001", kFuentes);
-    LectorLineas lector(tabla.Ruta());
-    while (lector.Leer(linea)) {
-      fila = Split(linea);
-      if (fila[0] == fuente) break;
-    }
-  }
-
-  // Registration scan. Strict: a line of the source that does not admit the
-  // RUC refuses only when it is the table's last line; the end of the table
-  // without one admits the sign-in.
-  const std::string codigoFila = Campo(fila, 1);
-  const bool estricto = Campo(fila, 2) == "1";
-  bool registrado = false;
-  {
-    TablaTemporal tabla(env, "002", kModelos);
-    LectorLineas lector(tabla.Ruta());
-    while (lector.Leer(linea)) {
-      const std::vector<std::string> campos = Split(linea);
-      if (campos[0] != codigoFila) continue;
-      if (RucDeClave(Campo(campos, 2), rucConcepto)) {
-        registrado = true;
-        break;
-      }
-      if (estricto && lector.Fin()) {
-        aviso("El Ruc ingresado no es válido, verifique por favor", vbCritical, kTituloAdvertencia);
-        txtUsuario->clear();
-        return false;
-      }
-    }
-  }
-
-  Sesion& sesion = app_.sesion;
-  sesion.sRucUsuario = ruc;
-  sesion.sRucConcepto = rucConcepto;
-  sesion.aFuente = std::move(fila);
-
-  if (registrado) {
+  if (r.registrado) {
     // The main window loads now, before the sign-in ends.
     accept();
     Form1& principal = app_.form1();
@@ -336,41 +200,10 @@ bool frmLogin::Ingresa() {
 }
 
 void VerificaConfigRegional(Aplicacion& app) {
-  AlmacenLocale* locale = app.locale;
-  if (locale == nullptr) return;
-  const auto error = [&app] {
-    if (app.env.ui != nullptr)
-      app.env.ui->MsgBox("Error al leer la configuración del sistema", vbCritical, "Error");
-  };
-  const int32_t lcid = locale->GetUserDefaultLCID();
-
-  std::string separador;
-  if (!locale->GetLocaleInfo(lcid, LOCALE_SDATE, separador)) {
-    error();
-    return;
-  }
-  bool correcto = Trim(separador) == "/";
-
-  std::string formato;
-  if (!locale->GetLocaleInfo(lcid, LOCALE_SSHORTDATE, formato)) {
-    error();
-    return;
-  }
-  formato = Trim(formato);
-  app.sesion.sFormatoFecha = formato;
-  if (formato.find("MM/dd/yyyy") == std::string::npos) correcto = false;
-
-  if (!correcto) {
-    if (!locale->SetLocaleInfo(lcid, LOCALE_SDATE, "/")) return;
-    locale->SetLocaleInfo(lcid, LOCALE_SSHORTDATE, "MM/dd/yyyy");
-  }
-  app.sesion.lLCID = lcid;
-  app.sesion.bLocaleGuardado = true;
+  if (const std::optional<Aviso> aviso = VerificaConfigRegional(app.locale, app.sesion))
+    aviso->Muestra(app.env.ui);
 }
 
-void RestauraConfigRegional(Aplicacion& app) {
-  if (app.locale == nullptr || !app.sesion.bLocaleGuardado) return;
-  app.locale->SetLocaleInfo(app.sesion.lLCID, LOCALE_SSHORTDATE, app.sesion.sFormatoFecha);
-}
+void RestauraConfigRegional(Aplicacion& app) { RestauraConfigRegional(app.locale, app.sesion); }
 
 }  // namespace zev

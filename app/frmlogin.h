@@ -62,10 +62,9 @@ class frmLogin : public QDialog {
   Aplicacion& app_;
 };
 
-// Checks and forces the date settings (separator "/", short date
-// "MM/dd/yyyy"), saving the user's short-date format in the session.
+// VerificaConfigRegional and RestauraConfigRegional (run/ingreso.h) on the
+// program's locale store and session; a box is shown through app.env.ui.
 void VerificaConfigRegional(Aplicacion& app);
-// Writes the saved short-date format back (the exit buttons).
 void RestauraConfigRegional(Aplicacion& app);
 
 }  // namespace zev

@@ -6,10 +6,23 @@
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/ui.h"
+#include "run/ingreso.h"
 
 namespace zev {
 
 bool Main(Aplicacion& app, void (*compruebaMarca)()) {
+  // Another front end of this program directory would share the run's
+  // scratch names: none runs beside this one.
+  switch (app.cerrojo.Toma(app.env.dirPrograma, false)) {
+    case CerrojoDirectorio::Estado::kTomado:
+      break;
+    case CerrojoDirectorio::Estado::kOcupado:
+      AvisoDirectorioOcupado(app.env.dirPrograma).Muestra(app.env.ui);
+      return false;
+    case CerrojoDirectorio::Estado::kFallo:
+      AvisoSinCerrojo(app.env.dirPrograma, app.cerrojo.Error()).Muestra(app.env.ui);
+      return false;
+  }
   // Without the content tag no package could be proven to hold what was
   // checked: say so once, before anything else.
   try {

@@ -2,43 +2,34 @@
 
 #include <QPointer>
 #include <filesystem>
-#include <new>
 
 #include "app/aplicacion.h"
 #include "app/selectdir.h"
-#include "platform/errors.h"
 #include "platform/vb.h"
 
 namespace zev {
 
 template <class Ventana>
 void SelDirDe<Ventana>::Directorio(cNombres& colDir, const std::string& sDir, const std::string& sExt) {
-  std::string descripcion;
-  try {
-    Ventana& v = Ventana::Instancia(app_);
-    QPointer<Ventana> vivo(&v);
-    int16_t cuenta = 0;
-    v.IrA(sDir);
-    v.Archivos(colDir, sExt, cuenta);
-    mCancelar = vivo ? v.Cancelado() : true;
-    return;
-  } catch (const RuntimeError& e) {
-    descripcion = e.Description();
-  } catch (const std::bad_alloc&) {
-    descripcion = DescripcionErrorVB(7);
+  Ventana& v = Ventana::Instancia(app_);
+  QPointer<Ventana> vivo(&v);
+  bool listado = false;
+  {
+    RecorridoVentana r(v);
+    listado = ListaDirectorio(r, colDir, sDir, sExt);
   }
-  if (app_.env.ui) app_.env.ui->MsgBox(descripcion, vbExclamation, "Advertencia");
+  if (listado) mCancelar = vivo ? v.Cancelado() : true;
 }
 
 template <class Ventana>
 void SelDirDe<Ventana>::Directorios(cNombres& colDir, const std::string& sDir,
                                     const std::optional<std::string>& vExt) {
-  const std::string sExt = vExt.value_or("");
   Ventana& v = Ventana::Instancia(app_);
   QPointer<Ventana> vivo(&v);
-  v.IrA(sDir);
-  int16_t cuenta = 0;
-  if (v.RecorrerDir(sDir, "", colDir, cuenta, sExt)) colDir.Nuevo(sDir);
+  {
+    RecorridoVentana r(v);
+    RecorreDirectorios(r, colDir, sDir, vExt.value_or(""));
+  }
   // A window unloaded during the walk counts as a cancelled one.
   mCancelar = vivo ? v.Cancelado() : true;
 }

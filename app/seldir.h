@@ -14,10 +14,10 @@ template <class Ventana>
 class SelDirDe {
  public:
   explicit SelDirDe(Aplicacion& app) : app_(app) {}
-  // Lists the matching files of one directory; errors become a message box
-  // titled "Advertencia".
+  // ListaDirectorio and RecorreDirectorios of run/listado.h over the
+  // window's shared instance; then Cancelar reads the window's flag (a
+  // window gone counts as cancelled; after an error's box it is not read).
   void Directorio(cNombres& colDir, const std::string& sDir, const std::string& sExt);
-  // Walks the tree under sDir; a cancelled or failed walk appends sDir.
   void Directorios(cNombres& colDir, const std::string& sDir, const std::optional<std::string>& vExt = {});
   // Shows the picker modally; the chosen directory, or "" when cancelled.
   std::string Seleccionar(const std::optional<std::string>& vDirInicial = {},

@@ -1,7 +1,5 @@
 #include "app/selectdir.h"
 
-#include <sys/stat.h>
-
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,13 +11,12 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSignalBlocker>
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <new>
 
 #include "app/aplicacion.h"
 #include "app/form1.h"
+#include "platform/archivos.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
 #include "platform/qt/ui_qt.h"
@@ -161,20 +158,9 @@ void SelectDirBase::Form_Load() {
 }
 
 void SelectDirBase::IrA(const std::string& ruta) {
-  const std::string norm = DirectorioExistente(ruta);
-  if (norm.empty()) {
-    struct stat st {};
-    if (ruta.empty()) Raise(76);
-    if (::stat(ruta.c_str(), &st) != 0) RaiseErrno(errno, true);
-    Raise(76);  // not a directory
-  }
-  std::vector<std::string> nombres = Subdirectorios(norm);
-  std::vector<std::string> rutas;
-  rutas.reserve(nombres.size());
-  for (const std::string& n : nombres) rutas.push_back(UneRuta(norm, n));
-
-  rutaLista_ = norm;
-  subdirs_ = std::move(rutas);
+  DirectorioListado lista = LeeDirectorio(ruta);
+  rutaLista_ = std::move(lista.ruta);
+  subdirs_ = std::move(lista.subdirectorios);
   {
     QSignalBlocker bloqueo(Dir1);
     Dir1->clear();
@@ -182,9 +168,9 @@ void SelectDirBase::IrA(const std::string& ruta) {
       auto* arriba = new QListWidgetItem(QStringLiteral(".."), Dir1);
       arriba->setData(Qt::UserRole, Bytes(Padre(rutaLista_)));
     }
-    for (size_t i = 0; i < nombres.size(); ++i) {
-      auto* item = new QListWidgetItem(AQt(nombres[i]), Dir1);
-      item->setData(Qt::UserRole, Bytes(subdirs_[i]));
+    for (const std::string& sub : subdirs_) {
+      auto* item = new QListWidgetItem(AQt(NombreDe(sub)), Dir1);
+      item->setData(Qt::UserRole, Bytes(sub));
     }
   }
   Dir1_Change();
@@ -229,70 +215,61 @@ void SelectDirBase::Dir1_Activado(const std::string& ruta) {
 
 bool SelectDirBase::RecorrerDir(std::string NewPath, const std::string& PathAnt, cNombres& col, int16_t& icont,
                                 const std::string& sExt) {
-  QPointer<SelectDirBase> yo(this);
-  Ocupado ocupado(this);
-  try {
-    size_t n = subdirs_.size();
-    while (n > 0) {
-      if (app_.env.ui) app_.env.ui->ProcesarEventos();
-      if (!yo || cancelado_) return true;
-      // The list is read again after each climb back; a directory removed
-      // meanwhile may leave it shorter.
-      if (n - 1 < subdirs_.size()) {
-        const std::string sub = subdirs_[n - 1];
-        IrA(sub);
-        if (RecorrerDir(sub, NewPath, col, icont, sExt)) return true;
-      }
-      --n;
-    }
-    if (sExt == "*.zip") {
-      Archivoszip(col, sExt, iContArchivos);
-    } else if (!sExt.empty()) {
-      Archivos(col, sExt, iContArchivos);
-    } else {
-      col.Nuevo(rutaLista_.size() > 1 ? rutaLista_ + "/" : rutaLista_);
-    }
-    if (!yo) return true;
-    if (!PathAnt.empty()) IrA(PathAnt);
-    icont = iContArchivos;
-    return false;
-  } catch (const RuntimeError& e) {
-    const std::string texto = e.Number() == 7 ? std::string("No hay suficiente memoria ")
-                                              : "ERROR: " + std::to_string(e.Number()) + ", " + e.Description();
-    if (app_.env.ui) app_.env.ui->MsgBox(texto, vbCritical, "RecorrerDir");
-    return true;
-  } catch (const std::bad_alloc&) {
-    if (app_.env.ui) app_.env.ui->MsgBox("No hay suficiente memoria ", vbCritical, "RecorrerDir");
-    return true;
-  }
+  RecorridoVentana r(*this);
+  return zev::RecorrerDir(r, NewPath, PathAnt, col, icont, sExt, iContArchivos);
 }
 
 void SelectDirBase::Archivos(cNombres& col, const std::string&, int16_t& iContFiles) {
-  ListaArchivos(col, Patron(), iContFiles);
+  RecorridoVentana r(*this);
+  ListaArchivos(r, col, Patron(), iContFiles);
 }
 
 void SelectDirBase::Archivoszip(cNombres& col, const std::string&, int16_t& iContFiles) {
-  ListaArchivos(col, "*.zip", iContFiles);
+  RecorridoVentana r(*this);
+  ListaArchivos(r, col, "*.zip", iContFiles);
 }
 
-void SelectDirBase::ListaArchivos(cNombres& col, const std::string& patron, int16_t& iContFiles) {
-  QPointer<SelectDirBase> yo(this);
-  Ocupado ocupado(this);
-  const std::vector<std::string> nombres = ArchivosQueCoinciden(rutaLista_, patron);
+std::vector<std::string> SelectDirBase::LlenaFile1(const std::string& patron) {
+  std::vector<std::string> nombres = ArchivosQueCoinciden(rutaLista_, patron);
   File1->clear();
   for (const std::string& n : nombres) File1->addItem(AQt(n));
-  std::string base = rutaLista_;
-  if (base.empty() || base.back() != '/') base += '/';
-  if (!nombres.empty() && static_cast<size_t>(iContFiles) != nombres.size()) {
-    if (nombres.size() > 32767) Raise(6);
-    iContFiles = static_cast<int16_t>(nombres.size());
-  }
-  for (const std::string& n : nombres) {
-    if (app_.env.ui) app_.env.ui->ProcesarEventos();
-    if (!yo || cancelado_) return;
-    col.Nuevo(base + n);
-  }
+  return nombres;
 }
+
+RecorridoVentana::RecorridoVentana(SelectDirBase& ventana) : v_(&ventana), app_(ventana.app_) {
+  ++ventana.enManejador_;
+}
+
+RecorridoVentana::~RecorridoVentana() {
+  if (v_) --v_->enManejador_;
+}
+
+void RecorridoVentana::IrA(const std::string& ruta) {
+  if (v_) v_->IrA(ruta);
+}
+
+const std::string& RecorridoVentana::RutaLista() const {
+  static const std::string vacia;
+  return v_ ? v_->rutaLista_ : vacia;
+}
+
+const std::vector<std::string>& RecorridoVentana::SubdirectoriosLista() const {
+  static const std::vector<std::string> ninguno;
+  return v_ ? v_->subdirs_ : ninguno;
+}
+
+bool RecorridoVentana::Sigue() {
+  if (app_.env.ui) app_.env.ui->ProcesarEventos();
+  return v_ && !v_->Cancelado();
+}
+
+std::string RecorridoVentana::Patron() const { return v_ ? v_->Patron() : std::string(); }
+
+std::vector<std::string> RecorridoVentana::ArchivosDe(const std::string& patron) {
+  return v_ ? v_->LlenaFile1(patron) : std::vector<std::string>();
+}
+
+void RecorridoVentana::Avisa(const Aviso& aviso) { aviso.Muestra(app_.env.ui); }
 
 void SelectDirBase::cmdAceptar_Click() {
   cancelado_ = false;
@@ -468,17 +445,13 @@ void SelectDir::Desvincular() {
 }
 
 std::string SelectDir::Patron() const {
-  const std::string& fuente = app_.sesion.Fuente(1);
-  const std::string& ruc = app_.sesion.sRucUsuario;
-  if (fuente == "031") return "IQ??_" + ruc + "*.txt";
   std::string anho;
   std::string mes;
   if (Form1* f = app_.form1Si()) {
     if (f->TxtAnho) anho = DeQt(f->TxtAnho->text());
     if (f->TxtMes) mes = DeQt(f->TxtMes->text());
   }
-  if (fuente == "030" || fuente == "033") return ruc + "???" + anho + mes + ".01.txt";
-  return ruc + "???" + anho + mes + "*.txt";
+  return PatronDatos(app_.sesion.Fuente(1), app_.sesion.sRucUsuario, anho, mes);
 }
 
 SelectDir2& SelectDir2::Instancia(Aplicacion& app) {

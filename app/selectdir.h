@@ -3,12 +3,14 @@
 // directory; kept hidden they list and walk directories for the facades.
 #pragma once
 #include <QDialog>
+#include <QPointer>
 #include <QSize>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/nombres.h"
+#include "run/listado.h"
 
 class QCloseEvent;
 class QComboBox;
@@ -31,16 +33,17 @@ class SelectDirBase : public QDialog {
   bool Cancelado() const { return cancelado_; }
   void Cancelado(bool valor) { cancelado_ = valor; }
 
-  // Walks the tree under NewPath (the directory list already shows it);
-  // true when cancelled or stopped by an error.
+  // RecorrerDir of run/listado.h over this window's lists, with its own
+  // count of files; true when cancelled or stopped by an error.
   bool RecorrerDir(std::string NewPath, const std::string& PathAnt, cNombres& col, int16_t& icont,
                    const std::string& sExt);
   std::string Directorio() const { return sDirectorio; }
   void Directorio(const std::string& valor);  // an invalid path is ignored
-  // Points the directory list at `ruta` (then Dir1_Change); raises the
-  // errno error of a directory that cannot be entered (76 when missing,
-  // 71 no medium, 68 no device, 70 no permission).
+  // Points the directory list at `ruta` (then Dir1_Change); raises as
+  // LeeDirectorio.
   void IrA(const std::string& ruta);
+  // ListaArchivos of run/listado.h with this window's pattern, or "*.zip";
+  // `sExt` is not read.
   void Archivos(cNombres& col, const std::string& sExt, int16_t& iContFiles);
   void Archivoszip(cNombres& col, const std::string& sExt, int16_t& iContFiles);
 
@@ -97,7 +100,9 @@ class SelectDirBase : public QDialog {
   // Fits the controls to their captions and sizes the window (once).
   void Dimensiona();
   int ArribaDir1() const;  // top of the directory list
-  void ListaArchivos(cNombres& col, const std::string& patron, int16_t& iContFiles);
+  friend class RecorridoVentana;
+  // The files of the list's directory that match `patron`, put in File1.
+  std::vector<std::string> LlenaFile1(const std::string& patron);
   void Dir1_Activado(const std::string& ruta);
   bool cancelado_ = false;
   // Sizes fitted to the font in use (Dimensiona).
@@ -115,6 +120,30 @@ class SelectDirBase : public QDialog {
   bool enModal_ = false;
   int enManejador_ = 0;  // depth of own handlers and walks running
   struct Ocupado;  // counts enManejador_ for one scope
+};
+
+// A walk over a picker window's lists: its directory list, its File1, its
+// Cancelado flag and the program's event pump. While it lives the window is
+// deleted only later; once the window is gone the walk stops.
+class RecorridoVentana : public Recorrido {
+ public:
+  explicit RecorridoVentana(SelectDirBase& ventana);
+  ~RecorridoVentana() override;
+  RecorridoVentana(const RecorridoVentana&) = delete;
+  RecorridoVentana& operator=(const RecorridoVentana&) = delete;
+
+  void IrA(const std::string& ruta) override;
+  const std::string& RutaLista() const override;
+  const std::vector<std::string>& SubdirectoriosLista() const override;
+  bool Sigue() override;
+  bool Vivo() const override { return !v_.isNull(); }
+  std::string Patron() const override;
+  std::vector<std::string> ArchivosDe(const std::string& patron) override;
+  void Avisa(const Aviso& aviso) override;
+
+ private:
+  QPointer<SelectDirBase> v_;
+  Aplicacion& app_;
 };
 
 class SelectDir : public SelectDirBase {

@@ -19,12 +19,14 @@
 #include "app/form1.h"
 #include "app/frmlogin.h"
 #include "engine/ruc.h"
+#include "platform/cerrojo.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/locale.h"
 #include "platform/qt/ui_qt.h"
 #include "platform/reloj.h"
 #include "platform/zipfile.h"
+#include "run/ingreso.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/locale_fijo.h"
 #include "tests/support/montaje.h"
@@ -614,6 +616,60 @@ TEST_F(LoginTest, MainSignsInAndShowsTheMainWindow) {
   EXPECT_EQ(app_.sesion.sRucConcepto, "99999999994");
   EXPECT_EQ(app_.sesion.Fuente(1), "022");
   SinTemporales();
+}
+
+// ---- The lock on the program directory ----
+
+// Another open file description of the program directory holds its lock
+// (another evaluation): the box that says so, and no sign-in; once it is
+// given back the program signs in.
+TEST_F(LoginTest, MainIsRefusedWhileAnotherHoldsTheProgramDirectory) {
+  CopiaMuestras();
+  CerrojoDirectorio otro;
+  ASSERT_EQ(otro.Toma(Prog(), false), CerrojoDirectorio::Estado::kTomado);
+  int abierto = 0;
+  AlAbrirLogin([&abierto](frmLogin& f) {
+    ++abierto;
+    f.CmbFuente->setCurrentIndex(f.CmbFuente->findText(AQt("Actos Notariales")));
+    f.txtUsuario->setText("20123456786");
+    f.cmdOK_Click();
+  });
+  ui_.Espera();
+  EXPECT_FALSE(Main(app_));
+  ASSERT_EQ(ui_.cajas.size(), 1u);
+  const Aviso esperado = AvisoDirectorioOcupado(Prog());
+  EXPECT_EQ(ui_.cajas[0].texto, esperado.texto);
+  EXPECT_EQ(ui_.cajas[0].botones, vbExclamation);
+  EXPECT_EQ(ui_.cajas[0].titulo, "AVISO!");
+  EXPECT_EQ(abierto, 0);
+  EXPECT_EQ(app_.form1Si(), nullptr);
+  EXPECT_TRUE(app_.sesion.sRucUsuario.empty());
+  EXPECT_FALSE(app_.cerrojo.Tomado());
+
+  otro.Suelta();
+  ui_.cajas.clear();
+  EXPECT_TRUE(Main(app_));
+  EXPECT_EQ(abierto, 1);
+  EXPECT_TRUE(ui_.cajas.empty());
+  EXPECT_EQ(app_.sesion.sRucUsuario, "20123456786");
+  ASSERT_NE(app_.form1Si(), nullptr);
+  // Held while the program runs: a third one is refused.
+  EXPECT_TRUE(app_.cerrojo.Tomado());
+  EXPECT_EQ(otro.Toma(Prog(), false), CerrojoDirectorio::Estado::kOcupado);
+  SinTemporales();
+}
+
+// A program directory that cannot be locked (here: missing) is said with
+// its cause, never run without the lock.
+TEST_F(LoginTest, MainEndsWhenTheProgramDirectoryCannotBeLocked) {
+  app_.env.dirPrograma = Prog("falta");
+  ui_.Espera();
+  EXPECT_FALSE(Main(app_));
+  ASSERT_EQ(ui_.cajas.size(), 1u);
+  EXPECT_EQ(ui_.cajas[0].texto, "No se puede bloquear el directorio del programa '" + Prog("falta") +
+                                    "': " + CausaErrno(ENOENT) + ".");
+  EXPECT_EQ(ui_.cajas[0].botones, vbCritical);
+  EXPECT_EQ(app_.form1Si(), nullptr);
 }
 
 }  // namespace

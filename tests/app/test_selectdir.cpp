@@ -343,6 +343,47 @@ TEST_F(SelectDirTest, CancelMidWalkKeepsNamesAndAppendsTheStart) {
   ui.gancho = nullptr;
 }
 
+// The picker unloaded and deleted while its walk lets events run: the walk
+// ends at once, touching nothing more (also in the files of the last
+// subdirectory, where a cancel lets the walk complete), the start is
+// appended and the facade reads a cancel.
+TEST_F(SelectDirTest, UnloadMidWalkEndsItAtOnce) {
+  const std::string ruc = kRuc;
+  const std::string a1 = "IQ01_" + ruc + "a.txt", b1 = "IQ02_" + ruc + "a.txt", b2 = "IQ02_" + ruc + "b.txt";
+  Archivo("A/" + a1);
+  Archivo("B/" + b1);
+  Archivo("B/" + b2);
+  Archivo("IQ03_" + ruc + ".txt");
+  const std::string s = dir.Ruta();
+  struct Caso {
+    int tras;  // events: 1 before B, 2 b1, 3 b2, 4 before A, 5 a1, 6 the root's file
+    std::vector<std::string> nombres;
+  };
+  const std::vector<Caso> casos = {
+      {1, {s}},
+      {5, {R("B/" + b1), R("B/" + b2), s}},
+      {6, {R("B/" + b1), R("B/" + b2), R("A/" + a1), s}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.tras);
+    QPointer<SelectDir> ventana(&SelectDir::Instancia(app));
+    ui.eventos = 0;
+    ui.gancho = [&](int n) {
+      if (n != c.tras || !ventana) return;
+      ventana->Descargar();
+      VaciaEliminaciones();
+    };
+    cNombres col;
+    SelDir sel(app);
+    sel.Directorios(col, s, ".txt");
+    EXPECT_TRUE(ventana.isNull());
+    EXPECT_EQ(NombresDe(col), c.nombres);
+    EXPECT_TRUE(sel.Cancelar());
+    EXPECT_EQ(ui.eventos, c.tras);
+  }
+  ui.gancho = nullptr;
+}
+
 TEST_F(SelectDirTest, ErrorInsideTheWalkStopsItWithAMessage) {
   ArbolDeMuestra();
   // B disappears between listing the root and entering it.

@@ -184,21 +184,6 @@ TEST_F(IngresoTest, GatesInTheirOrder) {
   }
 }
 
-TEST(RucConceptoFijoTest, Table) {
-  const std::vector<std::pair<std::string, std::string>> casos = {{"032", ""},
-                                                                  {"016", ""},
-                                                                  {"018", ""},
-                                                                  {"021", "99999999999"},
-                                                                  {"025", "99999999998"},
-                                                                  {"028", "99999999997"},
-                                                                  {"029", "99999999996"},
-                                                                  {"030", "99999999995"},
-                                                                  {"031", "99999999993"},
-                                                                  {"006", "99999999994"},
-                                                                  {"", "99999999994"}};
-  for (const auto& [codigo, ruc] : casos) EXPECT_EQ(RucConceptoFijo(codigo), ruc) << codigo;
-}
-
 TEST_F(IngresoTest, CleanupRemovesOnlyTheSignInTables) {
   for (const char* n : {"tp.zip", "Fuentes.txt", "RelacionModelos.txt", "otro.txt"})
     EscribeArchivo(prog / n, "x");
