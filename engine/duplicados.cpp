@@ -464,16 +464,17 @@ struct LecturasRelacion {
 // run's own reading of each file through a pipe: what it checked is what
 // the tags of the feeding name.
 LecturasRelacion RevisaRelacion(const Entorno& env, EstadoDuplicados& estado, const ArchivoDelRun& padre,
-                                const ArchivoDelRun& hijo, const RelacionIntegridad& r, ReporteIntegridad& msd,
-                                ReporteIntegridad& dmsc) {
+                                const ArchivoDelRun& hijo, const RelacionIntegridad& r,
+                                ReporteIntegridad& msd, ReporteIntegridad& dmsc) {
   const EnlaceRovelink& rovelink = Rovelink(env, estado);
   Alimentador alimentaPadre(padre.Fd(), padre.Ruta(), padre.LectorDe());
   Alimentador alimentaHijo(hijo.Fd(), hijo.Ruta(), hijo.LectorDe());
   LecturasRelacion leido;
   {
     EnDirectorio enPrograma(env.dirPrograma);
-    leido.fallidas = rovelink.RovCheckData(alimentaPadre.RutaLectura(), alimentaHijo.RutaLectura(), r.clavesPadre,
-                                           r.clavesHijo, msd.RutaEscritura(), dmsc.RutaEscritura());
+    leido.fallidas =
+        rovelink.RovCheckData(alimentaPadre.RutaLectura(), alimentaHijo.RutaLectura(), r.clavesPadre,
+                              r.clavesHijo, msd.RutaEscritura(), dmsc.RutaEscritura());
     leido.error = rovelink.Falla(leido.archivo);
   }
   if (leido.archivo == alimentaPadre.RutaLectura() || leido.archivo == alimentaHijo.RutaLectura()) {

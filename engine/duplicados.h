@@ -127,10 +127,11 @@ using ArchivoDe = std::function<ArchivoDelRun&(const std::string& nombre)>;
 // writes its reports "msd<i>.txt" and "dmsc<i>.txt" into files without a
 // name in "Errores Encontrados" (through their descriptors); those not
 // empty are named there once both readings are proven (a relation 3's
-// "msd3.txt" never), and recorded with their lines. The outcome is in estado.sIntegridad1 .. 9; the result is always
-// "". nrovalidacion (aFuente(6)) and sfuentVIR (aFuente(5)) are not
-// consulted. The library's databases ("kmxpadre.db", "kmxhijo.db",
-// "kmxhijo2.db" and their "__db." names, in the program directory) are
+// "msd3.txt" never), and recorded with their lines. The outcome is in
+// estado.sIntegridad1 .. 9; the result is always "". nrovalidacion
+// (aFuente(6)) and sfuentVIR (aFuente(5)) are not consulted. The library's
+// databases ("kmxpadre.db", "kmxhijo.db", "kmxhijo2.db" and their "__db."
+// names, in the program directory) are
 // cleared before each relation (DespejaTemporal: what is no file at one of
 // them raises 75 naming it) and deleted at the end. A missing parent or
 // child raises 53 naming it; a library that cannot be loaded, or that does

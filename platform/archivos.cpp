@@ -62,8 +62,8 @@ std::string NombreDe(const std::string& ruta) {
 void CuentaLineas::Agrega(const char* p, size_t n) {
   if (n == 0) return;
   const char* const fin = p + n;
-  for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(fin - q)))) != nullptr;
-       ++q)
+  for (const char* q = p;
+       (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(fin - q)))) != nullptr; ++q)
     ++lineas_;
   abierta_ = fin[-1] != '\n';
 }

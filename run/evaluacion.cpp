@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "comun/rutas.h"
@@ -279,6 +280,7 @@ void Evaluacion::cmdsiguiente_Click() {
   sincronizador_.emplace();
   informados_.clear();
   listadosRetirados_.clear();
+  listadosInformados_ = false;
   Verificaciones().NuevaEjecucion(archivos_);
 
   int numero = 0;
@@ -291,8 +293,8 @@ void Evaluacion::cmdsiguiente_Click() {
     if (!Ejecuta()) {
       DescartaEnvio();
       PublicaConstancias();
+      InformaListados();
     }
-    InformaListados();
     return;
   } catch (const RunDetenida&) {
     detenida = true;
@@ -334,6 +336,7 @@ void Evaluacion::cmdsiguiente_Click() {
 }
 
 void Evaluacion::InformaListados() {
+  if (std::exchange(listadosInformados_, true)) return;
   for (const InformeListadoClave& l : Verificaciones().Listados())
     if (std::find(listadosRetirados_.begin(), listadosRetirados_.end(), NombreDe(l.ruta)) ==
         listadosRetirados_.end())
@@ -845,6 +848,8 @@ void Evaluacion::FinEjecucion() {
     EliminaArchivo(Origen(e_.sArchivoBF));
   }
   PublicaConstancias();
+  // Nothing reads the set's files again: its key listings stand.
+  InformaListados();
 
   // The PDF of each text the run wrote, from its bytes, in the order the
   // folder lists them.

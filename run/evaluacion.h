@@ -93,7 +93,8 @@ class Evaluacion {
   bool EvaluaArchivo(int i, const std::string& ruta);
   // Tells the host what the run found of the file just checked.
   void InformaArchivo(Archivo& a, int i);
-  // Tells the host the key checks' listings the run leaves, as it ends.
+  // Tells the host, once, the key checks' listings the run leaves, once
+  // nothing takes them back.
   void InformaListados();
   // The gates of a file before its records: its name, its registration and
   // its structure; false (after the gate's message) when one refuses it.
@@ -199,6 +200,7 @@ class Evaluacion {
   std::string estadoLinea_;  // the status of the line being read, its memory reused
   std::vector<std::string> informados_;         // files told to the host, as listed
   std::vector<std::string> listadosRetirados_;  // key listings a change took back
+  bool listadosInformados_ = false;             // the key listings were told
 };
 
 }  // namespace zev

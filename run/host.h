@@ -27,9 +27,11 @@ struct InformeArchivo {
     int32_t campo = 0;     // from 1; 0: none
     std::string texto;     // the listing's line, as written (CP1252)
     std::string mensaje;   // the error's description (CP1252); "" for a field count
+    bool operator==(const Error&) const = default;
   };
   std::vector<Error> detalle;
   std::string listado;  // the error listing's path; "" when none was written
+  bool operator==(const InformeArchivo&) const = default;
 };
 
 // A package the run named in the data folder. A run that ends stopped or
@@ -39,6 +41,7 @@ struct InformePaquete {
   std::string ruta;
   std::string sha1;     // of the package file's bytes, as the run wrote them
   std::string archivo;  // the data file it holds (as listed); "" for a summary's or a "031" set's
+  bool operator==(const InformePaquete&) const = default;
 };
 
 // A listing of a key check the run left in "Errores Encontrados", told as
@@ -49,6 +52,7 @@ struct InformeListadoClave {
   std::string ruta;
   int64_t lineas = 0;                 // lines it holds (a last one without an end counts)
   std::vector<std::string> archivos;  // the data files (as listed) it was made from
+  bool operator==(const InformeListadoClave&) const = default;
 };
 
 // Raised by a host's ProcesarEventos to stop the run (zev-lote, on SIGINT or

@@ -64,7 +64,7 @@ class VerificacionesMotor : public VerificacionesClave {
       InformeListadoClave& l = v.emplace_back();
       const std::string& nombre = estado_.listados[k];
       l.tipo = nombre.rfind("duplic_", 0) == 0 ? InformeListadoClave::Tipo::kDuplicados
-                                                : InformeListadoClave::Tipo::kIntegridad;
+                                               : InformeListadoClave::Tipo::kIntegridad;
       l.ruta = UneRuta(carpeta, nombre);
       if (k < estado_.lineas.size()) l.lineas = estado_.lineas[k];
       if (k < estado_.origenes.size()) l.archivos = estado_.origenes[k];

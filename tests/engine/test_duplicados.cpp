@@ -275,6 +275,8 @@ TEST_F(DuplicadosTest, DuplicadoEnUnEjemploLoListaComoSeLeyo) {
   EXPECT_EQ(LeeArchivo(Errores("duplic_20600000005003202411.01err")), extra);
   EXPECT_EQ(LeeArchivo(Origen(nombre)), original + extra);
   EXPECT_EQ(estado_.listados, std::vector<std::string>{"duplic_20600000005003202411.01err"});
+  EXPECT_EQ(estado_.lineas, std::vector<int64_t>{1});
+  EXPECT_EQ(estado_.origenes, std::vector<std::vector<std::string>>{{Origen(nombre)}});
 }
 
 // The check reads the file itself, here or beside the record loop: when it
@@ -421,6 +423,7 @@ TEST_F(DuplicadosTest, CoaConDuplicados) {
   EXPECT_EQ(LeeArchivo(Errores("duplic_20600000005001.err")),
             "r|01|F001|y|1|2024|a|z\r\ns|01|F001|x|1|2024|a|z\r\n");
   EXPECT_EQ(estado_.listados, std::vector<std::string>{"duplic_20600000005001.err"});
+  EXPECT_EQ(estado_.lineas, std::vector<int64_t>{2});  // counted as copied
   EXPECT_EQ(Listado(origen_), std::vector<std::string>{nombre});
   EXPECT_EQ(LeeArchivo(Origen(nombre)), datos);
   ProgramaLimpio();
@@ -750,6 +753,12 @@ TEST_P(IntegridadPorResultado, TextoYReportes) {
   }
   EXPECT_EQ(Listado(Prog("Errores Encontrados")), c.quedan);
   EXPECT_EQ(estado_.listados.size(), c.quedan.size());
+  // Each recorded with the lines it holds.
+  ASSERT_EQ(estado_.lineas.size(), estado_.listados.size());
+  for (size_t k = 0; k < estado_.listados.size(); ++k)
+    EXPECT_EQ(estado_.lineas[k],
+              static_cast<int64_t>(Split(LeeArchivo(Errores(estado_.listados[k])), "\n").size() - 1))
+        << estado_.listados[k];
   ProgramaLimpio();
 }
 
@@ -767,6 +776,9 @@ TEST_F(DuplicadosTest, IntegridadLosReportesGuardanLasLineas) {
   Integridad(Nombre("001"));
   EXPECT_EQ(LeeArchivo(Errores("msd1.txt")), "b|1|p\r\n");
   EXPECT_EQ(LeeArchivo(Errores("dmsc1.txt")), "c|1|h\r\n");
+  EXPECT_EQ(estado_.listados, (std::vector<std::string>{"msd1.txt", "dmsc1.txt"}));
+  EXPECT_EQ(estado_.lineas, (std::vector<int64_t>{1, 1}));
+  EXPECT_EQ(estado_.origenes.size(), 2u);
 }
 
 TEST_F(DuplicadosTest, IntegridadMasDeDiezRelacionesEsError9) {

@@ -562,5 +562,40 @@ TEST(SelloDe, TiempoYModo) {
   EXPECT_FALSE(SelloDe(-1, otro));
 }
 
+// Lines: each LF ends one, a last line without one counts, however the
+// bytes are cut into pieces.
+TEST(CuentaLineas, PorPiezas) {
+  struct Caso {
+    std::string bytes;
+    int64_t lineas;
+  };
+  const Caso casos[] = {{"", 0},       {"a", 1},      {"\n", 1},       {"a\r\n", 1},   {"a\r\nb", 2},
+                        {"a\nb\n", 2}, {"\n\n\n", 3}, {"a\rb\r\n", 1}, {"a\n\nb\r", 3}};
+  for (const Caso& c : casos)
+    for (size_t pieza : {size_t{1}, size_t{2}, size_t{64}}) {
+      SCOPED_TRACE(testing::PrintToString(c.bytes) + " by " + std::to_string(pieza));
+      CuentaLineas cuenta;
+      for (size_t p = 0; p < c.bytes.size(); p += pieza)
+        cuenta.Agrega(c.bytes.data() + p, std::min(pieza, c.bytes.size() - p));
+      cuenta.Agrega(c.bytes.data(), 0);
+      EXPECT_EQ(cuenta.Total(), c.lineas);
+    }
+}
+
+// A copy counts the lines it copies.
+TEST(CopiaContenido, CuentaLasLineas) {
+  DirTemporal dt;
+  std::string t;
+  for (int i = 0; i < 100000; ++i) t += "linea " + std::to_string(i) + "\r\n";
+  t += "sin fin";
+  EscribeArchivo(dt / "origen", t);
+  const CierraFd origen(::open((dt / "origen").c_str(), O_RDONLY));
+  const CierraFd destino(::open((dt / "destino").c_str(), O_WRONLY | O_CREAT, 0600));
+  CuentaLineas lineas;
+  ASSERT_EQ(CopiaContenido(origen.fd, destino.fd, nullptr, &lineas), 0);
+  EXPECT_EQ(lineas.Total(), 100001);
+  EXPECT_TRUE(LeeArchivo(dt / "destino") == t);
+}
+
 }  // namespace
 }  // namespace zev

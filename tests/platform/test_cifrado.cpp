@@ -216,6 +216,28 @@ TEST_F(Cifrado, DeUnArchivoAbierto) {
   EXPECT_EQ(Listado(dt.Ruta()), (std::vector<std::string>{"c", "d", "p"}));
 }
 
+// The SHA-1 of what the cipher writes, taken as it writes it: sha1sum's of
+// the file once named.
+TEST_F(Cifrado, ShaDeLoQueEscribe) {
+  for (size_t n : {size_t{0}, size_t{100}, size_t{(1 << 20) * 2 + 5}}) {
+    SCOPED_TRACE(n);
+    EscribeArchivo(dt / "p", Aleatorio(n, 3));
+    const CierraFd in(::open((dt / "p").c_str(), O_RDONLY));
+    ArchivoNuevo salida(dt / "c");
+    std::string sha1;
+    ASSERT_EQ(aes_enc_fd(in.fd, salida, "E", kClave, nullptr, &sha1), 0);
+    ASSERT_TRUE(salida.Publica());
+    std::string sha1sum;
+    ASSERT_EQ(Ejecuta("sha1sum '" + (dt / "c") + "'", &sha1sum), 0);
+    EXPECT_EQ(sha1, sha1sum.substr(0, 40));
+  }
+  // A cipher that fails gives none.
+  ArchivoNuevo salida(dt / "e");
+  std::string sha1 = "previo";
+  EXPECT_NE(aes_enc_fd(-1, salida, "E", kClave, nullptr, &sha1), 0);
+  EXPECT_EQ(sha1, "previo");
+}
+
 TEST_F(Cifrado, ShaIgualASha1sum) {
   for (size_t n : {size_t{0}, size_t{3}, size_t{(1 << 20) * 2 + 1}}) {
     SCOPED_TRACE(n);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/parametros.h"
+#include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/codec.h"
 #include "platform/textio.h"
@@ -18,6 +19,25 @@
 namespace fs = std::filesystem;
 
 namespace zev::test {
+
+void HostDoble::Ejecutando(bool e) {
+  enCurso = e;
+  llamadas.push_back(e ? "Ejecutando(1)" : "Ejecutando(0)");
+  if (!e) return;
+  informes.clear();
+  paquetes.clear();
+  listadosClave.clear();
+  pdfs.clear();
+  descartados.clear();
+}
+
+void HostDoble::ProcesarEventos() {
+  ++eventos;
+  if (detenerEn > 0 && eventos >= detenerEn) {
+    detenida = true;
+    throw RunDetenida();
+  }
+}
 
 void HostDoble::Estado(const std::string& t) {
   estado = t;
@@ -225,6 +245,23 @@ void EntornoEjecucion::CompruebaDetenida(const Desenlace& r, const std::string& 
   EXPECT_FALSE(r.sumario);
   EXPECT_EQ(r.ocultos, std::vector<std::string>{});
   for (const auto& n : sinConstancia) EXPECT_FALSE(r.ConConstancia(n)) << n;
+  // What the host was told agrees: a file whose reports went is taken back,
+  // the listings of the others stand, no package stands, the key listings
+  // told are those left.
+  for (const InformeArchivo& f : host.informes) {
+    const bool descartado =
+        std::find(host.descartados.begin(), host.descartados.end(), f.ruta) != host.descartados.end();
+    if (std::find(sinConstancia.begin(), sinConstancia.end(), f.nombre) != sinConstancia.end())
+      EXPECT_TRUE(descartado) << f.nombre;
+    if (!descartado && !f.listado.empty()) EXPECT_TRUE(ExisteArchivo(f.listado)) << f.listado;
+  }
+  for (const InformePaquete& p : host.paquetes) EXPECT_FALSE(ExisteArchivo(p.ruta)) << p.ruta;
+  std::vector<std::string> claves, dejados;
+  for (const InformeListadoClave& l : host.listadosClave) claves.push_back(NombreDe(l.ruta));
+  for (const auto& [nombre, texto] : r.listados)
+    if (nombre.rfind("error_", 0) != 0) dejados.push_back(nombre);
+  std::sort(claves.begin(), claves.end());
+  EXPECT_EQ(claves, dejados);
 }
 
 }  // namespace zev::test

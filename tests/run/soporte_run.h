@@ -64,6 +64,21 @@ class HostDoble : public HostEvaluacion {
   std::function<void(int)> alSeleccionar;
   std::function<void(const std::string&)> alEstado;
 
+  // What the run told of its outcome, since the run began (Ejecutando).
+  std::vector<InformeArchivo> informes;
+  std::vector<InformePaquete> paquetes;
+  std::vector<InformeListadoClave> listadosClave;
+  std::vector<std::string> pdfs;
+  std::vector<std::string> descartados;
+  // Key listings, packages and PDFs told when the verdict was shown
+  // (EstadoCopia or MuestraResultados): all of them.
+  size_t dichosAlVeredicto = 0;
+  // A stop: ProcesarEventos raises RunDetenida from its `detenerEn`-th call
+  // on (counted in `eventos`; 0: never), and Detenida says so from then on,
+  // or from the start with `detenida`.
+  int detenerEn = 0;
+  bool detenida = false;
+
   std::vector<std::string> Archivos() const override { return archivos; }
   std::string DirectorioOrigen() const override { return origen; }
   std::string Anho() const override { return anho; }
@@ -71,10 +86,7 @@ class HostDoble : public HostEvaluacion {
   bool Transporte() const override { return transporte; }
   bool ServTransporte() const override { return servTransporte; }
 
-  void Ejecutando(bool e) override {
-    enCurso = e;
-    llamadas.push_back(e ? "Ejecutando(1)" : "Ejecutando(0)");
-  }
+  void Ejecutando(bool e) override;
   void SeleccionaArchivo(int i) override {
     llamadas.push_back("SeleccionaArchivo(" + std::to_string(i) + ")");
     if (alSeleccionar) alSeleccionar(i);
@@ -82,20 +94,28 @@ class HostDoble : public HostEvaluacion {
   void Estado(const std::string& t) override;
   void EstadoArchivo(const std::string& t) override { llamadas.push_back("EstadoArchivo(" + t + ")"); }
   void MuestraProgreso(double, const std::string& texto) override { llamadas.push_back("Progreso(" + texto + ")"); }
-  void ProcesarEventos() override { ++eventos; }
+  void ProcesarEventos() override;
   void OcultaProgreso() override { llamadas.push_back("OcultaProgreso"); }
   void EstadoCopia(const std::string& t) override {
     titulo = t;
     llamadas.push_back("EstadoCopia");
+    dichosAlVeredicto = listadosClave.size() + paquetes.size() + pdfs.size();
   }
   void MuestraResultados(const std::string& a, const std::string& b, const std::string& c) override {
     form2 = {a, b, c};
     llamadas.push_back("MuestraResultados");
+    dichosAlVeredicto = listadosClave.size() + paquetes.size() + pdfs.size();
   }
   void TerminaPrograma() override {
     terminado = true;
     llamadas.push_back("TerminaPrograma");
   }
+  void ArchivoEvaluado(const InformeArchivo& i) override { informes.push_back(i); }
+  void PaquetePublicado(const InformePaquete& p) override { paquetes.push_back(p); }
+  void ListadoClave(const InformeListadoClave& l) override { listadosClave.push_back(l); }
+  void ConstanciaPublicada(const std::string& pdf) override { pdfs.push_back(pdf); }
+  void ArchivoDescartado(const std::string& ruta) override { descartados.push_back(ruta); }
+  bool Detenida() const override { return detenida; }
 };
 
 // The program and origin directories of one test and everything a run needs.

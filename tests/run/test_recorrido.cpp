@@ -54,6 +54,8 @@ struct Foto {
   int16_t iCampo = 0;
   std::string estado;
   std::string razonSocial;
+  // What the run told of each file, its paths by name alone.
+  std::vector<InformeArchivo> dichos;
 
   bool operator==(const Foto&) const = default;
 };
@@ -61,6 +63,9 @@ struct Foto {
 std::ostream& operator<<(std::ostream& os, const Foto& f) {
   os << "fin " << f.fin << " linea " << f.lLinea << " campo " << f.iCampo << " estado '" << f.estado
      << "' razon '" << f.razonSocial << "' " << f.listnombre.size() << " lineas de resultado\n";
+  for (const auto& i : f.dichos)
+    os << "  archivo " << i.nombre << ": " << i.registros << " registros, " << i.detalle.size() << " errores"
+       << (i.cortado ? ", cortado" : "") << "\n";
   for (const auto& c : f.cajas) os << "  caja: " << c << "\n";
   for (const auto& [n, b] : f.informes) os << "  informe " << n << " (" << b.size() << " bytes)\n";
   for (const auto& [n, e] : f.paquetes) os << "  paquete " << n << " (" << e.size() << " entradas)\n";
@@ -113,6 +118,11 @@ class Corrida {
     f.iCampo = ev.Estado().iCampo;
     f.estado = host_.estado;
     f.razonSocial = ev.Estado().sRazonSocial;
+    for (InformeArchivo i : host_.informes) {
+      i.ruta = NombreDe(i.ruta);
+      i.listado = NombreDe(i.listado);
+      f.dichos.push_back(std::move(i));
+    }
     return f;
   }
 
