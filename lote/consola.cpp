@@ -1,0 +1,127 @@
+#include "lote/consola.h"
+
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <utility>
+
+#include "comun/archivo_nuevo.h"
+#include "keycheck/common/salida_provisional.h"
+#include "platform/codec.h"
+
+namespace zev::lote {
+
+namespace {
+
+// "\r" and an erase to the end of the line.
+constexpr const char* kInicioLinea = "\r";
+constexpr const char* kBorraResto = "\x1b[K";
+
+// The first `columnas` characters of UTF-8 text.
+std::string Corta(const std::string& texto, int columnas) {
+  int cuenta = 0;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if ((static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80) continue;  // continuation byte
+    if (cuenta++ == columnas) return texto.substr(0, i);
+  }
+  return texto;
+}
+
+}  // namespace
+
+std::string LineaCaja(const std::string& titulo, const std::string& texto) {
+  std::string linea =
+      Cp1252ToUtf8(titulo.empty() ? std::string(kTituloPrograma) : titulo) + ": " + Cp1252ToUtf8(texto);
+  for (char& c : linea)
+    if (c == '\r' || c == '\n') c = ' ';
+  return linea;
+}
+
+bool Escribe(int fd, const std::string& texto) {
+  keycheck::RetieneSigpipe retiene;
+  return EscribeTodo(fd, texto.data(), texto.size());
+}
+
+int64_t MilisegundosMonotonos() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+LineaProgreso::LineaProgreso(int fd, bool activa, std::function<int64_t()> reloj, int64_t intervaloMs)
+    : fd_(fd), activa_(activa), reloj_(std::move(reloj)), intervalo_(intervaloMs) {}
+
+void LineaProgreso::Archivo(int indice, int total, const std::string& nombre) {
+  if (!activa_) return;
+  indice_ = indice;
+  total_ = total;
+  nombre_ = TextoNativo(nombre);
+  pendiente_ = true;
+  Refresca();
+}
+
+void LineaProgreso::Porcentaje(double porcentaje) {
+  if (!activa_) return;
+  porcentaje_ = porcentaje;
+  pendiente_ = true;
+  Refresca();
+}
+
+void LineaProgreso::Refresca() {
+  if (!activa_ || !pendiente_ || indice_ < 0) return;
+  const int64_t ahora = reloj_();
+  if (dibujada_ && ahora - ultima_ < intervalo_) return;
+  ultima_ = ahora;
+  dibujada_ = true;
+  Dibuja();
+}
+
+void LineaProgreso::Borra() {
+  if (!mostrada_) return;
+  Escribe(fd_, std::string(kInicioLinea) + kBorraResto);
+  mostrada_ = false;
+  pendiente_ = true;
+}
+
+std::string LineaProgreso::Texto() const {
+  const long porcentaje = std::lround(porcentaje_);
+  return "Archivo " + std::to_string(indice_ + 1) + " de " + std::to_string(total_) + " (" +
+         std::to_string(porcentaje) + "%): " + nombre_;
+}
+
+int LineaProgreso::Ancho() const {
+  winsize w{};
+  if (::ioctl(fd_, TIOCGWINSZ, &w) == 0 && w.ws_col > 1) return w.ws_col;
+  return 80;
+}
+
+void LineaProgreso::Dibuja() {
+  // One column is left free: a line that fills the terminal moves the
+  // cursor to the next one on some terminals, and "\r" would not come back.
+  Escribe(fd_, kInicioLinea + Corta(Texto(), Ancho() - 1) + kBorraResto);
+  mostrada_ = true;
+  pendiente_ = false;
+}
+
+void UiLote::Muestra(const std::string& titulo, const std::string& texto) {
+  if (progreso_ != nullptr) progreso_->Borra();
+  Escribe(fd_, LineaCaja(titulo, texto) + "\n");
+  mensajes_.push_back({titulo.empty() ? std::string(kTituloPrograma) : titulo, texto});
+}
+
+int UiLote::MsgBox(const std::string& texto, int botones, const std::string& titulo) {
+  Muestra(titulo, texto);
+  const int tipo = botones & 7;
+  return tipo == vbYesNo || tipo == vbYesNoCancel ? vbYes : vbOK;
+}
+
+void UiLote::Nota(const std::string& texto) { Muestra(kTituloLote, texto); }
+
+void UiLote::Linea(const std::string& textoUtf8) {
+  if (progreso_ != nullptr) progreso_->Borra();
+  Escribe(fd_, textoUtf8);
+}
+
+}  // namespace zev::lote

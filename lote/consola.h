@@ -1,0 +1,93 @@
+// What zev-lote shows on standard error: every box as one line, and on a
+// terminal one progress line rewritten in place.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lote/informe.h"
+#include "platform/ui.h"
+
+namespace zev::lote {
+
+// A box as one line of standard error, in UTF-8, without its line end:
+// "<título>: <texto>", the program's title when it has none, every CR or LF
+// of either a blank. `titulo` and `texto` are CP1252.
+std::string LineaCaja(const std::string& titulo, const std::string& texto);
+
+// Writes all of `texto` to `fd`; a pipe whose reader is gone fails the
+// write instead of ending the process. False when it could not be written.
+bool Escribe(int fd, const std::string& texto);
+
+// Milliseconds of a monotonic clock.
+int64_t MilisegundosMonotonos();
+
+// The progress line: file i of n, its name and the run's percentage,
+// written to `fd` as "\r", the text and an erase to the end of the line, at
+// most every `intervaloMs`, cut to the terminal's width. An inactive one
+// never writes anything.
+class LineaProgreso {
+ public:
+  LineaProgreso(int fd, bool activa, std::function<int64_t()> reloj = MilisegundosMonotonos,
+                int64_t intervaloMs = 100);
+  bool Activa() const { return activa_; }
+
+  void Archivo(int indice, int total, const std::string& nombre);  // indice from 0
+  void Porcentaje(double porcentaje);
+  // Draws what changed when the interval has passed since the last drawing.
+  void Refresca();
+  // Clears the line when it is shown; the next change or Refresca draws it
+  // again.
+  void Borra();
+
+  // The text of the line (UTF-8, uncut).
+  std::string Texto() const;
+
+ private:
+  void Dibuja();
+  int Ancho() const;
+
+  int fd_;
+  bool activa_;
+  std::function<int64_t()> reloj_;
+  int64_t intervalo_;
+  int indice_ = -1, total_ = 0;
+  std::string nombre_;
+  double porcentaje_ = 0;
+  bool pendiente_ = false;  // a change not yet drawn
+  bool mostrada_ = false;
+  int64_t ultima_ = 0;     // when it was last drawn
+  bool dibujada_ = false;  // drawn at least once
+};
+
+// The boxes of zev-lote: each printed to `fd` as LineaCaja (the progress
+// line cleared first) and kept, in order, for the report. No box waits: a
+// yes/no box answers Yes, any other OK. Nothing is opened.
+class UiLote : public ServiciosUI {
+ public:
+  UiLote(int fd, LineaProgreso* progreso) : fd_(fd), progreso_(progreso) {}
+  int MsgBox(const std::string& texto, int botones, const std::string& titulo) override;
+  bool AbrirAsociado(const std::string&) override { return false; }
+  void ProcesarEventos() override {}
+
+  // A message of zev-lote itself (CP1252), titled "zev-lote", printed and
+  // kept as a box is.
+  void Nota(const std::string& texto);
+  // A line of standard error that is no message (the usage, a wait).
+  void Linea(const std::string& textoUtf8);
+
+  const std::vector<Mensaje>& Mensajes() const { return mensajes_; }
+
+ private:
+  void Muestra(const std::string& titulo, const std::string& texto);
+
+  int fd_;
+  LineaProgreso* progreso_;
+  std::vector<Mensaje> mensajes_;
+};
+
+// The title of zev-lote's own messages.
+inline constexpr const char* kTituloLote = "zev-lote";
+
+}  // namespace zev::lote
