@@ -82,8 +82,8 @@ RetieneSigpipe::RetieneSigpipe() {
   pthread_sigmask(SIG_BLOCK, &tuberia, &antes);
   retenida_ = sigismember(&antes, SIGPIPE) == 1;
   // A thread that does not hold it back has none pending: it would have
-  // been delivered.
-  pendiente_ = retenida_ && Pendiente();
+  // been delivered. One pending for the process is no write of this one's.
+  pendiente_ = retenida_ && Pendiente() && DelHilo();
 }
 
 RetieneSigpipe::~RetieneSigpipe() {

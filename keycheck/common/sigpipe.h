@@ -15,7 +15,7 @@ namespace zev::keycheck {
 // sends it, for a write of its own) is taken; one pending for the process
 // stays, and is delivered as the thread's mask is put back. A thread that
 // held SIGPIPE back already keeps it held back, and one that had one
-// pending already has none taken. errno is kept.
+// pending for itself already has none taken. errno is kept.
 class RetieneSigpipe {
  public:
   RetieneSigpipe();

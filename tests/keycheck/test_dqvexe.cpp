@@ -1070,18 +1070,27 @@ TEST_F(Dqvexe, TemporalesJuntoALaBase) {
 }
 
 // A SIGPIPE another process sends during the run is no write of the run's:
-// it ends dqvexe as it would any program (141 through a shell).
+// it ends dqvexe as it comes, as it would any program (141 through a
+// shell), at whatever phase; a run that did not finish leaves no output
+// under its name, not even an earlier run's. The run stops at its phase and
+// is not let go on: only the signal ends it.
 TEST_F(Dqvexe, SigpipeDeOtroProceso) {
-  EscribeArchivo(entrada, "k|1\nk|1\n");
+  const Repetidas m = Genera(20000, 8000);
+  EscribeArchivo(entrada, m.datos);
   DirTemporal aparte;
-  const std::string fifo = aparte / "pausa";
-  const pid_t pid = LanzaDqvexeEnPausa({entrada, base, "0", salida}, dir.Ruta(), "leyendo", fifo);
-  const int fd = EsperaPausa(fifo, pid);
-  EXPECT_GE(fd, 0) << "the run did not stop as it started reading";
-  ::kill(pid, SIGPIPE);
-  if (fd >= 0) ::close(fd);
-  const Corrida r = EsperaDqvexe(pid, dir.Ruta(), std::chrono::seconds(60));
-  EXPECT_EQ(r.senal, SIGPIPE);
+  for (const char* fase : {"leyendo", "cargando", "escribiendo"}) {
+    SCOPED_TRACE(fase);
+    EscribeArchivo(salida, "de una corrida anterior\n");
+    const std::string fifo = aparte / fase;
+    const pid_t pid = LanzaDqvexeEnPausa({entrada, base, "1", salida}, dir.Ruta(), fase, fifo);
+    const int fd = EsperaPausa(fifo, pid);
+    EXPECT_GE(fd, 0) << "the run did not stop at its phase";
+    ::kill(pid, SIGPIPE);
+    const Corrida r = EsperaDqvexe(pid, dir.Ruta(), std::chrono::seconds(20));
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(r.senal, SIGPIPE);
+    EXPECT_FALSE(fs::exists(salida));
+  }
 }
 
 }  // namespace

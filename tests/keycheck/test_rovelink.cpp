@@ -1101,9 +1101,23 @@ TEST_F(RovCheck, SigpipePendienteDelLlamador) {
 std::atomic<int> sigpipesRecibidos{0};
 void CuentaSigpipe(int) { ++sigpipesRecibidos; }
 
+// Runs its actions as the phases they are for start.
+class EnFases : public keycheck::ObservadorFases {
+ public:
+  EnFases(std::vector<std::pair<keycheck::Fase, std::function<void()>>> acciones)
+      : acciones_(std::move(acciones)) {}
+  void En(keycheck::Fase fase) override {
+    for (auto& [f, accion] : acciones_)
+      if (f == fase && accion) std::exchange(accion, nullptr)();
+  }
+
+ private:
+  std::vector<std::pair<keycheck::Fase, std::function<void()>>> acciones_;
+};
+
 // A SIGPIPE another process sends during a call is no write of the call's:
-// the caller's handler runs for it once the call is done, on the process's
-// first thread and on another.
+// the caller's handler runs for it at once, while the call goes on, on the
+// process's first thread and on another.
 TEST_F(RovCheck, SigpipeDeOtroProceso) {
   EscribeArchivo(archivoPadre, "A|p\n");
   EscribeArchivo(archivoHijo, "A|h\n");
@@ -1111,23 +1125,28 @@ TEST_F(RovCheck, SigpipeDeOtroProceso) {
   cuenta.sa_handler = CuentaSigpipe;
   struct sigaction previa {};
   ASSERT_EQ(::sigaction(SIGPIPE, &cuenta, &previa), 0);
-  // Sends SIGPIPE to this process from a child as the databases are filled.
+  // Sends SIGPIPE to this process from a child as the databases are filled;
+  // by the time the orphans are written, the handler has run.
   auto envia = [] {
     const pid_t hijo = ::fork();
     if (hijo == 0) {
       ::kill(::getppid(), SIGPIPE);
       ::_exit(0);
     }
-    ::waitpid(hijo, nullptr, 0);
+    while (::waitpid(hijo, nullptr, 0) < 0 && errno == EINTR) {
+    }
   };
+  int enLaLlamada = -1;
   auto llama = [&] {
-    AlEmpezar al(keycheck::Fase::kCargando, envia);
+    EnFases fases({{keycheck::Fase::kCargando, envia},
+                   {keycheck::Fase::kEscribiendo, [&] { enLaLlamada = sigpipesRecibidos.load(); }}});
     return keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1", "1",
-                                        reportePadres.c_str(), reporteHijos.c_str(), &al);
+                                        reportePadres.c_str(), reporteHijos.c_str(), &fases);
   };
   sigpipesRecibidos = 0;
   EXPECT_EQ(llama(), 0);
-  EXPECT_EQ(sigpipesRecibidos.load(), 1) << "en el primer hilo";
+  EXPECT_EQ(enLaLlamada, 1) << "en el primer hilo";
+  EXPECT_EQ(sigpipesRecibidos.load(), 1);
   // This thread holds it back meanwhile, so that it is the other's to take.
   sigset_t tuberia;
   sigemptyset(&tuberia);
@@ -1135,6 +1154,7 @@ TEST_F(RovCheck, SigpipeDeOtroProceso) {
   sigset_t antes;
   ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tuberia, &antes), 0);
   sigpipesRecibidos = 0;
+  enLaLlamada = -1;
   int r = -1;
   std::thread otro([&] {
     ::pthread_sigmask(SIG_UNBLOCK, &tuberia, nullptr);
@@ -1142,15 +1162,49 @@ TEST_F(RovCheck, SigpipeDeOtroProceso) {
   });
   otro.join();
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(sigpipesRecibidos.load(), 1) << "en otro hilo";
+  EXPECT_EQ(enLaLlamada, 1) << "en otro hilo";
+  EXPECT_EQ(sigpipesRecibidos.load(), 1);
   ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
   ::sigaction(SIGPIPE, &previa, nullptr);
+}
+
+// A caller that holds SIGPIPE back on every thread, one of which sends its
+// own process a SIGPIPE during the call, while the call's write into a FIFO
+// whose reader is gone raises one too: the call takes the kernel's, sent to
+// the thread that wrote, and leaves the caller's thread's own, pending for
+// the process, to the caller: exactly one.
+TEST_F(RovCheck, SigpipeDeOtroHiloDelLlamador) {
+  EscribeRelacion(3000, 50);
+  ASSERT_EQ(::mkfifo(reporteHijos.c_str(), 0600), 0);
+  sigset_t tuberia;
+  sigemptyset(&tuberia);
+  sigaddset(&tuberia, SIGPIPE);
+  sigset_t antes;
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tuberia, &antes), 0);
+  const int lector = ::open(reporteHijos.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(lector, 0);
+  EnFases fases({{keycheck::Fase::kCargando, [] { std::thread([] { ::kill(::getpid(), SIGPIPE); }).join(); }},
+                 {keycheck::Fase::kEscribiendo, [lector] { ::close(lector); }}});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3",
+                                         reportePadres.c_str(), reporteHijos.c_str(), &fases),
+            2);
+  const std::string errores = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errores.find("El fichero de salida no puede escribirse: " + reporteHijos), std::string::npos)
+      << errores;
+  const timespec nada{0, 0};
+  siginfo_t info{};
+  EXPECT_EQ(::sigtimedwait(&tuberia, &info, &nada), SIGPIPE) << "the caller's own was taken";
+  EXPECT_EQ(info.si_pid, ::getpid());
+  EXPECT_EQ(::sigtimedwait(&tuberia, &info, &nada), -1) << "the call's own was left";
+  ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
 }
 
 // --------------------------------------------------- why a call failed
 
 // RovCheckFalla after a call: the errno of its first failure for a cause
-// the system gave and the path of the file at fault, as the call named it;
+// the system gave (an open's, a read's) and the path of the file at fault,
+// as the call named it;
 // 0 and "" after a clean call or a refusal that is not the system's. The
 // path is cut to the room given.
 TEST_F(RovCheck, RovCheckFalla) {
@@ -1172,6 +1226,14 @@ TEST_F(RovCheck, RovCheckFalla) {
   EXPECT_EQ(Verifica("A|p\n", "A|h\n", "x", "1"), 2);
   EXPECT_EQ(falla(archivo, sizeof archivo), 0);
   EXPECT_STREQ(archivo, "");
+
+  // An input that opens but cannot be read: the read's own errno.
+  fs::create_directory(dir / "carpeta");
+  archivoHijo = dir / "carpeta";
+  EXPECT_EQ(Llama("1", "1"), 2);
+  EXPECT_EQ(falla(archivo, sizeof archivo), EISDIR);
+  EXPECT_EQ(archivo, archivoHijo);
+  archivoHijo = dir / "20600000005002202411.01.txt";
 
   reporteHijos = dir / "falta/dmsc1.txt";
   EXPECT_EQ(Verifica("A|p\n", "A|h\n", "1", "1"), 1);
