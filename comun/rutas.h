@@ -116,10 +116,10 @@ enum class Quitada {
 Quitada BorraSinSeguirEnlaces(const std::string& ruta, const LlamadasArchivo& llamadas = LlamadasDirectas());
 
 // A path the user names, as QueNombra answered for it: removes the regular
-// file it named, if that very file (its identity) still stands at its path,
-// else kNoEsArchivo (what took its place stays); the links to it stay. kNada is kNoHabia without a look: what came there
-// since is not the run's. A path that could not be followed is kFallo with
-// its errno.
+// file it named if that very file (its identity) still stands at its path,
+// else kNoEsArchivo (what took its place stays); the links to it stay.
+// kNada is kNoHabia without a look: what came there since is not the run's.
+// A path that could not be followed is kFallo with its errno.
 Quitada BorraSiguiendoEnlaces(const Nombrado& n);
 
 // Whether a new file may take the name `ruta` in place of what stands there

@@ -186,8 +186,8 @@ std::string Module2::ReemplazaTodo(std::string_view texto, std::string_view busc
 bool Module2::ExisteArchivo(const std::string& ruta) {
   if (ruta.empty()) return false;
   const Nombrado n = QueNombra(ruta);
-  return (n.clase == Nombrado::Clase::kArchivo || n.clase == Nombrado::Clase::kDescriptor) && S_ISREG(n.modo) &&
-         n.tamano > 0;
+  return (n.clase == Nombrado::Clase::kArchivo || n.clase == Nombrado::Clase::kDescriptor) &&
+         S_ISREG(n.modo) && n.tamano > 0;
 }
 
 void Module2::ConfiguraPagina(const std::string& sFuente, int16_t iTamanoFuente, int16_t iRotacion,

@@ -67,7 +67,8 @@ int BaseDatos::Abrir(const std::string& archivo, const Nombrado& n) {
   // what stands there now is no earlier database, which went.
   hecha_ = Nombrado();
   int r = PuedeSerBase(n) ? 0 : n.error != 0 ? n.error : EEXIST;
-  if (const EnRuta hay = QueHayEn(n.ruta); r == 0 && hay != EnRuta::kNada && hay != EnRuta::kFalla) r = EEXIST;
+  if (const EnRuta hay = QueHayEn(n.ruta); r == 0 && hay != EnRuta::kNada && hay != EnRuta::kFalla)
+    r = EEXIST;
   if (r != 0) {
     db_->err(db_, r, "%s", archivo.c_str());
     return r;

@@ -281,14 +281,18 @@ int CorreDqvexe(int argc, char** argv, ObservadorFases* observador) {
     return -1;
   }
   // Each path classified once, here.
-  const Argumentos a{argv[1],           argv[2],           argv[3], argv[4], QueNombra(argv[1]),
-                     QueNombra(argv[2]), QueNombra(argv[4])};
+  const Argumentos a{.entrada = argv[1],
+                     .base = argv[2],
+                     .columnas = argv[3],
+                     .salida = argv[4],
+                     .nEntrada = QueNombra(argv[1]),
+                     .nBase = QueNombra(argv[2]),
+                     .nSalida = QueNombra(argv[4])};
   std::FILE* const avisos = Avisos(a);
   // Two paths of one file, FIFO or file to be: refused before anything is
   // opened or removed, every file as it was.
-  if (const auto choque = PrimerChoque({{a.entrada, &a.nEntrada, false},
-                                        {a.base, &a.nBase, true},
-                                        {a.salida, &a.nSalida, true}})) {
+  if (const auto choque = PrimerChoque(
+          {{a.entrada, &a.nEntrada, false}, {a.base, &a.nBase, true}, {a.salida, &a.nSalida, true}})) {
     Avisa(avisos, "%s y %s llevan a un mismo fichero \n", choque->first, choque->second);
     return -1;
   }

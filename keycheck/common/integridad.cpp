@@ -365,7 +365,8 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
     uint64_t bytesPadre = 0;
     uint64_t bytesHijo = 0;
     auto leyendo = [&] { fase(Fase::kLeyendo); };
-    if (OrdenaArchivo(archivoPadre, padre, columnasP, padres, bytesPadre, leyendo) != 0) return sinVerificar();
+    if (OrdenaArchivo(archivoPadre, padre, columnasP, padres, bytesPadre, leyendo) != 0)
+      return sinVerificar();
     fase(Fase::kOrdenando);
     if (!padres.Termina(true)) {
       FallaTemporal(padres);

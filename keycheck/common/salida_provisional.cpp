@@ -68,8 +68,9 @@ bool SalidaProvisional::Crea() {
     case Nombrado::Clase::kDescriptor:
       // Another process's descriptor, or one not proven ours: the path as
       // it stands, never truncated.
-      fd = destino_.descriptor >= 0 ? ::fcntl(destino_.descriptor, F_DUPFD_CLOEXEC, 0)
-                                    : ::open(destino_.ruta.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+      fd = destino_.descriptor >= 0
+               ? ::fcntl(destino_.descriptor, F_DUPFD_CLOEXEC, 0)
+               : ::open(destino_.ruta.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
       break;
     case Nombrado::Clase::kNada:
     case Nombrado::Clase::kArchivo:

@@ -37,9 +37,14 @@ bool DelHilo() {
   if (fd < 0) return true;
   char texto[4096];
   size_t n = 0;
-  for (ssize_t r; n < sizeof texto - 1 && ((r = ::read(fd, texto + n, sizeof texto - 1 - n)) > 0 ||
-                                           (r < 0 && errno == EINTR));)
-    if (r > 0) n += static_cast<size_t>(r);
+  while (n < sizeof texto - 1) {
+    const ssize_t r = ::read(fd, texto + n, sizeof texto - 1 - n);
+    if (r > 0) {
+      n += static_cast<size_t>(r);
+    } else if (r == 0 || errno != EINTR) {
+      break;
+    }
+  }
   ::close(fd);
   texto[n] = '\0';
   const char* linea = std::strstr(texto, "\nSigPnd:");

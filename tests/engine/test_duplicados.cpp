@@ -41,8 +41,8 @@ namespace {
 
 using test::DirTemporal;
 using test::EnProcesoPropio;
-using test::EscribeArchivo;
 using test::ErrorDe;
+using test::EscribeArchivo;
 using test::LeeArchivo;
 using test::Listado;
 
@@ -581,22 +581,23 @@ TEST_F(DuplicadosTest, CoaTemporalQueNoEsArchivo) {
   // A FIFO waited on for ever: the case fails past its deadline, alone, in a
   // process of its own.
   EnProcesoPropio(120, [&] {
-  for (const char* temporal : {"testdb.out", "testdb.db", "__db.testdb.db"}) {
-    for (const bool carpeta : {false, true}) {
-      SCOPED_TRACE(std::string(temporal) + (carpeta ? " carpeta" : " fifo"));
-      const std::string ruta = Prog(temporal);
-      ASSERT_EQ(carpeta ? ::mkdir(ruta.c_str(), 0755) : ::mkfifo(ruta.c_str(), 0644), 0);
-      const RuntimeError e = ErrorDe([&] { Coa(nombre); });
-      EXPECT_EQ(e.Number(), 75);
-      EXPECT_EQ(e.Description(), TextoTemporal(ruta));
-      EXPECT_EQ(carpeta ? fs::is_directory(fs::symlink_status(ruta)) : fs::is_fifo(fs::symlink_status(ruta)),
-                true);
-      fs::remove(ruta);
-      EXPECT_TRUE(estado_.listados.empty());
-      EXPECT_EQ(LeeArchivo(Origen(nombre)), datos);
-      ProgramaLimpio();
+    for (const char* temporal : {"testdb.out", "testdb.db", "__db.testdb.db"}) {
+      for (const bool carpeta : {false, true}) {
+        SCOPED_TRACE(std::string(temporal) + (carpeta ? " carpeta" : " fifo"));
+        const std::string ruta = Prog(temporal);
+        ASSERT_EQ(carpeta ? ::mkdir(ruta.c_str(), 0755) : ::mkfifo(ruta.c_str(), 0644), 0);
+        const RuntimeError e = ErrorDe([&] { Coa(nombre); });
+        EXPECT_EQ(e.Number(), 75);
+        EXPECT_EQ(e.Description(), TextoTemporal(ruta));
+        EXPECT_EQ(
+            carpeta ? fs::is_directory(fs::symlink_status(ruta)) : fs::is_fifo(fs::symlink_status(ruta)),
+            true);
+        fs::remove(ruta);
+        EXPECT_TRUE(estado_.listados.empty());
+        EXPECT_EQ(LeeArchivo(Origen(nombre)), datos);
+        ProgramaLimpio();
+      }
     }
-  }
   });
 }
 

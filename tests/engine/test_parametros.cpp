@@ -418,7 +418,8 @@ TEST_F(ParametrosTest, EliminaArchivoYDespejaTemporalQuitanSoloArchivosYEnlaces)
     }
   }
   EXPECT_TRUE(ui_.cajas.empty());
-  if (sinHacer != nullptr) GTEST_SKIP() << "case " << sinHacer << " not checked: a device node is made by root only";
+  if (sinHacer != nullptr)
+    GTEST_SKIP() << "case " << sinHacer << " not checked: a device node is made by root only";
 }
 
 // A removal that fails for another cause (here a folder on the way that is

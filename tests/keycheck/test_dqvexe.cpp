@@ -174,8 +174,10 @@ TEST_F(Dqvexe, DosRutasDeUnMismoFichero) {
   } const casos[] = {
       {"EntradaYSalida", "entrada.txt", "testdb.db", "entrada.txt", "entrada.txt", "entrada.txt"},
       {"EntradaYBase", "entrada.txt", "entrada.txt", "testdb.out", "entrada.txt", "entrada.txt"},
-      {"EntradaYSalidaPorEnlace", "entrada.txt", "testdb.db", "enlace-entrada", "entrada.txt", "enlace-entrada"},
-      {"EntradaYSalidaPorEnlaceDuro", "entrada.txt", "testdb.db", "duro-entrada", "entrada.txt", "duro-entrada"},
+      {"EntradaYSalidaPorEnlace", "entrada.txt", "testdb.db", "enlace-entrada", "entrada.txt",
+       "enlace-entrada"},
+      {"EntradaYSalidaPorEnlaceDuro", "entrada.txt", "testdb.db", "duro-entrada", "entrada.txt",
+       "duro-entrada"},
       {"EntradaQueFaltaYSalida", "falta.txt", "testdb.db", "falta.txt", "falta.txt", "falta.txt"},
       {"BaseYSalida", "entrada.txt", "testdb.db", "testdb.db", "testdb.db", "testdb.db"},
       {"BaseYSalidaPorEnlace", "entrada.txt", "testdb.db", "enlace-base", "testdb.db", "enlace-base"},

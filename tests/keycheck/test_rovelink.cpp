@@ -236,7 +236,8 @@ TEST_F(RovCheck, DosRutasDeUnMismoFichero) {
     const char* primero;  // the pair the message names
     const char* segundo;
   } const casos[] = {
-      {"ReporteEsLaEntradaPadre", "padre.txt", "hijo.txt", "padre.txt", "dmsc1.txt", "padre.txt", "padre.txt"},
+      {"ReporteEsLaEntradaPadre", "padre.txt", "hijo.txt", "padre.txt", "dmsc1.txt", "padre.txt",
+       "padre.txt"},
       {"ReporteEsLaEntradaHijoPorEnlace", "padre.txt", "hijo.txt", "msd1.txt", "enlace-hijo", "hijo.txt",
        "enlace-hijo"},
       {"LosDosReportes", "padre.txt", "hijo.txt", "msd1.txt", "msd1.txt", "msd1.txt", "msd1.txt"},
@@ -255,27 +256,27 @@ TEST_F(RovCheck, DosRutasDeUnMismoFichero) {
   const RovCheckFallaFn falla = CargaRovCheckFalla();
   // A refusal that broke would wait on the FIFO for ever.
   EnProcesoPropio(120, [&] {
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    DirTemporal d;
-    const DirActual enD(d.Ruta());
-    EscribeArchivo(d / "padre.txt", "A|p\nB|p\n");
-    EscribeArchivo(d / "hijo.txt", "A|h\nC|h\n");
-    EscribeArchivo(d / "msd1.txt", "de una llamada anterior\n");
-    EscribeArchivo(d / "kmxpadre.db", "de una llamada anterior\n");
-    fs::create_symlink("hijo.txt", d / "enlace-hijo");
-    fs::create_symlink("msd1.txt", d / "enlace-msd1");
-    fs::create_hard_link(d / "msd1.txt", d / "duro-msd1");
-    ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
-    fs::create_symlink("fifo", d / "enlace-fifo");
-    const std::string antes = Estado(d.Ruta());
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(CargaRovCheckData()(c.padre, c.hijo, "1", "1", c.rp, c.rh), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string("rovelink: ") + c.primero + " y " + c.segundo + " llevan a un mismo fichero\n");
-    EXPECT_EQ(falla(nullptr, 0), 0);
-    EXPECT_EQ(Estado(d.Ruta()), antes);
-  }
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.nombre);
+      DirTemporal d;
+      const DirActual enD(d.Ruta());
+      EscribeArchivo(d / "padre.txt", "A|p\nB|p\n");
+      EscribeArchivo(d / "hijo.txt", "A|h\nC|h\n");
+      EscribeArchivo(d / "msd1.txt", "de una llamada anterior\n");
+      EscribeArchivo(d / "kmxpadre.db", "de una llamada anterior\n");
+      fs::create_symlink("hijo.txt", d / "enlace-hijo");
+      fs::create_symlink("msd1.txt", d / "enlace-msd1");
+      fs::create_hard_link(d / "msd1.txt", d / "duro-msd1");
+      ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+      fs::create_symlink("fifo", d / "enlace-fifo");
+      const std::string antes = Estado(d.Ruta());
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(CargaRovCheckData()(c.padre, c.hijo, "1", "1", c.rp, c.rh), -1);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                std::string("rovelink: ") + c.primero + " y " + c.segundo + " llevan a un mismo fichero\n");
+      EXPECT_EQ(falla(nullptr, 0), 0);
+      EXPECT_EQ(Estado(d.Ruta()), antes);
+    }
   });
 }
 
@@ -295,16 +296,17 @@ TEST_F(RovCheck, ReporteYDescriptorDelOtro) {
     const std::string& rp = descriptorPrimero ? enlace : out;
     const std::string& rh = descriptorPrimero ? out : enlace;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(CargaRovCheckData()(archivoPadre.c_str(), archivoHijo.c_str(), "1", "1", rp.c_str(), rh.c_str()),
-              -1);
+    EXPECT_EQ(
+        CargaRovCheckData()(archivoPadre.c_str(), archivoHijo.c_str(), "1", "1", rp.c_str(), rh.c_str()), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "rovelink: " + rp + " y " + rh + " llevan a un mismo fichero\n");
     EXPECT_EQ(::write(fd, "y luego\n", 8), 8);
     ::close(fd);
     EXPECT_EQ(LeeArchivo(out), "de antes\ny luego\n");
   }
-  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(archivoPadre).filename().string(),
-                                                           fs::path(archivoHijo).filename().string(), "out.txt"}));
+  EXPECT_EQ(Listado(dir.Ruta()),
+            (std::vector<std::string>{fs::path(archivoPadre).filename().string(),
+                                      fs::path(archivoHijo).filename().string(), "out.txt"}));
 }
 
 // One file as both inputs is read twice, and checked against itself.
@@ -723,17 +725,24 @@ TEST_F(RovCheck, ProvisionalDeUnaLlamadaMatada) {
 
 // ------------------------------------ reports and databases that are no file
 
-// Runs `accion` as phase `fase` of the call it watches starts.
-class AlEmpezar : public keycheck::ObservadorFases {
+// Runs its actions as the phases they are for start.
+class EnFases : public keycheck::ObservadorFases {
  public:
-  AlEmpezar(keycheck::Fase fase, std::function<void()> accion) : fase_(fase), accion_(std::move(accion)) {}
+  explicit EnFases(std::vector<std::pair<keycheck::Fase, std::function<void()>>> acciones)
+      : acciones_(std::move(acciones)) {}
   void En(keycheck::Fase fase) override {
-    if (fase == fase_ && accion_) std::exchange(accion_, nullptr)();
+    for (auto& [f, accion] : acciones_)
+      if (f == fase && accion) std::exchange(accion, nullptr)();
   }
 
  private:
-  keycheck::Fase fase_;
-  std::function<void()> accion_;
+  std::vector<std::pair<keycheck::Fase, std::function<void()>>> acciones_;
+};
+
+// Runs `accion` as phase `fase` of the call it watches starts.
+class AlEmpezar : public EnFases {
+ public:
+  AlEmpezar(keycheck::Fase fase, std::function<void()> accion) : EnFases({{fase, std::move(accion)}}) {}
 };
 
 class RovCheckReportes : public RovCheck, public ::testing::WithParamInterface<Destino> {};
@@ -1100,20 +1109,6 @@ TEST_F(RovCheck, SigpipePendienteDelLlamador) {
 
 std::atomic<int> sigpipesRecibidos{0};
 void CuentaSigpipe(int) { ++sigpipesRecibidos; }
-
-// Runs its actions as the phases they are for start.
-class EnFases : public keycheck::ObservadorFases {
- public:
-  EnFases(std::vector<std::pair<keycheck::Fase, std::function<void()>>> acciones)
-      : acciones_(std::move(acciones)) {}
-  void En(keycheck::Fase fase) override {
-    for (auto& [f, accion] : acciones_)
-      if (f == fase && accion) std::exchange(accion, nullptr)();
-  }
-
- private:
-  std::vector<std::pair<keycheck::Fase, std::function<void()>>> acciones_;
-};
 
 // A SIGPIPE another process sends during a call is no write of the call's:
 // the caller's handler runs for it at once, while the call goes on, on the

@@ -163,9 +163,13 @@ TEST(BaseDatos, SoloSobreUnArchivo) {
     };
     for (const Caso c : {Caso{"testdb.db", false}, Caso{"__db.testdb.db", false}, Caso{"testdb.db", true}}) {
       SCOPED_TRACE(std::string(c.nodo) + (c.despues ? " después" : ""));
-      if (!c.despues) ASSERT_EQ(::mkfifo((dir / c.nodo).c_str(), 0600), 0);
+      if (!c.despues) {
+        ASSERT_EQ(::mkfifo((dir / c.nodo).c_str(), 0600), 0);
+      }
       const Nombrado base = QueNombra(dir / "testdb.db");
-      if (c.despues) ASSERT_EQ(::mkfifo((dir / c.nodo).c_str(), 0600), 0);
+      if (c.despues) {
+        ASSERT_EQ(::mkfifo((dir / c.nodo).c_str(), 0600), 0);
+      }
       keycheck::BaseDatos db;
       ASSERT_EQ(db.Crear(0), 0);
       testing::internal::CaptureStderr();

@@ -215,12 +215,10 @@ TEST(ArchivoNuevo, LoQueOcupaElNombreMientrasTantoQueda) {
     const char* nombre;
     bool sinTmpfile, sinEnlace, alEnlazar;
     bool alCerrar = false;
-  } const modos[] = {{"sin nombre, al sincronizar", false, false, false},
-                     {"sin nombre, al enlazar", false, false, true},
-                     {"oculto, al sincronizar", true, false, false},
-                     {"oculto, al cerrar", true, false, false, true},
-                     {"copiado, al sincronizar", false, true, false},
-                     {"copiado, al cerrar", false, true, false, true}};
+  } const modos[] = {
+      {"sin nombre, al sincronizar", false, false, false}, {"sin nombre, al enlazar", false, false, true},
+      {"oculto, al sincronizar", true, false, false},      {"oculto, al cerrar", true, false, false, true},
+      {"copiado, al sincronizar", false, true, false},     {"copiado, al cerrar", false, true, false, true}};
   for (const Modo& m : modos) {
     for (const Ocupante& o : ocupantes) {
       SCOPED_TRACE(std::string(m.nombre) + ", " + o.nombre);
