@@ -106,11 +106,12 @@ bool SalidaProvisional::Publica(std::initializer_list<const Nombrado*> intocable
   if (AlPaso()) return true;
   for (const Nombrado* intocable : intocables)
     if (EstaEn(*intocable, destino_.ruta)) return Falla(EEXIST);
+  // What it names, made whole before: nothing after the naming can fail.
   Nombrado hecha = NombraDescriptor(archivo_->Fd());
-  if (!archivo_->Publica()) return Falla(archivo_->Error());
-  archivo_.reset();
   hecha.clase = Nombrado::Clase::kArchivo;
   hecha.ruta = destino_.ruta;
+  if (!archivo_->Publica()) return Falla(archivo_->Error());
+  archivo_.reset();
   hecha_ = std::move(hecha);
   return true;
 }
