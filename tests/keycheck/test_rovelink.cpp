@@ -884,8 +884,9 @@ TEST_F(RovCheck, SalidaEstandarQueEsUnaTuberia) {
   EXPECT_EQ(QueHay(reportePadres), "enlace -> /proc/self/fd/1");
 }
 
-// Inputs and a report one device, as /dev/stdin and /dev/stdout are one
-// terminal: the report is not a file that replacing would replace an input.
+// Inputs and reports one device, as /dev/stdin and /dev/stdout are one
+// terminal, or /dev/null given twice: no report is a file that replacing
+// would replace an input, nor two reports one file.
 TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
   const std::string nulo = dir / "nulo";
   if (HazNodo(Nodo::kDispositivo, nulo, dir.Ruta()).empty())
@@ -893,7 +894,11 @@ TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
   archivoPadre = archivoHijo = reportePadres = nulo;
   EXPECT_EQ(Llama("1", "1"), 0);
   EXPECT_EQ(LeeArchivo(reporteHijos), "");
+  reporteHijos = nulo;
+  EXPECT_EQ(Llama("1", "1"), 0);
   EXPECT_EQ(QueHay(nulo), "car 1,3");
+  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{"dmsc1.txt", "kmxhijo.db", "kmxhijo2.db",
+                                                           "kmxpadre.db", "nulo"}));
 }
 
 // A FIFO whose reader is gone before the report is written fails that
