@@ -897,8 +897,8 @@ TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
   reporteHijos = nulo;
   EXPECT_EQ(Llama("1", "1"), 0);
   EXPECT_EQ(QueHay(nulo), "car 1,3");
-  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{"dmsc1.txt", "kmxhijo.db", "kmxhijo2.db",
-                                                           "kmxpadre.db", "nulo"}));
+  EXPECT_EQ(Listado(dir.Ruta()),
+            (std::vector<std::string>{"dmsc1.txt", "kmxhijo.db", "kmxhijo2.db", "kmxpadre.db", "nulo"}));
 }
 
 // A FIFO whose reader is gone before the report is written fails that
