@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "comun/rutas.h"
-
 namespace zev {
 
 namespace {
@@ -46,35 +44,6 @@ int CreaOculto(const std::string& dir, mode_t modo, const LlamadasArchivo& llama
 }
 
 }  // namespace
-
-int LlamadasArchivo::Abre(const char* ruta, int flags, mode_t modo) const {
-  return ::open(ruta, flags, modo);
-}
-
-int LlamadasArchivo::Enlaza(int fd, const char* ruta) const {
-  const std::string propio = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, propio.c_str(), AT_FDCWD, ruta, AT_SYMLINK_FOLLOW);
-}
-
-int LlamadasArchivo::Renombra(const char* de, const char* a) const { return std::rename(de, a); }
-
-int LlamadasArchivo::Borra(const char* ruta) const { return ::unlink(ruta); }
-
-int LlamadasArchivo::Cierra(int fd) const { return ::close(fd); }
-
-int LlamadasArchivo::Sincroniza(int fd) const { return ::fdatasync(fd); }
-
-const LlamadasArchivo& LlamadasDirectas() {
-  static const LlamadasArchivo directas;
-  return directas;
-}
-
-std::string CarpetaDe(const std::string& ruta) {
-  const size_t p = ruta.find_last_of('/');
-  if (p == std::string::npos) return ".";
-  if (p == 0) return "/";
-  return ruta.substr(0, p);
-}
 
 std::string RutaOculta(const std::string& carpeta) {
   static std::atomic<unsigned> contador{0};
@@ -272,7 +241,7 @@ bool ArchivoNuevo::Enlaza() {
   if (err == EEXIST) {
     // Only a file or a link goes: what else took the name meanwhile stays
     // and fails the naming, as it would have done there before.
-    switch (BorraSinSeguirEnlaces(destino_)) {
+    switch (BorraSinSeguirEnlaces(destino_, *llamadas_)) {
       case Quitada::kNoEsArchivo:
         if (PuedeReemplazarse(destino_)) errno = EEXIST;  // else EISDIR for a folder, EEXIST for the rest
         return false;

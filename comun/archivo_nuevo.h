@@ -11,26 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "comun/rutas.h"
+
 namespace zev {
-
-// The system calls the routines below make, each returning what the call
-// returns (-1 with errno on failure). The direct ones make them; a test hands
-// in others to meet the failures of file systems it does not have.
-class LlamadasArchivo {
- public:
-  virtual ~LlamadasArchivo() = default;
-  virtual int Abre(const char* ruta, int flags, mode_t modo) const;  // open
-  // Gives the unnamed file `fd` the name `ruta` (linkat of /proc/self/fd).
-  virtual int Enlaza(int fd, const char* ruta) const;
-  virtual int Renombra(const char* de, const char* a) const;  // rename
-  virtual int Borra(const char* ruta) const;                  // unlink
-  virtual int Cierra(int fd) const;                           // close
-  virtual int Sincroniza(int fd) const;                       // fdatasync
-};
-const LlamadasArchivo& LlamadasDirectas();
-
-// Folder of a path: "." when it has none, "/" for a file at the root.
-std::string CarpetaDe(const std::string& ruta);
 
 // A hidden name in `carpeta` that no file is likely to have, new at every
 // call: ".zev-<12 hexadecimal digits>.tmp".

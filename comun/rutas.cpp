@@ -6,10 +6,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <string_view>
 #include <system_error>
 #include <vector>
-
-#include "comun/archivo_nuevo.h"
 
 namespace zev {
 
@@ -23,6 +22,26 @@ constexpr long kProc = 0x9fa0;
 
 bool MismoNodo(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The identity and type of what `st` describes, into `n`.
+void Identifica(Nombrado& n, const struct stat& st) {
+  n.dispositivo = st.st_dev;
+  n.nodo = st.st_ino;
+  n.modo = st.st_mode;
+  n.tamano = st.st_size;
+}
+
+// Whether `n` has what it leads to for its identity.
+bool Existe(const Nombrado& n) {
+  return n.clase == Nombrado::Clase::kArchivo || n.clase == Nombrado::Clase::kFlujo ||
+         n.clase == Nombrado::Clase::kDescriptor || n.clase == Nombrado::Clase::kOtra;
+}
+
+// The last component of a path.
+std::string_view NombreDe(const std::string& ruta) {
+  const size_t barra = ruta.find_last_of('/');
+  return barra == std::string::npos ? std::string_view(ruta) : std::string_view(ruta).substr(barra + 1);
 }
 
 bool EnProc(const std::string& carpeta) {
@@ -80,9 +99,7 @@ Nombrado DeProc(const std::string& ruta, const std::string& enlace) {
     n.error = errno;
     return n;
   }
-  n.dispositivo = st.st_dev;
-  n.nodo = st.st_ino;
-  n.modo = st.st_mode;
+  Identifica(n, st);
   n.descriptor = S_ISDIR(st.st_mode) ? -1 : DescriptorPropio(enlace, st);
   if (S_ISDIR(st.st_mode) || (n.descriptor < 0 && S_ISSOCK(st.st_mode))) {
     n.clase = Nombrado::Clase::kOtra;
@@ -95,23 +112,24 @@ Nombrado DeProc(const std::string& ruta, const std::string& enlace) {
 
 }  // namespace
 
+std::string CarpetaDe(const std::string& ruta) {
+  const size_t p = ruta.find_last_of('/');
+  if (p == std::string::npos) return ".";
+  if (p == 0) return "/";
+  return ruta.substr(0, p);
+}
+
 bool EsFlujo(mode_t modo) { return S_ISFIFO(modo) || S_ISCHR(modo) || S_ISBLK(modo); }
 
-EnRuta QueHayEn(const std::string& ruta) {
+EnRuta QueHayEn(const std::string& ruta, mode_t* modo) {
   struct stat st {};
   if (::lstat(ruta.c_str(), &st) != 0) return errno == ENOENT ? EnRuta::kNada : EnRuta::kFalla;
+  if (modo != nullptr) *modo = st.st_mode & 07777;
   if (S_ISREG(st.st_mode)) return EnRuta::kArchivo;
   if (S_ISLNK(st.st_mode)) return EnRuta::kEnlace;
   if (EsFlujo(st.st_mode)) return EnRuta::kFlujo;
   if (S_ISDIR(st.st_mode)) return EnRuta::kCarpeta;
   return EnRuta::kOtra;
-}
-
-bool Nombrado::MismoQue(const Nombrado& otro) const {
-  const bool existe = clase == Clase::kArchivo || clase == Clase::kFlujo || clase == Clase::kDescriptor;
-  const bool otroExiste =
-      otro.clase == Clase::kArchivo || otro.clase == Clase::kFlujo || otro.clase == Clase::kDescriptor;
-  return existe && otroExiste && dispositivo == otro.dispositivo && nodo == otro.nodo;
 }
 
 Nombrado QueNombra(const std::string& ruta) {
@@ -154,13 +172,17 @@ Nombrado QueNombra(const std::string& ruta) {
     return n;
   }
   if (!existe) {
+    // Its identity: the folder it would be made in, with its name.
     n.clase = Nombrado::Clase::kNada;
     n.ruta = std::move(actual);
+    struct stat carpeta {};
+    if (::stat(CarpetaDe(n.ruta).c_str(), &carpeta) == 0) {
+      n.dispositivo = carpeta.st_dev;
+      n.nodo = carpeta.st_ino;
+    }
     return n;
   }
-  n.dispositivo = st.st_dev;
-  n.nodo = st.st_ino;
-  n.modo = st.st_mode;
+  Identifica(n, st);
   if (S_ISREG(st.st_mode)) {
     n.clase = Nombrado::Clase::kArchivo;
     n.ruta = std::move(actual);
@@ -173,17 +195,42 @@ Nombrado QueNombra(const std::string& ruta) {
   return n;
 }
 
-bool MismoArchivo(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && MismoNodo(sa, sb);
+Nombrado NombraDescriptor(int fd) {
+  Nombrado n;
+  n.ruta = "/proc/self/fd/" + std::to_string(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    n.error = errno;
+    return n;
+  }
+  n.clase = Nombrado::Clase::kDescriptor;
+  n.descriptor = fd;
+  Identifica(n, st);
+  return n;
+}
+
+bool MismoDestino(const Nombrado& a, const Nombrado& b) {
+  if (Existe(a) && Existe(b)) return a.dispositivo == b.dispositivo && a.nodo == b.nodo;
+  return a.clase == Nombrado::Clase::kNada && b.clase == Nombrado::Clase::kNada && a.nodo != 0 &&
+         a.dispositivo == b.dispositivo && a.nodo == b.nodo && NombreDe(a.ruta) == NombreDe(b.ruta);
+}
+
+bool EsLoNombrado(int fd, const Nombrado& n) {
+  struct stat st {};
+  return Existe(n) && ::fstat(fd, &st) == 0 && st.st_dev == n.dispositivo && st.st_ino == n.nodo &&
+         (n.clase != Nombrado::Clase::kFlujo || EsFlujo(st.st_mode));
+}
+
+bool EstaEn(const Nombrado& n, const std::string& ruta) {
+  struct stat st {};
+  return Existe(n) && ::lstat(ruta.c_str(), &st) == 0 && st.st_dev == n.dispositivo && st.st_ino == n.nodo;
 }
 
 bool PuedeSerBase(const Nombrado& n) {
   return n.clase == Nombrado::Clase::kNada || n.clase == Nombrado::Clase::kArchivo;
 }
 
-Quitada BorraSinSeguirEnlaces(const std::string& ruta) {
+Quitada BorraSinSeguirEnlaces(const std::string& ruta, const LlamadasArchivo& llamadas) {
   switch (QueHayEn(ruta)) {
     case EnRuta::kNada:
       return Quitada::kNoHabia;
@@ -197,12 +244,11 @@ Quitada BorraSinSeguirEnlaces(const std::string& ruta) {
     case EnRuta::kOtra:
       return Quitada::kNoEsArchivo;
   }
-  if (::unlink(ruta.c_str()) == 0) return Quitada::kQuitada;
+  if (llamadas.Borra(ruta.c_str()) == 0) return Quitada::kQuitada;
   return errno == ENOENT ? Quitada::kNoHabia : Quitada::kFallo;
 }
 
-Quitada BorraSiguiendoEnlaces(const std::string& ruta) {
-  const Nombrado n = QueNombra(ruta);
+Quitada BorraSiguiendoEnlaces(const Nombrado& n) {
   switch (n.clase) {
     case Nombrado::Clase::kNada:
       return Quitada::kNoHabia;
@@ -217,16 +263,9 @@ Quitada BorraSiguiendoEnlaces(const std::string& ruta) {
       return Quitada::kNoEsArchivo;
   }
   // Only the regular file itself: what took its place since stays.
-  switch (QueHayEn(n.ruta)) {
-    case EnRuta::kNada:
-      return Quitada::kNoHabia;
-    case EnRuta::kFalla:
-      return Quitada::kFallo;
-    case EnRuta::kArchivo:
-      break;
-    default:
-      return Quitada::kNoEsArchivo;
-  }
+  struct stat st {};
+  if (::lstat(n.ruta.c_str(), &st) != 0) return errno == ENOENT ? Quitada::kNoHabia : Quitada::kFallo;
+  if (!S_ISREG(st.st_mode) || st.st_dev != n.dispositivo || st.st_ino != n.nodo) return Quitada::kNoEsArchivo;
   if (::unlink(n.ruta.c_str()) == 0) return Quitada::kQuitada;
   return errno == ENOENT ? Quitada::kNoHabia : Quitada::kFallo;
 }

@@ -5,18 +5,29 @@
 // - the program's own names (reports, listings, packages, scratch files):
 //   what stands at the path itself, a link there not followed; a link is
 //   the program's to remove, never what it names.
-// - a path the user names to a key tool (an output, a report, a database):
-//   followed through its links, so that a link stays a link and the regular
-//   file it names is the one made, replaced or removed. A link that lives
-//   on /proc (a descriptor: /dev/stdout, /dev/fd/N, /proc/self/fd/N) is
-//   recognised by the file system it is on and never followed by its text:
-//   it is written through the descriptor, never truncated or removed.
+// - a path the user names to a key tool (an input, an output, a report, a
+//   database): followed through its links, so that a link stays a link and
+//   the regular file it names is the one made, replaced or removed. A link
+//   that lives on /proc (a descriptor: /dev/stdout, /dev/fd/N,
+//   /proc/self/fd/N) is recognised by the file system it is on and never
+//   followed by its text: it is written through the descriptor, never
+//   truncated or removed.
+// A tool classifies each such path once, as it starts (QueNombra), and hands
+// that answer to every later step; a step that looks at the path again
+// before an irreversible act compares what is there with the identity it
+// was handed (EstaEn, EsLoNombrado, BorraSiguiendoEnlaces) rather than
+// classifying anew.
 #pragma once
 #include <sys/types.h>
 
 #include <string>
 
+#include "comun/llamadas.h"
+
 namespace zev {
+
+// Folder of a path: "." when it has none, "/" for a file at the root.
+std::string CarpetaDe(const std::string& ruta);
 
 // A FIFO or a character or block device: written into by opening it, never
 // removed or replaced.
@@ -32,16 +43,17 @@ enum class EnRuta {
   kOtra,     // a socket
   kFalla,    // it cannot be told (lstat failed other than ENOENT): errno
 };
-EnRuta QueHayEn(const std::string& ruta);
+// With `modo`, the permission bits of what stands there.
+EnRuta QueHayEn(const std::string& ruta, mode_t* modo = nullptr);
 
 // What a path names through its links, as a key tool takes a path the user
-// names to it.
+// names to it: the one answer each later step is handed.
 struct Nombrado {
   enum class Clase {
     kNada,        // nothing: a file to make at `ruta` (a dangling link: the file it would make)
     kArchivo,     // a regular file at `ruta`
     kFlujo,       // a FIFO or a device: opened as it stands and written into
-    kDescriptor,  // a link of /proc: written through `descriptor`; see below
+    kDescriptor,  // a link of /proc, or a descriptor itself: see `descriptor`
     kOtra,        // a folder or a socket: never touched (`error`: EISDIR, ENXIO)
     kFalla,       // a path that cannot be followed: `error` says why (ELOOP ...)
   };
@@ -55,23 +67,34 @@ struct Nombrado {
   // process's, or one that cannot be proven ours): the path is then opened
   // for writing as it stands, appending, never truncating.
   int descriptor = -1;
-  // kArchivo, kFlujo and kDescriptor: what the path leads to (stat), to
-  // tell two paths of one file or FIFO apart from two of different ones;
-  // `modo` its type.
+  // Its identity: for kArchivo, kFlujo, kDescriptor and kOtra what the path
+  // leads to (stat); for kNada the folder the file would be made in (0 and
+  // 0 where that folder cannot be looked at). `modo` and `tamano` are those
+  // of what it leads to (0 for kNada).
   dev_t dispositivo = 0;
   ino_t nodo = 0;
   mode_t modo = 0;
+  off_t tamano = 0;
   int error = 0;
-
-  // Whether it leads to the same existing file, FIFO or device as `otro`.
-  bool MismoQue(const Nombrado& otro) const;
 };
 // Only the last component is followed by hand, up to 40 links (ELOOP past
 // them); folders on the way are the system's to resolve.
 Nombrado QueNombra(const std::string& ruta);
+// The open descriptor `fd` of this process, as QueNombra gives a path that
+// leads to it (kDescriptor; kFalla with `error` where it cannot be looked
+// at).
+Nombrado NombraDescriptor(int fd);
 
-// True when both paths lead to one existing file (stat, links followed).
-bool MismoArchivo(const std::string& a, const std::string& b);
+// Whether two answers lead to one existing thing (a file, FIFO, device,
+// folder or socket), or name one file yet to be made (one folder, one name).
+bool MismoDestino(const Nombrado& a, const Nombrado& b);
+// Whether the open descriptor `fd` is what `n` named (its identity; for a
+// FIFO or device, one still): a path opened since the answer may lead
+// elsewhere, a descriptor be closed and reused.
+bool EsLoNombrado(int fd, const Nombrado& n);
+// Whether what stands at `ruta` itself (a link not followed) is what `n`
+// led to: a name the run is about to give or remove is that file's.
+bool EstaEn(const Nombrado& n, const std::string& ruta);
 
 // Whether a key tool may make its database at what `n` names: nothing or a
 // regular file, through its links. A FIFO, a device, a descriptor, a folder,
@@ -82,17 +105,22 @@ bool PuedeSerBase(const Nombrado& n);
 enum class Quitada {
   kQuitada,      // removed
   kNoHabia,      // nothing there
-  kNoEsArchivo,  // a folder, FIFO, device, descriptor or socket: left as it is
+  kNoEsArchivo,  // a folder, FIFO, device, descriptor or socket, or for a path
+                 // the user names no longer the file named: left as it is
   kFallo,        // the removal failed: errno says why
 };
 
 // The program's own names: removes what stands at `ruta` when it is a
-// regular file or a symbolic link (the link itself, never what it names).
-Quitada BorraSinSeguirEnlaces(const std::string& ruta);
+// regular file or a symbolic link (the link itself, never what it names),
+// through `llamadas`.
+Quitada BorraSinSeguirEnlaces(const std::string& ruta, const LlamadasArchivo& llamadas = LlamadasDirectas());
 
-// A path the user names: removes the regular file it names through its
-// links (which stay). A link that cannot be followed is kFallo with errno.
-Quitada BorraSiguiendoEnlaces(const std::string& ruta);
+// A path the user names, as QueNombra answered for it: removes the regular
+// file it named if that very file (its identity) still stands at its path,
+// else kNoEsArchivo (what took its place stays); the links to it stay.
+// kNada is kNoHabia without a look: what came there since is not the run's.
+// A path that could not be followed is kFallo with its errno.
+Quitada BorraSiguiendoEnlaces(const Nombrado& n);
 
 // Whether a new file may take the name `ruta` in place of what stands there
 // (a link not followed): nothing, a regular file or a link may give way. A

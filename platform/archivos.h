@@ -91,8 +91,8 @@ struct SelloArchivo {
 // The seal of an open file (fstat); false, with errno set, on failure.
 bool SelloDe(int fd, SelloArchivo& s);
 
-// CarpetaDe, EscribeTodo, CreaSinNombre and ArchivoNuevo are in
-// comun/archivo_nuevo.h.
+// EscribeTodo, CreaSinNombre and ArchivoNuevo are in comun/archivo_nuevo.h,
+// CarpetaDe in comun/rutas.h.
 
 // A new read-write file without a name, in memory (memfd), for small files:
 // no folder holds it and its closing costs no file system work. -1 with

@@ -391,14 +391,12 @@ void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
 // or the file at `archivo`), or whose name holds something other than a
 // file (a device, a pipe), which the report would replace.
 void RechazaReporte(const std::string& reporte, int fd, const std::string& archivo) {
-  struct stat so {};
-  if (::stat(reporte.c_str(), &so) != 0) return;
-  if (!S_ISREG(so.st_mode))
+  const Nombrado nombrado = QueNombra(reporte);
+  if (nombrado.clase == Nombrado::Clase::kNada || nombrado.clase == Nombrado::Clase::kFalla) return;
+  if (!S_ISREG(nombrado.modo))
     throw RuntimeError(75, "El reporte de duplicados no puede reemplazar a " + RutaParaMensaje(reporte) +
                                ", que no es un archivo");
-  struct stat si {};
-  auto misma = [&so](const struct stat& st) { return st.st_dev == so.st_dev && st.st_ino == so.st_ino; };
-  if ((fd >= 0 && ::fstat(fd, &si) == 0 && misma(si)) || (::stat(archivo.c_str(), &si) == 0 && misma(si)))
+  if ((fd >= 0 && MismoDestino(nombrado, NombraDescriptor(fd))) || MismoDestino(nombrado, QueNombra(archivo)))
     throw RuntimeError(75,
                        "El reporte de duplicados no puede escribirse sobre el archivo evaluado " + archivo);
 }

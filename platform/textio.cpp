@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "comun/rutas.h"
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
@@ -34,8 +35,7 @@ int AbreLectura(const std::string& ruta) {
     if (err == ENOENT) Raise(NumeroErrorArchivo(err, ruta));
     FallaArchivo(err, ruta, kNoSeLee);
   }
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (S_ISDIR(NombraDescriptor(fd).modo)) {
     ::close(fd);
     Raise(75);
   }
@@ -152,9 +152,11 @@ bool LectorItems::Leer(std::string& item) {
 // ---- EscritorReporte ----
 
 EscritorReporte::EscritorReporte(const std::string& ruta, std::string* copia) : ruta_(ruta), copia_(copia) {
-  struct stat st {};
-  const bool existe = ::stat(ruta.c_str(), &st) == 0;
-  if (existe && S_ISDIR(st.st_mode)) FallaArchivo(EISDIR, ruta, kNoSeEscribe);
+  // What stands at the name itself: a folder never gives way; a file it
+  // replaces lends the new one its mode (a link is replaced as it is).
+  mode_t modo = 0;
+  const EnRuta hay = QueHayEn(ruta, &modo);
+  if (hay == EnRuta::kCarpeta) FallaArchivo(EISDIR, ruta, kNoSeEscribe);
   archivo_ = std::make_unique<ArchivoNuevo>(ruta);
   if (archivo_->Fd() < 0) {
     int err = archivo_->Error();
@@ -162,7 +164,7 @@ EscritorReporte::EscritorReporte(const std::string& ruta, std::string* copia) : 
     if (err == ENOENT) err = ENOTDIR;
     FallaArchivo(err, ruta, kNoSeEscribe);
   }
-  if (existe && ::fchmod(archivo_->Fd(), st.st_mode & 07777) != 0) FallaArchivo(errno, ruta, kNoSeEscribe);
+  if (hay == EnRuta::kArchivo && ::fchmod(archivo_->Fd(), modo) != 0) FallaArchivo(errno, ruta, kNoSeEscribe);
   buffer_.reserve(kBufferEscritura);
 }
 

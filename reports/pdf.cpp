@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 
+#include "comun/rutas.h"
 #include "platform/archivos.h"
 #include "platform/errors.h"
 #include "platform/vb.h"
@@ -183,8 +184,10 @@ std::string Module2::ReemplazaTodo(std::string_view texto, std::string_view busc
 }
 
 bool Module2::ExisteArchivo(const std::string& ruta) {
-  struct stat st {};
-  return !ruta.empty() && ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  if (ruta.empty()) return false;
+  const Nombrado n = QueNombra(ruta);
+  return (n.clase == Nombrado::Clase::kArchivo || n.clase == Nombrado::Clase::kDescriptor) &&
+         S_ISREG(n.modo) && n.tamano > 0;
 }
 
 void Module2::ConfiguraPagina(const std::string& sFuente, int16_t iTamanoFuente, int16_t iRotacion,
@@ -495,9 +498,9 @@ void Module2::Genera(const std::string_view* contenido, const std::string& sArch
   entrada_ = sArchivoTexto;
   salida_ = sArchivoPDF;
 
-  // A target that may not be written (a read-only file) is not replaced.
-  struct stat st {};
-  if (::stat(salida_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(salida_.c_str(), W_OK) != 0)
+  // A target that may not be written (a read-only file) is not replaced; a
+  // link there is replaced as it stands, what it names untouched.
+  if (QueHayEn(salida_) == EnRuta::kArchivo && ::access(salida_.c_str(), W_OK) != 0)
     FallaArchivo(errno, salida_, kNoSeEscribe);
 
   CierraFd entrada(-1);

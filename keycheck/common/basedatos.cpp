@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "comun/rutas.h"
+#include "keycheck/common/sigpipe.h"
 
 namespace zev::keycheck {
 
@@ -32,6 +33,14 @@ int ComparaBytes(DB*, const DBT* a, const DBT* b) {
 // every page to the file, but forcing the pages to the disk buys nothing.
 // The library calls this instead of fsync (for the whole process).
 int SinSincronizar(int) { return 0; }
+// The library's messages, as it prints them itself, each under
+// RetieneSigpipe: a standard error whose reader is gone ends no one.
+void Imprime(const DB_ENV*, const char* prefijo, const char* mensaje) {
+  if (prefijo != nullptr)
+    Avisa(stderr, "%s: %s\n", prefijo, mensaje);
+  else
+    Avisa(stderr, "%s\n", mensaje);
+}
 }  // namespace
 
 BaseDatos::~BaseDatos() { Cerrar(); }
@@ -48,15 +57,19 @@ int BaseDatos::Crear(uint64_t datos) {
   db_->set_cachesize(db_, 0, kCache, 1);
   db_->set_pagesize(db_, datos >= kDatosGrandes ? kPagina : kPaginaPequena);
   db_->set_bt_compare(db_, ComparaBytes);
+  db_->set_errcall(db_, Imprime);
   return 0;
 }
 
-int BaseDatos::Abrir(const std::string& archivo) {
+int BaseDatos::Abrir(const std::string& archivo, const Nombrado& n) {
   // The file a link names, in that file's folder, where the library makes
-  // it under a provisional name and renames it: the link stays.
-  const Nombrado n = QueNombra(archivo);
-  if (!PuedeSerBase(n)) {
-    const int r = n.error != 0 ? n.error : EEXIST;
+  // it under a provisional name and renames it: the link stays. Made anew:
+  // what stands there now is no earlier database, which went.
+  hecha_ = Nombrado();
+  int r = PuedeSerBase(n) ? 0 : n.error != 0 ? n.error : EEXIST;
+  if (const EnRuta hay = QueHayEn(n.ruta); r == 0 && hay != EnRuta::kNada && hay != EnRuta::kFalla)
+    r = EEXIST;
+  if (r != 0) {
     db_->err(db_, r, "%s", archivo.c_str());
     return r;
   }
@@ -72,17 +85,29 @@ int BaseDatos::Abrir(const std::string& archivo) {
       errno = EEXIST;
       [[fallthrough]];
     case Quitada::kFallo: {
-      const int r = errno;
+      r = errno;
       db_->err(db_, r, "%s", provisional.c_str());
       return r;
     }
   }
-  int r = db_->open(db_, nullptr, n.ruta.c_str(), nullptr, DB_BTREE, DB_CREATE, 0664);
+  r = db_->open(db_, nullptr, n.ruta.c_str(), nullptr, DB_BTREE, DB_CREATE, 0664);
   if (r != 0) {
     db_->err(db_, r, "%s", archivo.c_str());
     BorraSinSeguirEnlaces(provisional);
+    return r;
   }
-  return r;
+  // Its identity, for its removal: the file the library has open.
+  int fd = -1;
+  if (db_->fd(db_, &fd) == 0) {
+    const Nombrado abierta = NombraDescriptor(fd);
+    hecha_ = n;
+    hecha_.clase = Nombrado::Clase::kArchivo;
+    hecha_.dispositivo = abierta.dispositivo;
+    hecha_.nodo = abierta.nodo;
+    hecha_.modo = abierta.modo;
+    hecha_.tamano = abierta.tamano;
+  }
+  return 0;
 }
 
 int BaseDatos::Poner(std::string_view clave, std::string_view dato) {
@@ -111,10 +136,9 @@ std::string NombreProvisional(const std::string& archivo) {
   return archivo.substr(0, nombre) + "__db." + archivo.substr(nombre);
 }
 
-void BorraBase(const std::string& archivo) {
-  const Nombrado n = QueNombra(archivo);
+void BorraBase(const Nombrado& n) {
   if (!PuedeSerBase(n)) return;
-  BorraSiguiendoEnlaces(archivo);
+  BorraSiguiendoEnlaces(n);
   BorraSinSeguirEnlaces(NombreProvisional(n.ruta));
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comun/rutas.h"
 #include "keycheck/common/segundo_plano.h"
 
 namespace zev::keycheck {
@@ -24,13 +25,19 @@ class BaseDatos {
   // Creates the handle (db_create) for a database filled from about `datos`
   // bytes of input; 0 or the library's error code.
   int Crear(uint64_t datos);
-  // Opens `archivo` as a btree, creating it with mode 0664 where
-  // zev::PuedeSerBase allows (a regular file or nothing, through its links,
-  // which stay: the file they name is the database). A failure, or anything
-  // else at `archivo` (a FIFO, a device, a descriptor ...), is reported
-  // through the handle's error method and returned, and leaves no
-  // provisional file (NombreProvisional) behind.
-  int Abrir(const std::string& archivo);
+  // Makes the database `n` named (zev::QueNombra, as the tool started) and
+  // opens it as a btree, mode 0664: where zev::PuedeSerBase allows (a
+  // regular file or nothing, through its links, which stay: the file they
+  // name is the database), and where nothing stands now, the earlier one
+  // removed (zev::BorraSiguiendoEnlaces): what came there since (a FIFO, a
+  // file of someone else's) stays and fails it. A failure is reported
+  // through the handle's error method (naming `archivo`, the path as the
+  // tool was given it) and returned, and leaves no provisional file
+  // (NombreProvisional) behind.
+  int Abrir(const std::string& archivo, const Nombrado& n);
+  // The database made by Abrir, with its identity (kNada before): what a
+  // run that fails removes (BorraBase).
+  const Nombrado& Hecha() const { return hecha_; }
   // Stores (clave, dato) unless the key exists: 0, DB_KEYEXIST or an error.
   int Poner(std::string_view clave, std::string_view dato);
   // Writes what the cache holds and closes the handle; 0 or the close
@@ -42,6 +49,7 @@ class BaseDatos {
  private:
   friend class Cargador;
   DB* db_ = nullptr;
+  Nombrado hecha_;
 };
 
 // The name under which the library makes a new database until it is set
@@ -49,21 +57,22 @@ class BaseDatos {
 // leave it, and while it exists a new database of that name cannot be made.
 std::string NombreProvisional(const std::string& archivo);
 
-// Removes a database file and its provisional name: the regular file
-// `archivo` names through its links (which stay), and a file or link at the
-// provisional name in its folder; nothing else, and nothing at all where no
-// database could be made (zev::PuedeSerBase).
-void BorraBase(const std::string& archivo);
+// Removes a database file and its provisional name: the regular file `n`
+// named, if that file still stands at its path (its links stay), and a
+// file or link at the provisional name in its folder; nothing else, and
+// nothing at all where no database could be made (zev::PuedeSerBase).
+void BorraBase(const Nombrado& n);
 
-// Closes and removes a database, and its provisional name, when the object
-// goes, unless Conserva was called: a failed run leaves no database.
+// Closes and removes the database it made, and its provisional name, when
+// the object goes, unless Conserva was called: a failed run leaves no
+// database.
 class DescartaBase {
  public:
-  DescartaBase(BaseDatos& db, const std::string& ruta) : db_(db), ruta_(ruta) {}
+  explicit DescartaBase(BaseDatos& db) : db_(db) {}
   ~DescartaBase() {
     if (conservar_) return;
     db_.Cerrar();
-    BorraBase(ruta_);
+    if (db_.Hecha().clase == Nombrado::Clase::kArchivo) BorraBase(db_.Hecha());
   }
   DescartaBase(const DescartaBase&) = delete;
   DescartaBase& operator=(const DescartaBase&) = delete;
@@ -71,7 +80,6 @@ class DescartaBase {
 
  private:
   BaseDatos& db_;
-  const std::string& ruta_;
   bool conservar_ = false;
 };
 

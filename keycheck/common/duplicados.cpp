@@ -22,6 +22,7 @@
 #include "keycheck/common/repetidas.h"
 #include "keycheck/common/salida_provisional.h"
 #include "keycheck/common/segundo_plano.h"
+#include "keycheck/common/sigpipe.h"
 
 namespace zev::keycheck {
 
@@ -69,8 +70,8 @@ bool ParseColumns(std::string_view texto, std::vector<int>& columnas) {
 }
 
 void InformaTemporal(const std::string& directorio, int error) {
-  std::fprintf(stderr, "dqvexe: fichero temporal en %s: %s\n", directorio.empty() ? "." : directorio.c_str(),
-               std::strerror(error));
+  Avisa(stderr, "dqvexe: fichero temporal en %s: %s\n", directorio.empty() ? "." : directorio.c_str(),
+        std::strerror(error));
 }
 
 // A run past its opening: the keys with their lines sorted, the first line
@@ -79,10 +80,11 @@ void InformaTemporal(const std::string& directorio, int error) {
 // is written. Each phase prints what failed and returns false.
 class Verificacion {
  public:
-  // `in` is read to its end; only a regular file can be read again. The
-  // temporary runs go to `directorio`, the database's; what the run has to
-  // say goes to `avisos`.
-  Verificacion(std::FILE* in, std::string directorio, std::FILE* avisos, ObservadorFases* observador)
+  // `in` is read to its end; only a regular file (`regular`) can be read
+  // again. The temporary runs go to `directorio`, the database's; what the
+  // run has to say goes to `avisos`.
+  Verificacion(std::FILE* in, bool regular, std::string directorio, std::FILE* avisos,
+               ObservadorFases* observador)
       : in_(in),
         avisos_(avisos),
         observador_(observador),
@@ -90,13 +92,13 @@ class Verificacion {
         presupuesto_(PresupuestoOrden()),
         // Most files hold few duplicate lines: a sixteenth of the sort's
         // budget is theirs, beside it.
-        repetidas_(presupuesto_ / 16, directorio_, EsRegular(in)),
+        repetidas_(presupuesto_ / 16, directorio_, regular),
         orden_(directorio_, presupuesto_,
                [this](const Registro& r) { repetidas_.Agrega(r.numero, r.dato); }) {}
 
   // Reads the input into the sort, lines numbered by their place in it.
   bool Ordena(const std::vector<int>& columnas) {
-    Avisa(Fase::kLeyendo);
+    EnFase(Fase::kLeyendo);
     bool ok = true;
     const bool leido = RecorreLineas(
         in_, columnas, [&](std::string_view linea, std::string_view clave, bool lleno, uint64_t n) {
@@ -105,10 +107,10 @@ class Verificacion {
           return ok = orden_.Agrega(clave, linea, {}, n);
         });
     if (ok && !leido) {
-      std::fputs("El fichero no puede leerse \n", avisos_);
+      Avisa(avisos_, "El fichero no puede leerse \n");
       return false;
     }
-    Avisa(Fase::kOrdenando);
+    EnFase(Fase::kOrdenando);
     if (!ok || !orden_.Termina()) {
       InformaTemporal(orden_.Directorio(), orden_.Error());
       return false;
@@ -116,16 +118,17 @@ class Verificacion {
     return true;
   }
 
-  // Fills the database `db` (made here, its pages sized by the bytes read,
-  // so that a pipe gives the database a file of the same bytes gives) with
-  // the first line of each key; the later ones are set aside.
-  bool Carga(BaseDatos& db, const std::string& base) {
+  // Fills the database `db` (made here at what `base` named, its pages
+  // sized by the bytes read, so that a pipe gives the database a file of
+  // the same bytes gives) with the first line of each key; the later ones
+  // are set aside.
+  bool Carga(BaseDatos& db, const char* ruta, const Nombrado& base) {
     if (int r = db.Crear(bytes_); r != 0) {
-      std::fprintf(stderr, "db_create: %s\n", db_strerror(r));
+      Avisa(stderr, "db_create: %s\n", db_strerror(r));
       return false;
     }
-    if (db.Abrir(base) != 0) return false;
-    Avisa(Fase::kCargando);
+    if (db.Abrir(ruta, base) != 0) return false;
+    EnFase(Fase::kCargando);
     Cargador carga(db);
     std::string anterior;
     bool primera = true;
@@ -148,19 +151,19 @@ class Verificacion {
 
   // Writes the duplicate lines to `out` in input order.
   bool EscribeRepetidas(std::FILE* out) {
-    Avisa(Fase::kEscribiendo);
-    if (repetidas_.LeeOtraVez()) Avisa(Fase::kReleyendo);
+    EnFase(Fase::kEscribiendo);
+    if (repetidas_.LeeOtraVez()) EnFase(Fase::kReleyendo);
     switch (repetidas_.Escribe(in_, out)) {
       case Repetidas::Resultado::kEscritas:
         return true;
       case Repetidas::Resultado::kFalloSalida:
-        std::fputs("El fichero de salida no puede escribirse \n", avisos_);
+        Avisa(avisos_, "El fichero de salida no puede escribirse \n");
         return false;
       case Repetidas::Resultado::kFalloLectura:
-        std::fputs("El fichero no puede leerse \n", avisos_);
+        Avisa(avisos_, "El fichero no puede leerse \n");
         return false;
       case Repetidas::Resultado::kCambio:
-        std::fputs("El fichero cambió mientras se leía \n", avisos_);
+        Avisa(avisos_, "El fichero cambió mientras se leía \n");
         return false;
       case Repetidas::Resultado::kFalloTemporal:
         InformaTemporal(repetidas_.Directorio(), repetidas_.Error());
@@ -172,11 +175,7 @@ class Verificacion {
   long long Duplicados() const { return repetidas_.Cuenta(); }
 
  private:
-  static bool EsRegular(std::FILE* f) {
-    struct stat st {};
-    return ::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-  }
-  void Avisa(Fase f) {
+  void EnFase(Fase f) {
     if (observador_ != nullptr) observador_->En(f);
   }
 
@@ -190,49 +189,55 @@ class Verificacion {
   uint64_t bytes_ = 0;  // read
 };
 
+// dqvexe's four arguments, each as given and as QueNombra answered for it
+// as the run started: every step is handed that answer.
+struct Argumentos {
+  const char* entrada;
+  const char* base;
+  const char* columnas;
+  const char* salida;
+  Nombrado nEntrada;
+  Nombrado nBase;
+  Nombrado nSalida;
+};
+
 // Returns the number of duplicate lines, or -1 (no output file, no
 // database; nothing more written into a FIFO, device or descriptor).
-long long CheckDuplicates(const std::string& entrada, const std::string& base, const std::string& salida,
-                          const std::vector<int>& columnas, ObservadorFases* observador, std::FILE* avisos) {
+long long CheckDuplicates(const Argumentos& a, const std::vector<int>& columnas, ObservadorFases* observador,
+                          std::FILE* avisos) {
   // Refused before anything is opened, so that no FIFO among the paths is
   // waited on: the database is made anew, only where a file can be one.
-  const Nombrado nombrada = QueNombra(base);
-  if (nombrada.clase == Nombrado::Clase::kFalla) {
-    errno = nombrada.error;
-    std::perror(base.c_str());
+  if (a.nBase.clase == Nombrado::Clase::kFalla) {
+    Avisa(stderr, "%s: %s\n", a.base, std::strerror(a.nBase.error));
     return -1;
   }
-  if (!PuedeSerBase(nombrada)) {
-    std::fprintf(avisos, "La base de datos no puede ser %s, que no es un archivo \n", base.c_str());
+  if (!PuedeSerBase(a.nBase)) {
+    Avisa(avisos, "La base de datos no puede ser %s, que no es un archivo \n", a.base);
     return -1;
   }
-  if (MismoArchivo(entrada, base) || SalidaEsEntrada(entrada, salida)) {
-    std::fputs("El fichero de entrada no puede ser la base de datos ni la salida \n", avisos);
-    return -1;
-  }
-  ArchivoStdio in(std::fopen(entrada.c_str(), "rb"));
-  if (in.get() == nullptr) {
-    std::fputs("El fichero no puede abrirse \n", avisos);
+  // The input opened must be what the path named as the run started.
+  ArchivoStdio in(std::fopen(a.entrada, "rb"));
+  if (in.get() == nullptr || !EsLoNombrado(::fileno(in.get()), a.nEntrada)) {
+    Avisa(avisos, "El fichero no puede abrirse \n");
     return -1;
   }
   // A database left from an earlier run would report its keys as duplicates.
-  if (BorraSiguiendoEnlaces(base) == Quitada::kFallo) {
-    std::perror(base.c_str());
-    BorraSalidaAnterior(salida);
+  if (BorraSiguiendoEnlaces(a.nBase) == Quitada::kFallo) {
+    Avisa(stderr, "%s: %s\n", a.base, std::strerror(errno));
     return -1;
   }
   BaseDatos db;
-  DescartaBase descarte(db, base);
-  SalidaProvisional out(salida);
+  DescartaBase descarte(db);
+  SalidaProvisional out(a.nSalida);
   if (!out.Crea()) {
-    std::fputs("El fichero de salida no puede abrirse \n", avisos);
+    Avisa(avisos, "El fichero de salida no puede abrirse \n");
     return -1;
   }
   // A failed run: the output goes at once, the database with its guard.
   // The temporary runs go beside the database, in the folder of the file
   // its links name.
-  Verificacion v(in.get(), CarpetaDe(nombrada.ruta), avisos, observador);
-  if (!v.Ordena(columnas) || !v.Carga(db, base)) {
+  Verificacion v(in.get(), S_ISREG(a.nEntrada.modo), CarpetaDe(a.nBase.ruta), avisos, observador);
+  if (!v.Ordena(columnas) || !v.Carga(db, a.base, a.nBase)) {
     out.Descarta();
     return -1;
   }
@@ -243,65 +248,73 @@ long long CheckDuplicates(const std::string& entrada, const std::string& base, c
     out.Descarta();
     return -1;
   }
-  if (!out.Publica({entrada})) {
-    std::fputs("El fichero de salida no puede escribirse \n", avisos);
+  if (!out.Publica({&a.nEntrada})) {
+    Avisa(avisos, "El fichero de salida no puede escribirse \n");
     out.Descarta();
     return -1;
   }
   // The count is complete; a failed flush of the scratch database is
   // reported only, and the database removed.
   if (cierre != 0)
-    std::fprintf(stderr, "DB->close: %s\n", db_strerror(cierre));
+    Avisa(stderr, "DB->close: %s\n", db_strerror(cierre));
   else
     descarte.Conserva();
-  std::fprintf(avisos, "Dup=%lld", v.Duplicados());
+  Avisa(avisos, "Dup=%lld", v.Duplicados());
   return v.Duplicados();
 }
 
 // Where the run's messages and count go: standard output, unless that is
-// the input itself, which nothing may change.
-std::FILE* Avisos(const std::string& entrada) {
-  struct stat st {};
-  if (::fstat(STDOUT_FILENO, &st) != 0) return stdout;
-  Nombrado estandar;
-  estandar.clase = Nombrado::Clase::kDescriptor;
-  estandar.descriptor = STDOUT_FILENO;
-  estandar.dispositivo = st.st_dev;
-  estandar.nodo = st.st_ino;
-  estandar.modo = st.st_mode;
-  return EsLaEntrada(estandar, entrada) ? stderr : stdout;
+// the input or the database, which no message may change.
+std::FILE* Avisos(const Argumentos& a) {
+  const Nombrado estandar = NombraDescriptor(STDOUT_FILENO);
+  if (estandar.clase == Nombrado::Clase::kFalla) return stdout;
+  const RutaDada salida{"", &estandar, true};
+  return Chocan(salida, {a.entrada, &a.nEntrada, false}) || Chocan(salida, {a.base, &a.nBase, true}) ? stderr
+                                                                                                     : stdout;
 }
 
 }  // namespace
 
 int CorreDqvexe(int argc, char** argv, ObservadorFases* observador) {
   if (argc != 5) {
-    std::fputs("Uso: dqvexe entrada base \"columnas\" salida\n", stderr);
+    Avisa(stderr, "Uso: dqvexe entrada base \"columnas\" salida\n");
     return -1;
   }
-  // A FIFO or pipe whose reader is gone fails the run, which then removes
-  // what it made.
-  RetieneSigpipe sinSigpipe;
+  // Each path classified once, here.
+  const Argumentos a{.entrada = argv[1],
+                     .base = argv[2],
+                     .columnas = argv[3],
+                     .salida = argv[4],
+                     .nEntrada = QueNombra(argv[1]),
+                     .nBase = QueNombra(argv[2]),
+                     .nSalida = QueNombra(argv[4])};
+  std::FILE* const avisos = Avisos(a);
+  // Two paths of one file, FIFO or file to be: refused before anything is
+  // opened or removed, every file as it was.
+  if (const auto choque = PrimerChoque(
+          {{a.entrada, &a.nEntrada, false}, {a.base, &a.nBase, true}, {a.salida, &a.nSalida, true}})) {
+    Avisa(avisos, "%s y %s llevan a un mismo fichero \n", choque->first, choque->second);
+    return -1;
+  }
   // No output from an earlier run may outlive a run that fails, however
-  // early; a path naming the input is never touched.
-  if (!SalidaEsEntrada(argv[1], argv[4])) BorraSalidaAnterior(argv[4]);
+  // early.
+  BorraSalidaAnterior(a.nSalida);
   std::vector<int> columnas;
-  if (!ParseColumns(argv[3], columnas)) {
-    std::fprintf(stderr, "Lista de columnas no válida: \"%s\"\n", argv[3]);
+  if (!ParseColumns(a.columnas, columnas)) {
+    Avisa(stderr, "Lista de columnas no válida: \"%s\"\n", a.columnas);
     return -1;
   }
   try {
-    const long long n = CheckDuplicates(argv[1], argv[2], argv[4], columnas, observador, Avisos(argv[1]));
+    const long long n = CheckDuplicates(a, columnas, observador, avisos);
     return n < 0 ? -1 : static_cast<int>(std::min(n, kSalidaMaxima));
   } catch (const std::bad_alloc&) {
-    std::fputs("dqvexe: memoria insuficiente\n", stderr);
+    Avisa(stderr, "dqvexe: memoria insuficiente\n");
   } catch (const HiloNoIniciado& e) {
-    std::fprintf(stderr, "dqvexe: no se pudo iniciar un hilo: %s\n", e.code().message().c_str());
+    Avisa(stderr, "dqvexe: no se pudo iniciar un hilo: %s\n", e.code().message().c_str());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "dqvexe: %s\n", e.what());
+    Avisa(stderr, "dqvexe: %s\n", e.what());
   }
-  // The run's own output went with its objects.
-  if (!SalidaEsEntrada(argv[1], argv[4])) BorraSalidaAnterior(argv[4]);
+  // The run's own output and database went with its objects.
   return -1;
 }
 

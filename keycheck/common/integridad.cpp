@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "keycheck/common/ordenador.h"
 #include "keycheck/common/salida_provisional.h"
 #include "keycheck/common/segundo_plano.h"
+#include "keycheck/common/sigpipe.h"
 
 namespace zev::keycheck {
 
@@ -61,7 +63,7 @@ bool ParseKeyList(const char* texto, std::vector<int>& columnas) {
   for (const char* p = texto; *p != '\0'; ++p) {
     if (*p == '0' || *p == ',') continue;
     if (*p < '1' || *p > '9') {
-      std::fprintf(stderr, "rovelink: lista de columnas no válida: \"%s\"\n", texto);
+      Avisa(stderr, "rovelink: lista de columnas no válida: \"%s\"\n", texto);
       return false;
     }
     columnas.push_back(*p - '1');
@@ -71,7 +73,7 @@ bool ParseKeyList(const char* texto, std::vector<int>& columnas) {
 
 // A sort's failure: its temporary file (made in its folder) or memory.
 void FallaTemporal(const Ordenador& orden) {
-  std::fprintf(stderr, "rovelink: fichero temporal: %s\n", std::strerror(orden.Error()));
+  Avisa(stderr, "rovelink: fichero temporal: %s\n", std::strerror(orden.Error()));
   Registra(orden.Error(), orden.Directorio().empty() ? "." : orden.Directorio());
 }
 
@@ -79,17 +81,23 @@ void FallaTemporal(const Ordenador& orden) {
 // their 0-based line counter (blank lines count too); the stored line ends
 // in a line end ("\n" added to a last line without one). Adds the bytes
 // read to `bytes`. `leyendo` is called once the file is open. 0, or an
-// errno code. The file is closed on every way out: a pipe's writer is
-// never left waiting on a reader that is gone.
+// errno code (EEXIST where what is opened is no longer what `nombrado`,
+// the path's answer as the call started, named). The file is closed on
+// every way out: a pipe's writer is never left waiting on a reader that is
+// gone.
 template <class F>
-int OrdenaArchivo(const char* ruta, const std::vector<int>& columnas, Ordenador& orden, uint64_t& bytes,
-                  F&& leyendo) {
+int OrdenaArchivo(const char* ruta, const Nombrado& nombrado, const std::vector<int>& columnas,
+                  Ordenador& orden, uint64_t& bytes, F&& leyendo) {
   ArchivoStdio f(std::fopen(ruta, "rb"));
   if (f.get() == nullptr) {
     const int e = errno != 0 ? errno : EIO;
-    std::fprintf(stderr, "El fichero no puede abrirse: %s\n", ruta);
+    Avisa(stderr, "El fichero no puede abrirse: %s\n", ruta);
     Registra(e, ruta);
     return e;
+  }
+  if (!EsLoNombrado(::fileno(f.get()), nombrado)) {
+    Avisa(stderr, "El fichero no puede abrirse: %s\n", ruta);
+    return EEXIST;
   }
   leyendo();
   bool ok = true;
@@ -106,48 +114,61 @@ int OrdenaArchivo(const char* ruta, const std::vector<int>& columnas, Ordenador&
     return orden.Error();
   }
   if (!leido) {
-    std::fprintf(stderr, "El fichero no puede leerse: %s\n", ruta);
+    Avisa(stderr, "El fichero no puede leerse: %s\n", ruta);
     Registra(lectura, ruta);
     return lectura;
   }
   return 0;
 }
 
-// Whether the databases' names in the current directory can be theirs
-// (zev::PuedeSerBase); anything else stays as it is and the call cannot
-// check.
-bool BasesPosibles() {
-  for (const char* archivo : {kPadre, kHijo, kHijo2}) {
-    const Nombrado n = QueNombra(archivo);
-    if (PuedeSerBase(n)) continue;
-    if (n.clase == Nombrado::Clase::kFalla) {
-      std::fprintf(stderr, "rovelink: %s: %s\n", archivo, std::strerror(n.error));
-      Registra(n.error, archivo);
+// The three databases: their names in the current directory, as QueNombra
+// answered for them as the call started, and their handles.
+struct Base {
+  const char* archivo;
+  Nombrado nombrado;
+  BaseDatos db;
+};
+
+// Whether the databases' names can be theirs (zev::PuedeSerBase); anything
+// else stays as it is and the call cannot check.
+bool BasesPosibles(const Base (&bases)[3]) {
+  for (const Base& b : bases) {
+    if (PuedeSerBase(b.nombrado)) continue;
+    if (b.nombrado.clase == Nombrado::Clase::kFalla) {
+      Avisa(stderr, "rovelink: %s: %s\n", b.archivo, std::strerror(b.nombrado.error));
+      Registra(b.nombrado.error, b.archivo);
     } else {
-      std::fprintf(stderr, "rovelink: la base de datos no puede ser %s, que no es un archivo\n", archivo);
+      Avisa(stderr, "rovelink: la base de datos no puede ser %s, que no es un archivo\n", b.archivo);
     }
     return false;
   }
   return true;
 }
 
-// A new database `archivo`, filled from `bytes` bytes of input: its pages
-// are sized by what was read, so a pipe gives the database a file does.
-int AbreNueva(BaseDatos& db, const char* archivo, uint64_t bytes) {
-  if (BorraSiguiendoEnlaces(archivo) == Quitada::kFallo) {
+// A new database, filled from `bytes` bytes of input: its pages are sized
+// by what was read, so a pipe gives the database a file does.
+int AbreNueva(Base& b, uint64_t bytes) {
+  if (BorraSiguiendoEnlaces(b.nombrado) == Quitada::kFallo) {
     const int e = errno;
-    std::fprintf(stderr, "rovelink: %s: %s\n", archivo, std::strerror(e));
-    Registra(e, archivo);
+    Avisa(stderr, "rovelink: %s: %s\n", b.archivo, std::strerror(e));
+    Registra(e, b.archivo);
     return e;
   }
-  int r = db.Crear(bytes);
+  int r = b.db.Crear(bytes);
   if (r != 0) {
-    std::printf("db_create: %s\n", db_strerror(r));
+    Avisa(stdout, "db_create: %s\n", db_strerror(r));
   } else {
-    r = db.Abrir(archivo);
+    r = b.db.Abrir(b.archivo, b.nombrado);
   }
-  if (r != 0) Registra(ErrnoDeBase(r), archivo);
+  if (r != 0) Registra(ErrnoDeBase(r), b.archivo);
   return r;
+}
+
+// Removes a database of a call that cannot check: the one it made, else
+// one of an earlier call still there.
+void Descarta(Base& b) {
+  b.db.Cerrar();
+  BorraBase(b.db.Hecha().clase == Nombrado::Clase::kArchivo ? b.db.Hecha() : b.nombrado);
 }
 
 // One of the two reports: the stored lines of a failed check, written
@@ -155,31 +176,15 @@ int AbreNueva(BaseDatos& db, const char* archivo, uint64_t bytes) {
 // FIFO, device or descriptor as the call goes.
 class Reporte {
  public:
-  explicit Reporte(const char* ruta) : ruta_(ruta), salida_(ruta) {}
+  Reporte(const char* ruta, Nombrado nombrado) : ruta_(ruta), salida_(std::move(nombrado)) {}
   Reporte(const Reporte&) = delete;
   Reporte& operator=(const Reporte&) = delete;
 
-  // For two reports that name one regular file, which then holds `otro`'s
-  // lines: from now on this one's lines are counted, not written, and
-  // `otro`'s are written to both.
-  void Refleja(Reporte& otro) {
-    callado_ = true;
-    otro.eco_ = this;
-  }
-  // For two reports that name one FIFO, device or descriptor: this one's
-  // lines go into `primero`'s stream, opened once and closed with
-  // `primero`, after this one is closed: one end of file, after both.
-  void Sigue(Reporte& primero) { primero_ = &primero; }
-
   // Opens the report (a FIFO's reader is waited for here).
   void Abre() {
-    if (primero_ != nullptr) {
-      abierto_ = primero_->abierto_;
-      return;
-    }
     abierto_ = salida_.Crea();
     if (!abierto_) {
-      std::fprintf(stderr, "El fichero de salida no puede abrirse: %s\n", ruta_);
+      Avisa(stderr, "El fichero de salida no puede abrirse: %s\n", ruta_);
       Registra(salida_.Error(), ruta_);
     }
   }
@@ -187,33 +192,28 @@ class Reporte {
   bool AlPaso() const { return salida_.AlPaso(); }
   void Escribe(std::string_view linea) {
     ++lineas_;
-    if (!callado_) Pon(linea);
-    if (eco_ != nullptr) eco_->Pon(linea);
+    if (abierto_ && escrito_ && std::fwrite(linea.data(), 1, linea.size(), salida_.get()) != linea.size())
+      Falla(errno);
   }
   // Names the report, or closes the FIFO, device or descriptor (its reader
-  // gets its end of file now). Whether the check failed: it has lines, or
-  // its report could not be written (then nothing of it is left). A report
-  // that holds another's lines fails on its own lines only.
-  bool Cierra(const char* entrada1, const char* entrada2) {
+  // gets its end of file now), never over what an input named. Whether the
+  // check failed: it has lines, or its report could not be written (then
+  // nothing of it is left).
+  bool Cierra(const Nombrado& entrada1, const Nombrado& entrada2) {
     if (!abierto_) return true;
-    if (primero_ != nullptr) {
-      if (escrito_ && std::fflush(Flujo()) != 0) Falla(errno);
-    } else if (escrito_ && !salida_.Publica({entrada1, entrada2})) {
-      Falla(salida_.Error());
-    }
+    if (escrito_ && !salida_.Publica({&entrada1, &entrada2})) Falla(salida_.Error());
     if (!escrito_) {
-      if (primero_ == nullptr) salida_.Descarta();
-      std::fprintf(stderr, "El fichero de salida no puede escribirse: %s\n", ruta_);
+      salida_.Descarta();
+      Avisa(stderr, "El fichero de salida no puede escribirse: %s\n", ruta_);
     }
-    return lineas_ != 0 || (!escrito_ && !callado_);
+    return lineas_ != 0 || !escrito_;
+  }
+  // Removes the report it named, for a call that cannot check after all.
+  void Retira() {
+    if (salida_.Hecha().clase == Nombrado::Clase::kArchivo) BorraSiguiendoEnlaces(salida_.Hecha());
   }
 
  private:
-  std::FILE* Flujo() const { return primero_ != nullptr ? primero_->salida_.get() : salida_.get(); }
-  void Pon(std::string_view linea) {
-    if (abierto_ && escrito_ && std::fwrite(linea.data(), 1, linea.size(), Flujo()) != linea.size())
-      Falla(errno);
-  }
   void Falla(int error) {
     escrito_ = false;
     Registra(error != 0 ? error : EIO, ruta_);
@@ -223,9 +223,6 @@ class Reporte {
   SalidaProvisional salida_;
   bool abierto_ = false;
   bool escrito_ = true;
-  bool callado_ = false;
-  Reporte* eco_ = nullptr;
-  Reporte* primero_ = nullptr;
   long long lineas_ = 0;
 };
 
@@ -296,19 +293,6 @@ int Cruza(Ordenador& padres, Ordenador& hijos, BaseDatos& padre, BaseDatos& hijo
   return 0;
 }
 
-// True when a report or a database would replace one of the inputs.
-bool PisaEntrada(const char* padre, const char* hijo, const char* reporte1, const char* reporte2) {
-  for (const char* entrada : {padre, hijo}) {
-    for (const char* destino : {reporte1, reporte2, kPadre, kHijo, kHijo2}) {
-      if (SalidaEsEntrada(entrada, destino)) {
-        std::fprintf(stderr, "rovelink: %s no puede reemplazarse\n", entrada);
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, const char* columnasPadre,
@@ -322,42 +306,50 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
   if (archivoPadre == nullptr || archivoHijo == nullptr || reportePadres == nullptr ||
       reporteHijos == nullptr)
     return 2;
-  // A report into a FIFO or pipe whose reader is gone fails its check; it
-  // never ends the caller's process.
-  RetieneSigpipe sinSigpipe;
-  BaseDatos padre;
-  BaseDatos hijo;
-  BaseDatos hijo2;
-  bool conBases = false;  // the databases are this call's
+  Base bases[3] = {{kPadre, {}, {}}, {kHijo, {}, {}}, {kHijo2, {}, {}}};
+  std::optional<Reporte> sinHijo;   // parents without child
+  std::optional<Reporte> sinPadre;  // children without parent
+  bool conBases = false;            // the databases are this call's
   // No check made: no report may remain to be read as a passed one, nor a
-  // database (complete or not) or a provisional file of one.
+  // database (complete or not) or a provisional file of one. An earlier
+  // call's reports went as this one started, an unnamed one goes with its
+  // object.
   auto sinVerificar = [&]() {
-    BorraSalidaAnterior(reportePadres);
-    BorraSalidaAnterior(reporteHijos);
-    if (conBases) {
-      for (BaseDatos* db : {&padre, &hijo, &hijo2}) db->Cerrar();
-      for (const char* archivo : {kPadre, kHijo, kHijo2}) BorraBase(archivo);
-    }
+    for (std::optional<Reporte>* r : {&sinHijo, &sinPadre})
+      if (*r) (*r)->Retira();
+    if (conBases)
+      for (Base& b : bases) Descarta(b);
     return 2;
   };
   try {
-    // Before anything is opened: an input FIFO that is also a report would
-    // have the call for its writer.
-    if (PisaEntrada(archivoPadre, archivoHijo, reportePadres, reporteHijos)) return 2;
-    // Two names of one regular file keep holding one report; of one FIFO,
-    // device or descriptor, take both reports one after the other.
-    const Nombrado nombradoPadres = QueNombra(reportePadres);
-    const Nombrado nombradoHijos = QueNombra(reporteHijos);
-    const bool unMismoDestino = nombradoPadres.MismoQue(nombradoHijos);
-    const bool mismoArchivo = unMismoDestino && nombradoPadres.clase == Nombrado::Clase::kArchivo &&
-                              nombradoHijos.clase == Nombrado::Clase::kArchivo;
-    const bool mismoFlujo = unMismoDestino && !mismoArchivo;
+    // Each path classified once, here; every later step is handed that
+    // answer.
+    const Nombrado padre = QueNombra(archivoPadre);
+    const Nombrado hijo = QueNombra(archivoHijo);
+    Nombrado nombradoPadres = QueNombra(reportePadres);
+    Nombrado nombradoHijos = QueNombra(reporteHijos);
+    for (Base& b : bases) b.nombrado = QueNombra(b.archivo);
+    // Before anything is opened for writing or removed: two paths of one
+    // file, FIFO or file to be (an input FIFO that is also a report would
+    // have the call for its writer).
+    if (const auto choque = PrimerChoque({{archivoPadre, &padre, false},
+                                          {archivoHijo, &hijo, false},
+                                          {reportePadres, &nombradoPadres, true},
+                                          {reporteHijos, &nombradoHijos, true},
+                                          {kPadre, &bases[0].nombrado, true},
+                                          {kHijo, &bases[1].nombrado, true},
+                                          {kHijo2, &bases[2].nombrado, true}})) {
+      Avisa(stderr, "rovelink: %s y %s llevan a un mismo fichero\n", choque->first, choque->second);
+      return -1;
+    }
     // Reports of an earlier call must not outlive this one, however it
     // ends.
-    BorraSalidaAnterior(reportePadres);
-    BorraSalidaAnterior(reporteHijos);
+    BorraSalidaAnterior(nombradoPadres);
+    BorraSalidaAnterior(nombradoHijos);
+    sinHijo.emplace(reportePadres, std::move(nombradoPadres));
+    sinPadre.emplace(reporteHijos, std::move(nombradoHijos));
     conBases = true;
-    if (!BasesPosibles()) return sinVerificar();
+    if (!BasesPosibles(bases)) return sinVerificar();
     std::vector<int> columnasP;
     std::vector<int> columnasH;
     if (!ParseKeyList(columnasPadre, columnasP) || !ParseKeyList(columnasHijo, columnasH))
@@ -373,66 +365,56 @@ int32_t VerificaIntegridad(const char* archivoPadre, const char* archivoHijo, co
     uint64_t bytesPadre = 0;
     uint64_t bytesHijo = 0;
     auto leyendo = [&] { fase(Fase::kLeyendo); };
-    if (OrdenaArchivo(archivoPadre, columnasP, padres, bytesPadre, leyendo) != 0) return sinVerificar();
+    if (OrdenaArchivo(archivoPadre, padre, columnasP, padres, bytesPadre, leyendo) != 0)
+      return sinVerificar();
     fase(Fase::kOrdenando);
     if (!padres.Termina(true)) {
       FallaTemporal(padres);
       return sinVerificar();
     }
-    if (OrdenaArchivo(archivoHijo, columnasH, hijos, bytesHijo, leyendo) != 0) return sinVerificar();
+    if (OrdenaArchivo(archivoHijo, hijo, columnasH, hijos, bytesHijo, leyendo) != 0) return sinVerificar();
     fase(Fase::kOrdenando);
     if (!hijos.Termina()) {
       FallaTemporal(hijos);
       return sinVerificar();
     }
-    if (AbreNueva(padre, kPadre, bytesPadre) != 0 || AbreNueva(hijo, kHijo, bytesHijo) != 0 ||
-        AbreNueva(hijo2, kHijo2, bytesHijo) != 0)
+    if (AbreNueva(bases[0], bytesPadre) != 0 || AbreNueva(bases[1], bytesHijo) != 0 ||
+        AbreNueva(bases[2], bytesHijo) != 0)
       return sinVerificar();
 
+    // Parents without child are found as the databases are filled,
+    // children without parent once they are. The reports are opened in
+    // argument order, so that a reader of two FIFOs reading them one after
+    // the other is never waited on: the parents' report, when written into
+    // as the call goes, is closed before the children's is opened.
     int32_t fallidas = 0;
-    {
-      // Parents without child are found as the databases are filled,
-      // children without parent once they are. The reports are opened in
-      // argument order, so that a reader of two FIFOs reading them one
-      // after the other is never waited on: the parents' report, when
-      // written into as the call goes, is closed before the children's
-      // (another FIFO) is opened. Two paths of one FIFO, device or
-      // descriptor: both reports through the first, in that order, one end
-      // of file after them. Two paths of one regular file: it holds the
-      // parents' report, named last.
-      Reporte sinHijo(reportePadres);
-      Reporte sinPadre(reporteHijos);
-      if (mismoArchivo) sinPadre.Refleja(sinHijo);
-      if (mismoFlujo) sinPadre.Sigue(sinHijo);
-      Ordenador huerfanos("", presupuesto / 4);
-      sinHijo.Abre();
-      if (mismoArchivo) sinPadre.Abre();
-      fase(Fase::kCargando);
-      if (Cruza(padres, hijos, padre, hijo, hijo2, sinHijo, huerfanos) != 0) return sinVerificar();
-      const std::pair<BaseDatos*, const char*> bases[] = {{&padre, kPadre}, {&hijo, kHijo}, {&hijo2, kHijo2}};
-      for (const auto& [db, archivo] : bases) {
-        if (int r = db->Cerrar(); r != 0) {
-          std::fprintf(stderr, "DB->close: %s\n", db_strerror(r));
-          Registra(ErrnoDeBase(r), archivo);
-          return sinVerificar();
-        }
-      }
-      const bool padresAntes = sinHijo.AlPaso() && !mismoFlujo;
-      if (padresAntes && sinHijo.Cierra(archivoPadre, archivoHijo)) ++fallidas;
-      if (!mismoArchivo) sinPadre.Abre();
-      fase(Fase::kEscribiendo);
-      Registro r;
-      while (huerfanos.Siguiente(r)) sinPadre.Escribe(r.dato);
-      if (huerfanos.Error() != 0) {
-        FallaTemporal(huerfanos);
+    Ordenador huerfanos("", presupuesto / 4);
+    sinHijo->Abre();
+    fase(Fase::kCargando);
+    if (Cruza(padres, hijos, bases[0].db, bases[1].db, bases[2].db, *sinHijo, huerfanos) != 0)
+      return sinVerificar();
+    for (Base& b : bases) {
+      if (int r = b.db.Cerrar(); r != 0) {
+        Avisa(stderr, "DB->close: %s\n", db_strerror(r));
+        Registra(ErrnoDeBase(r), b.archivo);
         return sinVerificar();
       }
-      if (sinPadre.Cierra(archivoPadre, archivoHijo)) ++fallidas;
-      if (!padresAntes && sinHijo.Cierra(archivoPadre, archivoHijo)) ++fallidas;
     }
+    const bool padresAntes = sinHijo->AlPaso();
+    if (padresAntes && sinHijo->Cierra(padre, hijo)) ++fallidas;
+    sinPadre->Abre();
+    fase(Fase::kEscribiendo);
+    Registro r;
+    while (huerfanos.Siguiente(r)) sinPadre->Escribe(r.dato);
+    if (huerfanos.Error() != 0) {
+      FallaTemporal(huerfanos);
+      return sinVerificar();
+    }
+    if (sinPadre->Cierra(padre, hijo)) ++fallidas;
+    if (!padresAntes && sinHijo->Cierra(padre, hijo)) ++fallidas;
     return fallidas;
   } catch (const HiloNoIniciado& e) {
-    std::fprintf(stderr, "rovelink: no se pudo iniciar un hilo: %s\n", e.code().message().c_str());
+    Avisa(stderr, "rovelink: no se pudo iniciar un hilo: %s\n", e.code().message().c_str());
     Registra(e.code().value(), "");
     return sinVerificar();
   } catch (const std::bad_alloc&) {

@@ -14,7 +14,16 @@
 // run's answer (in a folder that takes no new file, where no output can be
 // made, the earlier output is emptied and the run fails). The output gets its
 // name only when it is complete, so a run that is killed leaves none either;
-// a failed run leaves no database.
+// a failed run leaves no database. Only a run refused for two paths of one
+// file (below) leaves every file as it was, an earlier output included.
+// Each path is classified once, as the run starts (what it names, and
+// its identity), and every later step is handed that answer: a look before
+// a removal or a naming compares what is there with that identity. Two of
+// the paths that lead to one file, to one FIFO or to one file yet to be
+// made (however named: a link, a hard link, a descriptor) are refused
+// before anything is opened or removed: -1 with a message naming both, every
+// file as it was. One device as input and output is no such pair (a
+// terminal as /dev/stdin and /dev/stdout).
 // An output that names a FIFO or a device (/dev/null) is written into as
 // the run goes, as opening it for writing does; one that leads, through any
 // links, to a descriptor (/dev/stdout, /dev/stderr, /dev/fd/N,
@@ -22,16 +31,16 @@
 // set up (so "> file" and ">> file" hold the duplicates, then "Dup=n"), or,
 // another process's, opened for appending. Neither is ever truncated,
 // removed or replaced: a failed run just stops writing, and a reader that
-// is gone fails the run (a SIGPIPE another process sends still ends it). A
-// socket cannot be opened. A symbolic link stays a link: the file it names
-// is the output, named in that file's folder. Only a regular file is ever
-// removed or replaced, and never the input: an output leading to the input
-// (a file, or a FIFO the run would be the writer of) is refused before
-// anything is opened, and where standard output is the input the messages
-// and the count go to standard error. The database is a regular file or
-// nothing (through a link, the file it names, the link staying, the
-// temporary runs beside it); anything else (a FIFO, a device, a descriptor)
-// is refused and left as it was.
+// is gone fails the run. SIGPIPE is held back for each of the run's own
+// writes alone: one another process sends ends dqvexe as it comes, and the
+// output it had not named is never named. A socket cannot be opened. A
+// symbolic link stays a link: the file it names is the output, named in
+// that file's folder. Only a regular file is ever removed or replaced, and
+// never the input; where standard output is the input or the database the
+// messages and the count go to standard error. The database is a regular
+// file or nothing (through a link, the file it names, the link staying, the
+// temporary runs beside it); anything else (a FIFO, a device, a
+// descriptor) is refused and left as it was.
 //
 // Memory: the whole process stays within the sort budget (PresupuestoOrden),
 // its sixteenth for the repeated lines, and a fixed base of 14 MB: the

@@ -27,14 +27,22 @@
 // as it was.
 // Reports hold the offending lines as read, in key order ("\n" added to a
 // last line without an end, as to the line stored in a database).
-// Result: the number of failed checks, 0 to 2. Both reports are written
-// (empty when their check passed). A report that is a regular file, or
-// nothing yet, is named only when complete; reports of an earlier call are
-// removed first, so a call that is killed leaves none (in a folder that
-// takes no new file they are emptied, and no report can be written there).
-// When both report paths name one file, it holds the parents without child.
-// A symbolic link stays a link: the file it names is the report. Only a
-// regular file is ever removed or replaced.
+// Result: the number of failed checks, 0 to 2, or -1 for paths refused.
+// Both reports are written (empty when their check passed). A report that
+// is a regular file, or nothing yet, is named only when complete; reports
+// of an earlier call are removed first, so a call that is killed leaves
+// none (in a folder that takes no new file they are emptied, and no report
+// can be written there). A symbolic link stays a link: the file it names is
+// the report. Only a regular file is ever removed or replaced.
+// Each path (the inputs, the reports, the three database names) is
+// classified once, as the call starts (what it names, and its identity),
+// and every later step is handed that answer: a look before a removal or a
+// naming compares what is there with that identity. Two of them that lead
+// to one file, to one FIFO or to one file yet to be made (however named: a
+// link, a hard link, a descriptor), one of them a report or a database, or
+// both inputs on one FIFO, give -1 with a message naming both, before
+// anything is opened for writing or removed: every file as it was. One
+// device given twice is no such pair, nor one regular file as both inputs.
 // A report path that names a FIFO or a device is written into as the call
 // goes, as opening it for writing does; one that leads, through any links,
 // to a descriptor (/proc/self/fd/N, /dev/fd/N, /dev/stdout) is written
@@ -45,22 +53,20 @@
 // call goes and the children's report is another path, it is closed before
 // the children's is opened. A reader of two report FIFOs must read them in
 // argument order, each to its end (as "cat parents children" does), or both
-// at once. Both paths one FIFO, device or descriptor: each report's lines
-// once, the parents without child first, and one end of file after both. A
-// report whose reader is gone fails its check, SIGPIPE held back on the
-// calling thread meanwhile (only the one its write raised is taken; one sent
-// by another process is delivered as the call returns, and a thread that
-// held SIGPIPE back keeps it held back).
+// at once. A report whose reader is gone fails its check: SIGPIPE is held
+// back on the calling thread for each of the call's writes alone, and only
+// the one pending for that thread (the kernel's, for that write) is taken;
+// any other (another process's, or one a thread of the caller sends its own
+// process) reaches the caller as it comes, and a thread that held SIGPIPE
+// back keeps it held back.
 // When the check cannot be made at all (an input that cannot be read, a key
 // list naming no column or holding another character, a database or
 // temporary file failure, a thread that cannot be made, memory that runs
 // out) the result is 2 and neither report file exists afterwards, nor any of
 // the databases or a file Berkeley DB makes one under ("__db.kmxpadre.db"
 // ...); a report that cannot be written counts its check as failed and is
-// not left behind. A report path leading to an input (a regular file the
-// report would replace, a FIFO the call would be the writer of) gives 2 and
-// touches nothing, before anything is opened. RovCheckFalla says why the
-// call failed where the system gave the cause.
+// not left behind. RovCheckFalla says why the call failed where the system
+// gave the cause.
 #pragma once
 #include <stdint.h>
 

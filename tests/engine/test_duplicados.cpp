@@ -31,6 +31,7 @@
 #include "tests/support/error_de.h"
 #include "tests/support/marca.h"
 #include "tests/support/montaje.h"
+#include "tests/support/plazo.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -39,8 +40,9 @@ namespace zev {
 namespace {
 
 using test::DirTemporal;
-using test::EscribeArchivo;
+using test::EnProcesoPropio;
 using test::ErrorDe;
+using test::EscribeArchivo;
 using test::LeeArchivo;
 using test::Listado;
 
@@ -579,24 +581,27 @@ TEST_F(DuplicadosTest, CoaTemporalQueNoEsArchivo) {
   const std::string nombre = kRuc + "001202411.01.txt";
   const std::string datos = "r|01|F001|x|1|2024|a|z\r\nr|01|F001|y|1|2024|a|z\r\n";
   EscribeArchivo(Origen(nombre), datos);
-  for (const char* temporal : {"testdb.out", "testdb.db", "__db.testdb.db"}) {
-    for (const bool carpeta : {false, true}) {
-      SCOPED_TRACE(std::string(temporal) + (carpeta ? " carpeta" : " fifo"));
-      const std::string ruta = Prog(temporal);
-      ASSERT_EQ(carpeta ? ::mkdir(ruta.c_str(), 0755) : ::mkfifo(ruta.c_str(), 0644), 0);
-      ::alarm(60);  // a FIFO waited on for ever: the test fails rather than hangs
-      const RuntimeError e = ErrorDe([&] { Coa(nombre); });
-      ::alarm(0);
-      EXPECT_EQ(e.Number(), 75);
-      EXPECT_EQ(e.Description(), TextoTemporal(ruta));
-      EXPECT_EQ(carpeta ? fs::is_directory(fs::symlink_status(ruta)) : fs::is_fifo(fs::symlink_status(ruta)),
-                true);
-      fs::remove(ruta);
-      EXPECT_TRUE(estado_.listados.empty());
-      EXPECT_EQ(LeeArchivo(Origen(nombre)), datos);
-      ProgramaLimpio();
+  // A FIFO waited on for ever: the case fails past its deadline, alone, in a
+  // process of its own.
+  EnProcesoPropio(120, [&] {
+    for (const char* temporal : {"testdb.out", "testdb.db", "__db.testdb.db"}) {
+      for (const bool carpeta : {false, true}) {
+        SCOPED_TRACE(std::string(temporal) + (carpeta ? " carpeta" : " fifo"));
+        const std::string ruta = Prog(temporal);
+        ASSERT_EQ(carpeta ? ::mkdir(ruta.c_str(), 0755) : ::mkfifo(ruta.c_str(), 0644), 0);
+        const RuntimeError e = ErrorDe([&] { Coa(nombre); });
+        EXPECT_EQ(e.Number(), 75);
+        EXPECT_EQ(e.Description(), TextoTemporal(ruta));
+        EXPECT_EQ(
+            carpeta ? fs::is_directory(fs::symlink_status(ruta)) : fs::is_fifo(fs::symlink_status(ruta)),
+            true);
+        fs::remove(ruta);
+        EXPECT_TRUE(estado_.listados.empty());
+        EXPECT_EQ(LeeArchivo(Origen(nombre)), datos);
+        ProgramaLimpio();
+      }
     }
-  }
+  });
 }
 
 // A link at a scratch name goes, never followed: the file it names is
@@ -936,11 +941,13 @@ TEST_F(DuplicadosTest, IntegridadBaseQueNoEsArchivo) {
                            "__db.kmxhijo2.db"}) {
     SCOPED_TRACE(base);
     ASSERT_EQ(::mkfifo(Prog(base).c_str(), 0644), 0);
-    ::alarm(60);  // a FIFO waited on for ever: the test fails rather than hangs
-    const RuntimeError e = ErrorDe([&] { Integridad(Nombre("005")); });
-    ::alarm(0);
-    EXPECT_EQ(e.Number(), 75);
-    EXPECT_EQ(e.Description(), TextoTemporal(Prog(base)));
+    // A FIFO waited on for ever: the case fails past its deadline, alone, in
+    // a process of its own.
+    EnProcesoPropio(60, [&] {
+      const RuntimeError e = ErrorDe([&] { Integridad(Nombre("005")); });
+      EXPECT_EQ(e.Number(), 75);
+      EXPECT_EQ(e.Description(), TextoTemporal(Prog(base)));
+    });
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(Prog(base))));
     fs::remove(Prog(base));
     EXPECT_EQ(Listado(Prog("Errores Encontrados")), std::vector<std::string>{});

@@ -392,12 +392,16 @@ std::string TextoTemporal(const std::string& ruta) {
 }
 
 TEST_F(ParametrosTest, EliminaArchivoYDespejaTemporalQuitanSoloArchivosYEnlaces) {
+  const char* sinHacer = nullptr;  // a case this user cannot make
   for (const EnNombre& c : kEnNombre) {
     for (const bool despeja : {false, true}) {
       SCOPED_TRACE(std::string(c.nombre) + (despeja ? " DespejaTemporal" : " EliminaArchivo"));
       const std::string ruta = Prog("tp.zip"), otro = Prog("otro.txt");
       EscribeArchivo(otro, "y");
-      if (!c.prepara(ruta, otro)) continue;
+      if (!c.prepara(ruta, otro)) {
+        sinHacer = c.nombre;
+        continue;
+      }
       const mode_t antes = Tipo(ruta);
       if (!despeja) {
         EliminaArchivo(ruta);
@@ -414,6 +418,8 @@ TEST_F(ParametrosTest, EliminaArchivoYDespejaTemporalQuitanSoloArchivosYEnlaces)
     }
   }
   EXPECT_TRUE(ui_.cajas.empty());
+  if (sinHacer != nullptr)
+    GTEST_SKIP() << "case " << sinHacer << " not checked: a device node is made by root only";
 }
 
 // A removal that fails for another cause (here a folder on the way that is

@@ -287,6 +287,15 @@ std::string QueHay(const std::string& ruta) {
   return "otro";
 }
 
+std::string Estado(const std::string& carpeta) {
+  std::string estado;
+  for (const std::string& n : Listado(carpeta)) {
+    const std::string hay = QueHay(carpeta + "/" + n);
+    estado += n + ": " + hay + (hay == "archivo" ? " " + LeeArchivo(carpeta + "/" + n) : "") + "\n";
+  }
+  return estado;
+}
+
 LectorFifo::LectorFifo(std::string fifo) : fifo_(std::move(fifo)) {
   // Without waiting for a writer: the FIFO has its reader from now on.
   fd_ = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

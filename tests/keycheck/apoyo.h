@@ -157,6 +157,9 @@ std::string HazNodo(Nodo nodo, const std::string& ruta, const std::string& otra,
 // "carpeta", "fifo", "socket", "car 1,3" (a character device and its
 // numbers), "enlace -> <text>".
 std::string QueHay(const std::string& ruta);
+// What a folder holds, entry by entry (QueHay, and for a file what it
+// holds): the state a refused call leaves untouched.
+std::string Estado(const std::string& carpeta);
 
 // Reads a FIFO on a thread of its own, from now on (it has a reader at
 // once): what its writers wrote.

@@ -158,17 +158,53 @@ TEST_F(Dqvexe, BaseNoSePuedeAbrir) {
   EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{fs::path(entrada).filename().string()});
 }
 
-TEST_F(Dqvexe, EntradaNoPuedeSerLaSalidaNiLaBase) {
-  const std::string datos = "k|1\nk|1\n";
-  EscribeArchivo(entrada, datos);
-  EXPECT_EQ(EjecutaDqvexe({entrada, base, "0", entrada}, dir.Ruta()).codigo, -1);
-  EXPECT_EQ(LeeArchivo(entrada), datos);
-  EXPECT_EQ(EjecutaDqvexe({entrada, base, "x", entrada}, dir.Ruta()).codigo, -1);
-  EXPECT_EQ(LeeArchivo(entrada), datos);
-  EscribeArchivo(salida, "de una corrida anterior\n");
-  EXPECT_EQ(EjecutaDqvexe({entrada, entrada, "0", salida}, dir.Ruta()).codigo, -1);
-  EXPECT_EQ(LeeArchivo(entrada), datos);
-  EXPECT_FALSE(fs::exists(salida));
+// Two of the run's paths that lead to one file, or to one file yet to be
+// made (the input and the output or the database, the database and the
+// output), however named (a name, a link, a hard link), are refused before
+// anything is opened or removed: -1, a message naming both paths, every
+// file as it was (an earlier output too).
+TEST_F(Dqvexe, DosRutasDeUnMismoFichero) {
+  struct Caso {
+    const char* nombre;
+    const char* entrada;
+    const char* base;
+    const char* salida;
+    const char* primero;  // the pair the message names
+    const char* segundo;
+  } const casos[] = {
+      {"EntradaYSalida", "entrada.txt", "testdb.db", "entrada.txt", "entrada.txt", "entrada.txt"},
+      {"EntradaYBase", "entrada.txt", "entrada.txt", "testdb.out", "entrada.txt", "entrada.txt"},
+      {"EntradaYSalidaPorEnlace", "entrada.txt", "testdb.db", "enlace-entrada", "entrada.txt",
+       "enlace-entrada"},
+      {"EntradaYSalidaPorEnlaceDuro", "entrada.txt", "testdb.db", "duro-entrada", "entrada.txt",
+       "duro-entrada"},
+      {"EntradaQueFaltaYSalida", "falta.txt", "testdb.db", "falta.txt", "falta.txt", "falta.txt"},
+      {"BaseYSalida", "entrada.txt", "testdb.db", "testdb.db", "testdb.db", "testdb.db"},
+      {"BaseYSalidaPorEnlace", "entrada.txt", "testdb.db", "enlace-base", "testdb.db", "enlace-base"},
+      {"BaseYSalidaPorEnlaceDuro", "entrada.txt", "duro-base", "testdb.db", "duro-base", "testdb.db"},
+      {"BaseYSalidaQueNoExisten", "entrada.txt", "nueva.db", "nueva.db", "nueva.db", "nueva.db"},
+      {"BaseYSalidaEscritasDeOtroModo", "entrada.txt", "nueva.db", "otra/../nueva.db", "nueva.db",
+       "otra/../nueva.db"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    DirTemporal d;
+    fs::create_directory(d / "otra");
+    EscribeArchivo(d / "entrada.txt", "k|1\nk|1\n");
+    EscribeArchivo(d / "testdb.db", "de una corrida anterior\n");
+    EscribeArchivo(d / "testdb.out", "de una corrida anterior\n");
+    fs::create_symlink("entrada.txt", d / "enlace-entrada");
+    fs::create_hard_link(d / "entrada.txt", d / "duro-entrada");
+    fs::create_symlink("testdb.db", d / "enlace-base");
+    fs::create_hard_link(d / "testdb.db", d / "duro-base");
+    const std::string antes = Estado(d.Ruta());
+    const Corrida r = EsperaDqvexe(LanzaDqvexe({d / c.entrada, d / c.base, "0", d / c.salida}, dir.Ruta()),
+                                   dir.Ruta(), std::chrono::seconds(60));
+    EXPECT_EQ(r.senal, 0);
+    EXPECT_EQ(r.codigo, -1);
+    EXPECT_EQ(r.salida, d / c.primero + " y " + d / c.segundo + " llevan a un mismo fichero \n");
+    EXPECT_EQ(Estado(d.Ruta()), antes);
+  }
 }
 
 // A refused command line leaves no output either, not even one of an
@@ -972,6 +1008,20 @@ TEST_F(Dqvexe, BaseQueEsUnDescriptor) {
   EXPECT_FALSE(fs::exists(salida));
 }
 
+// The database and the output one file, the output standard output, which
+// the shell opened on the database: refused, the database as it was, not
+// even the message written into it (it goes to standard error).
+TEST_F(Dqvexe, SalidaPorDescriptorQueEsLaBase) {
+  EscribeArchivo(entrada, "k|1\nk|1\n");
+  EscribeArchivo(base, "de una corrida anterior\n");
+  const ino_t nodo = NumeroDeNodo(base);
+  fs::create_symlink("/proc/self/fd/1", dir / "salida");
+  EXPECT_EQ(EnShell(dir.Ruta(), "'" + entrada + "' testdb.db 0 salida >> testdb.db"),
+            "testdb.db y salida llevan a un mismo fichero \n=255\n");
+  EXPECT_EQ(LeeArchivo(base), "de una corrida anterior\n");
+  EXPECT_EQ(NumeroDeNodo(base), nodo);
+}
+
 // An output through a descriptor whose file is the input is refused as an
 // output that is the input: the input is never changed, not even by the
 // message, which goes to standard error since standard output is the input.
@@ -981,7 +1031,7 @@ TEST_F(Dqvexe, SalidaPorDescriptorQueEsLaEntrada) {
   const ino_t nodo = NumeroDeNodo(entrada);
   fs::create_symlink("/proc/self/fd/1", dir / "salida");
   EXPECT_EQ(EnShell(dir.Ruta(), "'" + entrada + "' testdb.db 0 salida >> '" + entrada + "'"),
-            "El fichero de entrada no puede ser la base de datos ni la salida \n=255\n");
+            entrada + " y salida llevan a un mismo fichero \n=255\n");
   EXPECT_EQ(LeeArchivo(entrada), datos);
   EXPECT_EQ(NumeroDeNodo(entrada), nodo);
   EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(entrada).filename().string(), "salida"}));
@@ -997,7 +1047,7 @@ TEST_F(Dqvexe, FifoQueEsEntradaYSalida) {
                                  std::chrono::seconds(30));
   EXPECT_EQ(r.senal, 0);
   EXPECT_EQ(r.codigo, -1);
-  EXPECT_EQ(r.salida, "El fichero de entrada no puede ser la base de datos ni la salida \n");
+  EXPECT_EQ(r.salida, fifo + " y " + dir / "enlace" + " llevan a un mismo fichero \n");
   EXPECT_EQ(QueHay(fifo), "fifo");
 }
 
@@ -1022,18 +1072,27 @@ TEST_F(Dqvexe, TemporalesJuntoALaBase) {
 }
 
 // A SIGPIPE another process sends during the run is no write of the run's:
-// it ends dqvexe as it would any program (141 through a shell).
+// it ends dqvexe as it comes, as it would any program (141 through a
+// shell), at whatever phase; a run that did not finish leaves no output
+// under its name, not even an earlier run's. The run stops at its phase and
+// is not let go on: only the signal ends it.
 TEST_F(Dqvexe, SigpipeDeOtroProceso) {
-  EscribeArchivo(entrada, "k|1\nk|1\n");
+  const Repetidas m = Genera(20000, 8000);
+  EscribeArchivo(entrada, m.datos);
   DirTemporal aparte;
-  const std::string fifo = aparte / "pausa";
-  const pid_t pid = LanzaDqvexeEnPausa({entrada, base, "0", salida}, dir.Ruta(), "leyendo", fifo);
-  const int fd = EsperaPausa(fifo, pid);
-  EXPECT_GE(fd, 0) << "the run did not stop as it started reading";
-  ::kill(pid, SIGPIPE);
-  if (fd >= 0) ::close(fd);
-  const Corrida r = EsperaDqvexe(pid, dir.Ruta(), std::chrono::seconds(60));
-  EXPECT_EQ(r.senal, SIGPIPE);
+  for (const char* fase : {"leyendo", "cargando", "escribiendo"}) {
+    SCOPED_TRACE(fase);
+    EscribeArchivo(salida, "de una corrida anterior\n");
+    const std::string fifo = aparte / fase;
+    const pid_t pid = LanzaDqvexeEnPausa({entrada, base, "1", salida}, dir.Ruta(), fase, fifo);
+    const int fd = EsperaPausa(fifo, pid);
+    EXPECT_GE(fd, 0) << "the run did not stop at its phase";
+    ::kill(pid, SIGPIPE);
+    const Corrida r = EsperaDqvexe(pid, dir.Ruta(), std::chrono::seconds(20));
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(r.senal, SIGPIPE);
+    EXPECT_FALSE(fs::exists(salida));
+  }
 }
 
 }  // namespace

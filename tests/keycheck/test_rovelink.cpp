@@ -28,6 +28,7 @@
 #include "tests/keycheck/nombre_fase.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/montaje.h"
+#include "tests/support/plazo.h"
 
 namespace zev::test {
 namespace {
@@ -220,40 +221,101 @@ TEST_F(RovCheck, ListaDeColumnasNoValida) {
   }
 }
 
-TEST_F(RovCheck, ReporteNoPuedeSerUnaEntrada) {
-  for (bool padre : {true, false}) {
-    EscribeArchivo(archivoPadre, "A|p\n");
-    EscribeArchivo(archivoHijo, "B|h\n");
-    (padre ? reportePadres : reporteHijos) = padre ? archivoHijo : archivoPadre;
-    EXPECT_EQ(Llama("1", "1"), 2);
-    EXPECT_EQ(LeeArchivo(archivoPadre), "A|p\n");
-    EXPECT_EQ(LeeArchivo(archivoHijo), "B|h\n");
-  }
+// Two of the call's paths that lead to one file, FIFO or file yet to be
+// made, however named (a name, a link, a hard link, a descriptor), one of
+// them written (a report or a database) or both a FIFO read twice, are
+// refused before anything is opened for writing or removed: -1, a message
+// naming both paths, every file as it was, no cause of the system's.
+TEST_F(RovCheck, DosRutasDeUnMismoFichero) {
+  struct Caso {
+    const char* nombre;
+    const char* padre;
+    const char* hijo;
+    const char* rp;
+    const char* rh;
+    const char* primero;  // the pair the message names
+    const char* segundo;
+  } const casos[] = {
+      {"ReporteEsLaEntradaPadre", "padre.txt", "hijo.txt", "padre.txt", "dmsc1.txt", "padre.txt",
+       "padre.txt"},
+      {"ReporteEsLaEntradaHijoPorEnlace", "padre.txt", "hijo.txt", "msd1.txt", "enlace-hijo", "hijo.txt",
+       "enlace-hijo"},
+      {"LosDosReportes", "padre.txt", "hijo.txt", "msd1.txt", "msd1.txt", "msd1.txt", "msd1.txt"},
+      {"LosDosReportesQueNoExisten", "padre.txt", "hijo.txt", "nuevo.txt", "./nuevo.txt", "nuevo.txt",
+       "./nuevo.txt"},
+      {"ReportesPorEnlaceDuro", "padre.txt", "hijo.txt", "msd1.txt", "duro-msd1", "msd1.txt", "duro-msd1"},
+      {"ReportesPorEnlace", "padre.txt", "hijo.txt", "enlace-msd1", "msd1.txt", "enlace-msd1", "msd1.txt"},
+      {"ReporteYBase", "padre.txt", "hijo.txt", "kmxpadre.db", "dmsc1.txt", "kmxpadre.db", "kmxpadre.db"},
+      {"ReporteYBaseQueNoExiste", "padre.txt", "hijo.txt", "msd1.txt", "kmxhijo2.db", "kmxhijo2.db",
+       "kmxhijo2.db"},
+      {"EntradasEnUnaFifo", "fifo", "fifo", "msd1.txt", "dmsc1.txt", "fifo", "fifo"},
+      {"EntradaFifoYReporte", "fifo", "hijo.txt", "msd1.txt", "fifo", "fifo", "fifo"},
+      {"EntradaHijoFifoYReporte", "padre.txt", "fifo", "enlace-fifo", "dmsc1.txt", "fifo", "enlace-fifo"},
+      {"LosDosReportesEnUnaFifo", "padre.txt", "hijo.txt", "fifo", "enlace-fifo", "fifo", "enlace-fifo"},
+  };
+  const RovCheckFallaFn falla = CargaRovCheckFalla();
+  // A refusal that broke would wait on the FIFO for ever.
+  EnProcesoPropio(120, [&] {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.nombre);
+      DirTemporal d;
+      const DirActual enD(d.Ruta());
+      EscribeArchivo(d / "padre.txt", "A|p\nB|p\n");
+      EscribeArchivo(d / "hijo.txt", "A|h\nC|h\n");
+      EscribeArchivo(d / "msd1.txt", "de una llamada anterior\n");
+      EscribeArchivo(d / "kmxpadre.db", "de una llamada anterior\n");
+      fs::create_symlink("hijo.txt", d / "enlace-hijo");
+      fs::create_symlink("msd1.txt", d / "enlace-msd1");
+      fs::create_hard_link(d / "msd1.txt", d / "duro-msd1");
+      ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+      fs::create_symlink("fifo", d / "enlace-fifo");
+      const std::string antes = Estado(d.Ruta());
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(CargaRovCheckData()(c.padre, c.hijo, "1", "1", c.rp, c.rh), -1);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                std::string("rovelink: ") + c.primero + " y " + c.segundo + " llevan a un mismo fichero\n");
+      EXPECT_EQ(falla(nullptr, 0), 0);
+      EXPECT_EQ(Estado(d.Ruta()), antes);
+    }
+  });
 }
 
-// Both reports naming one file: it holds the one written last, parents
-// without child; both checks count. So too when the file is there from an
-// earlier call under two names.
-TEST_F(RovCheck, UnMismoArchivoParaLosDosReportes) {
-  reporteHijos = reportePadres;
-  EXPECT_EQ(Verifica("A|p\nB|p\n", "A|h\nC|h\n", "1", "1"), 2);
-  EXPECT_EQ(LeeArchivo(reportePadres), "B|p\n");
-  EXPECT_EQ(Verifica("A|p\nB|p\n", "A|h\nC|h\n", "1", "1"), 2);
-  EXPECT_EQ(LeeArchivo(reportePadres), "B|p\n");
-
-  reporteHijos = dir / "dmsc1.txt";
-  for (bool simbolico : {false, true}) {
-    SCOPED_TRACE(simbolico ? "enlace simbólico" : "enlace duro");
-    fs::remove(reporteHijos);
-    EscribeArchivo(reportePadres, "de una llamada anterior\n");
-    if (simbolico)
-      fs::create_symlink(reportePadres, reporteHijos);
-    else
-      fs::create_hard_link(reportePadres, reporteHijos);
-    EXPECT_EQ(Verifica("A|p\nB|p\n", "A|h\nC|h\n", "1", "1"), 2);
-    EXPECT_EQ(LeeArchivo(reportePadres), "B|p\n");
-    EXPECT_EQ(LeeArchivo(reporteHijos), "B|p\n");
+// A report named by a descriptor the caller holds open on the other
+// report's file, in either order: refused, the file as it was and still
+// the one behind the descriptor.
+TEST_F(RovCheck, ReporteYDescriptorDelOtro) {
+  EscribeArchivo(archivoPadre, "A|p\nB|p\n");
+  EscribeArchivo(archivoHijo, "A|h\nC|h\n");
+  const std::string out = dir / "out.txt";
+  for (bool descriptorPrimero : {false, true}) {
+    SCOPED_TRACE(descriptorPrimero ? "el descriptor primero" : "el archivo primero");
+    EscribeArchivo(out, "de antes\n");
+    const int fd = ::open(out.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::string enlace = "/proc/self/fd/" + std::to_string(fd);
+    const std::string& rp = descriptorPrimero ? enlace : out;
+    const std::string& rh = descriptorPrimero ? out : enlace;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(
+        CargaRovCheckData()(archivoPadre.c_str(), archivoHijo.c_str(), "1", "1", rp.c_str(), rh.c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "rovelink: " + rp + " y " + rh + " llevan a un mismo fichero\n");
+    EXPECT_EQ(::write(fd, "y luego\n", 8), 8);
+    ::close(fd);
+    EXPECT_EQ(LeeArchivo(out), "de antes\ny luego\n");
   }
+  EXPECT_EQ(Listado(dir.Ruta()),
+            (std::vector<std::string>{fs::path(archivoPadre).filename().string(),
+                                      fs::path(archivoHijo).filename().string(), "out.txt"}));
+}
+
+// One file as both inputs is read twice, and checked against itself.
+TEST_F(RovCheck, UnMismoArchivoComoLasDosEntradas) {
+  EscribeArchivo(archivoPadre, "A|p\nB|p\n");
+  archivoHijo = archivoPadre;
+  EXPECT_EQ(Llama("1", "1"), 0);
+  EXPECT_EQ(LeeArchivo(reportePadres), "");
+  EXPECT_EQ(LeeArchivo(reporteHijos), "");
 }
 
 // A report that cannot be written fails its own check only.
@@ -656,25 +718,31 @@ INSTANTIATE_TEST_SUITE_P(Repartos, RovCheckTuberia,
 TEST_F(RovCheck, ProvisionalDeUnaLlamadaMatada) {
   for (const char* n : {"__db.kmxpadre.db", "__db.kmxhijo.db", "__db.kmxhijo2.db"})
     EscribeArchivo(dir / n, "");
-  ::alarm(60);  // still waiting then: the test fails rather than hangs
-  EXPECT_EQ(Verifica("A|p\n", "B|h\n", "1", "1"), 2);
-  ::alarm(0);
+  // Still waiting past its deadline: the case fails rather than hangs.
+  EnProcesoPropio(60, [&] { EXPECT_EQ(Verifica("A|p\n", "B|h\n", "1", "1"), 2); });
   for (const std::string& n : Listado(dir.Ruta())) EXPECT_NE(n.rfind("__db.", 0), 0u) << n;
 }
 
 // ------------------------------------ reports and databases that are no file
 
-// Runs `accion` as phase `fase` of the call it watches starts.
-class AlEmpezar : public keycheck::ObservadorFases {
+// Runs its actions as the phases they are for start.
+class EnFases : public keycheck::ObservadorFases {
  public:
-  AlEmpezar(keycheck::Fase fase, std::function<void()> accion) : fase_(fase), accion_(std::move(accion)) {}
+  explicit EnFases(std::vector<std::pair<keycheck::Fase, std::function<void()>>> acciones)
+      : acciones_(std::move(acciones)) {}
   void En(keycheck::Fase fase) override {
-    if (fase == fase_ && accion_) std::exchange(accion_, nullptr)();
+    for (auto& [f, accion] : acciones_)
+      if (f == fase && accion) std::exchange(accion, nullptr)();
   }
 
  private:
-  keycheck::Fase fase_;
-  std::function<void()> accion_;
+  std::vector<std::pair<keycheck::Fase, std::function<void()>>> acciones_;
+};
+
+// Runs `accion` as phase `fase` of the call it watches starts.
+class AlEmpezar : public EnFases {
+ public:
+  AlEmpezar(keycheck::Fase fase, std::function<void()> accion) : EnFases({{fase, std::move(accion)}}) {}
 };
 
 class RovCheckReportes : public RovCheck, public ::testing::WithParamInterface<Destino> {};
@@ -753,21 +821,24 @@ TEST_P(RovCheckBases, SoloUnArchivoEsUnaBase) {
   if (apunta.empty()) GTEST_SKIP() << "a device node is made by root only";
   const std::string antes = QueHay(dir / b.archivo);
   EscribeArchivo(reportePadres, "de una llamada anterior\n");
-  testing::internal::CaptureStderr();
-  ::alarm(60);  // a FIFO waited on for ever: the test fails rather than hangs
-  const int r = Verifica("A|p\nB|p\n", "A|h\nC|h\n", "1", "1");
-  ::alarm(0);
-  const std::string errores = testing::internal::GetCapturedStderr();
+  // A FIFO waited on for ever: the case fails past its deadline, in a
+  // process of its own.
+  EnProcesoPropio(60, [&] {
+    testing::internal::CaptureStderr();
+    const int r = Verifica("A|p\nB|p\n", "A|h\nC|h\n", "1", "1");
+    const std::string errores = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r, 2);
+    if (!b.valida) {
+      EXPECT_NE(errores.find(std::string("la base de datos no puede ser ") + b.archivo), std::string::npos)
+          << errores;
+    }
+  });
   EXPECT_EQ(QueHay(dir / b.archivo), antes);
   if (!b.valida) {
-    EXPECT_EQ(r, 2);
-    EXPECT_NE(errores.find(std::string("la base de datos no puede ser ") + b.archivo), std::string::npos)
-        << errores;
     EXPECT_FALSE(fs::exists(reportePadres));
     EXPECT_FALSE(fs::exists(reporteHijos));
     return;
   }
-  EXPECT_EQ(r, 2);
   EXPECT_EQ(LeeArchivo(reportePadres), "B|p\n");
   EXPECT_EQ(QueHay(apunta), "archivo");
   EXPECT_EQ(VuelcaBase(apunta).size(), 2u);
@@ -776,21 +847,6 @@ TEST_P(RovCheckBases, SoloUnArchivoEsUnaBase) {
 
 INSTANTIATE_TEST_SUITE_P(Nodos, RovCheckBases, ::testing::ValuesIn(kBases),
                          [](const auto& info) { return std::string(info.param.nombre); });
-
-// Both reports into one FIFO: each report's lines once, whole, the parents
-// without child first; nothing of one report inside a line of the other,
-// however large they are.
-TEST_F(RovCheck, DosReportesEnUnaFifo) {
-  const auto [sinHijo, sinPadre] = ReportesDeRelacion(15000, 3);
-  ASSERT_GT(sinHijo.size(), size_t{1} << 16);
-  reporteHijos = reportePadres;
-  ASSERT_EQ(::mkfifo(reportePadres.c_str(), 0600), 0);
-  LectorFifo lector(reportePadres);
-  EXPECT_EQ(Llama("1,2,3", "1,2,3"), 2);
-  const std::string leido = lector.Termina();
-  EXPECT_TRUE(leido == sinHijo + sinPadre) << leido.size() << " bytes";
-  EXPECT_EQ(QueHay(reportePadres), "fifo");
-}
 
 // Standard output a pipe, and a report a link to it: the report's lines go
 // into the pipe. The call runs in a child process whose standard output is
@@ -828,8 +884,9 @@ TEST_F(RovCheck, SalidaEstandarQueEsUnaTuberia) {
   EXPECT_EQ(QueHay(reportePadres), "enlace -> /proc/self/fd/1");
 }
 
-// Inputs and a report one device, as /dev/stdin and /dev/stdout are one
-// terminal: the report is not a file that replacing would replace an input.
+// Inputs and reports one device, as /dev/stdin and /dev/stdout are one
+// terminal, or /dev/null given twice: no report is a file that replacing
+// would replace an input, nor two reports one file.
 TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
   const std::string nulo = dir / "nulo";
   if (HazNodo(Nodo::kDispositivo, nulo, dir.Ruta()).empty())
@@ -837,7 +894,11 @@ TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
   archivoPadre = archivoHijo = reportePadres = nulo;
   EXPECT_EQ(Llama("1", "1"), 0);
   EXPECT_EQ(LeeArchivo(reporteHijos), "");
+  reporteHijos = nulo;
+  EXPECT_EQ(Llama("1", "1"), 0);
   EXPECT_EQ(QueHay(nulo), "car 1,3");
+  EXPECT_EQ(Listado(dir.Ruta()),
+            (std::vector<std::string>{"dmsc1.txt", "kmxhijo.db", "kmxhijo2.db", "kmxpadre.db", "nulo"}));
 }
 
 // A FIFO whose reader is gone before the report is written fails that
@@ -972,36 +1033,6 @@ TEST_F(RovCheck, BaseQueEsUnDescriptor) {
   }
 }
 
-// An input FIFO that is also a report would have the call for its writer,
-// waiting for ever: 2 at once, nothing touched.
-TEST_F(RovCheck, EntradaFifoQueEsUnReporte) {
-  const std::string fifo = dir / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EscribeArchivo(archivoPadre, "A|p\n");
-  EscribeArchivo(archivoHijo, "A|h\n");
-  struct Caso {
-    const char* nombre;
-    bool padre;          // the FIFO is the parents' file, else the children's
-    bool reportePadres;  // and the parents' report, else the children's
-  };
-  for (const Caso& c : {Caso{"PadresYSuReporte", true, true}, Caso{"HijosYReportePadres", false, true},
-                        Caso{"PadresYReporteHijos", true, false}}) {
-    SCOPED_TRACE(c.nombre);
-    const std::string padre = c.padre ? fifo : archivoPadre;
-    const std::string hijo = c.padre ? archivoHijo : fifo;
-    const std::string rp = c.reportePadres ? fifo : reportePadres;
-    const std::string rh = c.reportePadres ? reporteHijos : fifo;
-    const std::string& otro = c.reportePadres ? reporteHijos : reportePadres;
-    EscribeArchivo(otro, "de una llamada anterior\n");
-    ::alarm(60);  // waiting on the FIFO: the test fails rather than hangs
-    EXPECT_EQ(CargaRovCheckData()(padre.c_str(), hijo.c_str(), "1", "1", rp.c_str(), rh.c_str()), 2);
-    ::alarm(0);
-    EXPECT_EQ(LeeArchivo(otro), "de una llamada anterior\n");
-    EXPECT_EQ(QueHay(fifo), "fifo");
-    fs::remove(otro);
-  }
-}
-
 // Waits for the processes `pids` to end, `limite` at most for all of them;
 // those still running then are killed. Their wait statuses.
 std::vector<int> EsperaProcesos(const std::vector<pid_t>& pids, std::chrono::seconds limite) {
@@ -1025,46 +1056,34 @@ std::vector<int> EsperaProcesos(const std::vector<pid_t>& pids, std::chrono::sec
   return estados;
 }
 
-// Report FIFOs read as a reader of them reads, by `cat` in argument order:
-// two FIFOs one after the other, each to its end; one FIFO for both, to
-// its first end of file. Each gets both reports whole, the parents without
-// child first, and no one waits for ever. The call and the reader are
-// processes of their own, killed past a limit.
+// Report FIFOs read as a reader of them reads, by `cat` in argument order,
+// each to its end: both get their report whole, the parents without child
+// first, and no one waits for ever. The call and the reader are processes
+// of their own, killed past a limit.
 TEST_F(RovCheck, ReportesEnFifosLeidosEnOrden) {
   const auto [sinHijo, sinPadre] = ReportesDeRelacion(15000, 3);
   ASSERT_GT(sinHijo.size(), size_t{1} << 16);
   const RovCheckDataFn rov = CargaRovCheckData();
-  for (bool unaFifo : {false, true}) {
-    SCOPED_TRACE(unaFifo ? "una FIFO" : "dos FIFOs");
-    const std::string rp = dir / "rp";
-    const std::string rh = unaFifo ? rp : dir / "rh";
-    ASSERT_EQ(::mkfifo(rp.c_str(), 0600), 0);
-    if (!unaFifo) {
-      ASSERT_EQ(::mkfifo(rh.c_str(), 0600), 0);
-    }
-    const std::string leido = dir / "leido";
-    const pid_t lector = ::fork();
-    if (lector == 0) {
-      const int fd = ::open(leido.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (fd < 0 || ::dup2(fd, 1) != 1) ::_exit(126);
-      if (unaFifo)
-        ::execlp("cat", "cat", rp.c_str(), static_cast<char*>(nullptr));
-      else
-        ::execlp("cat", "cat", rp.c_str(), rh.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    const pid_t llamada = ::fork();
-    if (llamada == 0)
-      ::_exit(rov(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3", rp.c_str(), rh.c_str()));
-    const std::vector<int> estados = EsperaProcesos({llamada, lector}, std::chrono::seconds(60));
-    EXPECT_TRUE(WIFEXITED(estados[0]) && WEXITSTATUS(estados[0]) == 2) << "the call waited for ever";
-    EXPECT_TRUE(WIFEXITED(estados[1]) && WEXITSTATUS(estados[1]) == 0) << "the reader waited for ever";
-    const std::string texto = LeeArchivo(leido);
-    EXPECT_TRUE(texto == sinHijo + sinPadre) << texto.size() << " bytes";
-    fs::remove(rp);
-    fs::remove(rh);
-    fs::remove(leido);
+  const std::string rp = dir / "rp";
+  const std::string rh = dir / "rh";
+  ASSERT_EQ(::mkfifo(rp.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(rh.c_str(), 0600), 0);
+  const std::string leido = dir / "leido";
+  const pid_t lector = ::fork();
+  if (lector == 0) {
+    const int fd = ::open(leido.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::dup2(fd, 1) != 1) ::_exit(126);
+    ::execlp("cat", "cat", rp.c_str(), rh.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
   }
+  const pid_t llamada = ::fork();
+  if (llamada == 0)
+    ::_exit(rov(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3", rp.c_str(), rh.c_str()));
+  const std::vector<int> estados = EsperaProcesos({llamada, lector}, std::chrono::seconds(60));
+  EXPECT_TRUE(WIFEXITED(estados[0]) && WEXITSTATUS(estados[0]) == 2) << "the call waited for ever";
+  EXPECT_TRUE(WIFEXITED(estados[1]) && WEXITSTATUS(estados[1]) == 0) << "the reader waited for ever";
+  const std::string texto = LeeArchivo(leido);
+  EXPECT_TRUE(texto == sinHijo + sinPadre) << texto.size() << " bytes";
 }
 
 // A SIGPIPE pending for a caller that holds it back as the call starts
@@ -1097,8 +1116,8 @@ std::atomic<int> sigpipesRecibidos{0};
 void CuentaSigpipe(int) { ++sigpipesRecibidos; }
 
 // A SIGPIPE another process sends during a call is no write of the call's:
-// the caller's handler runs for it once the call is done, on the process's
-// first thread and on another.
+// the caller's handler runs for it at once, while the call goes on, on the
+// process's first thread and on another.
 TEST_F(RovCheck, SigpipeDeOtroProceso) {
   EscribeArchivo(archivoPadre, "A|p\n");
   EscribeArchivo(archivoHijo, "A|h\n");
@@ -1106,23 +1125,28 @@ TEST_F(RovCheck, SigpipeDeOtroProceso) {
   cuenta.sa_handler = CuentaSigpipe;
   struct sigaction previa {};
   ASSERT_EQ(::sigaction(SIGPIPE, &cuenta, &previa), 0);
-  // Sends SIGPIPE to this process from a child as the databases are filled.
+  // Sends SIGPIPE to this process from a child as the databases are filled;
+  // by the time the orphans are written, the handler has run.
   auto envia = [] {
     const pid_t hijo = ::fork();
     if (hijo == 0) {
       ::kill(::getppid(), SIGPIPE);
       ::_exit(0);
     }
-    ::waitpid(hijo, nullptr, 0);
+    while (::waitpid(hijo, nullptr, 0) < 0 && errno == EINTR) {
+    }
   };
+  int enLaLlamada = -1;
   auto llama = [&] {
-    AlEmpezar al(keycheck::Fase::kCargando, envia);
+    EnFases fases({{keycheck::Fase::kCargando, envia},
+                   {keycheck::Fase::kEscribiendo, [&] { enLaLlamada = sigpipesRecibidos.load(); }}});
     return keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1", "1",
-                                        reportePadres.c_str(), reporteHijos.c_str(), &al);
+                                        reportePadres.c_str(), reporteHijos.c_str(), &fases);
   };
   sigpipesRecibidos = 0;
   EXPECT_EQ(llama(), 0);
-  EXPECT_EQ(sigpipesRecibidos.load(), 1) << "en el primer hilo";
+  EXPECT_EQ(enLaLlamada, 1) << "en el primer hilo";
+  EXPECT_EQ(sigpipesRecibidos.load(), 1);
   // This thread holds it back meanwhile, so that it is the other's to take.
   sigset_t tuberia;
   sigemptyset(&tuberia);
@@ -1130,6 +1154,7 @@ TEST_F(RovCheck, SigpipeDeOtroProceso) {
   sigset_t antes;
   ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tuberia, &antes), 0);
   sigpipesRecibidos = 0;
+  enLaLlamada = -1;
   int r = -1;
   std::thread otro([&] {
     ::pthread_sigmask(SIG_UNBLOCK, &tuberia, nullptr);
@@ -1137,15 +1162,49 @@ TEST_F(RovCheck, SigpipeDeOtroProceso) {
   });
   otro.join();
   EXPECT_EQ(r, 0);
-  EXPECT_EQ(sigpipesRecibidos.load(), 1) << "en otro hilo";
+  EXPECT_EQ(enLaLlamada, 1) << "en otro hilo";
+  EXPECT_EQ(sigpipesRecibidos.load(), 1);
   ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
   ::sigaction(SIGPIPE, &previa, nullptr);
+}
+
+// A caller that holds SIGPIPE back on every thread, one of which sends its
+// own process a SIGPIPE during the call, while the call's write into a FIFO
+// whose reader is gone raises one too: the call takes the kernel's, sent to
+// the thread that wrote, and leaves the caller's thread's own, pending for
+// the process, to the caller: exactly one.
+TEST_F(RovCheck, SigpipeDeOtroHiloDelLlamador) {
+  EscribeRelacion(3000, 50);
+  ASSERT_EQ(::mkfifo(reporteHijos.c_str(), 0600), 0);
+  sigset_t tuberia;
+  sigemptyset(&tuberia);
+  sigaddset(&tuberia, SIGPIPE);
+  sigset_t antes;
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tuberia, &antes), 0);
+  const int lector = ::open(reporteHijos.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(lector, 0);
+  EnFases fases({{keycheck::Fase::kCargando, [] { std::thread([] { ::kill(::getpid(), SIGPIPE); }).join(); }},
+                 {keycheck::Fase::kEscribiendo, [lector] { ::close(lector); }}});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(keycheck::VerificaIntegridad(archivoPadre.c_str(), archivoHijo.c_str(), "1,2,3", "1,2,3",
+                                         reportePadres.c_str(), reporteHijos.c_str(), &fases),
+            2);
+  const std::string errores = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errores.find("El fichero de salida no puede escribirse: " + reporteHijos), std::string::npos)
+      << errores;
+  const timespec nada{0, 0};
+  siginfo_t info{};
+  EXPECT_EQ(::sigtimedwait(&tuberia, &info, &nada), SIGPIPE) << "the caller's own was taken";
+  EXPECT_EQ(info.si_pid, ::getpid());
+  EXPECT_EQ(::sigtimedwait(&tuberia, &info, &nada), -1) << "the call's own was left";
+  ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
 }
 
 // --------------------------------------------------- why a call failed
 
 // RovCheckFalla after a call: the errno of its first failure for a cause
-// the system gave and the path of the file at fault, as the call named it;
+// the system gave (an open's, a read's) and the path of the file at fault,
+// as the call named it;
 // 0 and "" after a clean call or a refusal that is not the system's. The
 // path is cut to the room given.
 TEST_F(RovCheck, RovCheckFalla) {
@@ -1167,6 +1226,14 @@ TEST_F(RovCheck, RovCheckFalla) {
   EXPECT_EQ(Verifica("A|p\n", "A|h\n", "x", "1"), 2);
   EXPECT_EQ(falla(archivo, sizeof archivo), 0);
   EXPECT_STREQ(archivo, "");
+
+  // An input that opens but cannot be read: the read's own errno.
+  fs::create_directory(dir / "carpeta");
+  archivoHijo = dir / "carpeta";
+  EXPECT_EQ(Llama("1", "1"), 2);
+  EXPECT_EQ(falla(archivo, sizeof archivo), EISDIR);
+  EXPECT_EQ(archivo, archivoHijo);
+  archivoHijo = dir / "20600000005002202411.01.txt";
 
   reporteHijos = dir / "falta/dmsc1.txt";
   EXPECT_EQ(Verifica("A|p\n", "A|h\n", "1", "1"), 1);

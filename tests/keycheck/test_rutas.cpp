@@ -2,7 +2,9 @@
 // and their removal, by what is there (zev::QueNombra).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include "keycheck/common/salida_provisional.h"
 #include "tests/keycheck/apoyo.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/plazo.h"
 
 namespace zev::test {
 namespace {
@@ -28,7 +31,7 @@ TEST(SalidaProvisional, FlujoQueUnArchivoReemplaza) {
   DirTemporal dir;
   const std::string ruta = dir / "salida";
   ASSERT_EQ(::mkfifo(ruta.c_str(), 0600), 0);
-  keycheck::SalidaProvisional salida(ruta);
+  keycheck::SalidaProvisional salida(QueNombra(ruta));
   ASSERT_TRUE(salida.AlPaso());
   fs::remove(ruta);
   EscribeArchivo(ruta, "ajeno\n");
@@ -44,7 +47,7 @@ TEST(SalidaProvisional, FlujoDescartado) {
   ASSERT_EQ(::mkfifo(ruta.c_str(), 0600), 0);
   LectorFifo lector(ruta);
   {
-    keycheck::SalidaProvisional salida(ruta);
+    keycheck::SalidaProvisional salida(QueNombra(ruta));
     ASSERT_TRUE(salida.Crea());
     ASSERT_GE(std::fputs("k|1\n", salida.get()), 0);
     salida.Descarta();
@@ -67,7 +70,7 @@ TEST(SalidaProvisional, PorDescriptor) {
   const std::string enlace = "/proc/self/fd/" + std::to_string(fd);
   fs::create_symlink(enlace, dir / "salida");
   {
-    keycheck::SalidaProvisional salida(dir / "salida");
+    keycheck::SalidaProvisional salida(QueNombra(dir / "salida"));
     ASSERT_TRUE(salida.AlPaso());
     ASSERT_TRUE(salida.Crea());
     ASSERT_GE(std::fputs("k|1\n", salida.get()), 0);
@@ -75,7 +78,7 @@ TEST(SalidaProvisional, PorDescriptor) {
   }
   EXPECT_EQ(LeeArchivo(registro), "antes\n");
   {
-    keycheck::SalidaProvisional salida(dir / "salida");
+    keycheck::SalidaProvisional salida(QueNombra(dir / "salida"));
     ASSERT_TRUE(salida.Crea());
     ASSERT_GE(std::fputs("k|2\n", salida.get()), 0);
     EXPECT_TRUE(salida.Publica());
@@ -83,7 +86,7 @@ TEST(SalidaProvisional, PorDescriptor) {
   EXPECT_EQ(LeeArchivo(registro), "antes\nk|2\n");
   EXPECT_EQ(QueHay(dir / "salida"), "enlace -> " + enlace);
 
-  keycheck::SalidaProvisional salida(dir / "salida");
+  keycheck::SalidaProvisional salida(QueNombra(dir / "salida"));
   EscribeArchivo(dir / "otro.txt", "ajeno\n");
   const int otro = ::open((dir / "otro.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   ASSERT_GE(otro, 0);
@@ -95,22 +98,87 @@ TEST(SalidaProvisional, PorDescriptor) {
   ::close(fd);
 }
 
+// Another process's descriptor (a link to /proc/<pid>/fd/N): the path
+// opened as it stands, appending, never truncated: what the file held stays
+// before the output.
+TEST(SalidaProvisional, DescriptorDeOtroProceso) {
+  DirTemporal dir;
+  const std::string registro = dir / "registro.txt";
+  EscribeArchivo(registro, "antes\n");
+  const int fd = ::open(registro.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const pid_t otro = ::fork();
+  ASSERT_GE(otro, 0);
+  if (otro == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(fd);
+  fs::create_symlink("/proc/" + std::to_string(otro) + "/fd/" + std::to_string(fd), dir / "salida");
+  {
+    keycheck::SalidaProvisional salida(QueNombra(dir / "salida"));
+    ASSERT_TRUE(salida.AlPaso());
+    ASSERT_TRUE(salida.Crea()) << salida.Error();
+    ASSERT_GE(std::fputs("k|2\n", salida.get()), 0);
+    EXPECT_TRUE(salida.Publica());
+  }
+  ::kill(otro, SIGKILL);
+  ::waitpid(otro, nullptr, 0);
+  EXPECT_EQ(LeeArchivo(registro), "antes\nk|2\n");
+}
+
+// The earlier output removed is the file the path named as the run
+// started: one that took its name since, the input among them, stays; and
+// an output is never named over what the input named.
+TEST(SalidaProvisional, PorLaIdentidadDeLaRespuesta) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "entrada", "k|1\n");
+  EscribeArchivo(dir / "salida", "anterior\n");
+  const Nombrado entrada = QueNombra(dir / "entrada");
+  const Nombrado salida = QueNombra(dir / "salida");
+  fs::remove(dir / "salida");
+  fs::create_hard_link(dir / "entrada", dir / "salida");
+  keycheck::BorraSalidaAnterior(salida);
+  EXPECT_TRUE(fs::equivalent(dir / "entrada", dir / "salida"));
+  keycheck::SalidaProvisional nueva(salida);
+  ASSERT_TRUE(nueva.Crea());
+  ASSERT_GE(std::fputs("k|2\n", nueva.get()), 0);
+  EXPECT_FALSE(nueva.Publica({&entrada}));
+  EXPECT_EQ(nueva.Error(), EEXIST);
+  EXPECT_EQ(LeeArchivo(dir / "entrada"), "k|1\n");
+  EXPECT_TRUE(fs::equivalent(dir / "entrada", dir / "salida"));
+}
+
 // What a database is opened on: a FIFO there, or anything but a file at
 // the name the library makes it under, stays and fails the opening (the
-// library would otherwise wait on it for ever).
+// library would otherwise wait on it for ever); so does a FIFO put at the
+// name after the run looked at it. The case runs in a process of its own
+// that a deadline ends.
 TEST(BaseDatos, SoloSobreUnArchivo) {
-  DirTemporal dir;
-  for (const char* nodo : {"testdb.db", "__db.testdb.db"}) {
-    SCOPED_TRACE(nodo);
-    ASSERT_EQ(::mkfifo((dir / nodo).c_str(), 0600), 0);
-    keycheck::BaseDatos db;
-    ASSERT_EQ(db.Crear(0), 0);
-    ::alarm(60);
-    EXPECT_NE(db.Abrir(dir / "testdb.db"), 0);
-    ::alarm(0);
-    EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{nodo});
-    fs::remove(dir / nodo);
-  }
+  EnProcesoPropio(60, [] {
+    DirTemporal dir;
+    struct Caso {
+      const char* nodo;
+      bool despues;  // made after the path was looked at
+    };
+    for (const Caso c : {Caso{"testdb.db", false}, Caso{"__db.testdb.db", false}, Caso{"testdb.db", true}}) {
+      SCOPED_TRACE(std::string(c.nodo) + (c.despues ? " después" : ""));
+      if (!c.despues) {
+        ASSERT_EQ(::mkfifo((dir / c.nodo).c_str(), 0600), 0);
+      }
+      const Nombrado base = QueNombra(dir / "testdb.db");
+      if (c.despues) {
+        ASSERT_EQ(::mkfifo((dir / c.nodo).c_str(), 0600), 0);
+      }
+      keycheck::BaseDatos db;
+      ASSERT_EQ(db.Crear(0), 0);
+      testing::internal::CaptureStderr();
+      EXPECT_NE(db.Abrir(dir / "testdb.db", base), 0);
+      EXPECT_NE(testing::internal::GetCapturedStderr().find("testdb.db"), std::string::npos);
+      EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{c.nodo});
+      fs::remove(dir / c.nodo);
+    }
+  });
 }
 
 // A database through a link: the file it names goes, with the provisional
@@ -123,7 +191,7 @@ TEST(BaseDatos, BorraLoQueNombraUnEnlace) {
   EscribeArchivo(dir / "otra/__db.b.db", "");
   EscribeArchivo(dir / "__db.testdb.db", "");
   fs::create_symlink("otra/b.db", dir / "testdb.db");
-  keycheck::BorraBase(dir / "testdb.db");
+  keycheck::BorraBase(QueNombra(dir / "testdb.db"));
   EXPECT_EQ(Listado(dir / "otra"), std::vector<std::string>{});
   EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{"__db.testdb.db", "otra", "testdb.db"}));
   EXPECT_EQ(QueHay(dir / "testdb.db"), "enlace -> otra/b.db");

@@ -23,6 +23,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/falla_hilo.h"
 #include "tests/support/montaje.h"
+#include "tests/support/plazo.h"
 #include "tests/support/vigia_disco.h"
 
 namespace zev {
@@ -58,6 +59,9 @@ struct Llamadas : LlamadasArchivo {
   // it is linked at a name that is not hidden (with that name).
   std::function<void()> alSincronizar;
   std::function<void(const std::string&)> antesDeEnlazar;
+  std::function<void()> alCerrar;
+  // The paths Borra was asked to remove.
+  mutable V borrados;
   // "datos <inode>" for each sync, "nombre <inode>" for each file named.
   mutable V registro;
 
@@ -91,10 +95,12 @@ struct Llamadas : LlamadasArchivo {
     registro.push_back(std::string(que) + " " + std::to_string(st.st_ino));
   }
   int Borra(const char* ruta) const override {
+    borrados.push_back(ruta);
     if (fallaBorrado != 0) return Falla(fallaBorrado);
     return LlamadasArchivo::Borra(ruta);
   }
   int Cierra(int fd) const override {
+    if (alCerrar) alCerrar();
     LlamadasArchivo::Cierra(fd);
     return fallaCierre != 0 ? Falla(fallaCierre) : 0;
   }
@@ -194,9 +200,10 @@ TEST(ArchivoNuevo, SoloReemplazaUnArchivo) {
 }
 
 // What another program puts at the name while the file is synced (which can
-// take seconds), or just before it is linked there, stays: a folder, a pipe
-// or a socket is neither removed nor replaced, and the file fails as it does
-// with one there from the start, leaving nothing of it.
+// take seconds), just before it is linked there, or as the file is closed
+// to be renamed there, stays: a folder, a pipe or a socket is neither
+// removed nor replaced, and the file fails as it does with one there from
+// the start, leaving nothing of it.
 TEST(ArchivoNuevo, LoQueOcupaElNombreMientrasTantoQueda) {
   struct Ocupante {
     const char* nombre;
@@ -207,10 +214,11 @@ TEST(ArchivoNuevo, LoQueOcupaElNombreMientrasTantoQueda) {
   struct Modo {
     const char* nombre;
     bool sinTmpfile, sinEnlace, alEnlazar;
-  } const modos[] = {{"sin nombre, al sincronizar", false, false, false},
-                     {"sin nombre, al enlazar", false, false, true},
-                     {"oculto, al sincronizar", true, false, false},
-                     {"copiado, al sincronizar", false, true, false}};
+    bool alCerrar = false;
+  } const modos[] = {
+      {"sin nombre, al sincronizar", false, false, false}, {"sin nombre, al enlazar", false, false, true},
+      {"oculto, al sincronizar", true, false, false},      {"oculto, al cerrar", true, false, false, true},
+      {"copiado, al sincronizar", false, true, false},     {"copiado, al cerrar", false, true, false, true}};
   for (const Modo& m : modos) {
     for (const Ocupante& o : ocupantes) {
       SCOPED_TRACE(std::string(m.nombre) + ", " + o.nombre);
@@ -239,6 +247,10 @@ TEST(ArchivoNuevo, LoQueOcupaElNombreMientrasTantoQueda) {
         llamadas.antesDeEnlazar = [&](const std::string&) {
           if (veces++ == 0) ocupa();
         };
+      } else if (m.alCerrar) {
+        llamadas.alCerrar = [&] {
+          if (veces++ == 0) ocupa();
+        };
       } else {
         llamadas.alSincronizar = [&] {
           if (veces++ == 0) ocupa();
@@ -248,7 +260,11 @@ TEST(ArchivoNuevo, LoQueOcupaElNombreMientrasTantoQueda) {
       a.AlDisco();
       Escribe(a, "nuevo");
       EXPECT_FALSE(a.Publica());
-      EXPECT_EQ(veces, 1);
+      if (m.alCerrar) {
+        EXPECT_GE(veces, 1);  // every close is told
+      } else {
+        EXPECT_EQ(veces, 1);
+      }
       EXPECT_EQ(a.Error(), o.error);
       struct stat st {};
       ASSERT_EQ(::lstat(ruta.c_str(), &st), 0);
@@ -256,6 +272,22 @@ TEST(ArchivoNuevo, LoQueOcupaElNombreMientrasTantoQueda) {
       EXPECT_EQ(Listado(dt.Ruta()), V{"f"});
     }
   }
+}
+
+// An old file that cannot be removed to make room for the new one (a file
+// system that refuses the unlink): the new file is linked at a hidden name
+// and renamed over it, whole, and no hidden name is left.
+TEST(ArchivoNuevo, ViejoQueNoSePuedeQuitar) {
+  DirTemporal dt;
+  EscribeArchivo(dt / "f", "anterior");
+  Llamadas llamadas;
+  llamadas.fallaBorrado = EPERM;
+  ArchivoNuevo a(dt / "f", llamadas);
+  Escribe(a, "nuevo");
+  ASSERT_TRUE(a.Publica()) << a.Error();
+  EXPECT_EQ(llamadas.borrados, V{dt / "f"});
+  EXPECT_EQ(LeeArchivo(dt / "f"), "nuevo");
+  EXPECT_EQ(Listado(dt.Ruta()), V{"f"});
 }
 
 // A folder that cannot take the file: no descriptor, the errno, nothing left.
@@ -471,36 +503,40 @@ size_t Abiertos() { return Listado("/proc/self/fd").size(); }
 // dropped with their descriptors, and a file whose sync was dropped is never
 // named, whether it waits for it as the Sincronizador stops or after.
 TEST(Sincronizador, AlPararDejaLosQueNoEmpezo) {
-  DirTemporal dt;
-  EscribeArchivo(dt / "b", "anterior");
-  SincronizacionRetenida retenida;
-  std::vector<std::unique_ptr<ArchivoNuevo>> archivos;
-  for (const char* nombre : {"a", "b", "c", "d"}) {
-    archivos.push_back(std::make_unique<ArchivoNuevo>(dt / nombre));
-    Escribe(*archivos.back(), std::string("contenido de ") + nombre);
-  }
-  const size_t abiertos = Abiertos();
-  auto sincronizador = std::make_unique<Sincronizador>(retenida);
-  for (const auto& a : archivos) a->AlDisco(sincronizador.get());
-  retenida.EsperaLaPrimera();
-  std::thread para([&] { sincronizador.reset(); });
-  // Told as the Sincronizador stops, while the first sync still goes on.
-  EXPECT_FALSE(archivos[3]->Publica());
-  EXPECT_EQ(archivos[3]->Error(), ECANCELED);
-  retenida.Suelta();
-  para.join();
-  EXPECT_EQ(retenida.Empezadas(), 1);
-  EXPECT_EQ(Abiertos(), abiertos - 1);  // d's own, gone with its failure
-  EXPECT_TRUE(archivos[0]->Publica()) << archivos[0]->Error();
-  for (size_t k : {1, 2}) {
-    EXPECT_FALSE(archivos[k]->Publica());
-    EXPECT_EQ(archivos[k]->Error(), ECANCELED);
-  }
-  EXPECT_EQ(Listado(dt.Ruta()), (V{"a", "b"}));
-  EXPECT_EQ(LeeArchivo(dt / "a"), "contenido de a");
-  EXPECT_EQ(LeeArchivo(dt / "b"), "anterior");
-  archivos.clear();
-  EXPECT_EQ(Abiertos(), abiertos - 4);
+  // A Sincronizador that waited for what it dropped would hang: the case
+  // fails past its deadline, alone, in a process of its own.
+  test::EnProcesoPropio(60, [] {
+    DirTemporal dt;
+    EscribeArchivo(dt / "b", "anterior");
+    SincronizacionRetenida retenida;
+    std::vector<std::unique_ptr<ArchivoNuevo>> archivos;
+    for (const char* nombre : {"a", "b", "c", "d"}) {
+      archivos.push_back(std::make_unique<ArchivoNuevo>(dt / nombre));
+      Escribe(*archivos.back(), std::string("contenido de ") + nombre);
+    }
+    const size_t abiertos = Abiertos();
+    auto sincronizador = std::make_unique<Sincronizador>(retenida);
+    for (const auto& a : archivos) a->AlDisco(sincronizador.get());
+    retenida.EsperaLaPrimera();
+    std::thread para([&] { sincronizador.reset(); });
+    // Told as the Sincronizador stops, while the first sync still goes on.
+    EXPECT_FALSE(archivos[3]->Publica());
+    EXPECT_EQ(archivos[3]->Error(), ECANCELED);
+    retenida.Suelta();
+    para.join();
+    EXPECT_EQ(retenida.Empezadas(), 1);
+    EXPECT_EQ(Abiertos(), abiertos - 1);  // d's own, gone with its failure
+    EXPECT_TRUE(archivos[0]->Publica()) << archivos[0]->Error();
+    for (size_t k : {1, 2}) {
+      EXPECT_FALSE(archivos[k]->Publica());
+      EXPECT_EQ(archivos[k]->Error(), ECANCELED);
+    }
+    EXPECT_EQ(Listado(dt.Ruta()), (V{"a", "b"}));
+    EXPECT_EQ(LeeArchivo(dt / "a"), "contenido de a");
+    EXPECT_EQ(LeeArchivo(dt / "b"), "anterior");
+    archivos.clear();
+    EXPECT_EQ(Abiertos(), abiertos - 4);
+  });
 }
 
 // A scratch file: read-write, never seen in its folder.

@@ -183,18 +183,82 @@ TEST(QueNombra, DescriptorAjeno) {
   ::waitpid(hijo, nullptr, 0);
 }
 
-// Two paths of one FIFO or file are one; of two files, two.
-TEST(QueNombra, MismoQue) {
+// Two paths of one FIFO or file are one (a link, a hard link, a descriptor
+// of it); of two files, two. Two paths of one file yet to be made (one
+// folder, one name, however spelt) are one too.
+TEST(MismoDestino, PorIdentidad) {
   DirTemporal dir;
   HazFifo(dir / "p");
   fs::create_symlink(dir / "p", dir / "q");
   EscribeArchivo(dir / "a", "");
   EscribeArchivo(dir / "b", "");
+  fs::create_hard_link(dir / "a", dir / "duro");
+  fs::create_directory(dir / "otra");
+  fs::create_symlink("../nada", dir / "otra/colgante");
   const Abierto abierto(dir / "a");
-  EXPECT_TRUE(QueNombra(dir / "p").MismoQue(QueNombra(dir / "q")));
-  EXPECT_TRUE(QueNombra(dir / "a").MismoQue(QueNombra(abierto.Enlace())));
-  EXPECT_FALSE(QueNombra(dir / "a").MismoQue(QueNombra(dir / "b")));
-  EXPECT_FALSE(QueNombra(dir / "nada").MismoQue(QueNombra(dir / "nada")));
+  const struct {
+    std::string x, y;
+    bool mismo;
+  } casos[] = {
+      {dir / "p", dir / "q", true},
+      {dir / "a", abierto.Enlace(), true},
+      {dir / "a", dir / "duro", true},
+      {dir / "a", dir / "b", false},
+      {dir / "nada", dir / "nada", true},
+      {dir / "nada", dir / "otra/../nada", true},
+      {dir / "nada", dir / "otra/colgante", true},
+      {dir / "nada", dir / "otra/nada", false},
+      {dir / "nada", dir / "a", false},
+      {dir / "falta/x", dir / "falta/x", false},  // no folder to be made in
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.x + " " + c.y);
+    EXPECT_EQ(MismoDestino(QueNombra(c.x), QueNombra(c.y)), c.mismo);
+  }
+  EXPECT_TRUE(MismoDestino(NombraDescriptor(abierto.fd), QueNombra(dir / "duro")));
+}
+
+// A descriptor as a path to it is: its identity, its type, itself.
+TEST(NombraDescriptor, ComoSuEnlace) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "a", "123");
+  const Abierto abierto(dir / "a");
+  const Nombrado n = NombraDescriptor(abierto.fd);
+  EXPECT_EQ(n.clase, Clase::kDescriptor);
+  EXPECT_EQ(n.descriptor, abierto.fd);
+  EXPECT_TRUE(S_ISREG(n.modo));
+  EXPECT_EQ(n.tamano, 3);
+  const Nombrado enlace = QueNombra(abierto.Enlace());
+  EXPECT_EQ(enlace.nodo, n.nodo);
+  EXPECT_EQ(enlace.dispositivo, n.dispositivo);
+  EXPECT_EQ(NombraDescriptor(987654).clase, Clase::kFalla);
+}
+
+// A later look compares with the identity first answered: a file that took
+// the name since, or a descriptor reused, is not what was named.
+TEST(Identidad, LoQueTomaElNombreDespuesNoEsLoNombrado) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "a", "1");
+  fs::create_symlink("a", dir / "enlace");
+  const Nombrado n = QueNombra(dir / "enlace");
+  EXPECT_TRUE(EstaEn(n, dir / "a"));
+  EXPECT_FALSE(EstaEn(n, dir / "enlace"));  // the link itself is no file
+  {
+    const Abierto a(dir / "a");
+    EXPECT_TRUE(EsLoNombrado(a.fd, n));
+  }
+  fs::rename(dir / "a", dir / "viejo");  // kept, so that its inode is not the new one's
+  EscribeArchivo(dir / "a", "2");
+  EXPECT_FALSE(EstaEn(n, dir / "a"));
+  const Abierto otro(dir / "a");
+  EXPECT_FALSE(EsLoNombrado(otro.fd, n));
+  EXPECT_FALSE(EsLoNombrado(otro.fd, QueNombra(dir / "nada")));
+  // Nor is the new one removed by the first answer, through the link.
+  EXPECT_EQ(BorraSiguiendoEnlaces(n), Quitada::kNoEsArchivo);
+  EXPECT_EQ(LeeArchivo(dir / "a"), "2");
+  EXPECT_EQ(BorraSiguiendoEnlaces(QueNombra(dir / "enlace")), Quitada::kQuitada);
+  EXPECT_FALSE(fs::exists(dir / "a"));
+  EXPECT_TRUE(fs::is_symlink(dir / "enlace"));
 }
 
 // Removal by each rule, over what can stand at "x": the file "f" behind a
@@ -237,7 +301,8 @@ TEST(Borra, PorCadaRegla) {
       SCOPED_TRACE(std::string(c.nombre) + (siguiendo ? " siguiendo" : " sin seguir"));
       DirTemporal dir;
       c.prepara(dir.Ruta());
-      const Quitada q = siguiendo ? BorraSiguiendoEnlaces(dir / "x") : BorraSinSeguirEnlaces(dir / "x");
+      const Quitada q =
+          siguiendo ? BorraSiguiendoEnlaces(QueNombra(dir / "x")) : BorraSinSeguirEnlaces(dir / "x");
       EXPECT_EQ(q, siguiendo ? c.siguiendo : c.sinSeguir);
       std::error_code ec;
       EXPECT_EQ(fs::exists(fs::symlink_status(dir / "x", ec)), siguiendo ? c.xSiguiendo : c.xSinSeguir);
@@ -251,26 +316,30 @@ TEST(Borra, PorCadaRegla) {
   }
 }
 
-// A dangling link is the program's to remove; a device, never; a path that
-// cannot be looked at fails with its cause.
-TEST(BorraSinSeguirEnlaces, ColganteDispositivoYFallo) {
+// A dangling link is the program's to remove; a path that cannot be looked
+// at fails with its cause.
+TEST(BorraSinSeguirEnlaces, ColganteYFallo) {
   DirTemporal dir;
   fs::create_symlink("falta", dir / "colgante");
   EXPECT_EQ(BorraSinSeguirEnlaces(dir / "colgante"), Quitada::kQuitada);
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "colgante")));
-  if (HazDispositivo(dir / "nulo")) {
-    EXPECT_EQ(BorraSinSeguirEnlaces(dir / "nulo"), Quitada::kNoEsArchivo);
-    EXPECT_EQ(BorraSiguiendoEnlaces(dir / "nulo"), Quitada::kNoEsArchivo);
-    EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "nulo")));
-  }
   EscribeArchivo(dir / "archivo", "1");
   errno = 0;
   EXPECT_EQ(BorraSinSeguirEnlaces(dir / "archivo/x"), Quitada::kFallo);
   EXPECT_EQ(errno, ENOTDIR);
   errno = 0;
-  EXPECT_EQ(BorraSiguiendoEnlaces(dir / "archivo/x"), Quitada::kFallo);
+  EXPECT_EQ(BorraSiguiendoEnlaces(QueNombra(dir / "archivo/x")), Quitada::kFallo);
   EXPECT_EQ(errno, ENOTDIR);
   EXPECT_EQ(LeeArchivo(dir / "archivo"), "1");
+}
+
+// A device is never removed, by either rule.
+TEST(BorraSinSeguirEnlaces, Dispositivo) {
+  DirTemporal dir;
+  if (!HazDispositivo(dir / "nulo")) GTEST_SKIP() << "a device node is made by root only";
+  EXPECT_EQ(BorraSinSeguirEnlaces(dir / "nulo"), Quitada::kNoEsArchivo);
+  EXPECT_EQ(BorraSiguiendoEnlaces(QueNombra(dir / "nulo")), Quitada::kNoEsArchivo);
+  EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "nulo")));
 }
 
 TEST(PuedeReemplazarse, SoloArchivoOEnlace) {

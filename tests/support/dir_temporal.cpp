@@ -1,5 +1,6 @@
 #include "tests/support/dir_temporal.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -22,9 +23,19 @@ DirTemporal::DirTemporal() {
 
 DirTemporal::~DirTemporal() {
   std::error_code ec;
-  // Read-only folders made by a test must not keep the tree alive.
-  for (auto it = fs::recursive_directory_iterator(ruta_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  auto abre = [](const char* carpeta) {
+    struct stat st {};
+    if (::lstat(carpeta, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IRWXU) != S_IRWXU)
+      ::chmod(carpeta, (st.st_mode & 07777) | S_IRWXU);
+  };
+  abre(ruta_.c_str());
+  // Read-only folders made by a test must not keep the tree alive. Only
+  // what the folder holds itself changes: a link is never followed (a link
+  // to /proc/self/fd/0 would reach the file behind the test's input), nor
+  // is a file's mode, which its removal does not need, touched.
+  for (auto it = fs::recursive_directory_iterator(ruta_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    abre(it->path().c_str());
   fs::remove_all(ruta_, ec);
 }
 

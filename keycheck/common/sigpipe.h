@@ -1,0 +1,39 @@
+// SIGPIPE and the key tools' own writes. A write into a FIFO, pipe or
+// socket whose reader is gone raises SIGPIPE for the thread that wrote: the
+// tools hold it back for that write alone, so that the write fails (EPIPE)
+// and the run fails cleanly, and take the one it raised. Any other SIGPIPE
+// (another process's kill, one a library caller's thread sends its own
+// process) is never held back by the run: it ends dqvexe as it comes, and
+// reaches a caller's handler at once.
+#pragma once
+#include <cstdio>
+
+namespace zev::keycheck {
+
+// Holds back SIGPIPE on this thread while it lives, around one write. As
+// it goes, a SIGPIPE pending for this thread alone (which only the kernel
+// sends it, for a write of its own) is taken; one pending for the process
+// stays, and is delivered as the thread's mask is put back. A thread that
+// held SIGPIPE back already keeps it held back, and one that had one
+// pending for itself already has none taken. errno is kept.
+class RetieneSigpipe {
+ public:
+  RetieneSigpipe();
+  ~RetieneSigpipe();
+  RetieneSigpipe(const RetieneSigpipe&) = delete;
+  RetieneSigpipe& operator=(const RetieneSigpipe&) = delete;
+
+ private:
+  bool retenida_ = false;   // held back already
+  bool pendiente_ = false;  // pending already
+};
+
+// A stdio stream for writing to `fd`, which it owns (fclose closes it):
+// each write made under RetieneSigpipe, whole or failed. Null, fd closed,
+// with errno, when it cannot be made.
+std::FILE* FlujoSinSigpipe(int fd);
+
+// A tool's message: printed to `f` and flushed, under RetieneSigpipe.
+void Avisa(std::FILE* f, const char* formato, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace zev::keycheck

@@ -1,0 +1,50 @@
+// The tests' own temporary folders: their removal changes only what they
+// hold themselves.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/dir_temporal.h"
+
+namespace zev::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t Modo(const std::string& ruta) {
+  struct stat st {};
+  return ::stat(ruta.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A link left in the folder to /proc/self/fd/N of a scratch file of the
+// test's own, or straight to that file, is removed without the file's mode
+// changing; a read-only folder inside goes all the same.
+TEST(DirTemporal, NadaCambiaPorUnEnlace) {
+  DirTemporal aparte;
+  const std::string propio = aparte / "propio.txt";
+  EscribeArchivo(propio, "x");
+  ASSERT_EQ(::chmod(propio.c_str(), 0600), 0);
+  const int fd = ::open(propio.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::string ruta;
+  {
+    DirTemporal d;
+    ruta = d.Ruta();
+    fs::create_symlink("/proc/self/fd/" + std::to_string(fd), d / "descriptor");
+    fs::create_symlink(propio, d / "enlace");
+    fs::create_directory(d / "solo lectura");
+    EscribeArchivo(d / "solo lectura/f", "");
+    ASSERT_EQ(::chmod((d / "solo lectura").c_str(), 0500), 0);
+  }
+  ::close(fd);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(ruta)));
+  EXPECT_EQ(Modo(propio), 0600);
+  EXPECT_EQ(LeeArchivo(propio), "x");
+}
+
+}  // namespace
+}  // namespace zev::test

@@ -1,0 +1,50 @@
+#include "tests/support/plazo.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zev::test {
+
+namespace {
+
+void Vence(int) {
+  static const char kTexto[] = "plazo vencido: el caso esperaba para siempre\n";
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kTexto, sizeof kTexto - 1);
+  ::kill(0, SIGKILL);
+}
+
+}  // namespace
+
+void EnProcesoPropio(unsigned segundos, const std::function<void()>& caso) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0) << "fork: " << errno;
+  if (hijo == 0) {
+    ::setpgid(0, 0);
+    ::signal(SIGALRM, Vence);
+    ::alarm(segundos);
+    caso();
+    ::alarm(0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int estado = 0;
+  while (::waitpid(hijo, &estado, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(estado)) {
+    ADD_FAILURE() << "the case in its own process ended by signal " << WTERMSIG(estado)
+                  << (WTERMSIG(estado) == SIGKILL ? " (its deadline, or a kill)" : "");
+  } else {
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "the case in its own process failed";
+  }
+}
+
+}  // namespace zev::test
