@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "comun/archivo_nuevo.h"
-#include "keycheck/common/salida_provisional.h"
+#include "keycheck/common/sigpipe.h"
 #include "platform/codec.h"
 
 namespace zev::lote {

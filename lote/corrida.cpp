@@ -14,7 +14,9 @@
 
 #include "engine/catalogo.h"
 #include "engine/sesion.h"
+#include "comun/rutas.h"
 #include "keycheck/common/salida_provisional.h"
+#include "keycheck/common/sigpipe.h"
 #include "lote/consola.h"
 #include "lote/host_lote.h"
 #include "lote/informe.h"
@@ -94,8 +96,7 @@ class Corrida {
       ui_.Nota("No se puede escribir el informe en la salida estándar: está cerrada.");
       return false;
     }
-    const std::string ruta = estandar ? std::string("/dev/stdout") : *o_.informe;
-    informe_.emplace(ruta);
+    informe_.emplace(estandar ? NombraDescriptor(STDOUT_FILENO) : QueNombra(*o_.informe));
     if (informe_->Crea()) return true;
     const int error = informe_->Error();
     informe_.reset();
