@@ -22,6 +22,7 @@
 #include "platform/archivos.h"
 #include "platform/codec.h"
 #include "platform/entorno.h"
+#include "platform/vb.h"
 #include "tests/run/soporte_run.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/programa.h"
@@ -253,6 +254,11 @@ bool Proceso::EsperaErrores(const std::string& texto, double segundos) {
 std::string Proceso::Salida() const { return Leido(rutaSalida_); }
 std::string Proceso::Errores() const { return Leido(rutaErrores_); }
 
+namespace {
+
+// Every entry under `dir`, by path relative to it: its kind, permissions
+// and, for a file, its size and bytes (a large one: its time of change); a
+// missing `dir` gives nothing.
 std::map<std::string, std::string> Instantanea(const std::string& dir) {
   std::map<std::string, std::string> v;
   std::error_code ec;
@@ -296,20 +302,33 @@ std::string Diferencias(const std::map<std::string, std::string>& antes,
   return d;
 }
 
-std::vector<std::string> LineasDe(const std::string& texto) {
-  std::vector<std::string> v;
-  size_t i = 0;
-  while (i < texto.size()) {
-    size_t f = texto.find('\n', i);
-    if (f == std::string::npos) f = texto.size();
-    std::string l = texto.substr(i, f - i);
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    v.push_back(std::move(l));
-    i = f + 1;
+}  // namespace
+
+Fotos::Fotos(std::vector<std::string> carpetas) : carpetas_(std::move(carpetas)) {
+  for (const auto& c : carpetas_) antes_.push_back(Instantanea(c));
+}
+
+std::string Fotos::Cambios() const {
+  std::string d;
+  for (size_t i = 0; i < carpetas_.size(); ++i) {
+    const std::string c = Diferencias(antes_[i], Instantanea(carpetas_[i]));
+    if (!c.empty()) d += carpetas_[i] + ":\n" + c;
   }
+  return d;
+}
+
+std::vector<std::string> LineasDe(const std::string& texto) {
+  if (texto.empty()) return {};
+  std::vector<std::string> v = Split(texto, "\n");
+  if (texto.back() == '\n') v.pop_back();
+  for (std::string& l : v)
+    if (!l.empty() && l.back() == '\r') l.pop_back();
   return v;
 }
 
+namespace {
+
+// Empty when the report holds to the schema, else what the validator says.
 std::string ErroresDeEsquema(const std::string& rutaInforme) {
   std::string salida;
   const int estado =
@@ -333,9 +352,18 @@ nlohmann::json LeeInforme(const std::string& ruta) {
   return j;
 }
 
-void CompruebaInforme(const nlohmann::json& informe, const std::string& rutaInforme, const std::string& datos,
-                      const std::string& prog) {
-  EXPECT_EQ(ErroresDeEsquema(rutaInforme), "");
+}  // namespace
+
+nlohmann::json InformeCon(const std::string& ruta, const std::string& veredicto, int salida) {
+  nlohmann::json j = LeeInforme(ruta);
+  EXPECT_EQ(ErroresDeEsquema(ruta), "");
+  if (!j.is_object()) return j;
+  EXPECT_EQ(j["veredicto"], veredicto);
+  EXPECT_EQ(j["codigo_salida"], salida);
+  return j;
+}
+
+void CompruebaInforme(const nlohmann::json& informe, const std::string& datos, const std::string& prog) {
   if (!informe.is_object()) return;
 
   // Every package the run left in the data folder, each with the SHA-1 of

@@ -74,29 +74,32 @@ void CopiaEjemplo(const std::string& ejemplo, const std::string& dir);
 // records: a run long enough to be caught in its middle.
 void ConjuntoGrande(const std::string& dir, size_t registros = 300000);
 
-// Every entry under `dir`, by path relative to it: its kind, permissions
-// and, for a file, its size and bytes (a large one: its time of change); a
-// missing `dir` gives nothing.
-std::map<std::string, std::string> Instantanea(const std::string& dir);
-// The entries of two snapshots that differ, one per line ("" when none).
-std::string Diferencias(const std::map<std::string, std::string>& antes,
-                        const std::map<std::string, std::string>& despues);
+// What some folders hold when it is made, to tell later what changed.
+class Fotos {
+ public:
+  explicit Fotos(std::vector<std::string> carpetas);
+  // Every entry that changed since, one per line ("" when none).
+  std::string Cambios() const;
+
+ private:
+  std::vector<std::string> carpetas_;
+  std::vector<std::map<std::string, std::string>> antes_;
+};
 
 // The lines of a text (CR LF or LF ended; a last one without an end counts).
 std::vector<std::string> LineasDe(const std::string& texto);
 
-// Empty when the report holds to lote/informe.schema.json (Debian's
-// python3-jsonschema), else what the validator says.
-std::string ErroresDeEsquema(const std::string& rutaInforme);
-nlohmann::json LeeInforme(const std::string& ruta);
+// The report at `ruta`, which holds to lote/informe.schema.json (checked
+// by Debian's python3-jsonschema) and gives `veredicto` and the exit status
+// `salida`.
+nlohmann::json InformeCon(const std::string& ruta, const std::string& veredicto, int salida);
 
-// What the report says of the run, checked against what the run left: the
-// schema; each file's errors against its listing, each package's SHA-1
-// against sha1sum of its file, every package and PDF of the run on disk and
-// named in it, the key listings' line counts. `datos`: the data folder;
-// `prog`: the program directory.
-void CompruebaInforme(const nlohmann::json& informe, const std::string& rutaInforme, const std::string& datos,
-                      const std::string& prog);
+// What the report says of the run, checked against what the run left:
+// each file's errors against its listing, each package's SHA-1 against
+// sha1sum of its file, every package and PDF of the run on disk and named
+// in it, the key listings' line counts. `datos`: the data folder; `prog`:
+// the program directory.
+void CompruebaInforme(const nlohmann::json& informe, const std::string& datos, const std::string& prog);
 
 // The report's boxes as standard error shows them: "título: texto", a CR
 // or LF a blank.

@@ -62,8 +62,7 @@ class CerrojoAjeno {
 
 TEST_F(Cerrojo, OcupadoSeRehusaAlInstanteYConEsperaCorreDespues) {
   CopiaEjemplo("016", datos.Ruta());
-  const auto datosAntes = Instantanea(datos.Ruta());
-  const auto progAntes = Instantanea(prog.Ruta());
+  const Fotos antes({datos.Ruta(), prog.Ruta()});
   CerrojoAjeno ajeno(prog.Ruta());
 
   // Refused while the lock is still held: it never waited for it.
@@ -73,12 +72,8 @@ TEST_F(Cerrojo, OcupadoSeRehusaAlInstanteYConEsperaCorreDespues) {
     EXPECT_EQ(lote.Espera(), 4);
     EXPECT_EQ(LineasDe(lote.Errores()), std::vector<std::string>{Ocupado()});
   }
-  EXPECT_EQ(Diferencias(datosAntes, Instantanea(datos.Ruta())), "");
-  EXPECT_EQ(Diferencias(progAntes, Instantanea(prog.Ruta())), "");
-  const nlohmann::json j = LeeInforme(informe);
-  EXPECT_EQ(ErroresDeEsquema(informe), "");
-  EXPECT_EQ(j["veredicto"], "rechazado");
-  EXPECT_EQ(j["codigo_salida"], 4);
+  EXPECT_EQ(antes.Cambios(), "");
+  InformeCon(informe, "rechazado", 4);
 
   // With --espera: it says so, waits while the lock is held, and runs once
   // it is let go.
@@ -120,20 +115,15 @@ TEST_F(Cerrojo, DosProcesos) {
 // "detenido".
 TEST_F(Cerrojo, SigintMientrasEspera) {
   CopiaEjemplo("016", datos.Ruta());
-  const auto datosAntes = Instantanea(datos.Ruta());
-  const auto progAntes = Instantanea(prog.Ruta());
+  const Fotos antes({datos.Ruta(), prog.Ruta()});
   CerrojoAjeno ajeno(prog.Ruta());
   const std::string informe = trabajo / "informe.json";
   Proceso lote(prog / "zev-lote", Args(datos.Ruta(), true, informe), trabajo.Ruta());
   ASSERT_TRUE(lote.EsperaErrores(Espera())) << lote.Errores();
   lote.Senal(SIGINT);
   EXPECT_EQ(lote.Espera(), 130) << lote.Errores();
-  EXPECT_EQ(Diferencias(datosAntes, Instantanea(datos.Ruta())), "");
-  EXPECT_EQ(Diferencias(progAntes, Instantanea(prog.Ruta())), "");
-  const nlohmann::json j = LeeInforme(informe);
-  EXPECT_EQ(ErroresDeEsquema(informe), "");
-  EXPECT_EQ(j["veredicto"], "detenido");
-  EXPECT_EQ(j["codigo_salida"], 130);
+  EXPECT_EQ(antes.Cambios(), "");
+  InformeCon(informe, "detenido", 130);
 }
 
 }  // namespace

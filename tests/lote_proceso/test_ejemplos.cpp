@@ -8,6 +8,7 @@
 #include <regex>
 #include <set>
 
+#include "lote/consola.h"
 #include "platform/codec.h"
 #include "platform/locale.h"
 #include "run/ingreso.h"
@@ -29,6 +30,8 @@ struct Ejemplo {
   int estado;                         // zev-lote's exit status
   std::string destino;                // the data folder's name ("" the test's data folder itself)
 };
+
+const char* const kVeredictos[] = {"consistente", "inconsistente", "rechazado"};
 
 void PrintTo(const Ejemplo& e, std::ostream* os) { *os << e.nombre; }
 
@@ -54,21 +57,12 @@ std::vector<Ejemplo> Tabla() {
   return v;
 }
 
-// A box as zev-lote prints it: "título: texto" in UTF-8.
-std::string Linea(const std::string& titulo, const std::string& texto) {
-  std::string l =
-      Cp1252ToUtf8(titulo.empty() ? std::string(kTituloPrograma) : titulo) + ": " + Cp1252ToUtf8(texto);
-  for (char& c : l)
-    if (c == '\r' || c == '\n') c = ' ';
-  return l;
-}
-
 // Every box, answered as nobody would differently: Yes, or OK.
 class UiRegistro : public ServiciosUI {
  public:
   std::vector<std::string> lineas;
   int MsgBox(const std::string& texto, int botones, const std::string& titulo) override {
-    lineas.push_back(Linea(titulo, texto));
+    lineas.push_back(lote::LineaCaja(titulo, texto));
     return (botones & 7) == vbYesNo || (botones & 7) == vbYesNoCancel ? vbYes : vbOK;
   }
   bool AbrirAsociado(const std::string&) override { return false; }
@@ -190,8 +184,7 @@ TEST_P(Ejemplos, ComoLaVentana) {
   const Ejemplo& c = GetParam();
   const std::string dir = c.destino.empty() ? datos.Ruta() : datos / c.destino;
   CopiaEjemplo(c.carpeta, dir);
-  const auto datosAntes = Instantanea(dir);
-  const auto progAntes = Instantanea(progLote.Ruta());
+  const Fotos antes({dir, progLote.Ruta()});
   const bool ofrecida = c.fuente != "029";
 
   // The window's run first, in the same data folder, which is then put back.
@@ -219,18 +212,16 @@ TEST_P(Ejemplos, ComoLaVentana) {
   EXPECT_EQ(lote.Salida(), "");
   const std::vector<std::string> lineas = LineasDe(lote.Errores());
 
-  const nlohmann::json j = LeeInforme(informe);
-  CompruebaInforme(j, informe, dir, progLote.Ruta());
+  const nlohmann::json j = InformeCon(informe, kVeredictos[c.estado], c.estado);
+  CompruebaInforme(j, dir, progLote.Ruta());
   EXPECT_EQ(Mensajes(j), lineas);
-  EXPECT_EQ(j["codigo_salida"], c.estado);
 
   if (!ofrecida) {
     EXPECT_EQ(lineas,
               std::vector<std::string>{Cp1252ToUtf8(
                   "zev-lote: La fuente '029' no es una de las que ofrece el ingreso; se ofrecen: 006, 016, "
                   "018, 020, 021, 022, 023, 024, 025, 026, 027, 028, 030, 031, 032, 033.")});
-    EXPECT_EQ(Diferencias(datosAntes, Instantanea(dir)), "");
-    EXPECT_EQ(Diferencias(progAntes, Instantanea(progLote.Ruta())), "");
+    EXPECT_EQ(antes.Cambios(), "");
     return;
   }
 

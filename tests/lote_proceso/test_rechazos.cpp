@@ -221,8 +221,7 @@ TEST_P(Rechazos, TextoEstado2YNadaEscrito) {
   fs::create_directories(datos);
   if (!r.ejemplo.empty()) CopiaEjemplo(r.ejemplo, datos);
   if (r.prepara != nullptr) r.prepara(datos);
-  const auto raizAntes = Instantanea(raiz.Ruta());
-  const auto progAntes = Instantanea(prog.Ruta());
+  const Fotos antes({raiz.Ruta(), prog.Ruta()});
 
   const std::string informe = trabajo / "informe.json";
   std::vector<std::string> args;
@@ -242,13 +241,9 @@ TEST_P(Rechazos, TextoEstado2YNadaEscrito) {
   EXPECT_EQ(lineas, esperadas);
   EXPECT_EQ(lote.Salida(), "");
 
-  EXPECT_EQ(Diferencias(raizAntes, Instantanea(raiz.Ruta())), "");
-  EXPECT_EQ(Diferencias(progAntes, Instantanea(prog.Ruta())), "");
+  EXPECT_EQ(antes.Cambios(), "");
 
-  const nlohmann::json j = LeeInforme(informe);
-  EXPECT_EQ(ErroresDeEsquema(informe), "");
-  EXPECT_EQ(j["veredicto"], "rechazado");
-  EXPECT_EQ(j["codigo_salida"], 2);
+  const nlohmann::json j = InformeCon(informe, "rechazado", 2);
   EXPECT_EQ(Mensajes(j), esperadas);
   EXPECT_EQ(j["paquetes"].size(), 0u);
   EXPECT_EQ(j["constancias"].size(), 0u);
@@ -262,8 +257,7 @@ TEST(RechazoDelInforme, CarpetaInexistenteOCarpeta) {
   DirTemporal prog, datos, trabajo;
   PreparaPrograma(prog.Ruta());
   CopiaEjemplo("016", datos.Ruta());
-  const auto datosAntes = Instantanea(datos.Ruta());
-  const auto progAntes = Instantanea(prog.Ruta());
+  const Fotos antes({datos.Ruta(), prog.Ruta()});
   for (const auto& [ruta, causa] : {std::pair<std::string, std::string>{trabajo / "falta/informe.json",
                                                                         "No se encontró la ruta de acceso."},
                                     {trabajo.Ruta(), "es una carpeta."}}) {
@@ -276,8 +270,7 @@ TEST(RechazoDelInforme, CarpetaInexistenteOCarpeta) {
     EXPECT_EQ(LineasDe(lote.Errores()),
               std::vector<std::string>{
                   Cp1252ToUtf8("zev-lote: No se puede escribir el informe '" + ruta + "': " + causa)});
-    EXPECT_EQ(Diferencias(datosAntes, Instantanea(datos.Ruta())), "");
-    EXPECT_EQ(Diferencias(progAntes, Instantanea(prog.Ruta())), "");
+    EXPECT_EQ(antes.Cambios(), "");
   }
   EXPECT_FALSE(fs::exists(trabajo / "falta"));
 }

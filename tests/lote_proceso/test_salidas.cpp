@@ -101,9 +101,8 @@ TEST_F(Salidas, InformeEnLaSalidaEstandar) {
   EXPECT_EQ(lote.Espera(), 1) << lote.Errores();
   const std::string copia = trabajo / "copia.json";
   EscribeArchivo(copia, lote.Salida());
-  const nlohmann::json j = LeeInforme(copia);
-  CompruebaInforme(j, copia, datos.Ruta(), prog.Ruta());
-  EXPECT_EQ(j["veredicto"], "inconsistente");
+  const nlohmann::json j = InformeCon(copia, "inconsistente", 1);
+  CompruebaInforme(j, datos.Ruta(), prog.Ruta());
   EXPECT_EQ(Mensajes(j), LineasDe(lote.Errores()));
 }
 
@@ -133,9 +132,7 @@ TEST_F(Salidas, InformePorUnaFifoYUnEnlace) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   const std::string copia = trabajo / "copia.json";
   EscribeArchivo(copia, leido);
-  nlohmann::json j = LeeInforme(copia);
-  EXPECT_EQ(ErroresDeEsquema(copia), "");
-  EXPECT_EQ(j["veredicto"], "consistente");
+  InformeCon(copia, "consistente", 0);
   ::unlink(fifo.c_str());
 
   for (const auto& n : Listado(datos.Ruta()))
@@ -150,9 +147,7 @@ TEST_F(Salidas, InformePorUnaFifoYUnEnlace) {
   EXPECT_TRUE(fs::is_symlink(enlace));
   EXPECT_EQ(fs::read_symlink(enlace), "destino.json");
   EXPECT_EQ(Listado(informes.Ruta()), (std::vector<std::string>{"destino.json", "enlace.json"}));
-  j = LeeInforme(destino);
-  CompruebaInforme(j, destino, datos.Ruta(), prog.Ruta());
-  EXPECT_EQ(j["veredicto"], "consistente");
+  CompruebaInforme(InformeCon(destino, "consistente", 0), datos.Ruta(), prog.Ruta());
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_P(Paradas, EnMedioDeUnConjuntoGrande) {
   const Parada& c = GetParam();
   PreparaPrograma(prog.Ruta());
   ConjuntoGrande(datos.Ruta());
-  const auto datosAntes = Instantanea(datos.Ruta());
+  const Fotos antes({datos.Ruta()});
   const std::vector<std::string> progAntes = Listado(prog.Ruta());
   const std::string informe = trabajo / "informe.json";
 
@@ -54,7 +54,7 @@ TEST_P(Paradas, EnMedioDeUnConjuntoGrande) {
   EXPECT_EQ(lote.Espera(), c.estado) << lote.Terminal();
 
   // The data folder as it was: no package, no summary, no hidden file.
-  EXPECT_EQ(Diferencias(datosAntes, Instantanea(datos.Ruta())), "");
+  EXPECT_EQ(antes.Cambios(), "");
   // No scratch in the program directory: what it holds beside the program's
   // files are the report folders.
   for (const auto& n : Listado(prog.Ruta())) {
@@ -63,10 +63,8 @@ TEST_P(Paradas, EnMedioDeUnConjuntoGrande) {
   }
   EXPECT_EQ(Ocultos(prog.Ruta()), std::vector<std::string>{});
 
-  const nlohmann::json j = LeeInforme(informe);
-  CompruebaInforme(j, informe, datos.Ruta(), prog.Ruta());
-  EXPECT_EQ(j["veredicto"], "detenido");
-  EXPECT_EQ(j["codigo_salida"], c.estado);
+  const nlohmann::json j = InformeCon(informe, "detenido", c.estado);
+  CompruebaInforme(j, datos.Ruta(), prog.Ruta());
   EXPECT_EQ(j["paquetes"].size(), 0u);
   EXPECT_EQ(j["mensajes"].size(), 0u);
   ASSERT_EQ(j["archivos"].size(), 5u);
