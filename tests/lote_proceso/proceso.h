@@ -13,7 +13,7 @@ namespace zev::test {
 
 // Seconds a test waits for anything of a process before it fails and kills
 // it: generous, so that a loaded machine is no failure.
-inline constexpr double kPlazo = 120;
+inline constexpr double kPlazo = 60;
 
 // Fills `prog` as an installed program directory of zev-lote: the program
 // and the files a run uses; without `conParametros`, the parameter sets and

@@ -118,13 +118,14 @@ TEST_F(Salidas, InformePorUnaFifoYUnEnlace) {
   {
     Proceso lote(prog / "zev-lote", Args({"--informe", fifo}), trabajo.Ruta());
     char buf[4096];
+    const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPlazo));
     for (bool vive = true; vive;) {
-      vive = lote.Vive();
+      vive = lote.Vive() && std::chrono::steady_clock::now() < hasta;
       pollfd p{lector, POLLIN, 0};
       ::poll(&p, 1, vive ? 20 : 0);
       for (ssize_t n; (n = ::read(lector, buf, sizeof buf)) > 0;) leido.append(buf, static_cast<size_t>(n));
     }
-    EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
+    EXPECT_EQ(lote.Espera(1), 0) << lote.Errores();
   }
   ::close(lector);
   struct stat st {};
