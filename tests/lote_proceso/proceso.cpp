@@ -60,10 +60,7 @@ std::string Primera(const std::string& s) { return s.substr(0, s.find('\n')); }
 
 void PreparaPrograma(const std::string& prog, bool conParametros) {
   const fs::path bin = ZEV_BIN_DIR;
-  // A second name of the program is a copy of its own, without the bytes.
-  std::error_code ec;
-  fs::create_hard_link(bin / "zev-lote", fs::path(prog) / "zev-lote", ec);
-  if (ec) fs::copy_file(bin / "zev-lote", fs::path(prog) / "zev-lote");
+  fs::copy_file(bin / "zev-lote", fs::path(prog) / "zev-lote");
   if (conParametros) {
     CopiaArchivosDelPrograma(prog);
     return;

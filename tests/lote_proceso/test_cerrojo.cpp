@@ -87,7 +87,8 @@ TEST_F(Cerrojo, OcupadoSeRehusaAlInstanteYConEsperaCorreDespues) {
 }
 
 // Two real processes: one evaluating a large set (held still in its middle),
-// a second refused, a third waiting with --espera and running after it.
+// a second refused, a third waiting with --espera and running once the
+// first is stopped.
 TEST_F(Cerrojo, DosProcesos) {
   ConjuntoGrande(datos.Ruta());
   CopiaEjemplo("016", otros.Ruta());
@@ -104,10 +105,12 @@ TEST_F(Cerrojo, DosProcesos) {
   ASSERT_TRUE(tercero.EsperaErrores(Espera())) << tercero.Errores();
   EXPECT_FALSE(HayPaquetes(otros.Ruta()));
 
+  EXPECT_TRUE(tercero.Vive());
+  primero.Senal(SIGINT);
   primero.Senal(SIGCONT);
-  EXPECT_EQ(primero.Espera(), 0) << primero.Terminal();
+  EXPECT_EQ(primero.Espera(), 130) << primero.Terminal();
   EXPECT_EQ(tercero.Espera(), 0) << tercero.Errores();
-  EXPECT_TRUE(HayPaquetes(datos.Ruta()));
+  EXPECT_FALSE(HayPaquetes(datos.Ruta()));
   EXPECT_TRUE(HayPaquetes(otros.Ruta()));
 }
 

@@ -46,7 +46,7 @@ bool SinControles(const std::string& s) {
 // On a terminal: the line "Archivo i de n (p%): nombre" rewritten in place,
 // at most ten times a second, and cleared before the verdict.
 TEST_F(Salidas, ProgresoEnUnaTerminal) {
-  ConjuntoGrande(datos.Ruta());
+  ConjuntoGrande(datos.Ruta(), 100000);
   const auto inicio = std::chrono::steady_clock::now();
   Proceso lote(prog / "zev-lote", Args({}), trabajo.Ruta(), {.terminal = true});
   EXPECT_EQ(lote.Espera(), 0) << lote.Terminal();
@@ -77,9 +77,10 @@ TEST_F(Salidas, ProgresoEnUnaTerminal) {
   EXPECT_LE(n, 1 + static_cast<int>(segundos * 10)) << n << " drawings in " << segundos << " s";
 }
 
-// Not a terminal, or --silencioso: no progress, no control character.
+// Not a terminal, or --silencioso: no progress, no control character (a
+// terminal shows the first file's line at once).
 TEST_F(Salidas, SinProgresoEnUnArchivoNiSilencioso) {
-  ConjuntoGrande(datos.Ruta());
+  CopiaEjemplo("016", datos.Ruta());
   {
     Proceso lote(prog / "zev-lote", Args({}), trabajo.Ruta());
     EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
