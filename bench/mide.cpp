@@ -1,13 +1,16 @@
-// mide [--disco DIR] <command> [args...]
+// mide [--disco DIR] [--cpu] <command> [args...]
 //
 // Runs a command (no shell), waits for it and prints on standard error one
 // line "mide: <seconds> s <peak resident KiB> KiB exit <code>", the wall
 // time and the peak resident memory of the command and its waited-for
 // children. The exit code is the command's.
 // With --disco DIR a second thread polls the used space of DIR's file system
-// every 150 microseconds while the command runs, and the line ends with
+// every 150 microseconds while the command runs, and the line goes on with
 // " disco <KiB> KiB": the highest used space minus the used space just before
 // the command started.
+// With --cpu the line ends with " cpu <seconds> s": the user and system time
+// of the command and its waited-for children, which a busy machine moves
+// less than the wall time.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -65,13 +68,21 @@ class Muestreo {
 
 int main(int argc, char** argv) {
   const char* disco = nullptr;
+  bool cpu = false;
   int primero = 1;
-  if (argc > 2 && std::strcmp(argv[1], "--disco") == 0) {
-    disco = argv[2];
-    primero = 3;
+  for (;;) {
+    if (argc > primero + 1 && std::strcmp(argv[primero], "--disco") == 0) {
+      disco = argv[primero + 1];
+      primero += 2;
+    } else if (argc > primero && std::strcmp(argv[primero], "--cpu") == 0) {
+      cpu = true;
+      primero += 1;
+    } else {
+      break;
+    }
   }
   if (argc <= primero) {
-    std::fprintf(stderr, "uso: mide [--disco directorio] orden [argumentos...]\n");
+    std::fprintf(stderr, "uso: mide [--disco directorio] [--cpu] orden [argumentos...]\n");
     return 2;
   }
   long long antes = 0;
@@ -92,12 +103,12 @@ int main(int argc, char** argv) {
   if (wait4(pid, &estado, 0, &uso) < 0) return 127;
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   const int codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
-  if (!muestreo) {
-    std::fprintf(stderr, "mide: %.3f s %ld KiB exit %d\n", s, uso.ru_maxrss, codigo);
-    return codigo;
+  std::fprintf(stderr, "mide: %.3f s %ld KiB exit %d", s, uso.ru_maxrss, codigo);
+  if (muestreo) std::fprintf(stderr, " disco %lld KiB", std::max(0LL, muestreo->Termina() - antes) / 1024);
+  if (cpu) {
+    const auto segundos = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    std::fprintf(stderr, " cpu %.3f s", segundos(uso.ru_utime) + segundos(uso.ru_stime));
   }
-  const long long pico = std::max(0LL, muestreo->Termina() - antes);
-  std::fprintf(stderr, "mide: %.3f s %ld KiB exit %d disco %lld KiB\n", s, uso.ru_maxrss, codigo,
-               pico / 1024);
+  std::fprintf(stderr, "\n");
   return codigo;
 }

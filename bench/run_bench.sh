@@ -6,6 +6,10 @@
 #     250,000, 1,000,000, 4,000,000 and 10,000,000 records, against
 #     `zip -3` plus `sha1sum` of that file, with the run's peak memory;
 #   - the fixed cost of a run of one record;
+#   - the batch mode: `zev-lote` against the engine's headless run
+#     (`evalua`) on the same sets, A/B pair by pair, with both peak
+#     memories, and the sign-in and listing's fixed cost on a set of one
+#     record;
 #   - the two key tools (dqvexe and RovCheckData) at 1M and 4M lines against
 #     `cut | sort | uniq -d`, with their peak disk use beside their btree
 #     version's and dqvexe's peak memory beside its bound, under the default
@@ -13,29 +17,38 @@
 #     budget and budgets of 4 KiB to 1 MiB (bench/figuras_llaves.sh).
 # Times are medians of several runs. ZEV_BENCH_TAMANOS lists other sizes
 # (records of file 004); ZEV_BENCH_BUILD names another build directory
-# (default build-bench); ZEV_BENCH_REPETICIONES the runs per figure (3).
+# (default build-bench); ZEV_BENCH_REPETICIONES the runs per figure (3);
+# ZEV_BENCH_PARES the A/B pairs of the batch mode (5); ZEV_BENCH_PARTES the
+# sections to run (default "campos evaluacion fijo lote llaves").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${ZEV_BENCH_BUILD:-build-bench}"
 tamanos=(${ZEV_BENCH_TAMANOS:-250000 1000000 4000000 10000000})
 veces="${ZEV_BENCH_REPETICIONES:-3}"
+pares="${ZEV_BENCH_PARES:-5}"
+partes=" ${ZEV_BENCH_PARTES:-campos evaluacion fijo lote llaves} "
+parte() { [[ "$partes" == *" $1 "* ]]; }
 bash scripts/deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_BENCH=ON -DZEV_TESTS=OFF -DZEV_APP=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target bench_campos evalua genera016 mide >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench_campos evalua genera016 mide zev-lote >/dev/null
 
 trabajo=$(mktemp -d "${TMPDIR:-/tmp}/zev-bench.XXXXXX")
 trap 'rm -rf "$trabajo"' EXIT
 mide="$build/bench/mide"
 
-# "segundos KiB" of one run of a command (its output discarded); fails when
-# the command does.
+# "segundos KiB segundos-de-cpu" of one run of a command (its output
+# discarded); fails when the command does.
 una_vez() {
   local linea
-  linea=$("$mide" "$@" 2>&1 >/dev/null | grep '^mide:' | tail -1) || true
-  [[ "$linea" =~ ^mide:\ ([0-9.]+)\ s\ ([0-9]+)\ KiB\ exit\ ([0-9]+)$ ]] || { echo "sin medida: $*" >&2; return 1; }
+  linea=$("$mide" --cpu "$@" 2>&1 >/dev/null | grep '^mide:' | tail -1) || true
+  [[ "$linea" =~ ^mide:\ ([0-9.]+)\ s\ ([0-9]+)\ KiB\ exit\ ([0-9]+)\ cpu\ ([0-9.]+)\ s$ ]] ||
+    { echo "sin medida: $*" >&2; return 1; }
   if [ "${BASH_REMATCH[3]}" != 0 ]; then echo "falló (${BASH_REMATCH[3]}): $*" >&2; return 1; fi
-  echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+  echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[4]}"
 }
+
+# The median of its arguments (the lower one of an even count).
+med() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
 
 # Median time and highest peak memory of $veces runs; `antes` (a function
 # name) runs before each.
@@ -45,23 +58,48 @@ mediana() {
   local tiempos=() memoria=0 t m
   for ((k = 0; k < veces; k++)); do
     "$antes"
-    read -r t m < <(una_vez "$@")
+    read -r t m _ < <(una_vez "$@")
     tiempos+=("$t")
     ((m > memoria)) && memoria=$m
   done
-  t=$(printf '%s\n' "${tiempos[@]}" | sort -g | sed -n "$(((veces + 1) / 2))p")
-  echo "$t $memoria"
+  echo "$(med "${tiempos[@]}") $memoria"
 }
 
-echo "== Structure check (bench_campos, 1,000,000 records)"
-"$build"/bench/bench_campos --benchmark_format=csv 2>/dev/null | awk -F, '
-  /^"BM_LeeYDivide/ { base = $7 }
-  /^"BM_VerificaEstructura/ { chk = $7 }
-  END {
-    printf "  read and split only : %12.0f records/s\n", base
-    printf "  structure check     : %12.0f records/s\n", chk
-    printf "  check / baseline    : %6.1f %%\n", 100 * chk / base
-  }'
+# $pares pairs of a run of command A and one of command B (each an array,
+# named by $2 and $3), A first in one pair and B first in the next, `antes`
+# before every run. Prints the median wall time of A and of B and the median
+# of the pairs' ratios A/B; the same of their CPU time (user + system); the
+# highest peak memory of A and of B (KiB).
+pares_ab() {
+  local antes=$1
+  local -n _a=$2 _b=$3
+  local ta=() tb=() ca=() cb=() rt=() rc=() pa=0 pb=0 a b m x y
+  for ((k = 0; k < pares; k++)); do
+    if ((k % 2 == 0)); then
+      "$antes"; read -r a m x < <(una_vez "${_a[@]}"); ((m > pa)) && pa=$m
+      "$antes"; read -r b m y < <(una_vez "${_b[@]}"); ((m > pb)) && pb=$m
+    else
+      "$antes"; read -r b m y < <(una_vez "${_b[@]}"); ((m > pb)) && pb=$m
+      "$antes"; read -r a m x < <(una_vez "${_a[@]}"); ((m > pa)) && pa=$m
+    fi
+    ta+=("$a") tb+=("$b") ca+=("$x") cb+=("$y")
+    rt+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')")
+    rc+=("$(awk -v a="$x" -v b="$y" 'BEGIN { printf "%.4f", a / b }')")
+  done
+  echo "$(med "${ta[@]}") $(med "${tb[@]}") $(med "${rt[@]}") $(med "${ca[@]}") $(med "${cb[@]}") $(med "${rc[@]}") $pa $pb"
+}
+
+if parte campos; then
+  echo "== Structure check (bench_campos, 1,000,000 records)"
+  "$build"/bench/bench_campos --benchmark_format=csv 2>/dev/null | awk -F, '
+    /^"BM_LeeYDivide/ { base = $7 }
+    /^"BM_VerificaEstructura/ { chk = $7 }
+    END {
+      printf "  read and split only : %12.0f records/s\n", base
+      printf "  structure check     : %12.0f records/s\n", chk
+      printf "  check / baseline    : %6.1f %%\n", 100 * chk / base
+    }'
+fi
 
 # A program directory and the example set with file 004 of $1 records.
 prepara() {
@@ -71,30 +109,61 @@ prepara() {
   cp examples/016/* "$trabajo/datos/"
   "$build"/bench/genera016 examples/016 4 "$1" "$trabajo/datos/20600000005004202411.01.txt"
 }
-limpia_paquetes() { rm -f "$trabajo/datos/"*.zip "$trabajo/referencia.zip"; }
+limpia_paquetes() { rm -f "$trabajo/datos/"*.zip "$trabajo/referencia.zip" "$trabajo/informe.json"; }
 
-echo
-echo "== Whole evaluation run of the \"016\" set (file 004 of N records) against zip -3 + sha1sum of that file"
-printf "  %10s %9s %10s %10s %7s %11s\n" records MB "run s" "ref s" ratio "peak MiB"
-for n in "${tamanos[@]}"; do
-  prepara "$n"
-  grande="$trabajo/datos/20600000005004202411.01.txt"
-  mb=$(($(stat -c %s "$grande") / 1048576))
-  read -r t m < <(mediana limpia_paquetes "$build/bench/evalua" "$trabajo/prog" "$trabajo/datos")
-  read -r r _ < <(mediana limpia_paquetes sh -c 'zip -q -3 "$1" "$2" && sha1sum "$2"' ref "$trabajo/referencia.zip" "$grande")
+if parte evaluacion; then
+  echo
+  echo "== Whole evaluation run of the \"016\" set (file 004 of N records) against zip -3 + sha1sum of that file"
+  printf "  %10s %9s %10s %10s %7s %11s\n" records MB "run s" "ref s" ratio "peak MiB"
+  for n in "${tamanos[@]}"; do
+    prepara "$n"
+    grande="$trabajo/datos/20600000005004202411.01.txt"
+    mb=$(($(stat -c %s "$grande") / 1048576))
+    read -r t m < <(mediana limpia_paquetes "$build/bench/evalua" "$trabajo/prog" "$trabajo/datos")
+    read -r r _ < <(mediana limpia_paquetes sh -c 'zip -q -3 "$1" "$2" && sha1sum "$2"' ref "$trabajo/referencia.zip" "$grande")
+    limpia_paquetes
+    awk -v n="$n" -v mb="$mb" -v t="$t" -v r="$r" -v m="$m" \
+      'BEGIN { printf "  %10d %9d %10.3f %10.3f %7.2f %11.1f\n", n, mb, t, r, t / r, m / 1024 }'
+  done
+fi
+
+if parte fijo; then
+  echo
+  echo "== Fixed cost: a whole run whose file 004 holds one record"
+  prepara 1
+  read -r t m < <(veces=7 mediana limpia_paquetes "$build/bench/evalua" "$trabajo/prog" "$trabajo/datos")
   limpia_paquetes
-  awk -v n="$n" -v mb="$mb" -v t="$t" -v r="$r" -v m="$m" \
-    'BEGIN { printf "  %10d %9d %10.3f %10.3f %7.2f %11.1f\n", n, mb, t, r, t / r, m / 1024 }'
-done
+  awk -v t="$t" -v m="$m" 'BEGIN { printf "  %.1f ms, peak %.1f MiB\n", t * 1000, m / 1024 }'
+fi
 
-echo
-echo "== Fixed cost: a whole run whose file 004 holds one record"
-prepara 1
-read -r t m < <(veces=7 mediana limpia_paquetes "$build/bench/evalua" "$trabajo/prog" "$trabajo/datos")
-limpia_paquetes
-awk -v t="$t" -v m="$m" 'BEGIN { printf "  %.1f ms, peak %.1f MiB\n", t * 1000, m / 1024 }'
+# The batch mode as a script runs it (its report written), and the engine's
+# headless run, over the same program directory and data folder.
+lote=("$trabajo/prog/zev-lote" --ruc 20600000005 --fuente 016 --periodo 2024/11 --silencioso
+  --informe "$trabajo/informe.json" "$trabajo/datos")
+motor=("$build/bench/evalua" "$trabajo/prog" "$trabajo/datos")
+if parte lote; then
+  echo
+  echo "== Batch mode: zev-lote (A) against the engine's headless run evalua (B) on the same set, $pares pairs A/B"
+  echo "   (medians; the ratios are the medians of the pairs' A/B; cpu: user + system seconds)"
+  printf "  %10s %8s %8s %7s %8s %8s %7s %8s %8s\n" records "A s" "B s" "A/B" "A cpu" "B cpu" "A/B" "A MiB" "B MiB"
+  for n in "${tamanos[@]}"; do
+    prepara "$n"
+    read -r a b r x y rc pa pb < <(pares_ab limpia_paquetes lote motor)
+    awk -v n="$n" -v a="$a" -v b="$b" -v r="$r" -v x="$x" -v y="$y" -v rc="$rc" -v pa="$pa" -v pb="$pb" \
+      'BEGIN { printf "  %10d %8.3f %8.3f %7.3f %8.3f %8.3f %7.3f %8.1f %8.1f\n", n, a, b, r, x, y, rc, pa / 1024, pb / 1024 }'
+  done
+  echo "  Fixed cost (file 004 of one record; 7 pairs):"
+  prepara 1
+  read -r a b r x y rc pa pb < <(pares=7 pares_ab limpia_paquetes lote motor)
+  awk -v a="$a" -v b="$b" -v x="$x" -v y="$y" -v pa="$pa" -v pb="$pb" \
+    'BEGIN { printf "    A %.1f ms (cpu %.1f), B %.1f ms (cpu %.1f): sign-in and listing %+.1f ms; peak %.1f / %.1f MiB\n",
+             a * 1000, x * 1000, b * 1000, y * 1000, (a - b) * 1000, pa / 1024, pb / 1024 }'
+  limpia_paquetes
+fi
 rm -rf "$trabajo/prog" "$trabajo/datos"
 
-echo
-echo "== Key tools"
-ZEV_BENCH_BUILD="$build" bash bench/figuras_llaves.sh
+if parte llaves; then
+  echo
+  echo "== Key tools"
+  ZEV_BENCH_BUILD="$build" bash bench/figuras_llaves.sh
+fi

@@ -40,6 +40,9 @@ class LineaProgreso {
   // Clears the line when it is shown; the next change or Refresca draws it
   // again.
   void Borra();
+  // A change waits to be drawn: Refresca draws it once the interval has
+  // passed.
+  bool PorDibujar() const { return activa_ && pendiente_ && indice_ >= 0; }
 
   // The text of the line (UTF-8, uncut).
   std::string Texto() const;

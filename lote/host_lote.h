@@ -33,11 +33,14 @@ class HostLote : public HostEvaluacion {
   void Estado(const std::string&) override {}
   void EstadoArchivo(const std::string&) override {}
   void MuestraProgreso(double porcentaje, const std::string&) override { progreso_.Porcentaje(porcentaje); }
-  // Called per line: one atomic load, and a look at the clock every
-  // kLlamadasPorRefresco calls. Raises RunDetenida once a stop signal came.
+  // Called per line, or per block of lines that worker threads checked: one
+  // atomic load, and a look at the clock only while a change of the
+  // progress line waits to be drawn (a new file, a box that cleared it), so
+  // that the line follows the run however the calls are spaced. Raises
+  // RunDetenida once a stop signal came.
   void ProcesarEventos() override {
     if (senal_.load(std::memory_order_relaxed) != 0) throw RunDetenida();
-    if ((++llamadas_ & (kLlamadasPorRefresco - 1)) == 0) progreso_.Refresca();
+    if (progreso_.PorDibujar()) progreso_.Refresca();
   }
   void OcultaProgreso() override { progreso_.Borra(); }
   void EstadoCopia(const std::string&) override {}
@@ -59,13 +62,10 @@ class HostLote : public HostEvaluacion {
   const std::vector<std::string>& Constancias() const { return constancias_; }
 
  private:
-  static constexpr uint32_t kLlamadasPorRefresco = 4096;  // a power of two
-
   const PedidoListado& pedido_;
   std::vector<std::string> lista_;
   LineaProgreso& progreso_;
   const std::atomic<int>& senal_;
-  uint32_t llamadas_ = 0;
   bool terminaPrograma_ = false;
   std::vector<InformeArchivo> evaluados_;
   std::vector<InformePaquete> paquetes_;

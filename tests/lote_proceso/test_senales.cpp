@@ -1,0 +1,87 @@
+// SIGINT and SIGTERM in the middle of a large set, delivered to the real
+// zev-lote process: it stops as the window's stop does, takes back what it
+// published, leaves no scratch, and says "detenido".
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <set>
+
+#include "run/evaluacion.h"
+#include "tests/lote_proceso/proceso.h"
+#include "tests/run/soporte_run.h"
+#include "tests/support/dir_temporal.h"
+
+namespace fs = std::filesystem;
+
+namespace zev::test {
+namespace {
+
+struct Parada {
+  std::string nombre;
+  int senal;
+  int estado;
+  bool sinSigint = false;  // started with SIGINT ignored
+  bool insiste = false;    // SIGINT again and again while it stops
+};
+
+void PrintTo(const Parada& p, std::ostream* os) { *os << p.nombre; }
+
+class Paradas : public ::testing::TestWithParam<Parada> {
+ protected:
+  DirTemporal prog, datos, trabajo;
+};
+
+TEST_P(Paradas, EnMedioDeUnConjuntoGrande) {
+  const Parada& c = GetParam();
+  PreparaPrograma(prog.Ruta());
+  ConjuntoGrande(datos.Ruta());
+  const Fotos antes({datos.Ruta()});
+  const std::vector<std::string> progAntes = Listado(prog.Ruta());
+  const std::string informe = trabajo / "informe.json";
+
+  Proceso lote(
+      prog / "zev-lote",
+      {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--informe", informe, datos.Ruta()},
+      trabajo.Ruta(), {.terminal = true, .sinSigint = c.sinSigint});
+  // Under way in the large file.
+  ASSERT_TRUE(lote.EsperaTerminal("Archivo 4 de 5")) << lote.Terminal();
+  lote.Senal(c.senal);
+  for (int i = 0; c.insiste && i < 20 && lote.Vive(); ++i) {
+    lote.Senal(SIGINT);
+    lote.EsperaTerminal("\x01", 0.01);  // a pause that keeps reading
+  }
+  EXPECT_EQ(lote.Espera(), c.estado) << lote.Terminal();
+
+  // The data folder as it was: no package, no summary, no hidden file.
+  EXPECT_EQ(antes.Cambios(), "");
+  // No scratch in the program directory: what it holds beside the program's
+  // files are the report folders.
+  for (const auto& n : Listado(prog.Ruta())) {
+    const bool delPrograma = std::find(progAntes.begin(), progAntes.end(), n) != progAntes.end();
+    EXPECT_TRUE(delPrograma || n == kErroresEncontrados || n == kResumenArchivos) << n;
+  }
+  EXPECT_EQ(Ocultos(prog.Ruta()), std::vector<std::string>{});
+
+  const nlohmann::json j = InformeCon(informe, "detenido", c.estado);
+  CompruebaInforme(j, datos.Ruta(), prog.Ruta());
+  EXPECT_EQ(j["paquetes"].size(), 0u);
+  EXPECT_EQ(j["mensajes"].size(), 0u);
+  ASSERT_EQ(j["archivos"].size(), 5u);
+  EXPECT_EQ(j["archivos"][3]["veredicto"], "no_evaluado");
+  EXPECT_EQ(j["archivos"][4]["veredicto"], "no_evaluado");
+
+  // The progress line was cleared, and nothing followed.
+  const std::string& t = lote.Terminal();
+  EXPECT_TRUE(t.ends_with("\r\x1b[K")) << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lote, Paradas,
+                         ::testing::Values(Parada{"Sigint", SIGINT, 130}, Parada{"Sigterm", SIGTERM, 143},
+                                           Parada{"SigintIgnoradoAlEmpezar", SIGINT, 130, true},
+                                           Parada{"SigintDeNuevoMientrasSeDetiene", SIGINT, 130, false,
+                                                  true}),
+                         [](const ::testing::TestParamInfo<Parada>& i) { return i.param.nombre; });
+
+}  // namespace
+}  // namespace zev::test
