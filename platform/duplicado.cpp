@@ -433,9 +433,7 @@ SumaDeLineas SumaNueva() {
   try {
     return SumaDeLineas();
   } catch (const std::system_error& e) {
-    throw FalloDelSistema(
-        5,
-        std::string("El sistema no da números aleatorios para la comprobación de duplicados: ") + e.what());
+    throw FalloAleatorio("la comprobación de duplicados", e.code().value());
   }
 }
 

@@ -466,6 +466,43 @@ TEST_F(DuplicadosTest, CoaVerificadorQueFallaEsError) {
   EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
 }
 
+// A checker that fails tells why on its standard error, in the mark of
+// comun/causa.h: the error names the file checked and the cause in Spanish,
+// with its number (a full disk 61, an I/O error 57, any other 75); without
+// a mark, 75 with its exit code and its first line. Never a missing output
+// (53), and nothing of the check is left.
+TEST_F(DuplicadosTest, CoaCausaDelVerificador) {
+  const std::string nombre = kRuc + "001202411.01.txt";
+  EscribeArchivo(Origen(nombre), "a|b\r\n");
+  struct Caso {
+    const char* errores;
+    int numero;
+    std::string texto;  // after the file's name
+  };
+  const Caso casos[] = {
+      {"dqvexe: No space left on device [errno 28]", 61, ": Disco lleno."},
+      {"dqvexe: Disk quota exceeded [errno 122]", 61, ": Disco lleno."},
+      {"dqvexe: Input/output error [errno 5]", 57, ": Error de E/S de dispositivo."},
+      {"dqvexe: getrandom: Function not implemented\ndqvexe: Function not implemented [errno 38]", 75,
+       ": Función no implementada."},
+      {"dqvexe: memoria\notra", 75, " (código 255: dqvexe: memoria)"},
+      {"", 75, " (código 255)"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.errores);
+    fs::remove(Prog("dqvexe"));
+    EscribeArchivo(Prog("dqvexe"),
+                   std::string("#!/bin/sh\ncat > /dev/null\ncat >&2 <<'FIN'\n") + c.errores + "\nFIN\nexit 255\n");
+    ::chmod(Prog("dqvexe").c_str(), 0755);
+    const RuntimeError e = ErrorDe([&] { Coa(nombre); });
+    EXPECT_EQ(e.Number(), c.numero) << e.what();
+    EXPECT_EQ(e.Description(),
+              "El verificador de duplicados no pudo revisar el archivo '" + Origen(nombre) + "'" + c.texto);
+    EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
+    ProgramaLimpio();
+  }
+}
+
 // The checker reads the run's own reading of the file: when that is not
 // what the record checks read (the file changed since), that is the error,
 // whatever the checker answered, and nothing of its answer stays.
