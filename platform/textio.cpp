@@ -29,17 +29,24 @@ long Relleno(long columna) { return kZona - columna % kZona; }
 }  // namespace
 
 int AbreLectura(const std::string& ruta) {
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // Without blocking: a FIFO put where a file was listed would make the
+  // open wait for a writer for ever.
+  CierraFd fd(::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.fd < 0) {
     int err = errno;
     if (err == ENOENT) Raise(NumeroErrorArchivo(err, ruta));
     FallaArchivo(err, ruta, kNoSeLee);
   }
-  if (S_ISDIR(NombraDescriptor(fd).modo)) {
-    ::close(fd);
-    Raise(75);
+  const mode_t modo = NombraDescriptor(fd.fd).modo;
+  if (S_ISDIR(modo)) Raise(75);
+  // Anything else but a file is refused, and left as it is.
+  if (!S_ISREG(modo)) {
+    const char* es = S_ISFIFO(modo) ? "una tubería (FIFO)" : "un dispositivo";
+    throw RuntimeError(75, std::string(kNoSeLee) + " '" + RutaParaMensaje(ruta) + "': no es un archivo, es " + es + ".");
   }
-  return fd;
+  const int flags = ::fcntl(fd.fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) FallaArchivo(errno, ruta, kNoSeLee);
+  return fd.Suelta();
 }
 
 // ---- LectorLineas ----

@@ -15,9 +15,10 @@ namespace zev {
 class ResumenEnCurso;
 
 // Opens a file for reading and returns its descriptor (the caller closes
-// it). A missing file raises 53 (76 when the folder is missing), a folder 75;
-// other failures raise NumeroErrorArchivo's error with a text naming the
-// file.
+// it), never waiting: a missing file raises 53 (76 when the folder is
+// missing), a folder 75; a FIFO, device or socket raises 75 with a text
+// naming it and what it is, and stays as it is; other failures raise
+// NumeroErrorArchivo's error with a text naming the file.
 int AbreLectura(const std::string& ruta);
 
 // Reads a file line by line. LF or CR LF ends a line; a last line without an
