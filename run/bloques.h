@@ -64,8 +64,9 @@ struct BloqueLineas {
 // enOrden(block) on a thread of its own; a block's memory is read into
 // again only once both the caller and it are done with it. What fails on
 // the threads reaches the caller: a read or the tag in the block after which
-// it failed, enOrden in EsperaEnOrden. A thread that cannot be started
-// stops those started and raises HiloNoIniciado's error.
+// it failed (a read names the file `ruta`), enOrden in EsperaEnOrden. A
+// thread that cannot be started stops those started and raises
+// HiloNoIniciado's error.
 template <class R>
 class LineasEnParalelo {
  public:
@@ -73,9 +74,10 @@ class LineasEnParalelo {
   using EnOrden = std::function<void(const BloqueLineas&)>;
 
   LineasEnParalelo(int fd, const Lector& lector, int hilos, Trabajo trabajo, size_t tamanoBloque,
-                   MarcaContenido* marca = nullptr, EnOrden enOrden = nullptr)
+                   MarcaContenido* marca = nullptr, EnOrden enOrden = nullptr, std::string ruta = {})
       : fd_(fd),
         lector_(lector),
+        ruta_(std::move(ruta)),
         tamano_(tamanoBloque),
         trabajo_(std::move(trabajo)),
         marca_(marca),
@@ -242,7 +244,7 @@ class LineasEnParalelo {
       b.texto.resize(antes + tamano_);
       const ssize_t n = lector_.LeeEn(fd_, b.texto.data() + antes, tamano_, desde_);
       try {
-        if (n < 0) RaiseErrno(errno);
+        if (n < 0) FallaArchivo(errno != 0 ? errno : EIO, ruta_, kNoSeLee);
         if (n > 0 && marca_ != nullptr) marca_->Agrega(b.texto.data() + antes, static_cast<size_t>(n));
       } catch (...) {
         b.fallo = std::current_exception();
@@ -276,6 +278,7 @@ class LineasEnParalelo {
 
   const int fd_;
   const Lector& lector_;
+  const std::string ruta_;
   const size_t tamano_;
   Trabajo trabajo_;
   MarcaContenido* const marca_;  // fed under m_

@@ -489,8 +489,8 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
         int16_t iCampo = Resultado::kSinCambio;
         Comprobador(*this, a, nandina, iCampo, true).CompruebaBloque(b, r);
       },
-      recorrido_.bloque, &marca,
-      [&sha](const BloqueLineas& b) { sha.Agrega(b.texto.data(), b.texto.size()); });
+      recorrido_.bloque, &marca, [&sha](const BloqueLineas& b) { sha.Agrega(b.texto.data(), b.texto.size()); },
+      a.ruta);
 
   // Whatever ends the loop, what it read is known.
   auto leido = [&](bool entero) {
