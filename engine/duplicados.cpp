@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "comun/causa.h"
+#include "comun/rutas.h"
 #include "engine/parametros.h"
 #include "keycheck/rovelink/rovelink.h"
 #include "platform/alimentador.h"
@@ -128,11 +129,21 @@ std::string Listado(const Entorno& env, const std::string& nombre) {
   return UneRuta(env.Ruta(kCarpetaErrores), nombre);
 }
 
-// Size of a file that must exist; a missing one raises 53 naming it.
+// Size of a report the check left, which must stand at `ruta` itself as a
+// file (QueHayEn): nothing there raises 53 naming it, anything else (a link,
+// a folder, a FIFO) 75.
 uintmax_t Tamano(const std::string& ruta) {
-  struct stat st {};
-  if (::stat(ruta.c_str(), &st) != 0) FallaArchivo(errno, ruta, kNoSeLee);
-  return static_cast<uintmax_t>(st.st_size);
+  off_t tamano = 0;
+  switch (QueHayEn(ruta, nullptr, &tamano)) {
+    case EnRuta::kArchivo:
+      return static_cast<uintmax_t>(tamano);
+    case EnRuta::kNada:
+      FallaArchivo(ENOENT, ruta, kNoSeLee);
+    case EnRuta::kFalla:
+      FallaArchivo(errno, ruta, kNoSeLee);
+    default:
+      throw RuntimeError(75, std::string(kNoSeLee) + " '" + RutaParaMensaje(ruta) + "': no es un archivo.");
+  }
 }
 
 // Copies the open file `entrada` (at `origen`) to `destino`, which takes its

@@ -933,6 +933,46 @@ TEST_F(DuplicadosTest, IntegridadConLaCarpetaLlena) {
   }
 }
 
+// How the program takes a library that tells a failure of the system
+// (RovCheckFalla), through a stand-in for it: one that failed after writing
+// a report that matches its answer is still a check that failed (61 naming
+// its database, no listing left or recorded); one that failed reading its
+// input names the data file it was fed, as a read (57), not the path it
+// read it through.
+TEST_F(DuplicadosTest, IntegridadFallaQueDiceLaBiblioteca) {
+  Tabla("004", "016|P|H|IR|x|1|1\r\n");
+  EscribeArchivo(Origen("P202411.01.txt"), "P1|p\r\n");
+  EscribeArchivo(Origen("H202411.01.txt"), "H1|x\r\n");
+  fs::remove(Prog("librovelink.so"));
+  fs::copy_file(ZEV_ROVELINK_PRUEBA, Prog("librovelink.so"));
+  struct Caso {
+    const char* caso;
+    int numero;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {"listado", 61, "No se pudo escribir el archivo '" + Prog("kmxhijo2.db") + "': Disco lleno."},
+      {"lectura", 57,
+       "No se pudo leer el archivo '" + Origen("P202411.01.txt") + "': " + DescripcionErrorVB(57) + "."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ::setenv("ZEV_ROVELINK_PRUEBA", c.caso, 1);
+    const RuntimeError e = ErrorDe([&] { Integridad(Nombre("001")); });
+    ::unsetenv("ZEV_ROVELINK_PRUEBA");
+    EXPECT_EQ(e.Number(), c.numero) << e.what();
+    EXPECT_EQ(e.Description(), c.texto);
+    EXPECT_EQ(Listado(Prog("Errores Encontrados")), std::vector<std::string>{});
+    EXPECT_TRUE(estado_.listados.empty());
+  }
+  // The same report without a failure is the check's.
+  ::setenv("ZEV_ROVELINK_PRUEBA", "reporte", 1);
+  Integridad(Nombre("001"));
+  ::unsetenv("ZEV_ROVELINK_PRUEBA");
+  EXPECT_EQ(Listado(Prog("Errores Encontrados")), std::vector<std::string>{"dmsc1.txt"});
+  EXPECT_EQ(LeeArchivo(Errores("dmsc1.txt")), "H1|x\r\n");
+}
+
 TEST_F(DuplicadosTest, IntegridadSinBibliotecaEsErrorClaro) {
   Tabla("004", "016|P|H|IR|x|1|1\r\n");
   EscribeArchivo(Origen("P202411.01.txt"), "a|1\r\n");
