@@ -20,6 +20,7 @@
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
+#include "platform/textio.h"
 
 namespace zev {
 
@@ -344,13 +345,18 @@ class Salida {
 
 // Calls f(line with its end as read, offset) for every line of the file,
 // read from its start through `lector`, adding its bytes to `marca`;
-// raises 5 when `*cancelar` turns true.
+// raises 5 when `*cancelar` turns true. A line longer than any record
+// (kLineaMaxima and its end) is none: it is read past, never held whole,
+// and f is not called for it.
 template <class F>
 void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
                    const std::atomic<bool>* cancelar, MarcaContenido& marca, F&& f) {
   constexpr size_t kBloqueLectura = size_t{1} << 20;
+  constexpr size_t kMaxima = kLineaMaxima + 2;  // a line's bytes, its end included
+  static_assert(kBloqueLectura < kMaxima, "a line within one block is never too long");
   std::unique_ptr<char[]> bloque(new char[kBloqueLectura]);  // not zeroed: a small file touches little
   std::string pendiente;  // start of a line that continues in the next block
+  bool larga = false;     // the line that continues is longer than any record
   uint64_t offPendiente = 0;
   uint64_t offBloque = 0;
   auto cancelado = [cancelar] {
@@ -366,18 +372,27 @@ void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
         for (;;) {
           const size_t nl = datos.find('\n', ini);
           if (nl == std::string_view::npos) break;
-          if (!pendiente.empty()) {
-            pendiente.append(datos.substr(ini, nl + 1 - ini));
-            f(std::string_view(pendiente), offPendiente);
+          if (larga) {
+            larga = false;
+          } else if (!pendiente.empty()) {
+            if (pendiente.size() + (nl + 1 - ini) <= kMaxima) {
+              pendiente.append(datos.substr(ini, nl + 1 - ini));
+              f(std::string_view(pendiente), offPendiente);
+            }
             pendiente.clear();
           } else {
             f(datos.substr(ini, nl + 1 - ini), offBloque + ini);
           }
           ini = nl + 1;
         }
-        if (ini < datos.size()) {
+        if (ini < datos.size() && !larga) {
           if (pendiente.empty()) offPendiente = offBloque + ini;
-          pendiente.append(datos.substr(ini));
+          if (pendiente.size() + (datos.size() - ini) > kMaxima) {
+            larga = true;
+            std::string().swap(pendiente);
+          } else {
+            pendiente.append(datos.substr(ini));
+          }
         }
         offBloque += r;
         cancelado();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "comun/causa.h"
+#include "comun/linea_maxima.h"
 #include "tests/keycheck/apoyo.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/sin_aleatorios.h"
@@ -109,6 +110,34 @@ TEST_F(Dqvexe, LineasYCamposLargos) {
   Corrida r = Ejecuta(datos, "1");
   EXPECT_EQ(r.codigo, 1);
   EXPECT_EQ(reporte, "c|" + largo + "1|" + std::string(400, 'y') + "\n");
+}
+
+// A line longer than any record (its text past zev::kLineaMaxima: one of
+// records whose line ends are lone CRs) is none: read past, never keyed nor
+// written; the lines around it are checked as ever. A line of the limit
+// itself is a record. The tests' dqvexe tells its peak: a run over a line
+// of 64 MiB holds no more than one over a line just past the limit.
+TEST_F(Dqvexe, LineaMasLargaQueCualquierRegistro) {
+  const std::string limite = "k|1|" + std::string(kLineaMaxima - 4, 'x');
+  Corrida r = Ejecuta("k|1|a\n" + limite + "y\r\n" + limite + "\r\nk|1|b\n" + limite + "z", "0,1");
+  EXPECT_EQ(r.codigo, 2);
+  EXPECT_TRUE(reporte == limite + "\r\nk|1|b\n") << reporte.size();
+  DirTemporal aparte;
+  auto pico = [&](size_t largo) {
+    std::string datos;
+    while (datos.size() < largo) datos += "20600000005|01|2024|" + std::to_string(datos.size()) + "|F001\r";
+    EscribeArchivo(entrada, "20600000005|01|2024|1|F001\n" + datos + "\n20600000005|01|2024|1|F001\n");
+    const std::string archivoPico = aparte / "pico";
+    const Corrida c = EsperaDqvexe(LanzaDqvexe({entrada, base, "1,2,4", salida}, dir.Ruta(),
+                                               {"ZEV_DQVEXE_PICO=" + archivoPico, "ASAN_OPTIONS=quarantine_size_mb=0"},
+                                               ZEV_DQVEXE_PRUEBA),
+                                   dir.Ruta());
+    EXPECT_EQ(c.salida, "Dup=1");
+    return std::stol(LeeArchivo(archivoPico));
+  };
+  const long menor = pico(kLineaMaxima + 100);
+  const long mayor = pico(size_t{64} << 20);
+  EXPECT_LT(mayor - menor, 4096) << menor << " KiB, then " << mayor << " KiB";
 }
 
 TEST_F(Dqvexe, LaBaseQuedaConLaPrimeraLineaDeCadaClave) {
