@@ -345,15 +345,22 @@ class Salida {
 
 // Calls f(line with its end as read, offset) for every line of the file,
 // read from its start through `lector`, adding its bytes to `marca`;
-// raises 5 when `*cancelar` turns true. A line longer than any record
-// (kLineaMaxima and its end) is none: it is read past, never held whole,
-// and f is not called for it.
+// raises 5 when `*cancelar` turns true. A line whose text is longer than
+// any record's (kLineaMaxima; its end, LF or CR LF, not counted) is none: it
+// is read past, never held whole, and f is not called for it.
 template <class F>
 void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
                    const std::atomic<bool>* cancelar, MarcaContenido& marca, F&& f) {
   constexpr size_t kBloqueLectura = size_t{1} << 20;
-  constexpr size_t kMaxima = kLineaMaxima + 2;  // a line's bytes, its end included
-  static_assert(kBloqueLectura < kMaxima, "a line within one block is never too long");
+  static_assert(kBloqueLectura <= kLineaMaxima, "a line within one block is never too long");
+  // The text of a line as read (its end, LF or CR LF, not counted) is no longer than any record's.
+  auto cabe = [](std::string_view l) {
+    if (!l.empty() && l.back() == '\n') {
+      l.remove_suffix(1);
+      if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    }
+    return l.size() <= kLineaMaxima;
+  };
   std::unique_ptr<char[]> bloque(new char[kBloqueLectura]);  // not zeroed: a small file touches little
   std::string pendiente;  // start of a line that continues in the next block
   bool larga = false;     // the line that continues is longer than any record
@@ -375,10 +382,8 @@ void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
           if (larga) {
             larga = false;
           } else if (!pendiente.empty()) {
-            if (pendiente.size() + (nl + 1 - ini) <= kMaxima) {
-              pendiente.append(datos.substr(ini, nl + 1 - ini));
-              f(std::string_view(pendiente), offPendiente);
-            }
+            pendiente.append(datos.substr(ini, nl + 1 - ini));
+            if (cabe(pendiente)) f(std::string_view(pendiente), offPendiente);
             pendiente.clear();
           } else {
             f(datos.substr(ini, nl + 1 - ini), offBloque + ini);
@@ -387,7 +392,8 @@ void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
         }
         if (ini < datos.size() && !larga) {
           if (pendiente.empty()) offPendiente = offBloque + ini;
-          if (pendiente.size() + (datos.size() - ini) > kMaxima) {
+          // More than any record's text and a CR, without an end.
+          if (pendiente.size() + (datos.size() - ini) > kLineaMaxima + 1) {
             larga = true;
             std::string().swap(pendiente);
           } else {
@@ -399,7 +405,7 @@ void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
         return true;
       });
   if (!leido) FallaArchivo(errno, archivo, kNoSeLee);
-  if (!pendiente.empty()) f(std::string_view(pendiente), offPendiente);
+  if (!pendiente.empty() && cabe(pendiente)) f(std::string_view(pendiente), offPendiente);
 }
 
 // Refuses a report that is the file under check (the open `fd` when >= 0,
