@@ -34,6 +34,20 @@ namespace {
 
 struct Nada {};
 
+// Takes every block of `bloques` in file order, each numbered on from the
+// one before, and hands it to `cada`.
+template <class F>
+void TomaBloques(LineasEnParalelo<Nada>& bloques, F&& cada) {
+  const BloqueLineas* b;
+  Nada* r;
+  int32_t siguiente = 1;
+  while (bloques.Siguiente(b, r)) {
+    EXPECT_EQ(b->primera, siguiente);
+    siguiente += b->lineas;
+    cada(*b);
+  }
+}
+
 TEST(LineasEnParalelo, ElLectorEnOrdenVeCadaBloqueEntero) {
   DirTemporal dir;
   std::string texto;
@@ -59,15 +73,10 @@ TEST(LineasEnParalelo, ElLectorEnOrdenVeCadaBloqueEntero) {
             if (c.lentoEnOrden) std::this_thread::sleep_for(std::chrono::microseconds(200));
             enOrden += b.texto;
           });
-      const BloqueLineas* b;
-      Nada* r;
-      int32_t siguiente = 1;
-      while (bloques.Siguiente(b, r)) {
-        EXPECT_EQ(b->primera, siguiente);
-        siguiente += b->lineas;
-        lineas += b->lineas;
-        llamador += b->texto;
-      }
+      TomaBloques(bloques, [&](const BloqueLineas& b) {
+        lineas += b.lineas;
+        llamador += b.texto;
+      });
       bloques.EsperaEnOrden();
     }
     ::close(fd);
@@ -132,19 +141,14 @@ TEST(LineasEnParalelo, LineasMasLargasQueElLimite) {
         LineasEnParalelo<Nada> bloques(
             fd, LectorDirecto(), c.hilos, [](const BloqueLineas&, Nada&) {}, c.bloque, &marca,
             [&](const BloqueLineas& b) { enOrden += b.texto; }, dir / "f.txt", kMaxima);
-        const BloqueLineas* b;
-        Nada* r;
-        int32_t siguiente = 1;
-        while (bloques.Siguiente(b, r)) {
-          EXPECT_EQ(b->primera, siguiente);
-          siguiente += b->lineas;
-          llamador += b->texto;
-          mayor = std::max(mayor, b->texto.size());
-          b->PorLinea([&](std::string_view l, bool cortada) {
+        TomaBloques(bloques, [&](const BloqueLineas& b) {
+          llamador += b.texto;
+          mayor = std::max(mayor, b.texto.size());
+          b.PorLinea([&](std::string_view l, bool cortada) {
             leidas.push_back({std::string(l.substr(0, cortada ? 4 : l.size())), cortada});
             return true;
           });
-        }
+        });
         bloques.EsperaEnOrden();
       }
       EXPECT_EQ(leidas, esperadas);
