@@ -202,7 +202,8 @@ std::string MensajeDuplicados(const Sesion& sesion, const std::string& Nom_archi
 // in Spanish, 61 for a full disk, 57 for an I/O error, 75 for any other;
 // without one, 75 with its exit code and its first message line.
 RuntimeError FalloVerificador(const std::string& entrada, int codigo, const std::string& errores) {
-  const std::string texto = "El verificador de duplicados no pudo revisar el archivo '" + RutaParaMensaje(entrada) + "'";
+  const std::string texto =
+      "El verificador de duplicados no pudo revisar el archivo '" + RutaParaMensaje(entrada) + "'";
   if (const int error = ErrnoDeTexto(errores); error != 0) {
     const int numero = error == ENOSPC || error == EDQUOT ? 61 : error == EIO ? 57 : 75;
     return RuntimeError(numero, texto + ": " + CausaErrno(error) + ".");

@@ -90,7 +90,8 @@ std::string CausaErrno(int err) {
 }
 
 FalloDelSistema FalloAleatorio(const std::string& para, int err) {
-  return FalloDelSistema(5, "El sistema no da números aleatorios para " + para + ": " + CausaErrno(err) + ".");
+  return FalloDelSistema(5,
+                         "El sistema no da números aleatorios para " + para + ": " + CausaErrno(err) + ".");
 }
 
 std::string RutaParaMensaje(const std::string& ruta) { return EsUtf8Valido(ruta) ? Utf8ToCp1252(ruta) : ruta; }

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "platform/archivos.h"
-
 #include "platform/errors.h"
 
 extern char** environ;
@@ -41,7 +40,8 @@ struct AccionesSpawn {
 
 }  // namespace
 
-int EjecutaProceso(const std::vector<std::string>& argumentos, bool silencio, int entrada, std::string* errores) {
+int EjecutaProceso(const std::vector<std::string>& argumentos, bool silencio, int entrada,
+                   std::string* errores) {
   if (argumentos.empty() || argumentos[0].empty())
     throw RuntimeError(5, "No se indicó el programa a iniciar");
   const std::string& programa = argumentos[0];

@@ -44,7 +44,8 @@ int AbreLectura(const std::string& ruta) {
   // Anything else but a file is refused, and left as it is.
   if (!S_ISREG(modo)) {
     const char* es = S_ISFIFO(modo) ? "una tubería (FIFO)" : "un dispositivo";
-    throw RuntimeError(75, std::string(kNoSeLee) + " '" + RutaParaMensaje(ruta) + "': no es un archivo, es " + es + ".");
+    throw RuntimeError(
+        75, std::string(kNoSeLee) + " '" + RutaParaMensaje(ruta) + "': no es un archivo, es " + es + ".");
   }
   const int flags = ::fcntl(fd.fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) FallaArchivo(errno, ruta, kNoSeLee);
@@ -74,7 +75,8 @@ bool LectorLineas::Llenar() {
   // Keep the read at least one block, and grow with long lines, up to the
   // limit and a block.
   size_t pedir = antes < kBloque ? kBloque : antes;
-  if (antes + pedir > maxima_ + kBloque) pedir = std::max(kBloque, maxima_ + kBloque - std::min(antes, maxima_));
+  if (antes + pedir > maxima_ + kBloque)
+    pedir = std::max(kBloque, maxima_ + kBloque - std::min(antes, maxima_));
   buf_.resize(antes + pedir);
   const ssize_t leidos = lector_->LeeEn(fd_, buf_.data() + antes, pedir, leido_);
   if (leidos < 0) {

@@ -130,8 +130,8 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
   // to close than to write.
   std::vector<Marca> marcas;
   CierraFd zip(-1);
-  int errEscritura = 0;     // of the last attempt's write that failed
-  bool enMemoria = false;   // the last attempt's zip was in memory
+  int errEscritura = 0;    // of the last attempt's write that failed
+  bool enMemoria = false;  // the last attempt's zip was in memory
   for (int intento = 0; intento < 2 && zip.fd < 0; ++intento) {
     CierraFd nuevo(tamano < kZipEnMemoria ? CreaEnMemoria() : -1);
     enMemoria = nuevo.fd >= 0;
@@ -150,8 +150,7 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
         "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo comprimido de '" +
         RutaParaMensaje(lista.front()) + "' en";
     // A zip in memory: the folder had no part in it.
-    if (enMemoria)
-      Falla(errEscritura == ENOSPC || errEscritura == ENOMEM ? 7 : 75, accion + " memoria");
+    if (enMemoria) Falla(errEscritura == ENOSPC || errEscritura == ENOMEM ? 7 : 75, accion + " memoria");
     // A write there that failed says its cause (a full disk); else the folder does.
     if (errEscritura != 0) FallaArchivo(errEscritura, D, accion);
     Falla(ErrorEscritura(D), accion + " '" + RutaParaMensaje(D) + "'");

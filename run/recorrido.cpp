@@ -456,7 +456,8 @@ void Evaluacion::RecorreLineas(Archivo& a) {
   leido(!a.cortado);
 }
 
-bool Evaluacion::RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, bool cortada, Resultado& r) {
+bool Evaluacion::RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, bool cortada,
+                              Resultado& r) {
   // A line longer than any record is none: it is not split, nor related to
   // other records, nor does it name the business.
   if (!cortada) c.Prepara(vLinea, &e_.sRazonSocial);
@@ -514,8 +515,9 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
         int16_t iCampo = Resultado::kSinCambio;
         Comprobador(*this, a, nandina, iCampo, true).CompruebaBloque(b, r);
       },
-      recorrido_.bloque, &marca, [&sha](const BloqueLineas& b) { sha.Agrega(b.texto.data(), b.texto.size()); },
-      a.ruta, recorrido_.lineaMaxima);
+      recorrido_.bloque, &marca,
+      [&sha](const BloqueLineas& b) { sha.Agrega(b.texto.data(), b.texto.size()); }, a.ruta,
+      recorrido_.lineaMaxima);
 
   // Whatever ends the loop, what it read is known.
   auto leido = [&](bool entero) {

@@ -491,8 +491,8 @@ TEST_F(DuplicadosTest, CoaCausaDelVerificador) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.errores);
     fs::remove(Prog("dqvexe"));
-    EscribeArchivo(Prog("dqvexe"),
-                   std::string("#!/bin/sh\ncat > /dev/null\ncat >&2 <<'FIN'\n") + c.errores + "\nFIN\nexit 255\n");
+    EscribeArchivo(Prog("dqvexe"), std::string("#!/bin/sh\ncat > /dev/null\ncat >&2 <<'FIN'\n") + c.errores +
+                                       "\nFIN\nexit 255\n");
     ::chmod(Prog("dqvexe").c_str(), 0755);
     const RuntimeError e = ErrorDe([&] { Coa(nombre); });
     EXPECT_EQ(e.Number(), c.numero) << e.what();

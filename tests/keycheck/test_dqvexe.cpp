@@ -128,10 +128,11 @@ TEST_F(Dqvexe, LineaMasLargaQueCualquierRegistro) {
     while (datos.size() < largo) datos += "20600000005|01|2024|" + std::to_string(datos.size()) + "|F001\r";
     EscribeArchivo(entrada, "20600000005|01|2024|1|F001\n" + datos + "\n20600000005|01|2024|1|F001\n");
     const std::string archivoPico = aparte / "pico";
-    const Corrida c = EsperaDqvexe(LanzaDqvexe({entrada, base, "1,2,4", salida}, dir.Ruta(),
-                                               {"ZEV_DQVEXE_PICO=" + archivoPico, "ASAN_OPTIONS=quarantine_size_mb=0"},
-                                               ZEV_DQVEXE_PRUEBA),
-                                   dir.Ruta());
+    const Corrida c =
+        EsperaDqvexe(LanzaDqvexe({entrada, base, "1,2,4", salida}, dir.Ruta(),
+                                 {"ZEV_DQVEXE_PICO=" + archivoPico, "ASAN_OPTIONS=quarantine_size_mb=0"},
+                                 ZEV_DQVEXE_PRUEBA),
+                     dir.Ruta());
     EXPECT_EQ(c.salida, "Dup=1");
     return std::stol(LeeArchivo(archivoPico));
   };

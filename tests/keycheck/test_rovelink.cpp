@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "comun/linea_maxima.h"
 #include "keycheck/common/fases.h"
 #include "keycheck/common/integridad.h"
-#include "comun/linea_maxima.h"
 #include "tests/keycheck/apoyo.h"
 #include "tests/keycheck/hilos_negados.h"
 #include "tests/keycheck/nombre_fase.h"
@@ -172,7 +172,8 @@ TEST_F(RovCheck, LineasLargas) {
 // no parent. A line of the limit itself is a record.
 TEST_F(RovCheck, LineaMasLargaQueCualquierRegistro) {
   const std::string largo(kLineaMaxima, 'x');
-  const std::string padres = "P1|p\n" + std::string("P2|") + largo + "\r\nP3|" + largo.substr(3) + "\nP4|" + largo;
+  const std::string padres =
+      "P1|p\n" + std::string("P2|") + largo + "\r\nP3|" + largo.substr(3) + "\nP4|" + largo;
   const std::string hijos = "P1|h\nP2|h\nP3|h\nP4|h\n";
   EXPECT_EQ(Verifica(padres, hijos, "1", "1"), 1);
   EXPECT_EQ(LeeArchivo(reportePadres), "");

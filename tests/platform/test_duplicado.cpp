@@ -14,9 +14,9 @@
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/duplicado.h"
-#include "platform/textio.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
+#include "platform/textio.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
@@ -376,8 +376,8 @@ TEST_F(ValidaDuplicadoTest, LineaMasLargaQueUnBloque) {
 // one of the limit itself, are checked as ever.
 TEST_F(ValidaDuplicadoTest, LineaMasLargaQueCualquierRegistro) {
   const std::string limite = "k|" + std::string(kLineaMaxima - 2, 'z');
-  const std::string p = Entrada("k|a\r\n" + limite + "\r\n" + limite + "\r\r\n" + limite + "yy\nk|b\r\n" +
-                                limite + "\r");
+  const std::string p =
+      Entrada("k|a\r\n" + limite + "\r\n" + limite + "\r\r\n" + limite + "yy\nk|b\r\n" + limite + "\r");
   for (const Modo& modo : kModos) {
     SCOPED_TRACE(modo.nombre);
     EXPECT_EQ(Valida(p, 1, Reporte(), modo.opciones), 2);

@@ -213,7 +213,8 @@ TEST(TextioApertura, LoQueNoEsArchivoSeRechazaSinEsperar) {
       SCOPED_TRACE(c.ruta);
       const RuntimeError e = ErrorDe([&] { LectorLineas l(c.ruta); });
       EXPECT_EQ(e.Number(), 75);
-      EXPECT_EQ(e.Description(), "No se pudo leer el archivo '" + c.ruta + "': no es un archivo, es " + c.es + ".");
+      EXPECT_EQ(e.Description(),
+                "No se pudo leer el archivo '" + c.ruta + "': no es un archivo, es " + c.es + ".");
     }
   });
   struct stat st {};

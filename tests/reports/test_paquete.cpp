@@ -478,8 +478,9 @@ TEST_F(Paquete, ZipEnMemoriaQueFallaNoCulpaALaCarpeta) {
   ctx.sFuente = "016";
   const std::string bytes = Aleatorio(size_t{256} << 10, 7);  // zipped in memory, not smaller
   ctx.contenido = EnMemoria(bytes);
-  const std::string esperado = "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo comprimido de '" +
-                               dt / kDatos + "' en memoria: " + DescripcionErrorVB(75) + ".";
+  const std::string esperado =
+      "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo comprimido de '" + dt / kDatos +
+      "' en memoria: " + DescripcionErrorVB(75) + ".";
   EXPECT_EXIT(
       {
         ::signal(SIGXFSZ, SIG_IGN);

@@ -8,16 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <ostream>
-#include <string_view>
-#include <vector>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
@@ -86,7 +86,6 @@ TEST(LineasEnParalelo, ElLectorEnOrdenVeCadaBloqueEntero) {
     EXPECT_EQ(marca.Final(), MarcaDe(texto));
   }
 }
-
 
 // A line past the limit of a line's text, as both readers of the run give
 // it: its first bytes, marked cut. The lines a reader gives, in order.

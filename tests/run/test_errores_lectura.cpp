@@ -294,7 +294,8 @@ TEST_P(LecturaQueFalla, ElAvisoEsElErrorDeLectura) {
     EXPECT_TRUE(r.cambiado);
     if (r.d.texto.find(DescripcionErrorVB(57)) != std::string::npos) {
       ++errores;
-      EXPECT_EQ(r.d.texto, "No se pudo leer el archivo '" + datos / kNombre + "': " + DescripcionErrorVB(57) + ".");
+      EXPECT_EQ(r.d.texto,
+                "No se pudo leer el archivo '" + datos / kNombre + "': " + DescripcionErrorVB(57) + ".");
       EXPECT_EQ(r.cajas.find("Error de Definici"), std::string::npos) << r.cajas;
       EXPECT_TRUE(r.d.paquetes.empty());
       EXPECT_FALSE(r.d.sumario);

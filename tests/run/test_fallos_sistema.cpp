@@ -98,7 +98,8 @@ TEST_F(FalloDelSistemaEnEjecucion, SinNumerosAleatoriosTrasLaPrimeraLlamada) {
       [dado = false]() mutable {
         if (!std::exchange(dado, true) && !SinAleatorios()) std::_Exit(100);
       },
-      "Analizando", "El sistema no da números aleatorios para la comprobación de duplicados: Función no implementada.",
+      "Analizando",
+      "El sistema no da números aleatorios para la comprobación de duplicados: Función no implementada.",
       true);
 }
 
@@ -109,7 +110,8 @@ TEST_F(FalloDelSistemaEnEjecucion, SinNumerosAleatoriosEnElVerificadorDeDuplicad
       [dado = false]() mutable {
         if (!std::exchange(dado, true) && !SinAleatorios()) std::_Exit(100);
       },
-      "Analizando", "no pudo revisar el archivo '" + datos / kCoa + "': Función no implementada.", false, true);
+      "Analizando", "no pudo revisar el archivo '" + datos / kCoa + "': Función no implementada.", false,
+      true);
 }
 
 // A program folder that fills up as the record loop runs: dqvexe cannot

@@ -414,8 +414,8 @@ TEST_F(Detencion, VerificadorQueFallaAlDetenerse) {
   Ev().cmdsiguiente_Click();
   ASSERT_EQ(ui.cajas.size(), 1u);
   EXPECT_EQ(ui.cajas[0].titulo.rfind("ADVERTENCIA!", 0), 0u) << ui.cajas[0].titulo;
-  EXPECT_EQ(ui.cajas[0].texto, "El verificador de duplicados no pudo revisar el archivo '" + datos / nombres_[0] +
-                                   "' (código 130)");
+  EXPECT_EQ(ui.cajas[0].texto, "El verificador de duplicados no pudo revisar el archivo '" +
+                                   datos / nombres_[0] + "' (código 130)");
   EXPECT_FALSE(host.terminado);
   EXPECT_EQ(Ev().Estado().fin, Fin::Error);
 

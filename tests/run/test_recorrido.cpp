@@ -23,8 +23,8 @@
 #include "run/evaluacion.h"
 #include "tests/run/soporte_run.h"
 #include "tests/support/dir_temporal.h"
-#include "tests/support/paquetes.h"
 #include "tests/support/memoria.h"
+#include "tests/support/paquetes.h"
 #include "tests/support/plazo.h"
 #include "tests/support/programa.h"
 
@@ -334,14 +334,16 @@ TEST(Recorrido, LineasMasLargasQueElLimite) {
   const auto it = base.informes.find("Errores Encontrados/error_20600000005004202411.01.txt");
   ASSERT_NE(it, base.informes.end());
   const std::string cola = " ... (línea de más de 120 caracteres, cortada)\r\n";
-  EXPECT_NE(it->second.find("Linea Nro 1: " + juntos.substr(0, kMaxima) + cola), std::string::npos) << it->second;
+  EXPECT_NE(it->second.find("Linea Nro 1: " + juntos.substr(0, kMaxima) + cola), std::string::npos)
+      << it->second;
   EXPECT_NE(it->second.find("Linea Nro 8: " + std::string(kMaxima, 'x') + cola), std::string::npos);
   EXPECT_NE(it->second.find("Linea Nro 9: " + std::string(kMaxima, 'y') + cola), std::string::npos);
   EXPECT_NE(it->second.find("Linea Nro 21: " + std::string(kMaxima, 'z') + "\r\n"), std::string::npos);
   EXPECT_EQ(it->second.find(std::string(kMaxima + 1, 'y')), std::string::npos);
   // The constancia of inconsistent information: the file's fields are wrong.
   EXPECT_NE(std::find(base.listnombre.begin(), base.listnombre.end(),
-                      "20600000005004202411.01.txt" + std::string(38, ' ') + "(No cumple con la cantidad de campos)."),
+                      "20600000005004202411.01.txt" + std::string(38, ' ') +
+                          "(No cumple con la cantidad de campos)."),
             base.listnombre.end());
   // Long lines last, the very last without an end; and past a thousand of
   // them the file's loop stops.
@@ -368,7 +370,8 @@ TEST(Recorrido, UnaLineaEnormeNoLlenaLaMemoria) {
   for (size_t i = 0; enorme.size() < kLinea; ++i) enorme += registros[i % registros.size()] + "\r";
   Archivos archivos = Set016({});
   archivos["20600000005004202411.01.txt"] = std::move(enorme);
-  for (const OpcionesRecorrido& o : {LineaALinea(size_t{1} << 20), EnBloques(2, 512 << 10, size_t{1} << 20)}) {
+  for (const OpcionesRecorrido& o :
+       {LineaALinea(size_t{1} << 20), EnBloques(2, 512 << 10, size_t{1} << 20)}) {
     SCOPED_TRACE(o.minimo == 0 ? "en bloques" : "línea a línea");
     Corrida corrida("016", archivos, nullptr);
     EnProcesoPropio(300, [&] {

@@ -31,7 +31,8 @@ std::atomic<int64_t> pico{0};
 
 void AlReservar(const volatile void*, size_t n) {
   if (!contando.load(std::memory_order_relaxed)) return;
-  const int64_t ahora = vivos.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed) + static_cast<int64_t>(n);
+  const int64_t ahora =
+      vivos.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed) + static_cast<int64_t>(n);
   int64_t previo = pico.load(std::memory_order_relaxed);
   while (ahora > previo && !pico.compare_exchange_weak(previo, ahora, std::memory_order_relaxed)) {
   }
