@@ -121,10 +121,11 @@ std::string CarpetaDe(const std::string& ruta) {
 
 bool EsFlujo(mode_t modo) { return S_ISFIFO(modo) || S_ISCHR(modo) || S_ISBLK(modo); }
 
-EnRuta QueHayEn(const std::string& ruta, mode_t* modo) {
+EnRuta QueHayEn(const std::string& ruta, mode_t* modo, off_t* tamano) {
   struct stat st {};
   if (::lstat(ruta.c_str(), &st) != 0) return errno == ENOENT ? EnRuta::kNada : EnRuta::kFalla;
   if (modo != nullptr) *modo = st.st_mode & 07777;
+  if (tamano != nullptr) *tamano = st.st_size;
   if (S_ISREG(st.st_mode)) return EnRuta::kArchivo;
   if (S_ISLNK(st.st_mode)) return EnRuta::kEnlace;
   if (EsFlujo(st.st_mode)) return EnRuta::kFlujo;

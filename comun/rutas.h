@@ -43,8 +43,9 @@ enum class EnRuta {
   kOtra,     // a socket
   kFalla,    // it cannot be told (lstat failed other than ENOENT): errno
 };
-// With `modo`, the permission bits of what stands there.
-EnRuta QueHayEn(const std::string& ruta, mode_t* modo = nullptr);
+// With `modo`, the permission bits of what stands there; with `tamano`, its
+// size (a link's own).
+EnRuta QueHayEn(const std::string& ruta, mode_t* modo = nullptr, off_t* tamano = nullptr);
 
 // What a path names through its links, as a key tool takes a path the user
 // names to it: the one answer each later step is handed.

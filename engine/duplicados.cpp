@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "comun/causa.h"
+#include "comun/rutas.h"
 #include "engine/parametros.h"
 #include "keycheck/rovelink/rovelink.h"
 #include "platform/alimentador.h"
@@ -127,24 +129,32 @@ std::string Listado(const Entorno& env, const std::string& nombre) {
   return UneRuta(env.Ruta(kCarpetaErrores), nombre);
 }
 
-// Size of a file that must exist; a missing one raises 53 naming it.
+// Size of a report the check left, which must stand at `ruta` itself as a
+// file (QueHayEn): nothing there raises 53 naming it, anything else (a link,
+// a folder, a FIFO) 75.
 uintmax_t Tamano(const std::string& ruta) {
-  struct stat st {};
-  if (::stat(ruta.c_str(), &st) != 0) FallaArchivo(errno, ruta, kNoSeLee);
-  return static_cast<uintmax_t>(st.st_size);
+  off_t tamano = 0;
+  switch (QueHayEn(ruta, nullptr, &tamano)) {
+    case EnRuta::kArchivo:
+      return static_cast<uintmax_t>(tamano);
+    case EnRuta::kNada:
+      FallaArchivo(ENOENT, ruta, kNoSeLee);
+    case EnRuta::kFalla:
+      FallaArchivo(errno, ruta, kNoSeLee);
+    default:
+      throw RuntimeError(75, std::string(kNoSeLee) + " '" + RutaParaMensaje(ruta) + "': no es un archivo.");
+  }
 }
 
-// Copies the file at `origen` to `destino`, which takes its name only once
-// the copy is whole: a copy that fails or is killed leaves nothing there.
-// Gives the lines copied.
-int64_t CopiaEntera(const std::string& origen, const std::string& destino) {
-  const CierraFd entrada(::open(origen.c_str(), O_RDONLY | O_CLOEXEC));
-  if (entrada.fd < 0) FallaArchivo(errno, origen, kNoSeLee);
+// Copies the open file `entrada` (at `origen`) to `destino`, which takes its
+// name only once the copy is whole: a copy that fails or is killed leaves
+// nothing there. Gives the lines copied.
+int64_t CopiaEntera(int entrada, const std::string& origen, const std::string& destino) {
   ArchivoNuevo copia(destino);
   if (copia.Fd() < 0) FallaArchivo(copia.Error(), destino, kNoSeEscribe);
   bool enLectura = false;
   CuentaLineas lineas;
-  if (const int err = CopiaContenido(entrada.fd, copia.Fd(), &enLectura, &lineas); err != 0)
+  if (const int err = CopiaContenido(entrada, copia.Fd(), &enLectura, &lineas); err != 0)
     FallaArchivo(err, enLectura ? origen : destino, enLectura ? kNoSeLee : kNoSeEscribe);
   if (!copia.Publica()) FallaArchivo(copia.Error(), destino, kNoSeEscribe);
   return lineas.Total();
@@ -185,6 +195,22 @@ void RecorreDuplicadoIR(const Entorno& env, EstadoDuplicados& estado, F&& f) {
 
 std::string MensajeDuplicados(const Sesion& sesion, const std::string& Nom_archivo) {
   return sesion.sRucUsuario + Mid(Nom_archivo, 12, 3) + kPresentaDuplicados;
+}
+
+// The error of a dqvexe run that did not check the file `entrada`: the
+// cause its standard error (`errores`) carries (zev::ErrnoDeTexto) is told
+// in Spanish, 61 for a full disk, 57 for an I/O error, 75 for any other;
+// without one, 75 with its exit code and its first message line.
+RuntimeError FalloVerificador(const std::string& entrada, int codigo, const std::string& errores) {
+  const std::string texto =
+      "El verificador de duplicados no pudo revisar el archivo '" + RutaParaMensaje(entrada) + "'";
+  if (const int error = ErrnoDeTexto(errores); error != 0) {
+    const int numero = error == ENOSPC || error == EDQUOT ? 61 : error == EIO ? 57 : 75;
+    return RuntimeError(numero, texto + ": " + CausaErrno(error) + ".");
+  }
+  std::string detalle = errores.substr(0, errores.find('\n'));
+  if (!detalle.empty()) detalle = ": " + detalle;
+  return RuntimeError(75, texto + " (código " + CStr(static_cast<long>(codigo)) + detalle + ")");
 }
 
 // Texts of integrity relations 1-3, after "Error en " and the file name(s):
@@ -318,35 +344,39 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
   for (const std::string& t : temporales) DespejaTemporal(t);
   const std::string programa = env.Ruta("dqvexe");
   int codigo;
+  std::string errores;  // its standard error, where it tells the cause of a failure
   Alimentador::Fin leido;
   {
     // The program reads the run's own reading of the file, on its standard
     // input: what it checked is what the tag of the feeding names.
     Alimentador alimenta(archivo.Fd(), entrada, archivo.LectorDe());
     try {
-      codigo = EjecutaProceso({programa, "/dev/stdin", base, "1,2,4,5,6", salida}, true, alimenta.Lectura());
+      codigo = EjecutaProceso({programa, "/dev/stdin", base, "1,2,4,5,6", salida}, true, alimenta.Lectura(),
+                              &errores);
     } catch (const RuntimeError& e) {
       throw RuntimeError(e.Number(), "No se pudo iniciar el verificador de duplicados " + programa + ": " +
                                          DescripcionErrorVB(e.Number()));
     }
     leido = alimenta.Termina();
   }
-  auto noPudo = [&]() {
-    return RuntimeError(75, "El verificador de duplicados no pudo revisar el archivo " + entrada + " (código " +
-                                CStr(static_cast<long>(codigo)) + ")");
-  };
   if (leido.completo) archivo.Prueba(leido.marca);
-  const uintmax_t tamano = Tamano(salida);  // none: the program failed (53 naming it)
-  // A program that stopped before the end of the file checked only a part.
-  if (!leido.completo) throw noPudo();
-  if (tamano > 0) {
+  // Its output, the file it made at the program's scratch name, opened once:
+  // none (the program leaves none when it fails), or anything but a file,
+  // is a check that did not run.
+  const CierraFd out(::open(salida.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  const bool hecha = out.fd >= 0 && ::fstat(out.fd, &st) == 0 && S_ISREG(st.st_mode);
+  // A program that ended in failure (-1), left no output, stopped before the
+  // end of the file (it checked only a part) or left an empty output with a
+  // non-zero end (a count with no line) did not check the file.
+  if (codigo == 255 || !hecha || !leido.completo || (st.st_size == 0 && codigo != 0))
+    throw FalloVerificador(entrada, codigo, errores);
+  if (st.st_size > 0) {
     std::string mensaje = MensajeDuplicados(sesion, Nom_archivo);
-    const int64_t lineas = CopiaEntera(salida, listado);
+    const int64_t lineas = CopiaEntera(out.fd, salida, listado);
     AnotaListado(env, estado, nombreListado, {archivo.Ruta()}, lineas);
     return mensaje;
   }
-  // An empty output with a non-zero end means the check did not run.
-  if (codigo != 0) throw noPudo();
   return std::string();
 }
 

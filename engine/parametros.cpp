@@ -46,7 +46,7 @@ void ExtraeParametro(const Entorno& env, const std::string& codigo) {
     if (Descomprime(env, env.dirPrograma, archivo, env.dirPrograma) != "False") break;
   }
 
-  if (!ExisteArchivo(indice)) Raise(53);
+  if (QueHayEn(indice) != EnRuta::kArchivo) Raise(53);
 
   std::string archivo;
   bool hallado = false;

@@ -79,8 +79,7 @@ const std::array<unsigned char, 32>& ClaveMarca() {
     try {
       BytesAleatorios(k.data(), k.size());
     } catch (const std::system_error& e) {
-      throw FalloDelSistema(
-          5, std::string("El sistema no da números aleatorios para la marca de contenido: ") + e.what());
+      throw FalloAleatorio("la marca de contenido", e.code().value());
     }
     return k;
   }();

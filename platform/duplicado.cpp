@@ -20,6 +20,7 @@
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
+#include "platform/textio.h"
 
 namespace zev {
 
@@ -344,13 +345,25 @@ class Salida {
 
 // Calls f(line with its end as read, offset) for every line of the file,
 // read from its start through `lector`, adding its bytes to `marca`;
-// raises 5 when `*cancelar` turns true.
+// raises 5 when `*cancelar` turns true. A line whose text is longer than
+// any record's (kLineaMaxima; its end, LF or CR LF, not counted) is none: it
+// is read past, never held whole, and f is not called for it.
 template <class F>
 void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
                    const std::atomic<bool>* cancelar, MarcaContenido& marca, F&& f) {
   constexpr size_t kBloqueLectura = size_t{1} << 20;
+  static_assert(kBloqueLectura <= kLineaMaxima, "a line within one block is never too long");
+  // The text of a line as read (its end, LF or CR LF, not counted) is no longer than any record's.
+  auto cabe = [](std::string_view l) {
+    if (!l.empty() && l.back() == '\n') {
+      l.remove_suffix(1);
+      if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    }
+    return l.size() <= kLineaMaxima;
+  };
   std::unique_ptr<char[]> bloque(new char[kBloqueLectura]);  // not zeroed: a small file touches little
   std::string pendiente;  // start of a line that continues in the next block
+  bool larga = false;     // the line that continues is longer than any record
   uint64_t offPendiente = 0;
   uint64_t offBloque = 0;
   auto cancelado = [cancelar] {
@@ -366,25 +379,33 @@ void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
         for (;;) {
           const size_t nl = datos.find('\n', ini);
           if (nl == std::string_view::npos) break;
-          if (!pendiente.empty()) {
+          if (larga) {
+            larga = false;
+          } else if (!pendiente.empty()) {
             pendiente.append(datos.substr(ini, nl + 1 - ini));
-            f(std::string_view(pendiente), offPendiente);
+            if (cabe(pendiente)) f(std::string_view(pendiente), offPendiente);
             pendiente.clear();
           } else {
             f(datos.substr(ini, nl + 1 - ini), offBloque + ini);
           }
           ini = nl + 1;
         }
-        if (ini < datos.size()) {
+        if (ini < datos.size() && !larga) {
           if (pendiente.empty()) offPendiente = offBloque + ini;
-          pendiente.append(datos.substr(ini));
+          // More than any record's text and a CR, without an end.
+          if (pendiente.size() + (datos.size() - ini) > kLineaMaxima + 1) {
+            larga = true;
+            std::string().swap(pendiente);
+          } else {
+            pendiente.append(datos.substr(ini));
+          }
         }
         offBloque += r;
         cancelado();
         return true;
       });
   if (!leido) FallaArchivo(errno, archivo, kNoSeLee);
-  if (!pendiente.empty()) f(std::string_view(pendiente), offPendiente);
+  if (!pendiente.empty() && cabe(pendiente)) f(std::string_view(pendiente), offPendiente);
 }
 
 // Refuses a report that is the file under check (the open `fd` when >= 0,
@@ -433,9 +454,7 @@ SumaDeLineas SumaNueva() {
   try {
     return SumaDeLineas();
   } catch (const std::system_error& e) {
-    throw FalloDelSistema(
-        5,
-        std::string("El sistema no da números aleatorios para la comprobación de duplicados: ") + e.what());
+    throw FalloAleatorio("la comprobación de duplicados", e.code().value());
   }
 }
 

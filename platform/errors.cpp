@@ -83,10 +83,15 @@ int NumeroErrorArchivo(int err, const std::string& ruta) {
   return n == 70 ? 75 : n;
 }
 
-
 std::string CausaErrno(int err) {
   if (err == EROFS) return DescripcionErrorVB(70) + " (solo lectura)";
+  if (err == ENOSYS) return "Función no implementada";
   return DescripcionErrorVB(ErrorDesdeErrno(err));
+}
+
+FalloDelSistema FalloAleatorio(const std::string& para, int err) {
+  return FalloDelSistema(5,
+                         "El sistema no da números aleatorios para " + para + ": " + CausaErrno(err) + ".");
 }
 
 std::string RutaParaMensaje(const std::string& ruta) { return EsUtf8Valido(ruta) ? Utf8ToCp1252(ruta) : ruta; }

@@ -69,8 +69,14 @@ int NumeroErrorArchivo(int err, const std::string& ruta);
 
 // The cause of a failure as the user reads it (CP1252): "Permiso denegado",
 // "Permiso denegado (solo lectura)" on a read-only file system, "Disco
-// lleno", otherwise the description of ErrorDesdeErrno(err).
+// lleno", "Función no implementada" for a call the system lacks, otherwise
+// the description of ErrorDesdeErrno(err).
 std::string CausaErrno(int err);
+
+// The system's random source refused the bytes of a key for `para` ("la
+// marca de contenido"), with the error number `err`: error 5, a failure of
+// the machine, whose text gives the cause in Spanish.
+FalloDelSistema FalloAleatorio(const std::string& para, int err);
 
 // A path as CP1252 text for a message (file-system names are UTF-8; bytes
 // that are not valid UTF-8 are kept as they are).

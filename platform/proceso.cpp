@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/archivos.h"
 #include "platform/errors.h"
 
 extern char** environ;
@@ -38,7 +40,8 @@ struct AccionesSpawn {
 
 }  // namespace
 
-int EjecutaProceso(const std::vector<std::string>& argumentos, bool silencio, int entrada) {
+int EjecutaProceso(const std::vector<std::string>& argumentos, bool silencio, int entrada,
+                   std::string* errores) {
   if (argumentos.empty() || argumentos[0].empty())
     throw RuntimeError(5, "No se indicó el programa a iniciar");
   const std::string& programa = argumentos[0];
@@ -61,12 +64,34 @@ int EjecutaProceso(const std::vector<std::string>& argumentos, bool silencio, in
     posix_spawn_file_actions_addopen(&acciones.a, 0, "/dev/null", O_RDONLY, 0);
   if (silencio) {
     posix_spawn_file_actions_addopen(&acciones.a, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&acciones.a, 1, 2);
+    if (errores == nullptr) posix_spawn_file_actions_adddup2(&acciones.a, 1, 2);
+  }
+  // The program's standard error: the write end of a pipe, closed here once
+  // the program has it.
+  CierraFd lectura(-1), escritura(-1);
+  if (errores != nullptr) {
+    errores->clear();
+    int extremos[2];
+    if (::pipe2(extremos, O_CLOEXEC) != 0) NoSeInicia(programa, errno);
+    lectura = CierraFd(extremos[0]);
+    escritura = CierraFd(extremos[1]);
+    posix_spawn_file_actions_adddup2(&acciones.a, escritura.fd, 2);
   }
 
   pid_t pid = 0;
   const int r = posix_spawn(&pid, programa.c_str(), &acciones.a, nullptr, argv.data(), environ);
   if (r != 0) NoSeInicia(programa, r);
+  if (errores != nullptr) {
+    escritura = CierraFd(-1);
+    char buf[1024];
+    for (;;) {
+      const ssize_t n = ::read(lectura.fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // the program closed it (or it cannot be read: what came stays)
+      const size_t cabe = kMaxErrores - std::min(kMaxErrores, errores->size());
+      errores->append(buf, std::min(cabe, static_cast<size_t>(n)));
+    }
+  }
 
   int estado = 0;
   for (;;) {

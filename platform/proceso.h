@@ -14,8 +14,14 @@ namespace zev {
 // and returns the exit code (0-255; a program ended by signal n gives
 // 128 + n). A program that cannot be started raises RuntimeError with the
 // error of the attempt (53 missing, 70 not permitted, ...) and the text
-// "No se pudo iniciar el programa <path>".
-int EjecutaProceso(const std::vector<std::string>& argumentos, bool silencio = true, int entrada = -1);
+// "No se pudo iniciar el programa <path>". With `errores`, the program's
+// standard error goes to a pipe read here until the program closes it: its
+// first kMaxErrores bytes land in *errores, the rest is read and dropped.
+int EjecutaProceso(const std::vector<std::string>& argumentos, bool silencio = true, int entrada = -1,
+                   std::string* errores = nullptr);
+
+// Bytes of a program's standard error that EjecutaProceso keeps.
+inline constexpr size_t kMaxErrores = 4096;
 
 // A shared library loaded for the life of the object.
 class BibliotecaDinamica {

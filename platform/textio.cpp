@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -29,17 +31,25 @@ long Relleno(long columna) { return kZona - columna % kZona; }
 }  // namespace
 
 int AbreLectura(const std::string& ruta) {
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // Without blocking: a FIFO put where a file was listed would make the
+  // open wait for a writer for ever.
+  CierraFd fd(::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.fd < 0) {
     int err = errno;
     if (err == ENOENT) Raise(NumeroErrorArchivo(err, ruta));
     FallaArchivo(err, ruta, kNoSeLee);
   }
-  if (S_ISDIR(NombraDescriptor(fd).modo)) {
-    ::close(fd);
-    Raise(75);
+  const mode_t modo = NombraDescriptor(fd.fd).modo;
+  if (S_ISDIR(modo)) Raise(75);
+  // Anything else but a file is refused, and left as it is.
+  if (!S_ISREG(modo)) {
+    const char* es = S_ISFIFO(modo) ? "una tubería (FIFO)" : "un dispositivo";
+    throw RuntimeError(
+        75, std::string(kNoSeLee) + " '" + RutaParaMensaje(ruta) + "': no es un archivo, es " + es + ".");
   }
-  return fd;
+  const int flags = ::fcntl(fd.fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) FallaArchivo(errno, ruta, kNoSeLee);
+  return fd.Suelta();
 }
 
 // ---- LectorLineas ----
@@ -62,8 +72,11 @@ bool LectorLineas::Llenar() {
     pos_ = 0;
   }
   size_t antes = buf_.size();
-  // Keep the read at least one block, and grow with long lines.
+  // Keep the read at least one block, and grow with long lines, up to the
+  // limit and a block.
   size_t pedir = antes < kBloque ? kBloque : antes;
+  if (antes + pedir > maxima_ + kBloque)
+    pedir = std::max(kBloque, maxima_ + kBloque - std::min(antes, maxima_));
   buf_.resize(antes + pedir);
   const ssize_t leidos = lector_->LeeEn(fd_, buf_.data() + antes, pedir, leido_);
   if (leidos < 0) {
@@ -79,7 +92,22 @@ bool LectorLineas::Llenar() {
   return n > 0;
 }
 
+void LectorLineas::Limita(size_t maxima, size_t muestra) {
+  maxima_ = maxima;
+  muestra_ = std::min(muestra, maxima);
+}
+
 bool LectorLineas::Leer(std::string& linea) {
+  cortada_ = false;
+  // The line's text from pos_, `largo` bytes: whole, or its sample when it
+  // is longer than the limit.
+  auto toma = [&](size_t largo) {
+    if (largo > maxima_) {
+      cortada_ = true;
+      largo = muestra_;
+    }
+    linea.assign(buf_.data() + pos_, largo);
+  };
   size_t buscado = pos_;  // bytes before this hold no LF
   for (;;) {
     const char* base = buf_.data();
@@ -88,22 +116,37 @@ bool LectorLineas::Leer(std::string& linea) {
       size_t fin = static_cast<size_t>(static_cast<const char*>(lf) - base);
       size_t largo = fin - pos_;
       if (largo > 0 && base[fin - 1] == '\r') --largo;
-      linea.assign(base + pos_, largo);
+      toma(largo);
       pos_ = fin + 1;
       return true;
     }
     size_t desdeInicio = buf_.size() - pos_;  // unread bytes without an LF
+    // More than the limit and a CR: the line's text is longer than the limit.
+    if (desdeInicio > maxima_ && desdeInicio - maxima_ > 1) return Salta(linea);
     if (!Llenar()) break;
     buscado = desdeInicio;  // Llenar moved the unread bytes to the start
   }
   if (pos_ < buf_.size()) {
     // Last line without an end; a lone CR there stays.
-    linea.assign(buf_.data() + pos_, buf_.size() - pos_);
+    toma(buf_.size() - pos_);
     pos_ = buf_.size();
     return true;
   }
   linea.clear();
   return false;
+}
+
+bool LectorLineas::Salta(std::string& linea) {
+  cortada_ = true;
+  linea.assign(buf_.data() + pos_, muestra_);
+  for (;;) {
+    pos_ = buf_.size();  // every unread byte is the line's
+    if (!Llenar()) return true;
+    if (const void* lf = std::memchr(buf_.data(), '\n', buf_.size())) {
+      pos_ = static_cast<size_t>(static_cast<const char*>(lf) - buf_.data()) + 1;
+      return true;
+    }
+  }
 }
 
 bool LectorLineas::Fin() {

@@ -1,6 +1,7 @@
 // Text files as the system reads and writes them: byte for byte, CP1252,
 // CR LF written, LF or CR LF read.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "comun/linea_maxima.h"
 #include "platform/archivos.h"
 
 namespace zev {
@@ -15,15 +17,16 @@ namespace zev {
 class ResumenEnCurso;
 
 // Opens a file for reading and returns its descriptor (the caller closes
-// it). A missing file raises 53 (76 when the folder is missing), a folder 75;
-// other failures raise NumeroErrorArchivo's error with a text naming the
-// file.
+// it), never waiting: a missing file raises 53 (76 when the folder is
+// missing), a folder 75; a FIFO, device or socket raises 75 with a text
+// naming it and what it is, and stays as it is; other failures raise
+// NumeroErrorArchivo's error with a text naming the file.
 int AbreLectura(const std::string& ruta);
 
 // Reads a file line by line. LF or CR LF ends a line; a last line without an
 // end still counts; a lone CR stays in the line. Buffered: suited to files of
 // millions of lines; reads go through a Lector at an offset of the
-// reader's own.
+// reader's own. Lines may be limited (Limita): one longer is read past.
 class LectorLineas {
  public:
   // The file at `ruta`, opened as AbreLectura opens it and closed with the
@@ -43,12 +46,23 @@ class LectorLineas {
   // NumeroErrorArchivo's error with a text naming the file.
   bool Leer(std::string& linea);
   bool Fin();
+  // From now on a line whose text is longer than `maxima` bytes is never
+  // held whole: Leer gives its first min(muestra, maxima) bytes, reads past
+  // the rest up to its end (every byte still goes to `resumen`), and
+  // Cortada is true until the next Leer. The reader's memory stays within
+  // about `maxima` and a block.
+  void Limita(size_t maxima, size_t muestra);
+  // Whether the line Leer gave last was longer than the limit.
+  bool Cortada() const { return cortada_; }
   // Bytes read from the file so far, read ahead of the lines included (all
   // of them went into `resumen`).
   uint64_t Leidos() const { return leido_; }
 
  private:
   bool Llenar();
+  // The line at pos_, whose unread bytes hold no LF and are more than the
+  // limit: its sample into `linea`, the rest read past.
+  bool Salta(std::string& linea);
   int fd_ = -1;
   const Lector* lector_;
   bool propio_ = false;  // opened here
@@ -58,6 +72,9 @@ class LectorLineas {
   std::string buf_;
   size_t pos_ = 0;
   bool eof_ = false;
+  size_t maxima_ = SIZE_MAX / 4;  // no limit
+  size_t muestra_ = 0;
+  bool cortada_ = false;
 };
 
 // Reads delimited items: an item ends at the first comma or at the end of

@@ -222,8 +222,9 @@ class FuenteZip : public Fuente {
 
 // The archive being written: an open read-write descriptor, written in
 // place (it starts empty, so nothing old is there to keep until the commit)
-// and emptied when the writing is rolled back. The errno of a call on it
-// that fails goes to `*errSalida`.
+// and emptied when the writing is rolled back. The errno of a write to it
+// (or its emptying) that fails goes to `*errSalida`; a read or a look at it
+// that fails is no failure to write.
 class DestinoZip : public Fuente {
  public:
   DestinoZip(int fd, int* errSalida) : Fuente(nullptr), fd_(fd), errSalida_(errSalida) {}
@@ -236,7 +237,7 @@ class DestinoZip : public Fuente {
         return 0;
       case ZIP_SOURCE_READ: {
         const ssize_t n = LeeTodoEn(fd_, datos, static_cast<size_t>(largo), leido_);
-        if (n < 0) return Falla(ZIP_ER_READ);
+        if (n < 0) return Falla(ZIP_ER_READ, false);
         leido_ += static_cast<uint64_t>(n);
         return n;
       }
@@ -244,7 +245,7 @@ class DestinoZip : public Fuente {
         return 0;
       case ZIP_SOURCE_SEEK: {
         struct stat st {};
-        if (::fstat(fd_, &st) != 0) return Falla(ZIP_ER_READ);
+        if (::fstat(fd_, &st) != 0) return Falla(ZIP_ER_READ, false);
         const zip_int64_t p =
             zip_source_seek_compute_offset(leido_, static_cast<zip_uint64_t>(st.st_size), datos, largo, &error_);
         if (p < 0) return -1;
@@ -257,7 +258,7 @@ class DestinoZip : public Fuente {
         auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
         if (st == nullptr) return -1;
         struct stat s {};
-        if (::fstat(fd_, &s) != 0) return Falla(ZIP_ER_READ);
+        if (::fstat(fd_, &s) != 0) return Falla(ZIP_ER_READ, false);
         zip_stat_init(st);
         st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
         st->mtime = s.st_mtime;
@@ -268,7 +269,7 @@ class DestinoZip : public Fuente {
       case ZIP_SOURCE_ROLLBACK_WRITE:
       case ZIP_SOURCE_REMOVE:
         escrito_ = largo_ = 0;
-        return ::ftruncate(fd_, 0) == 0 ? 0 : Falla(ZIP_ER_WRITE);
+        return ::ftruncate(fd_, 0) == 0 ? 0 : Falla(ZIP_ER_WRITE, true);
       case ZIP_SOURCE_WRITE: {
         const char* p = static_cast<const char*>(datos);
         for (zip_uint64_t hecho = 0; hecho < largo;) {
@@ -276,7 +277,7 @@ class DestinoZip : public Fuente {
                                      static_cast<off_t>(escrito_ + hecho));
           if (w < 0) {
             if (errno == EINTR) continue;
-            return Falla(ZIP_ER_WRITE);
+            return Falla(ZIP_ER_WRITE, true);
           }
           hecho += static_cast<zip_uint64_t>(w);
         }
@@ -301,9 +302,10 @@ class DestinoZip : public Fuente {
     }
   }
 
-  zip_int64_t Falla(int codigo) {
-    *errSalida_ = errno;
-    zip_error_set(&error_, codigo, errno);
+  zip_int64_t Falla(int codigo, bool escritura) {
+    const int error = errno;
+    if (escritura) *errSalida_ = error;
+    zip_error_set(&error_, codigo, error);
     return -1;
   }
 

@@ -130,22 +130,28 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
   // to close than to write.
   std::vector<Marca> marcas;
   CierraFd zip(-1);
-  int errEscritura = 0;  // of the zip's last write that failed
+  int errEscritura = 0;    // of the last attempt's write that failed
+  bool enMemoria = false;  // the last attempt's zip was in memory
   for (int intento = 0; intento < 2 && zip.fd < 0; ++intento) {
     CierraFd nuevo(tamano < kZipEnMemoria ? CreaEnMemoria() : -1);
+    enMemoria = nuevo.fd >= 0;
     if (nuevo.fd < 0) nuevo = CierraFd(CreaSinNombre(D));
     // A folder whose file system has no unnamed files: memory, never a name.
-    if (nuevo.fd < 0 && errno != ENOENT && errno != ENOTDIR) nuevo = CierraFd(CreaEnMemoria());
-    int err = 0;
-    if (nuevo.fd >= 0 && ZipEscribe(nuevo.fd, entradas, kNivelZip, nullptr, &marcas, &err))
+    if (nuevo.fd < 0 && errno != ENOENT && errno != ENOTDIR) {
+      nuevo = CierraFd(CreaEnMemoria());
+      enMemoria = nuevo.fd >= 0;
+    }
+    errEscritura = 0;
+    if (nuevo.fd >= 0 && ZipEscribe(nuevo.fd, entradas, kNivelZip, nullptr, &marcas, &errEscritura))
       zip = std::move(nuevo);
-    if (err != 0) errEscritura = err;
   }
   if (zip.fd < 0) {
     const std::string accion =
         "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo comprimido de '" +
         RutaParaMensaje(lista.front()) + "' en";
-    // A write that failed says its cause (a full disk); else the folder does.
+    // A zip in memory: the folder had no part in it.
+    if (enMemoria) Falla(errEscritura == ENOSPC || errEscritura == ENOMEM ? 7 : 75, accion + " memoria");
+    // A write there that failed says its cause (a full disk); else the folder does.
     if (errEscritura != 0) FallaArchivo(errEscritura, D, accion);
     Falla(ErrorEscritura(D), accion + " '" + RutaParaMensaje(D) + "'");
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -23,33 +24,53 @@
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/hilos.h"
+#include "platform/textio.h"
 
 namespace zev {
 
 // Whole lines of a file, each with its end as read (LF or CR LF); the file's
-// last line may have none.
+// last line may have none. A line whose text is longer than the limit
+// (`maxima`) is never held whole: the block it begins in ends with what was
+// read of it (`sigue`), and the blocks after it hold the rest of its bytes
+// (`sigueDe`), up to its end, and no line.
 struct BloqueLineas {
   int32_t primera = 0;  // number of its first line (lines counted from 1)
-  int32_t lineas = 0;
-  std::string texto;
+  int32_t lineas = 0;   // lines that begin in it
+  std::string texto;    // its bytes, as read
+  // Bytes at the start of `texto` that go on a line begun in an earlier
+  // block, longer than the limit: no line of this block.
+  size_t sigueDe = 0;
+  // Its last line goes on in the next block: one longer than the limit.
+  bool sigue = false;
+  // A line of it is longer than the limit.
+  bool cortadas = false;
+  // The limit of a line's text, and the bytes given of a longer line.
+  size_t maxima = SIZE_MAX / 4;
+  size_t muestra = 0;
   // What failed after these lines (a read, the tag); no block follows.
   std::exception_ptr fallo;
 
-  // Calls f(line without its end) for every line, in order, while f
-  // returns true.
+  // Calls f(line without its end, cut) for every line that begins in the
+  // block, in order, while f returns true; of a line longer than the limit
+  // (cut) f is given its first `muestra` bytes.
   template <class F>
   void PorLinea(F&& f) const {
     std::string_view resto(texto);
+    resto.remove_prefix(sigueDe);
     while (!resto.empty()) {
       const size_t nl = resto.find('\n');
       std::string_view linea = resto.substr(0, nl);
+      bool cortada;
       if (nl != std::string_view::npos) {
         if (!linea.empty() && linea.back() == '\r') linea.remove_suffix(1);
         resto.remove_prefix(nl + 1);
+        cortada = linea.size() > maxima;
       } else {
         resto = {};  // the last line without an end; a lone CR there stays
+        cortada = sigue || linea.size() > maxima;
       }
-      if (!f(linea)) return;
+      if (cortada) linea = linea.substr(0, muestra);
+      if (!f(linea, cortada)) return;
     }
   }
 };
@@ -64,8 +85,11 @@ struct BloqueLineas {
 // enOrden(block) on a thread of its own; a block's memory is read into
 // again only once both the caller and it are done with it. What fails on
 // the threads reaches the caller: a read or the tag in the block after which
-// it failed, enOrden in EsperaEnOrden. A thread that cannot be started
-// stops those started and raises HiloNoIniciado's error.
+// it failed (a read names the file `ruta`), enOrden in EsperaEnOrden. A
+// thread that cannot be started stops those started and raises
+// HiloNoIniciado's error. A line whose text is longer than `lineaMaxima` is
+// never held whole (BloqueLineas): the memory stays within the blocks in
+// flight, each of about `tamanoBloque` bytes, and one of about the limit.
 template <class R>
 class LineasEnParalelo {
  public:
@@ -73,10 +97,14 @@ class LineasEnParalelo {
   using EnOrden = std::function<void(const BloqueLineas&)>;
 
   LineasEnParalelo(int fd, const Lector& lector, int hilos, Trabajo trabajo, size_t tamanoBloque,
-                   MarcaContenido* marca = nullptr, EnOrden enOrden = nullptr)
+                   MarcaContenido* marca = nullptr, EnOrden enOrden = nullptr, std::string ruta = {},
+                   size_t lineaMaxima = SIZE_MAX / 4)
       : fd_(fd),
         lector_(lector),
+        ruta_(std::move(ruta)),
         tamano_(tamanoBloque),
+        maxima_(lineaMaxima),
+        muestra_(std::min(kMuestraLinea, lineaMaxima)),
         trabajo_(std::move(trabajo)),
         marca_(marca),
         enOrden_(std::move(enOrden)) {
@@ -229,35 +257,63 @@ class LineasEnParalelo {
     }
   }
 
+  // Reads up to `tamano_` more bytes at the end of b.texto, adding them to
+  // the tag; false, with eof_ set, at the end of the file or on a failure
+  // (b.fallo).
+  bool LeeMas(BloqueLineas& b) {
+    const size_t antes = b.texto.size();
+    b.texto.resize(antes + tamano_);
+    const ssize_t n = lector_.LeeEn(fd_, b.texto.data() + antes, tamano_, desde_);
+    try {
+      if (n < 0) FallaArchivo(errno != 0 ? errno : EIO, ruta_, kNoSeLee);
+      if (n > 0 && marca_ != nullptr) marca_->Agrega(b.texto.data() + antes, static_cast<size_t>(n));
+    } catch (...) {
+      b.fallo = std::current_exception();
+    }
+    if (n <= 0 || b.fallo) {
+      b.texto.resize(antes);
+      eof_ = true;
+      finVisto_ = n == 0 && !b.fallo;
+      return false;
+    }
+    desde_ += static_cast<uint64_t>(n);
+    b.texto.resize(antes + static_cast<size_t>(n));
+    return true;
+  }
+
   // The next block, in file order, under the lock: whole lines of at least
-  // `tamano_` bytes where the file has them. False at the end of the file.
+  // `tamano_` bytes where the file has them, or the rest of a line longer
+  // than the limit. False at the end of the file.
   bool Lee(BloqueLineas& b) {
     if (eof_ && resto_.empty()) return false;
     b.texto.swap(resto_);
     resto_.clear();
+    // A slot or a carry that held a line longer than blocks are gives its
+    // memory back.
+    if (resto_.capacity() > 4 * tamano_) std::string().swap(resto_);
+    if (b.texto.capacity() > 4 * tamano_) b.texto.shrink_to_fit();
     b.fallo = nullptr;
     b.primera = siguienteLinea_;
+    b.sigueDe = 0;
+    b.sigue = false;
+    b.cortadas = false;
+    b.maxima = maxima_;
+    b.muestra = muestra_;
+    if (largaEnCurso_) return SigueLarga(b);
+    size_t cola = 0;  // where the line without an end yet begins
     while (!eof_) {
       const size_t antes = b.texto.size();
-      b.texto.resize(antes + tamano_);
-      const ssize_t n = lector_.LeeEn(fd_, b.texto.data() + antes, tamano_, desde_);
-      try {
-        if (n < 0) RaiseErrno(errno);
-        if (n > 0 && marca_ != nullptr) marca_->Agrega(b.texto.data() + antes, static_cast<size_t>(n));
-      } catch (...) {
-        b.fallo = std::current_exception();
-      }
-      if (n <= 0 || b.fallo) {
-        b.texto.resize(antes);
-        eof_ = true;
-        finVisto_ = n == 0 && !b.fallo;
+      if (!LeeMas(b)) break;
+      const void* nl = memrchr(b.texto.data() + antes, '\n', b.texto.size() - antes);
+      if (nl != nullptr) cola = static_cast<size_t>(static_cast<const char*>(nl) - b.texto.data()) + 1;
+      // More than the limit and a CR without an end: the block ends in it.
+      if (b.texto.size() - cola > maxima_ && b.texto.size() - cola - maxima_ > 1) {
+        b.sigue = b.cortadas = largaEnCurso_ = true;
         break;
       }
-      desde_ += static_cast<uint64_t>(n);
-      b.texto.resize(antes + static_cast<size_t>(n));
-      if (b.texto.size() >= tamano_ && b.texto.find('\n', antes) != std::string::npos) break;
+      if (b.texto.size() >= tamano_ && nl != nullptr) break;
     }
-    if (!eof_ || b.fallo) {
+    if (!b.sigue && (!eof_ || b.fallo)) {
       // The bytes after the last line end wait for the next block; after a
       // failure they are never handed out.
       const size_t nl = b.texto.rfind('\n');
@@ -266,17 +322,51 @@ class LineasEnParalelo {
       b.texto.resize(corte);
     }
     int32_t n = 0;
-    for (size_t p = b.texto.find('\n'); p != std::string::npos; p = b.texto.find('\n', p + 1)) ++n;
-    if (!b.texto.empty() && b.texto.back() != '\n') ++n;  // the last line without an end
+    size_t ini = 0;  // of the line
+    for (size_t p = b.texto.find('\n'); p != std::string::npos; ini = p + 1, p = b.texto.find('\n', ini)) {
+      ++n;
+      if (p - ini > maxima_ && p - ini - (b.texto[p - 1] == '\r' ? 1 : 0) > maxima_) b.cortadas = true;
+    }
+    if (ini < b.texto.size()) {
+      ++n;  // the last line without an end
+      if (b.texto.size() - ini > maxima_) b.cortadas = true;
+    }
     b.lineas = n;
     siguienteLinea_ += n;
     if (b.fallo) fin_ = true;  // nothing is read after a failure
     return n > 0 || b.fallo != nullptr;
   }
 
+  // The next piece of a line longer than the limit, begun in an earlier
+  // block: its bytes up to its end, at most about a block of them; what
+  // follows its end waits for the next block.
+  bool SigueLarga(BloqueLineas& b) {
+    b.lineas = 0;
+    while (b.texto.size() < tamano_) {
+      const size_t antes = b.texto.size();
+      if (!LeeMas(b)) {
+        largaEnCurso_ = false;
+        break;
+      }
+      if (const void* nl = std::memchr(b.texto.data() + antes, '\n', b.texto.size() - antes)) {
+        const size_t fin = static_cast<size_t>(static_cast<const char*>(nl) - b.texto.data()) + 1;
+        resto_.assign(b.texto, fin, std::string::npos);
+        b.texto.resize(fin);
+        largaEnCurso_ = false;
+        break;
+      }
+    }
+    b.sigueDe = b.texto.size();
+    if (b.fallo) fin_ = true;
+    return !b.texto.empty() || b.fallo != nullptr;
+  }
+
   const int fd_;
   const Lector& lector_;
+  const std::string ruta_;
   const size_t tamano_;
+  const size_t maxima_;   // of a line's text
+  const size_t muestra_;  // bytes given of a longer line
   Trabajo trabajo_;
   MarcaContenido* const marca_;  // fed under m_
   const EnOrden enOrden_;
@@ -299,6 +389,7 @@ class LineasEnParalelo {
   uint64_t desde_ = 0;      // offset of the next read
   std::exception_ptr falloEnOrden_;  // written by the observer alone
   std::string resto_;
+  bool largaEnCurso_ = false;  // the next bytes go on a line longer than the limit
   int32_t siguienteLinea_ = 1;
 };
 

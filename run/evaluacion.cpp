@@ -879,7 +879,7 @@ void Evaluacion::FinEjecucion() {
     const std::string texto = UneRuta(errados, "Tablas_Levantadas_error.txt");
     const std::string bytes =
         EscribeConstanciaInconsistente(texto, DatosConstancia{sesion_, e_, reloj, host_.Anho(), host_.Mes()});
-    if (ExisteArchivo(texto)) {
+    if (QueHayEn(texto) == EnRuta::kArchivo) {
       const std::string destino = UneRuta(errados, "Tablas_Levantadas_error.pdf");
       pdf(bytes, texto, destino, 10);
       host_.ConstanciaPublicada(destino);

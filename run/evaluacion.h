@@ -56,6 +56,9 @@ struct OpcionesRecorrido {
   int hilos = 0;                 // worker threads; 0: what the machine spares
   size_t bloque = 512 * 1024;    // bytes of whole lines a worker checks at once
   int64_t minimo = 4 << 20;      // files smaller than this are read line by line
+  // A line whose text is longer is no record: never held whole, listed by
+  // its beginning as a line with a wrong field count.
+  size_t lineaMaxima = kLineaMaxima;
 };
 
 class Evaluacion {
@@ -117,7 +120,8 @@ class Evaluacion {
   // but those of `excepto` (names without folder).
   void PublicaConstancias(const std::vector<std::string>& excepto = {});
   void RecorreLineas(Archivo& a);
-  bool RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r);
+  // `cortada`: the line is longer than the limit, and vLinea its beginning.
+  bool RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, bool cortada, Resultado& r);
   bool Paralelizable(Archivo& a, int fd) const;
   bool RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina);
   bool RecorreBloque(Archivo& a, const BloqueLineas& b, const IndiceNandina* nandina, int16_t& tipoDoc06);

@@ -215,6 +215,23 @@ struct Evaluacion::Comprobador {
     }
   }
 
+  // A line longer than any record (`muestra`: its first bytes), for the
+  // listing of counts: a record whose fields cannot be the structure's,
+  // listed by its beginning, and said to be cut.
+  void LineaCortada(std::string_view muestra, int32_t n, size_t maxima, Resultado& r) {
+    Resultado::Evento& e = r.eventos.emplace_back();
+    e.linea = n;
+    e.cantidad = true;
+    e.texto.assign("Linea Nro ");
+    e.texto += std::to_string(n);
+    e.texto += ": ";
+    e.texto += muestra;
+    e.texto += " ... (línea de más de ";
+    e.texto += std::to_string(maxima);
+    e.texto += " caracteres, cortada)";
+    e.iCampo = iCampo;
+  }
+
   // A record whose field count is not the structure's, for the listing of
   // counts.
   void CantidadErrada(std::string_view vLinea, int32_t n, Resultado& r) {
@@ -311,13 +328,15 @@ struct Evaluacion::Comprobador {
 
   // A block's lines on a worker thread, from the state a block starts in,
   // into `r`; an error stops the block at its line, with what the line
-  // reached (its preparation, the field) for the run to show.
+  // reached (its preparation, the field) for the run to show. A block with
+  // a line longer than the limit is left to the run's thread.
   void CompruebaBloque(const BloqueLineas& b, Resultado& r) {
     r.Vacia();
+    if (b.cortadas) return;
     int32_t n = b.primera;
     bool anotar = true;  // the business name of this line may be needed
     std::string razon;
-    b.PorLinea([&](std::string_view vLinea) {
+    b.PorLinea([&](std::string_view vLinea, bool) {
       bool preparando = true;
       try {
         Prepara(vLinea, &razon);
@@ -406,6 +425,7 @@ void Evaluacion::RecorreLineas(Archivo& a) {
   ResumenEnCurso resumen;
   const LectorQueVeElFin hastaElFin(a.archivo->LectorDe());
   LectorLineas lector(a.archivo->Fd(), a.ruta, &resumen, hastaElFin);
+  lector.Limita(recorrido_.lineaMaxima, kMuestraLinea);
   e_.lLinea = 0;
   if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr)) return;
 
@@ -429,21 +449,27 @@ void Evaluacion::RecorreLineas(Archivo& a) {
           MuestraLinea(e_.lLinea + 1);
           lector.Leer(vLinea);
           ++e_.lLinea;
-          if (!RecorreLinea(a, c, vLinea, r)) break;
+          if (!RecorreLinea(a, c, vLinea, lector.Cortada(), r)) break;
         }
       },
       [&] { leido(false); });
   leido(!a.cortado);
 }
 
-bool Evaluacion::RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, Resultado& r) {
-  c.Prepara(vLinea, &e_.sRazonSocial);
+bool Evaluacion::RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLinea, bool cortada,
+                              Resultado& r) {
+  // A line longer than any record is none: it is not split, nor related to
+  // other records, nor does it name the business.
+  if (!cortada) c.Prepara(vLinea, &e_.sRazonSocial);
   if (LimiteAlcanzado(a)) {
     Corta(a);
     return false;
   }
   r.Vacia();
-  c.Comprueba(vLinea, e_.lLinea, r);
+  if (cortada)
+    c.LineaCortada(vLinea, e_.lLinea, recorrido_.lineaMaxima, r);
+  else
+    c.Comprueba(vLinea, e_.lLinea, r);
   size_t entrada = 0;
   for (size_t k = 0; k < r.eventos.size(); ++k) AplicaEvento(a, r, k, entrada);
   for (const auto& m : r.montos) a.aSumas[static_cast<size_t>(m.columna)] += m.valor;
@@ -490,7 +516,8 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
         Comprobador(*this, a, nandina, iCampo, true).CompruebaBloque(b, r);
       },
       recorrido_.bloque, &marca,
-      [&sha](const BloqueLineas& b) { sha.Agrega(b.texto.data(), b.texto.size()); });
+      [&sha](const BloqueLineas& b) { sha.Agrega(b.texto.data(), b.texto.size()); }, a.ruta,
+      recorrido_.lineaMaxima);
 
   // Whatever ends the loop, what it read is known.
   auto leido = [&](bool entero) {
@@ -509,8 +536,14 @@ bool Evaluacion::RecorreEnParalelo(Archivo& a, const IndiceNandina* nandina) {
         Resultado* r;
         while (bloques.Siguiente(b, r)) {
           host_.ProcesarEventos();
-          if (tipoDoc06 != 0) {
-            // The block began in a state its worker could not know: check it here.
+          if (b->lineas == 0) {
+            // The rest of a line longer than the limit: no line to check.
+            if (b->fallo) std::rethrow_exception(b->fallo);
+            continue;
+          }
+          if (tipoDoc06 != 0 || b->cortadas) {
+            // The block began in a state its worker could not know, or holds a
+            // line longer than the limit: check it here.
             if (!RecorreBloque(a, *b, nandina, tipoDoc06)) return;
             continue;
           }
@@ -534,11 +567,11 @@ bool Evaluacion::RecorreBloque(Archivo& a, const BloqueLineas& b, const IndiceNa
   c.ctx.iTipoDoc06 = tipoDoc06;
   Resultado r;
   bool sigue = true;
-  b.PorLinea([&](std::string_view vLinea) {
+  b.PorLinea([&](std::string_view vLinea, bool cortada) {
     host_.ProcesarEventos();
     MuestraLinea(e_.lLinea + 1);
     ++e_.lLinea;
-    sigue = RecorreLinea(a, c, vLinea, r);
+    sigue = RecorreLinea(a, c, vLinea, cortada, r);
     return sigue;
   });
   if (!sigue) return false;

@@ -12,9 +12,11 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "comun/causa.h"
 #include "comun/rutas.h"
 #include "keycheck/common/basedatos.h"
 #include "keycheck/common/lineas.h"
@@ -77,7 +79,8 @@ void InformaTemporal(const std::string& directorio, int error) {
 // A run past its opening: the keys with their lines sorted, the first line
 // of a key (in input order) to the database, in key order; later ones are
 // duplicates, and those a sorted run would hold twice are set aside as it
-// is written. Each phase prints what failed and returns false.
+// is written. Each phase prints what failed and returns false, noting the
+// errno of the first failure the system gave (Causa).
 class Verificacion {
  public:
   // `in` is read to its end; only a regular file (`regular`) can be read
@@ -107,11 +110,13 @@ class Verificacion {
           return ok = orden_.Agrega(clave, linea, {}, n);
         });
     if (ok && !leido) {
+      Anota(errno);
       Avisa(avisos_, "El fichero no puede leerse \n");
       return false;
     }
     EnFase(Fase::kOrdenando);
     if (!ok || !orden_.Termina()) {
+      Anota(orden_.Error());
       InformaTemporal(orden_.Directorio(), orden_.Error());
       return false;
     }
@@ -124,10 +129,11 @@ class Verificacion {
   // are set aside.
   bool Carga(BaseDatos& db, const char* ruta, const Nombrado& base) {
     if (int r = db.Crear(bytes_); r != 0) {
+      Anota(r);
       Avisa(stderr, "db_create: %s\n", db_strerror(r));
       return false;
     }
-    if (db.Abrir(ruta, base) != 0) return false;
+    if (const int r = db.Abrir(ruta, base); r != 0) return Anota(r);
     EnFase(Fase::kCargando);
     Cargador carga(db);
     std::string anterior;
@@ -140,32 +146,39 @@ class Verificacion {
       }
       primera = false;
       anterior.assign(reg.clave);
-      if (carga.Pon(reg.clave, reg.dato) != 0) return false;  // reported
+      if (const int r = carga.Pon(reg.clave, reg.dato); r != 0) return Anota(r);  // reported
     }
     if (orden_.Error() != 0) {
+      Anota(orden_.Error());
       InformaTemporal(orden_.Directorio(), orden_.Error());
       return false;
     }
-    return carga.Vacia() == 0;  // reported
+    const int r = carga.Vacia();  // reported
+    return r == 0 || Anota(r);
   }
 
   // Writes the duplicate lines to `out` in input order.
   bool EscribeRepetidas(std::FILE* out) {
     EnFase(Fase::kEscribiendo);
     if (repetidas_.LeeOtraVez()) EnFase(Fase::kReleyendo);
-    switch (repetidas_.Escribe(in_, out)) {
+    const Repetidas::Resultado escritas = repetidas_.Escribe(in_, out);
+    const int error = errno;  // of the write or read that failed
+    switch (escritas) {
       case Repetidas::Resultado::kEscritas:
         return true;
       case Repetidas::Resultado::kFalloSalida:
+        Anota(error);
         Avisa(avisos_, "El fichero de salida no puede escribirse \n");
         return false;
       case Repetidas::Resultado::kFalloLectura:
+        Anota(error);
         Avisa(avisos_, "El fichero no puede leerse \n");
         return false;
       case Repetidas::Resultado::kCambio:
         Avisa(avisos_, "El fichero cambió mientras se leía \n");
         return false;
       case Repetidas::Resultado::kFalloTemporal:
+        Anota(repetidas_.Error());
         InformaTemporal(repetidas_.Directorio(), repetidas_.Error());
         return false;
     }
@@ -173,10 +186,18 @@ class Verificacion {
   }
 
   long long Duplicados() const { return repetidas_.Cuenta(); }
+  // The errno of the first failure the system gave, 0 if none.
+  int Causa() const { return causa_; }
 
  private:
   void EnFase(Fase f) {
     if (observador_ != nullptr) observador_->En(f);
+  }
+  // Notes `error` as the cause unless one was noted (a library's own codes,
+  // below 0, are none); false.
+  bool Anota(int error) {
+    if (causa_ == 0 && error > 0) causa_ = error;
+    return false;
   }
 
   std::FILE* in_;
@@ -187,6 +208,7 @@ class Verificacion {
   Repetidas repetidas_;
   Ordenador orden_;
   uint64_t bytes_ = 0;  // read
+  int causa_ = 0;
 };
 
 // dqvexe's four arguments, each as given and as QueNombra answered for it
@@ -202,12 +224,14 @@ struct Argumentos {
 };
 
 // Returns the number of duplicate lines, or -1 (no output file, no
-// database; nothing more written into a FIFO, device or descriptor).
+// database; nothing more written into a FIFO, device or descriptor), with
+// the errno of the failure the system gave in `causa` (left 0 for none).
 long long CheckDuplicates(const Argumentos& a, const std::vector<int>& columnas, ObservadorFases* observador,
-                          std::FILE* avisos) {
+                          std::FILE* avisos, int& causa) {
   // Refused before anything is opened, so that no FIFO among the paths is
   // waited on: the database is made anew, only where a file can be one.
   if (a.nBase.clase == Nombrado::Clase::kFalla) {
+    causa = a.nBase.error;
     Avisa(stderr, "%s: %s\n", a.base, std::strerror(a.nBase.error));
     return -1;
   }
@@ -217,19 +241,22 @@ long long CheckDuplicates(const Argumentos& a, const std::vector<int>& columnas,
   }
   // The input opened must be what the path named as the run started.
   ArchivoStdio in(std::fopen(a.entrada, "rb"));
+  if (in.get() == nullptr) causa = errno;
   if (in.get() == nullptr || !EsLoNombrado(::fileno(in.get()), a.nEntrada)) {
     Avisa(avisos, "El fichero no puede abrirse \n");
     return -1;
   }
   // A database left from an earlier run would report its keys as duplicates.
   if (BorraSiguiendoEnlaces(a.nBase) == Quitada::kFallo) {
-    Avisa(stderr, "%s: %s\n", a.base, std::strerror(errno));
+    causa = errno;
+    Avisa(stderr, "%s: %s\n", a.base, std::strerror(causa));
     return -1;
   }
   BaseDatos db;
   DescartaBase descarte(db);
   SalidaProvisional out(a.nSalida);
   if (!out.Crea()) {
+    causa = out.Error();
     Avisa(avisos, "El fichero de salida no puede abrirse \n");
     return -1;
   }
@@ -238,6 +265,7 @@ long long CheckDuplicates(const Argumentos& a, const std::vector<int>& columnas,
   // its links name.
   Verificacion v(in.get(), S_ISREG(a.nEntrada.modo), CarpetaDe(a.nBase.ruta), avisos, observador);
   if (!v.Ordena(columnas) || !v.Carga(db, a.base, a.nBase)) {
+    causa = v.Causa();
     out.Descarta();
     return -1;
   }
@@ -245,10 +273,12 @@ long long CheckDuplicates(const Argumentos& a, const std::vector<int>& columnas,
   // duplicates are written.
   const int cierre = db.Cerrar();
   if (!v.EscribeRepetidas(out.get())) {
+    causa = v.Causa();
     out.Descarta();
     return -1;
   }
   if (!out.Publica({&a.nEntrada})) {
+    causa = out.Error();
     Avisa(avisos, "El fichero de salida no puede escribirse \n");
     out.Descarta();
     return -1;
@@ -304,17 +334,25 @@ int CorreDqvexe(int argc, char** argv, ObservadorFases* observador) {
     Avisa(stderr, "Lista de columnas no válida: \"%s\"\n", a.columnas);
     return -1;
   }
+  int causa = 0;
   try {
-    const long long n = CheckDuplicates(a, columnas, observador, avisos);
-    return n < 0 ? -1 : static_cast<int>(std::min(n, kSalidaMaxima));
+    const long long n = CheckDuplicates(a, columnas, observador, avisos, causa);
+    if (n >= 0) return static_cast<int>(std::min(n, kSalidaMaxima));
   } catch (const std::bad_alloc&) {
+    causa = ENOMEM;
     Avisa(stderr, "dqvexe: memoria insuficiente\n");
   } catch (const HiloNoIniciado& e) {
+    causa = e.code().value();
     Avisa(stderr, "dqvexe: no se pudo iniciar un hilo: %s\n", e.code().message().c_str());
+  } catch (const std::system_error& e) {
+    causa = e.code().value();  // the system's random source, ...
+    Avisa(stderr, "dqvexe: %s\n", e.what());
   } catch (const std::exception& e) {
     Avisa(stderr, "dqvexe: %s\n", e.what());
   }
-  // The run's own output and database went with its objects.
+  // The cause, in a form its caller reads back (zev::ErrnoDeTexto). The
+  // run's own output and database went with its objects.
+  if (causa > 0) Avisa(stderr, "dqvexe: %s%s\n", std::strerror(causa), MarcaErrno(causa).c_str());
   return -1;
 }
 

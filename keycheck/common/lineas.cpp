@@ -8,6 +8,7 @@
 namespace zev::keycheck {
 
 bool LectorCrudo::Leer(std::string_view& linea) {
+  cortada_ = false;
   for (;;) {
     const char* inicio = buf_.get() + ini_;
     if (const void* lf = std::memchr(inicio + visto_, '\n', fin_ - ini_ - visto_)) {
@@ -15,6 +16,10 @@ bool LectorCrudo::Leer(std::string_view& linea) {
       linea = std::string_view(inicio, n);
       ini_ += n;
       visto_ = 0;
+      if (SinFinDeLinea(linea).size() > kLineaMaxima) {
+        cortada_ = true;
+        linea = {};
+      }
       return true;
     }
     visto_ = fin_ - ini_;
@@ -23,17 +28,25 @@ bool LectorCrudo::Leer(std::string_view& linea) {
       linea = std::string_view(inicio, fin_ - ini_);  // a last line without an end
       ini_ = fin_;
       visto_ = 0;
+      if (linea.size() > kLineaMaxima) {
+        cortada_ = true;
+        linea = {};
+      }
       return true;
     }
+    // More than any record's text and a CR, without an end.
+    if (visto_ > kLineaMaxima + 1) return Salta(linea);
     // The line goes on past the block: keep its start, read more behind it.
     std::memmove(buf_.get(), inicio, fin_ - ini_);
     fin_ -= ini_;
     ini_ = 0;
     if (fin_ == tamano_) {
-      std::unique_ptr<char[]> mayor(new char[2 * tamano_]);
-      std::memcpy(mayor.get(), buf_.get(), fin_);
-      buf_ = std::move(mayor);
-      tamano_ *= 2;
+      // Up to what holds a line past the limit.
+      const size_t mayor = std::min(2 * tamano_, kLineaMaxima + 2 + kInicial);
+      std::unique_ptr<char[]> nuevo(new char[mayor]);
+      std::memcpy(nuevo.get(), buf_.get(), fin_);
+      buf_ = std::move(nuevo);
+      tamano_ = mayor;
     }
     const size_t leidos = std::fread(buf_.get() + fin_, 1, tamano_ - fin_, f_);
     if (leidos == 0) {
@@ -41,6 +54,25 @@ bool LectorCrudo::Leer(std::string_view& linea) {
       final_ = true;
     }
     fin_ += leidos;
+  }
+}
+
+bool LectorCrudo::Salta(std::string_view& linea) {
+  cortada_ = true;
+  linea = {};
+  for (;;) {
+    ini_ = fin_ = visto_ = 0;
+    const size_t leidos = std::fread(buf_.get(), 1, tamano_, f_);
+    if (leidos == 0) {
+      if (std::ferror(f_)) return false;
+      final_ = true;
+      return true;
+    }
+    fin_ = leidos;
+    if (const void* lf = std::memchr(buf_.get(), '\n', leidos)) {
+      ini_ = static_cast<size_t>(static_cast<const char*>(lf) - buf_.get()) + 1;
+      return true;
+    }
   }
 }
 

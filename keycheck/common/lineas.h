@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "comun/linea_maxima.h"
+
 namespace zev::keycheck {
 
 // Joins the key fields; it cannot occur inside a field, so keys ("A","")
@@ -14,11 +16,14 @@ namespace zev::keycheck {
 inline constexpr char kSeparadorClave = '|';
 
 // Reads a file line by line, each line with its own end ("\n", "\r\n", or
-// none for a last line without one), however long it is. The file is read
-// in large blocks; lines are handed out as views into the block.
+// none for a last line without one). The file is read in large blocks;
+// lines are handed out as views into the block. A line whose text is longer
+// than any record (zev::kLineaMaxima) is read past, never held whole: it is
+// handed out empty, and Cortada() tells it. The reader's memory stays
+// within about that limit and a block.
 class LectorCrudo {
  public:
-  explicit LectorCrudo(std::FILE* f) : f_(f), buf_(new char[size_t{1} << 20]), tamano_(size_t{1} << 20) {}
+  explicit LectorCrudo(std::FILE* f) : f_(f), buf_(new char[kInicial]), tamano_(kInicial) {}
   LectorCrudo(const LectorCrudo&) = delete;
   LectorCrudo& operator=(const LectorCrudo&) = delete;
 
@@ -26,8 +31,14 @@ class LectorCrudo {
   // on a read error (then Error() is true).
   bool Leer(std::string_view& linea);
   bool Error() const { return std::ferror(f_) != 0; }
+  // Whether the line Leer gave last was longer than any record.
+  bool Cortada() const { return cortada_; }
 
  private:
+  static constexpr size_t kInicial = size_t{1} << 20;
+  // Reads past the line at ini_, longer than any record, to its end.
+  bool Salta(std::string_view& linea);
+
   std::FILE* f_;
   std::unique_ptr<char[]> buf_;  // not zeroed: a small file touches only what it fills
   size_t tamano_;
@@ -35,6 +46,7 @@ class LectorCrudo {
   size_t fin_ = 0;    // end of the bytes read
   size_t visto_ = 0;  // bytes after ini_ known to hold no line feed
   bool final_ = false;
+  bool cortada_ = false;
 };
 
 // The line without its end ("\n" or "\r\n").
@@ -63,8 +75,8 @@ class ConstructorClave {
 
 // Reads `f` line by line and calls cada(linea, clave, lleno, n) for every
 // line: the line as read, its key from `columnas`, whether a key field has
-// text, its 0-based number. Stops when cada returns false. False on a read
-// error.
+// text, its 0-based number. A line longer than any record is counted and
+// not handed to cada. Stops when cada returns false. False on a read error.
 template <class F>
 bool RecorreLineas(std::FILE* f, const std::vector<int>& columnas, F&& cada) {
   LectorCrudo lector(f);
@@ -72,6 +84,7 @@ bool RecorreLineas(std::FILE* f, const std::vector<int>& columnas, F&& cada) {
   std::string clave;
   std::string_view linea;
   for (uint64_t n = 0; lector.Leer(linea); ++n) {
+    if (lector.Cortada()) continue;
     const bool lleno = constructor.Armar(SinFinDeLinea(linea), clave);
     if (!cada(linea, std::string_view(clave), lleno, n)) break;
   }

@@ -47,10 +47,12 @@
 // program and its libraries, the input's read buffer, a run's write buffer,
 // the merges' smallest read buffers, and then, once the sort holds only
 // half its budget, the database's cache and the loader's two bulk buffers.
-// This holds at every budget and for any number of lines (lines of up to
-// the read buffer's megabyte; a longer one adds a few times its length):
-// nothing kept grows with the lines read, so the budget has no floor, and
-// a small one costs time only. The input is read once, to its end,
+// This holds at every budget and for any number and length of lines: a
+// line of up to the read buffer's megabyte costs nothing more, a longer one
+// a few times its length, and one whose text is longer than any record's
+// (zev::kLineaMaxima, 4 MiB) is no record: read past, never held, keyed or
+// written. Nothing kept grows with the lines read, so the budget has no
+// floor, and a small one costs time only. The input is read once, to its end,
 // whatever it is (a file, a pipe, /dev/stdin); only a regular file is read
 // again, for the repeated lines past their share.
 #include "keycheck/common/duplicados.h"

@@ -7,7 +7,9 @@
 // ("1,2,0" and "12" both name columns 1 and 2). The key is the named fields
 // in list order, joined with "|"; the text after a line's last "|" is a
 // field too, and a column past the end reads as empty. Blank lines are not
-// records; of parent lines with one key only the first counts.
+// records, nor is a line whose text is longer than any record's
+// (zev::kLineaMaxima, 4 MiB), which is read past and never held; of parent
+// lines with one key only the first counts.
 // Each input is read once, to its end: it may be a pipe (a /dev/fd path),
 // and it is closed on every way out of the call, so that its writer never
 // waits on a reader that is gone.
@@ -15,8 +17,8 @@
 // (PresupuestoOrden: 64 MB, or ZEV_KEYCHECK_MEMORIA), one after the other,
 // the orphans within an eighth; the call holds at most the budget and a
 // fixed base of 26 MB (the three databases' caches and their loaders'
-// buffers among it). This holds at every budget and for any number of
-// lines: the budget has no floor, a small one costs time only.
+// buffers among it). This holds at every budget and for any number and
+// length of lines: the budget has no floor, a small one costs time only.
 // The three database files "kmxpadre.db", "kmxhijo.db" and "kmxhijo2.db"
 // are made anew in the current directory once both inputs are read, their
 // pages sized by the bytes read, and left there, complete; large files are

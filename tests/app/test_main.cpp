@@ -74,7 +74,7 @@ TEST_F(MainTest, SinNumerosAleatoriosSeMuestraYTermina) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0),
-      "El sistema no da n.*meros aleatorios para la marca de contenido: getrandom");
+      "El sistema no da n.*meros aleatorios para la marca de contenido: Funci.n no implementada");
 }
 
 }  // namespace

@@ -466,6 +466,43 @@ TEST_F(DuplicadosTest, CoaVerificadorQueFallaEsError) {
   EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
 }
 
+// A checker that fails tells why on its standard error, in the mark of
+// comun/causa.h: the error names the file checked and the cause in Spanish,
+// with its number (a full disk 61, an I/O error 57, any other 75); without
+// a mark, 75 with its exit code and its first line. Never a missing output
+// (53), and nothing of the check is left.
+TEST_F(DuplicadosTest, CoaCausaDelVerificador) {
+  const std::string nombre = kRuc + "001202411.01.txt";
+  EscribeArchivo(Origen(nombre), "a|b\r\n");
+  struct Caso {
+    const char* errores;
+    int numero;
+    std::string texto;  // after the file's name
+  };
+  const Caso casos[] = {
+      {"dqvexe: No space left on device [errno 28]", 61, ": Disco lleno."},
+      {"dqvexe: Disk quota exceeded [errno 122]", 61, ": Disco lleno."},
+      {"dqvexe: Input/output error [errno 5]", 57, ": Error de E/S de dispositivo."},
+      {"dqvexe: getrandom: Function not implemented\ndqvexe: Function not implemented [errno 38]", 75,
+       ": Función no implementada."},
+      {"dqvexe: memoria\notra", 75, " (código 255: dqvexe: memoria)"},
+      {"", 75, " (código 255)"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.errores);
+    fs::remove(Prog("dqvexe"));
+    EscribeArchivo(Prog("dqvexe"), std::string("#!/bin/sh\ncat > /dev/null\ncat >&2 <<'FIN'\n") + c.errores +
+                                       "\nFIN\nexit 255\n");
+    ::chmod(Prog("dqvexe").c_str(), 0755);
+    const RuntimeError e = ErrorDe([&] { Coa(nombre); });
+    EXPECT_EQ(e.Number(), c.numero) << e.what();
+    EXPECT_EQ(e.Description(),
+              "El verificador de duplicados no pudo revisar el archivo '" + Origen(nombre) + "'" + c.texto);
+    EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
+    ProgramaLimpio();
+  }
+}
+
 // The checker reads the run's own reading of the file: when that is not
 // what the record checks read (the file changed since), that is the error,
 // whatever the checker answered, and nothing of its answer stays.
@@ -894,6 +931,46 @@ TEST_F(DuplicadosTest, IntegridadConLaCarpetaLlena) {
     EXPECT_TRUE(estado_.listados.empty());
     ProgramaLimpio();
   }
+}
+
+// How the program takes a library that tells a failure of the system
+// (RovCheckFalla), through a stand-in for it: one that failed after writing
+// a report that matches its answer is still a check that failed (61 naming
+// its database, no listing left or recorded); one that failed reading its
+// input names the data file it was fed, as a read (57), not the path it
+// read it through.
+TEST_F(DuplicadosTest, IntegridadFallaQueDiceLaBiblioteca) {
+  Tabla("004", "016|P|H|IR|x|1|1\r\n");
+  EscribeArchivo(Origen("P202411.01.txt"), "P1|p\r\n");
+  EscribeArchivo(Origen("H202411.01.txt"), "H1|x\r\n");
+  fs::remove(Prog("librovelink.so"));
+  fs::copy_file(ZEV_ROVELINK_PRUEBA, Prog("librovelink.so"));
+  struct Caso {
+    const char* caso;
+    int numero;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {"listado", 61, "No se pudo escribir el archivo '" + Prog("kmxhijo2.db") + "': Disco lleno."},
+      {"lectura", 57,
+       "No se pudo leer el archivo '" + Origen("P202411.01.txt") + "': " + DescripcionErrorVB(57) + "."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.caso);
+    ::setenv("ZEV_ROVELINK_PRUEBA", c.caso, 1);
+    const RuntimeError e = ErrorDe([&] { Integridad(Nombre("001")); });
+    ::unsetenv("ZEV_ROVELINK_PRUEBA");
+    EXPECT_EQ(e.Number(), c.numero) << e.what();
+    EXPECT_EQ(e.Description(), c.texto);
+    EXPECT_EQ(Listado(Prog("Errores Encontrados")), std::vector<std::string>{});
+    EXPECT_TRUE(estado_.listados.empty());
+  }
+  // The same report without a failure is the check's.
+  ::setenv("ZEV_ROVELINK_PRUEBA", "reporte", 1);
+  Integridad(Nombre("001"));
+  ::unsetenv("ZEV_ROVELINK_PRUEBA");
+  EXPECT_EQ(Listado(Prog("Errores Encontrados")), std::vector<std::string>{"dmsc1.txt"});
+  EXPECT_EQ(LeeArchivo(Errores("dmsc1.txt")), "H1|x\r\n");
 }
 
 TEST_F(DuplicadosTest, IntegridadSinBibliotecaEsErrorClaro) {

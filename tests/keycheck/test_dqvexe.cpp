@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -12,8 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "comun/causa.h"
+#include "comun/linea_maxima.h"
 #include "tests/keycheck/apoyo.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/sin_aleatorios.h"
 
 namespace zev::test {
 namespace {
@@ -106,6 +112,35 @@ TEST_F(Dqvexe, LineasYCamposLargos) {
   EXPECT_EQ(reporte, "c|" + largo + "1|" + std::string(400, 'y') + "\n");
 }
 
+// A line longer than any record (its text past zev::kLineaMaxima: one of
+// records whose line ends are lone CRs) is none: read past, never keyed nor
+// written; the lines around it are checked as ever. A line of the limit
+// itself is a record. The tests' dqvexe tells its peak: a run over a line
+// of 64 MiB holds no more than one over a line just past the limit.
+TEST_F(Dqvexe, LineaMasLargaQueCualquierRegistro) {
+  const std::string limite = "k|1|" + std::string(kLineaMaxima - 4, 'x');
+  Corrida r = Ejecuta("k|1|a\n" + limite + "y\r\n" + limite + "\r\nk|1|b\n" + limite + "z", "0,1");
+  EXPECT_EQ(r.codigo, 2);
+  EXPECT_TRUE(reporte == limite + "\r\nk|1|b\n") << reporte.size();
+  DirTemporal aparte;
+  auto pico = [&](size_t largo) {
+    std::string datos;
+    while (datos.size() < largo) datos += "20600000005|01|2024|" + std::to_string(datos.size()) + "|F001\r";
+    EscribeArchivo(entrada, "20600000005|01|2024|1|F001\n" + datos + "\n20600000005|01|2024|1|F001\n");
+    const std::string archivoPico = aparte / "pico";
+    const Corrida c =
+        EsperaDqvexe(LanzaDqvexe({entrada, base, "1,2,4", salida}, dir.Ruta(),
+                                 {"ZEV_DQVEXE_PICO=" + archivoPico, "ASAN_OPTIONS=quarantine_size_mb=0"},
+                                 ZEV_DQVEXE_PRUEBA),
+                     dir.Ruta());
+    EXPECT_EQ(c.salida, "Dup=1");
+    return std::stol(LeeArchivo(archivoPico));
+  };
+  const long menor = pico(kLineaMaxima + 100);
+  const long mayor = pico(size_t{64} << 20);
+  EXPECT_LT(mayor - menor, 4096) << menor << " KiB, then " << mayor << " KiB";
+}
+
 TEST_F(Dqvexe, LaBaseQuedaConLaPrimeraLineaDeCadaClave) {
   Corrida r = Ejecuta("k|1|a\r\nk|1|b\r\nx||c\r\n", "0,1");
   ASSERT_EQ(r.codigo, 1);
@@ -146,6 +181,56 @@ TEST_F(Dqvexe, SalidaNoSePuedeCrear) {
   Corrida r = EjecutaDqvexe({entrada, base, "0", dir / "falta/testdb.out"}, dir.Ruta());
   EXPECT_EQ(r.codigo, -1);
   EXPECT_EQ(r.salida, "El fichero de salida no puede abrirse \n");
+}
+
+// A run that fails for a cause the system gave tells it on its standard
+// error, in the mark its caller reads back (comun/causa.h): a missing input
+// or folder, a full disk, a system without random bytes (in a child whose
+// getrandom fails, which dqvexe inherits).
+TEST_F(Dqvexe, LaCausaVaMarcadaEnLosErrores) {
+  EscribeArchivo(entrada, "k|1\nk|1\n");
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> args;
+    int error;
+  };
+  const Caso casos[] = {
+      {"EntradaFaltante", {dir / "no existe.txt", base, "0", salida}, ENOENT},
+      {"SalidaEnCarpetaFaltante", {entrada, base, "0", dir / "falta/testdb.out"}, ENOENT},
+      {"BaseEnCarpetaFaltante", {entrada, dir / "falta/testdb.db", "0", salida}, ENOENT},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const Corrida r = EjecutaDqvexe(c.args, dir.Ruta());
+    EXPECT_EQ(r.codigo, -1);
+    EXPECT_EQ(ErrnoDeTexto(r.errores), c.error) << r.errores;
+  }
+  const Corrida bien = EjecutaDqvexe({entrada, base, "0", salida}, dir.Ruta());
+  EXPECT_EQ(bien.codigo, 1);
+  EXPECT_EQ(ErrnoDeTexto(bien.errores), 0) << bien.errores;
+
+  const std::string llena = dir / "llena";
+  fs::create_directory(llena);
+  auto m = Montaje::Pequeno(llena, 256 << 10);
+  ZEV_EXIGE_MONTAJE(m);
+  ASSERT_TRUE(m.Llena(llena + "/relleno"));
+  const Corrida r = EjecutaDqvexe({entrada, llena + "/testdb.db", "0", llena + "/testdb.out"}, dir.Ruta());
+  EXPECT_EQ(r.codigo, -1);
+  EXPECT_EQ(ErrnoDeTexto(r.errores), ENOSPC) << r.errores;
+  EXPECT_EQ(Listado(llena), std::vector<std::string>{"relleno"});
+}
+
+TEST_F(Dqvexe, SinNumerosAleatoriosLaCausaVaMarcada) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EscribeArchivo(entrada, "k|1\nk|1\n");
+  EXPECT_EXIT(
+      {
+        if (!SinAleatorios()) std::_Exit(100);
+        const Corrida r = EjecutaDqvexe({entrada, base, "0", salida}, dir.Ruta());
+        std::fprintf(stderr, "%s", r.errores.c_str());
+        std::_Exit(r.codigo == -1 && ErrnoDeTexto(r.errores) == ENOSYS && !fs::exists(salida) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // An unusable database fails the run instead of calling every line a duplicate.

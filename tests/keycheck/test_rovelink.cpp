@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "comun/linea_maxima.h"
 #include "keycheck/common/fases.h"
 #include "keycheck/common/integridad.h"
 #include "tests/keycheck/apoyo.h"
@@ -164,6 +165,19 @@ TEST_F(RovCheck, LineasLargas) {
   EXPECT_EQ(Verifica(padres, hijos, "1", "1"), 1);
   EXPECT_EQ(LeeArchivo(reportePadres), "");
   EXPECT_EQ(LeeArchivo(reporteHijos), clave + "2|h2|" + cola + "\n");
+}
+
+// A line longer than any record (its text past zev::kLineaMaxima) is none,
+// read past and never held: its key is in no report, and a child of it has
+// no parent. A line of the limit itself is a record.
+TEST_F(RovCheck, LineaMasLargaQueCualquierRegistro) {
+  const std::string largo(kLineaMaxima, 'x');
+  const std::string padres =
+      "P1|p\n" + std::string("P2|") + largo + "\r\nP3|" + largo.substr(3) + "\nP4|" + largo;
+  const std::string hijos = "P1|h\nP2|h\nP3|h\nP4|h\n";
+  EXPECT_EQ(Verifica(padres, hijos, "1", "1"), 1);
+  EXPECT_EQ(LeeArchivo(reportePadres), "");
+  EXPECT_EQ(LeeArchivo(reporteHijos), "P2|h\nP4|h\n");
 }
 
 // The stored line is the line as read, a line feed added to a last line without an end.

@@ -16,6 +16,7 @@
 #include "platform/duplicado.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
+#include "platform/textio.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
@@ -366,6 +367,21 @@ TEST_F(ValidaDuplicadoTest, LineaMasLargaQueUnBloque) {
     SCOPED_TRACE(modo.nombre);
     EXPECT_EQ(Valida(p, 2, Reporte(), modo.opciones), 2);
     EXPECT_TRUE(LeeArchivo(Reporte()) == larga + "\r\n" + larga);
+  }
+}
+
+// A line whose text is longer than any record's (kLineaMaxima) is none:
+// read past, never held whole, keyed nor reported, wherever it stands (one
+// past the limit by a CR that is not its end too); the lines around it, and
+// one of the limit itself, are checked as ever.
+TEST_F(ValidaDuplicadoTest, LineaMasLargaQueCualquierRegistro) {
+  const std::string limite = "k|" + std::string(kLineaMaxima - 2, 'z');
+  const std::string p =
+      Entrada("k|a\r\n" + limite + "\r\n" + limite + "\r\r\n" + limite + "yy\nk|b\r\n" + limite + "\r");
+  for (const Modo& modo : kModos) {
+    SCOPED_TRACE(modo.nombre);
+    EXPECT_EQ(Valida(p, 1, Reporte(), modo.opciones), 2);
+    EXPECT_TRUE(LeeArchivo(Reporte()) == limite + "\r\nk|b\r\n");
   }
 }
 

@@ -58,7 +58,7 @@ TEST(CompruebaMarca, SinNumerosAleatoriosEsError5) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(5),
-      "El sistema no da n.*meros aleatorios para la marca de contenido: getrandom");
+      "El sistema no da n.*meros aleatorios para la marca de contenido: Funci.n no implementada");
 }
 
 }  // namespace

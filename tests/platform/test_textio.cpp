@@ -14,6 +14,8 @@
 #include "tests/support/error_de.h"
 #include "tests/support/marca.h"
 #include "tests/support/montaje.h"
+#include "tests/support/nodos.h"
+#include "tests/support/plazo.h"
 
 namespace zev {
 namespace {
@@ -190,6 +192,35 @@ TEST(TextioApertura, ErroresAlLeer) {
     EXPECT_EQ(NumeroError([&] { LectorLineas l(c.ruta); }), c.numero);
     EXPECT_EQ(NumeroError([&] { LectorItems l(c.ruta); }), c.numero);
   }
+}
+
+// A FIFO or a device where a file was expected is refused at once, never
+// waited on (a FIFO without writer would hold the open for ever; the case
+// runs in a process of its own with a deadline), naming it and what it is,
+// and stays as it was.
+TEST(TextioApertura, LoQueNoEsArchivoSeRechazaSinEsperar) {
+  DirTemporal dir;
+  test::HazFifo(dir / "fifo.txt");
+  const bool dispositivo = test::HazDispositivo(dir / "nulo.txt");
+  struct Caso {
+    std::string ruta;
+    const char* es;
+  };
+  std::vector<Caso> casos{{dir / "fifo.txt", "una tubería (FIFO)"}};
+  if (dispositivo) casos.push_back({dir / "nulo.txt", "un dispositivo"});
+  test::EnProcesoPropio(30, [&] {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.ruta);
+      const RuntimeError e = ErrorDe([&] { LectorLineas l(c.ruta); });
+      EXPECT_EQ(e.Number(), 75);
+      EXPECT_EQ(e.Description(),
+                "No se pudo leer el archivo '" + c.ruta + "': no es un archivo, es " + c.es + ".");
+    }
+  });
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "fifo.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  if (!dispositivo) GTEST_SKIP() << "a device node is made by root only: only the FIFO was checked";
 }
 
 TEST(TextioLectorItems, ReglaDeItems) {

@@ -193,7 +193,9 @@ TEST_F(Zip, EscribeFallidoDejaElDestinoVacio) {
     SCOPED_TRACE(c.nombre);
     const CierraFd zip(CreaSinNombre(dt.Ruta()));
     std::vector<Marca> marcas{Marca{}};
-    EXPECT_FALSE(ZipEscribe(zip.fd, c.entradas, 3, c.cancelar, &marcas));
+    int errSalida = -1;
+    EXPECT_FALSE(ZipEscribe(zip.fd, c.entradas, 3, c.cancelar, &marcas, &errSalida));
+    EXPECT_EQ(errSalida, 0);  // no write to the archive failed
     EXPECT_EQ(LeeDescriptor(zip.fd), "");
     EXPECT_EQ(marcas, std::vector<Marca>{Marca{}});  // untouched
   }

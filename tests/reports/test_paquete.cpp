@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -464,6 +468,36 @@ TEST_F(Paquete, ZipSinEspacioDiceDiscoLleno) {
                 dt / ("d/" + kDatos) + "' en '" + dt / "d" + "': Disco lleno.");
   EXPECT_EQ(Listado(dt / "d"), std::vector<std::string>{});
   EXPECT_EQ(ctx.sRutaZip, "");
+}
+
+// A small zip, made in memory, whose write fails (past the file size
+// limit, in a child process): the error says the zip was in memory and
+// blames no folder, nor a full disk.
+TEST_F(Paquete, ZipEnMemoriaQueFallaNoCulpaALaCarpeta) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ctx.sFuente = "016";
+  const std::string bytes = Aleatorio(size_t{256} << 10, 7);  // zipped in memory, not smaller
+  ctx.contenido = EnMemoria(bytes);
+  const std::string esperado =
+      "¡Ha ocurrido un error al comprimir! No se pudo crear el archivo comprimido de '" + dt / kDatos +
+      "' en memoria: " + DescripcionErrorVB(75) + ".";
+  EXPECT_EXIT(
+      {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limite{};
+        limite.rlim_cur = 64 << 10;
+        limite.rlim_max = RLIM_INFINITY;
+        if (::setrlimit(RLIMIT_FSIZE, &limite) != 0) std::_Exit(10);
+        try {
+          EncriptaFiles(ctx, kDigestCero, kDatos);
+        } catch (const RuntimeError& e) {
+          std::fprintf(stderr, "%s\n", e.what());
+          std::_Exit(e.Number() == 75 && e.Description() == esperado ? 0 : 2);
+        }
+        std::_Exit(1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Listado(dt.Ruta()), std::vector<std::string>{});
 }
 
 }  // namespace

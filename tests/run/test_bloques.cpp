@@ -8,16 +8,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
+#include "platform/textio.h"
 #include "run/bloques.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
@@ -28,6 +33,20 @@ namespace zev::test {
 namespace {
 
 struct Nada {};
+
+// Takes every block of `bloques` in file order, each numbered on from the
+// one before, and hands it to `cada`.
+template <class F>
+void TomaBloques(LineasEnParalelo<Nada>& bloques, F&& cada) {
+  const BloqueLineas* b;
+  Nada* r;
+  int32_t siguiente = 1;
+  while (bloques.Siguiente(b, r)) {
+    EXPECT_EQ(b->primera, siguiente);
+    siguiente += b->lineas;
+    cada(*b);
+  }
+}
 
 TEST(LineasEnParalelo, ElLectorEnOrdenVeCadaBloqueEntero) {
   DirTemporal dir;
@@ -54,15 +73,10 @@ TEST(LineasEnParalelo, ElLectorEnOrdenVeCadaBloqueEntero) {
             if (c.lentoEnOrden) std::this_thread::sleep_for(std::chrono::microseconds(200));
             enOrden += b.texto;
           });
-      const BloqueLineas* b;
-      Nada* r;
-      int32_t siguiente = 1;
-      while (bloques.Siguiente(b, r)) {
-        EXPECT_EQ(b->primera, siguiente);
-        siguiente += b->lineas;
-        lineas += b->lineas;
-        llamador += b->texto;
-      }
+      TomaBloques(bloques, [&](const BloqueLineas& b) {
+        lineas += b.lineas;
+        llamador += b.texto;
+      });
       bloques.EsperaEnOrden();
     }
     ::close(fd);
@@ -73,6 +87,79 @@ TEST(LineasEnParalelo, ElLectorEnOrdenVeCadaBloqueEntero) {
   }
 }
 
+// A line past the limit of a line's text, as both readers of the run give
+// it: its first bytes, marked cut. The lines a reader gives, in order.
+struct LineaLeida {
+  std::string texto;
+  bool cortada;
+  bool operator==(const LineaLeida&) const = default;
+};
+void PrintTo(const LineaLeida& l, std::ostream* os) { *os << (l.cortada ? "cortada:" : "") << l.texto; }
+
+// Lines of every length about the limit (10 here): whole up to it, cut
+// past it, whatever ends them (LF, CR LF, a lone CR that stays in the line,
+// none) and however the blocks fall; a long line is never held by a block
+// whole. The block reader and the line-by-line reader give the same lines,
+// the blocks hold every byte once, in order, and the tag is the file's.
+TEST(LineasEnParalelo, LineasMasLargasQueElLimite) {
+  constexpr size_t kMaxima = 10;
+  const std::string largo(10000, 'z');
+  const std::string finales[] = {"0123456789A", "0123456789\r", "0123456789", ""};
+  for (const std::string& final : finales) {
+    SCOPED_TRACE("fin: " + final);
+    const std::string texto = "ab\n0123456789\n0123456789\r\n01234567890\n0123456789\r\r\n" + largo +
+                              "\n\nx\r\n" + largo + "\r\n" + "a\rb\rc\rd\re\rf\r\n" + largo + "\n" + final;
+    DirTemporal dir;
+    EscribeArchivo(dir / "f.txt", texto);
+    const int fd = ::open((dir / "f.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::vector<LineaLeida> esperadas;
+    {
+      LectorLineas lector(fd, dir / "f.txt");
+      lector.Limita(kMaxima, 4);
+      std::string l;
+      while (lector.Leer(l)) esperadas.push_back({l, lector.Cortada()});
+    }
+    ASSERT_EQ(esperadas.size(), final.empty() ? 11u : 12u);
+    EXPECT_EQ(esperadas[2], (LineaLeida{"0123456789", false}));
+    EXPECT_EQ(esperadas[3], (LineaLeida{"0123", true}));
+    EXPECT_EQ(esperadas[4], (LineaLeida{"0123", true}));
+    EXPECT_EQ(esperadas[5], (LineaLeida{"zzzz", true}));
+    if (!final.empty()) EXPECT_EQ(esperadas.back().cortada, final.size() > kMaxima);
+    struct Caso {
+      int hilos;
+      size_t bloque;
+    } casos[] = {{1, 1}, {2, 3}, {3, 8}, {2, 16}, {4, 1000}, {2, 64 << 10}};
+    for (const auto& c : casos) {
+      SCOPED_TRACE(std::to_string(c.hilos) + " hilos, bloques de " + std::to_string(c.bloque));
+      MarcaContenido marca;
+      std::string llamador, enOrden;
+      std::vector<LineaLeida> leidas;
+      size_t mayor = 0;  // the largest block
+      {
+        LineasEnParalelo<Nada> bloques(
+            fd, LectorDirecto(), c.hilos, [](const BloqueLineas&, Nada&) {}, c.bloque, &marca,
+            [&](const BloqueLineas& b) { enOrden += b.texto; }, dir / "f.txt", kMaxima);
+        TomaBloques(bloques, [&](const BloqueLineas& b) {
+          llamador += b.texto;
+          mayor = std::max(mayor, b.texto.size());
+          b.PorLinea([&](std::string_view l, bool cortada) {
+            leidas.push_back({std::string(l.substr(0, cortada ? 4 : l.size())), cortada});
+            return true;
+          });
+        });
+        bloques.EsperaEnOrden();
+      }
+      EXPECT_EQ(leidas, esperadas);
+      EXPECT_TRUE(llamador == texto);
+      EXPECT_TRUE(enOrden == texto);
+      EXPECT_EQ(marca.Final(), MarcaDe(texto));
+      // Whole lines of about a block, and what a cut line began with.
+      EXPECT_LE(mayor, 2 * c.bloque + kMaxima + 2);
+    }
+    ::close(fd);
+  }
+}
 
 std::string Texto(int lineas) {
   std::string t;

@@ -277,7 +277,7 @@ class LecturaQueFalla : public ErroresDeLectura, public ::testing::WithParamInte
 
 // One read of the file, at every read in turn, fails (EIO), which is no end
 // of the file. Where it was a read of the loop, the run stops with the read
-// error (57) and leaves no package: it never takes what it read before the
+// error (57), naming the file in either loop, and leaves no package: it never takes what it read before the
 // failure for the whole file (which the file read again whole would then
 // call changed). Where it was another reading's, the run ends as over the
 // file.
@@ -294,6 +294,8 @@ TEST_P(LecturaQueFalla, ElAvisoEsElErrorDeLectura) {
     EXPECT_TRUE(r.cambiado);
     if (r.d.texto.find(DescripcionErrorVB(57)) != std::string::npos) {
       ++errores;
+      EXPECT_EQ(r.d.texto,
+                "No se pudo leer el archivo '" + datos / kNombre + "': " + DescripcionErrorVB(57) + ".");
       EXPECT_EQ(r.cajas.find("Error de Definici"), std::string::npos) << r.cajas;
       EXPECT_TRUE(r.d.paquetes.empty());
       EXPECT_FALSE(r.d.sumario);

@@ -399,7 +399,9 @@ TEST_F(Detencion, PorBloques) {
 
 // dqvexe ends in failure once a stop is asked for (the signal that asked
 // for it reached the tool too): the run ends as stopped, no error box, no
-// scratch left; without the stop the same failure is an error.
+// scratch left; without the stop the same failure is an error, that of the
+// check of the file (never a missing output, nor the folders' check that
+// blames the data).
 TEST_F(Detencion, VerificadorQueFallaAlDetenerse) {
   Fuente("030");
   sesion.sRucConcepto = "99999999995";
@@ -409,12 +411,12 @@ TEST_F(Detencion, VerificadorQueFallaAlDetenerse) {
   ASSERT_EQ(::chmod((prog / "dqvexe").c_str(), 0755), 0);
 
   ui.Espera(vbOK);
-  ui.Espera(vbOK);
   Ev().cmdsiguiente_Click();
-  ASSERT_EQ(ui.cajas.size(), 2u);
+  ASSERT_EQ(ui.cajas.size(), 1u);
   EXPECT_EQ(ui.cajas[0].titulo.rfind("ADVERTENCIA!", 0), 0u) << ui.cajas[0].titulo;
-  EXPECT_NE(ui.cajas[0].texto.find("testdb.out"), std::string::npos) << ui.cajas[0].texto;
-  EXPECT_EQ(ui.cajas[1].titulo, "Error de Definición");  // no report was left
+  EXPECT_EQ(ui.cajas[0].texto, "El verificador de duplicados no pudo revisar el archivo '" +
+                                   datos / nombres_[0] + "' (código 130)");
+  EXPECT_FALSE(host.terminado);
   EXPECT_EQ(Ev().Estado().fin, Fin::Error);
 
   ui.cajas.clear();

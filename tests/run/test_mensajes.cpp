@@ -11,6 +11,8 @@
 #include "run/evaluacion.h"
 #include "tests/run/soporte_run.h"
 #include "tests/support/montaje.h"
+#include "tests/support/nodos.h"
+#include "tests/support/plazo.h"
 
 namespace fs = std::filesystem;
 
@@ -131,6 +133,22 @@ TEST_F(Mensajes, FullProgramFolderStopsAtTheFirstParameterSet) {
   esperado.push_back(kResumenArchivos);
   std::sort(esperado.begin(), esperado.end());
   EXPECT_EQ(Listado(prog.Ruta()), esperado);
+}
+
+// A listed data file that became a FIFO before "&Evaluar": the run does not
+// wait for a writer (the case runs in a process of its own, with a
+// deadline), it stops with one message naming it and what it is, and leaves
+// it where it is.
+TEST_F(Mensajes, DataFileThatBecameAFifoIsRefusedAtOnce) {
+  const std::string ruta = host.archivos[0];
+  fs::remove(ruta);
+  HazFifo(ruta);
+  EnProcesoPropio(60, [&] {
+    const Caja c = EvaluaConUnMensaje();
+    EXPECT_EQ(c.texto, "No se pudo leer el archivo '" + ruta + "': no es un archivo, es una tubería (FIFO).");
+    EsAdvertencia(c);
+  });
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(ruta)));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // title, wherever the blocks are cut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,7 +23,9 @@
 #include "run/evaluacion.h"
 #include "tests/run/soporte_run.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/memoria.h"
 #include "tests/support/paquetes.h"
+#include "tests/support/plazo.h"
 #include "tests/support/programa.h"
 
 namespace fs = std::filesystem;
@@ -136,17 +139,19 @@ class Corrida {
   HostDoble host_;
 };
 
-OpcionesRecorrido LineaALinea() {
+OpcionesRecorrido LineaALinea(size_t lineaMaxima = kLineaMaxima) {
   OpcionesRecorrido o;
   o.minimo = INT64_MAX;
+  o.lineaMaxima = lineaMaxima;
   return o;
 }
 
-OpcionesRecorrido EnBloques(int hilos, size_t bloque) {
+OpcionesRecorrido EnBloques(int hilos, size_t bloque, size_t lineaMaxima = kLineaMaxima) {
   OpcionesRecorrido o;
   o.hilos = hilos;
   o.bloque = bloque;
   o.minimo = 0;
+  o.lineaMaxima = lineaMaxima;
   return o;
 }
 
@@ -161,16 +166,18 @@ Prepara EstructuraPropia(const std::string& clave, const std::string& linea) {
 }
 
 // Runs the set line by line, then by blocks of several sizes on 1 to 4
-// threads, and compares every result with the first.
-void CompruebaIguales(const std::string& fuente, const Archivos& archivos, const Prepara& prepara = nullptr) {
-  const Foto base = Corrida(fuente, archivos, prepara).Evalua(LineaALinea());
-  ASSERT_FALSE(base.cajas.empty());
+// threads, and compares every result with the first, which it returns.
+Foto CompruebaIguales(const std::string& fuente, const Archivos& archivos, const Prepara& prepara = nullptr,
+                      size_t lineaMaxima = kLineaMaxima) {
+  const Foto base = Corrida(fuente, archivos, prepara).Evalua(LineaALinea(lineaMaxima));
+  EXPECT_FALSE(base.cajas.empty());
   for (const size_t bloque : {7, 97, 1000, 1 << 16})
     for (const int hilos : {1, 4}) {
       SCOPED_TRACE("bloque " + std::to_string(bloque) + ", hilos " + std::to_string(hilos));
-      const Foto f = Corrida(fuente, archivos, prepara).Evalua(EnBloques(hilos, bloque));
+      const Foto f = Corrida(fuente, archivos, prepara).Evalua(EnBloques(hilos, bloque, lineaMaxima));
       EXPECT_EQ(f, base) << "en bloques:\n" << f << "línea a línea:\n" << base;
     }
+  return base;
 }
 
 // The example set of source 016 with file 004 replaced by `lineas`.
@@ -305,6 +312,91 @@ TEST(Recorrido, Fuente018SinCatalogo) {
   x.push_back("20600000005");
   x.push_back("20600000005|E|1.00");
   CompruebaIguales("018", set(x), estructura);
+}
+
+// Lines longer than the limit (120 here): each is a line of a wrong field
+// count, listed by its first bytes and said to be cut, and never held whole;
+// the run goes on. Both loops give the same run, wherever the blocks fall:
+// long lines anywhere (first, in a row, last without an end), one made of
+// records whose line ends are lone CRs, and past them the error limit.
+TEST(Recorrido, LineasMasLargasQueElLimite) {
+  constexpr size_t kMaxima = 120;
+  const std::vector<std::string> registros = Registros004(40);
+  std::string juntos;  // records whose line ends are lone CRs: one line
+  for (int i = 0; i < 5; ++i) juntos += registros[static_cast<size_t>(i)] + "\r";
+  ASSERT_GT(juntos.size(), kMaxima);
+  std::vector<std::string> v = registros;
+  v[0] = juntos;
+  v[7] = std::string(kMaxima + 1, 'x');  // one past the limit
+  v[8] = std::string(5000, 'y');
+  v[20] = std::string(kMaxima, 'z');  // the limit itself: a whole line
+  const Foto base = CompruebaIguales("016", Set016(v), nullptr, kMaxima);
+  const auto it = base.informes.find("Errores Encontrados/error_20600000005004202411.01.txt");
+  ASSERT_NE(it, base.informes.end());
+  const std::string cola = " ... (línea de más de 120 caracteres, cortada)\r\n";
+  EXPECT_NE(it->second.find("Linea Nro 1: " + juntos.substr(0, kMaxima) + cola), std::string::npos)
+      << it->second;
+  EXPECT_NE(it->second.find("Linea Nro 8: " + std::string(kMaxima, 'x') + cola), std::string::npos);
+  EXPECT_NE(it->second.find("Linea Nro 9: " + std::string(kMaxima, 'y') + cola), std::string::npos);
+  EXPECT_NE(it->second.find("Linea Nro 21: " + std::string(kMaxima, 'z') + "\r\n"), std::string::npos);
+  EXPECT_EQ(it->second.find(std::string(kMaxima + 1, 'y')), std::string::npos);
+  // The constancia of inconsistent information: the file's fields are wrong.
+  EXPECT_NE(std::find(base.listnombre.begin(), base.listnombre.end(),
+                      "20600000005004202411.01.txt" + std::string(38, ' ') +
+                          "(No cumple con la cantidad de campos)."),
+            base.listnombre.end());
+  // Long lines last, the very last without an end; and past a thousand of
+  // them the file's loop stops.
+  std::vector<std::string> w = registros;
+  w.push_back(std::string(300, 'a'));
+  w.push_back(std::string(300, 'b'));
+  CompruebaIguales("016", Set016(w, "\r\n", true), nullptr, kMaxima);
+  std::vector<std::string> x(1005, std::string(200, 'c'));
+  CompruebaIguales("016", Set016(x), nullptr, kMaxima);
+}
+
+// A file of one line of 128 MiB (the records of file 004 with lone CRs for
+// line ends), with the limit at 1 MiB: neither loop, nor what reads the file
+// beside and after it (the zip, the duplicate checks, the tag and the
+// SHA-1), holds the line. The run's peak, counted from its start in a
+// process of its own, stays well below the line (a run that held it once
+// would hold it and the rest): what it holds is its buffers and the key
+// checks' sort budgets (counted whole under a sanitizer, touched or not).
+TEST(Recorrido, UnaLineaEnormeNoLlenaLaMemoria) {
+  constexpr size_t kLinea = size_t{128} << 20;
+  const std::vector<std::string> registros = Registros004(50);
+  std::string enorme;
+  enorme.reserve(kLinea + 1000);
+  for (size_t i = 0; enorme.size() < kLinea; ++i) enorme += registros[i % registros.size()] + "\r";
+  Archivos archivos = Set016({});
+  archivos["20600000005004202411.01.txt"] = std::move(enorme);
+  for (const OpcionesRecorrido& o :
+       {LineaALinea(size_t{1} << 20), EnBloques(2, 512 << 10, size_t{1} << 20)}) {
+    SCOPED_TRACE(o.minimo == 0 ? "en bloques" : "línea a línea");
+    Corrida corrida("016", archivos, nullptr);
+    EnProcesoPropio(300, [&] {
+      const PicoMemoria memoria;
+      const Foto f = corrida.Evalua(o);
+      ASSERT_EQ(f.dichos.size(), 5u);
+      EXPECT_EQ(f.dichos[3].registros, 1);
+      EXPECT_LT(memoria.Pico(), kLinea / 4 * 3) << "bytes";
+    });
+  }
+}
+
+// Source 018 names the business of the last record read: a line longer
+// than the limit is no record, and names none.
+TEST(Recorrido, LineasMasLargasQueElLimiteEn018) {
+  const Prepara estructura =
+      EstructuraPropia("ES018001", "3|CN00110num_ruc|VA01000raz_social|DE00151mto_retenido|ES018001");
+  std::string t;
+  for (int i = 0; i < 60; ++i)
+    t += (i % 7 == 3 ? "20600000005|Larga " + std::to_string(i) + "|" + std::string(400, '1')
+                     : "20600000005|Empresa " + std::to_string(i) + "|" + std::to_string(i) + ".50") +
+         "\r\n";
+  t += "20600000005|Ultima|" + std::string(400, '2');
+  const Foto base = CompruebaIguales("018", Archivos{{"20600000005001202411.01.txt", t}}, estructura, 200);
+  EXPECT_EQ(base.razonSocial, "Empresa 58");  // lines 60 and 61 are cut
 }
 
 }  // namespace

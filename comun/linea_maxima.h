@@ -1,0 +1,16 @@
+// The longest line a record of a data file can be, for the program and the
+// key tools alike.
+#pragma once
+#include <cstddef>
+
+namespace zev {
+
+// A line whose text (its end, LF or CR LF, not counted) is longer than this
+// is no record, and no reader holds it whole: the record loop lists it as a
+// line of a wrong field count by its first kMuestraLinea bytes, the key
+// checks take it for no record (a file whose line ends are lone CRs, or
+// which has none, is one such line).
+inline constexpr size_t kLineaMaxima = size_t{4} << 20;
+inline constexpr size_t kMuestraLinea = 200;
+
+}  // namespace zev
