@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,8 +80,14 @@ class Corrida {
       if (salida == kSigue) salida = Listado();
       if (salida == kSigue) salida = Evalua();
       return Termina(salida);
-    } catch (const std::exception& e) {
-      ui_.Nota(std::string("Error interno: ") + e.what());
+    } catch (const RuntimeError& e) {
+      ui_.Nota(e.Description());
+      return Termina(kSalidaError);
+    } catch (const std::bad_alloc&) {
+      ui_.Nota(DescripcionErrorVB(7));
+      return Termina(kSalidaError);
+    } catch (const std::exception&) {
+      ui_.Nota(DescripcionErrorVB(5));
       return Termina(kSalidaError);
     }
   }
