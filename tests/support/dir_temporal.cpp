@@ -1,6 +1,8 @@
 #include "tests/support/dir_temporal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -21,21 +23,36 @@ DirTemporal::DirTemporal() {
   ruta_ = plantilla;
 }
 
+namespace {
+
+// Gives the owner full rights on a folder the test made, so that its removal
+// can enter and empty it. Only a folder itself changes: it is opened without
+// following a link (a link to /proc/self/fd/0 would reach the file behind the
+// test's input, the machine's null device say), and changed through that
+// descriptor, never through a name another look could resolve elsewhere.
+void AbreCarpeta(const std::string& carpeta) {
+  const int fd = ::open(carpeta.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;  // a link, a file, or gone: nothing to open up
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IRWXU) != S_IRWXU) {
+    // A descriptor opened with O_PATH takes no fchmod: its own /proc entry,
+    // which leads to this very folder, does.
+    const std::string propio = "/proc/self/fd/" + std::to_string(fd);
+    ::chmod(propio.c_str(), (st.st_mode & 07777) | S_IRWXU);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
 DirTemporal::~DirTemporal() {
   std::error_code ec;
-  auto abre = [](const char* carpeta) {
-    struct stat st {};
-    if (::lstat(carpeta, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IRWXU) != S_IRWXU)
-      ::chmod(carpeta, (st.st_mode & 07777) | S_IRWXU);
-  };
-  abre(ruta_.c_str());
-  // Read-only folders made by a test must not keep the tree alive. Only
-  // what the folder holds itself changes: a link is never followed (a link
-  // to /proc/self/fd/0 would reach the file behind the test's input), nor
-  // is a file's mode, which its removal does not need, touched.
+  AbreCarpeta(ruta_);
+  // Read-only folders made by a test must not keep the tree alive. A file's
+  // mode, which its removal does not need, is never touched.
   for (auto it = fs::recursive_directory_iterator(ruta_, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec))
-    abre(it->path().c_str());
+    AbreCarpeta(it->path().string());
   fs::remove_all(ruta_, ec);
 }
 
