@@ -80,18 +80,6 @@ Ventana& InstanciaDe(QPointer<Ventana>& compartida, Aplicacion& app, const char*
 
 }  // namespace
 
-// Keeps the window from being deleted at once while one of its own
-// handlers or walks runs.
-struct SelectDirBase::Ocupado {
-  QPointer<SelectDirBase> v;
-  explicit Ocupado(SelectDirBase* w) : v(w) { ++w->enManejador_; }
-  ~Ocupado() {
-    if (v) --v->enManejador_;
-  }
-  Ocupado(const Ocupado&) = delete;
-  Ocupado& operator=(const Ocupado&) = delete;
-};
-
 SelectDirBase::SelectDirBase(Aplicacion& app, QWidget* padre) : QDialog(padre), app_(app) {
   setObjectName(QStringLiteral("SelectDir"));
   setWindowTitle(AQt("Seleccionar directorio"));
@@ -236,37 +224,29 @@ std::vector<std::string> SelectDirBase::LlenaFile1(const std::string& patron) {
   return nombres;
 }
 
-RecorridoVentana::RecorridoVentana(SelectDirBase& ventana) : v_(&ventana), app_(ventana.app_) {
-  ++ventana.enManejador_;
-}
-
-RecorridoVentana::~RecorridoVentana() {
-  if (v_) --v_->enManejador_;
-}
-
 void RecorridoVentana::IrA(const std::string& ruta) {
-  if (v_) v_->IrA(ruta);
+  if (ocupado_.v) ocupado_.v->IrA(ruta);
 }
 
 const std::string& RecorridoVentana::RutaLista() const {
   static const std::string vacia;
-  return v_ ? v_->rutaLista_ : vacia;
+  return ocupado_.v ? ocupado_.v->rutaLista_ : vacia;
 }
 
 const std::vector<std::string>& RecorridoVentana::SubdirectoriosLista() const {
   static const std::vector<std::string> ninguno;
-  return v_ ? v_->subdirs_ : ninguno;
+  return ocupado_.v ? ocupado_.v->subdirs_ : ninguno;
 }
 
 bool RecorridoVentana::Sigue() {
   if (app_.env.ui) app_.env.ui->ProcesarEventos();
-  return v_ && !v_->Cancelado();
+  return ocupado_.v && !ocupado_.v->Cancelado();
 }
 
-std::string RecorridoVentana::Patron() const { return v_ ? v_->Patron() : std::string(); }
+std::string RecorridoVentana::Patron() const { return ocupado_.v ? ocupado_.v->Patron() : std::string(); }
 
 std::vector<std::string> RecorridoVentana::ArchivosDe(const std::string& patron) {
-  return v_ ? v_->LlenaFile1(patron) : std::vector<std::string>();
+  return ocupado_.v ? ocupado_.v->LlenaFile1(patron) : std::vector<std::string>();
 }
 
 void RecorridoVentana::Avisa(const Aviso& aviso) { aviso.Muestra(app_.env.ui); }

@@ -119,7 +119,17 @@ class SelectDirBase : public QDialog {
   bool descargado_ = false;
   bool enModal_ = false;
   int enManejador_ = 0;  // depth of own handlers and walks running
-  struct Ocupado;  // counts enManejador_ for one scope
+  // Keeps the window from being deleted at once while one of its own
+  // handlers or walks runs: counts enManejador_ for one scope.
+  struct Ocupado {
+    QPointer<SelectDirBase> v;
+    explicit Ocupado(SelectDirBase* w) : v(w) { ++w->enManejador_; }
+    ~Ocupado() {
+      if (v) --v->enManejador_;
+    }
+    Ocupado(const Ocupado&) = delete;
+    Ocupado& operator=(const Ocupado&) = delete;
+  };
 };
 
 // A walk over a picker window's lists: its directory list, its File1, its
@@ -127,22 +137,19 @@ class SelectDirBase : public QDialog {
 // deleted only later; once the window is gone the walk stops.
 class RecorridoVentana : public Recorrido {
  public:
-  explicit RecorridoVentana(SelectDirBase& ventana);
-  ~RecorridoVentana() override;
-  RecorridoVentana(const RecorridoVentana&) = delete;
-  RecorridoVentana& operator=(const RecorridoVentana&) = delete;
+  explicit RecorridoVentana(SelectDirBase& ventana) : ocupado_(&ventana), app_(ventana.app_) {}
 
   void IrA(const std::string& ruta) override;
   const std::string& RutaLista() const override;
   const std::vector<std::string>& SubdirectoriosLista() const override;
   bool Sigue() override;
-  bool Vivo() const override { return !v_.isNull(); }
+  bool Vivo() const override { return !ocupado_.v.isNull(); }
   std::string Patron() const override;
   std::vector<std::string> ArchivosDe(const std::string& patron) override;
   void Avisa(const Aviso& aviso) override;
 
  private:
-  QPointer<SelectDirBase> v_;
+  SelectDirBase::Ocupado ocupado_;  // the window, while it lives
   Aplicacion& app_;
 };
 

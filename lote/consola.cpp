@@ -113,8 +113,7 @@ void UiLote::Muestra(const std::string& titulo, const std::string& texto) {
 
 int UiLote::MsgBox(const std::string& texto, int botones, const std::string& titulo) {
   Muestra(titulo, texto);
-  const int tipo = botones & 7;
-  return tipo == vbYesNo || tipo == vbYesNoCancel ? vbYes : vbOK;
+  return RespuestaSinPersona(botones);
 }
 
 void UiLote::Nota(const std::string& texto) { Muestra(kTituloLote, texto); }

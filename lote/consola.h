@@ -65,8 +65,8 @@ class LineaProgreso {
 };
 
 // The boxes of zev-lote: each printed to `fd` as LineaCaja (the progress
-// line cleared first) and kept, in order, for the report. No box waits: a
-// yes/no box answers Yes, any other OK. Nothing is opened.
+// line cleared first) and kept, in order, for the report. No box waits: it
+// answers as RespuestaSinPersona. Nothing is opened.
 class UiLote : public ServiciosUI {
  public:
   UiLote(int fd, LineaProgreso* progreso) : fd_(fd), progreso_(progreso) {}

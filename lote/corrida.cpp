@@ -268,25 +268,18 @@ class Corrida {
     return SalidaDeEvaluacion(ev.Estado().fin, host.TerminoPrograma(), Senal());
   }
 
-  // What the run told that is still there at its end: a stopped run takes
-  // back its packages; a file that changed, the constancias and listings
-  // that stood on it.
+  // What the run told, less the packages a stopped or failed run took back
+  // (those it no longer lists).
   void Recoge(const HostLote& host, const EstadoEvaluacion& e) {
     datos_.evaluados = host.Evaluados();
-    for (InformeArchivo& a : datos_.evaluados)
-      if (!a.listado.empty() && !ExisteArchivo(a.listado)) a.listado.clear();
     for (InformePaquete p : host.Paquetes()) {
-      if (std::find(e.paquetes.begin(), e.paquetes.end(), p.ruta) == e.paquetes.end() ||
-          !ExisteArchivo(p.ruta))
-        continue;
+      if (std::find(e.paquetes.begin(), e.paquetes.end(), p.ruta) == e.paquetes.end()) continue;
       // Under a folder given relative to the working directory: told whole.
       if (!p.ruta.empty() && p.ruta[0] != '/' && !cwd_.empty()) p.ruta = UneRuta(cwd_, p.ruta);
       datos_.paquetes.push_back(std::move(p));
     }
-    for (const std::string& c : host.Constancias())
-      if (ExisteArchivo(c)) datos_.constancias.push_back(c);
-    for (const InformeListadoClave& l : host.ListadosClave())
-      if (ExisteArchivo(l.ruta)) datos_.listadosClave.push_back(l);
+    datos_.constancias = host.Constancias();
+    datos_.listadosClave = host.ListadosClave();
   }
 
   // Writes the report, when one was asked for; gives the exit status.

@@ -29,16 +29,11 @@ Json Detalle(const std::vector<InformeArchivo::Error>& errores) {
   return detalle;
 }
 
-// What the run told of the listed file at `indice`.
+// What the run told of the listed file at `indice`, or null.
 const InformeArchivo* Evaluado(const DatosInforme& d, size_t indice) {
-  const std::string& ruta = d.archivos[indice];
-  const InformeArchivo* porRuta = nullptr;
-  for (const InformeArchivo& a : d.evaluados) {
-    if (a.ruta != ruta) continue;
-    if (a.indice >= 0 && static_cast<size_t>(a.indice) == indice) return &a;
-    if (porRuta == nullptr) porRuta = &a;
-  }
-  return porRuta;
+  const auto a = std::find_if(d.evaluados.begin(), d.evaluados.end(),
+                              [&](const InformeArchivo& e) { return static_cast<size_t>(e.indice) == indice; });
+  return a != d.evaluados.end() ? &*a : nullptr;
 }
 
 Json Archivo(const DatosInforme& d, size_t indice) {

@@ -1,5 +1,6 @@
 #include "lote/opciones.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -93,8 +94,7 @@ LineaDeOrdenes LeeLineaDeOrdenes(const std::vector<std::string>& args) {
       if (op->clase == Clase::kVersion) version = true;
       if (op->clase != Clase::kBandera) continue;
     }
-    bool repetida = false;
-    for (const std::string& v : vistas) repetida = repetida || v == nombre;
+    const bool repetida = std::find(vistas.begin(), vistas.end(), nombre) != vistas.end();
     if (repetida) falla("la opción " + etiqueta + " se dio más de una vez");
     vistas.push_back(nombre);
     if (op->clase == Clase::kBandera) {

@@ -6,18 +6,22 @@
 
 namespace zev {
 
+int RespuestaSinPersona(int botones) {
+  switch (botones & 7) {
+    case vbYesNoCancel:
+    case vbYesNo: return vbYes;
+    case vbAbortRetryIgnore: return vbIgnore;
+    case vbRetryCancel: return vbCancel;
+    default: return vbOK;
+  }
+}
+
 int UiConsola::MsgBox(const std::string& texto, int botones, const std::string& titulo) {
   const std::string t = Cp1252ToUtf8(titulo.empty() ? std::string(kTituloPrograma) : titulo);
   const std::string m = Cp1252ToUtf8(texto);
   std::fprintf(stderr, "[%s] %s\n", t.c_str(), m.c_str());
   std::fflush(stderr);
-  switch (botones & 7) {
-    case vbYesNoCancel:
-    case vbYesNo: return vbYes;
-    case vbAbortRetryIgnore: return vbIgnore;  // go on, as an unattended run should
-    case vbRetryCancel: return vbCancel;       // retrying without a person would loop
-    default: return vbOK;
-  }
+  return RespuestaSinPersona(botones);
 }
 
 bool UiConsola::AbrirAsociado(const std::string&) { return false; }

@@ -32,8 +32,13 @@ class ServiciosUI {
   virtual void ProcesarEventos() = 0;
 };
 
+// The button a box answers when no person is there to press one: Yes to a
+// question, Ignore (go on) to abort/retry/ignore, Cancel to retry/cancel
+// (retrying without a person would loop), OK to the rest.
+int RespuestaSinPersona(int botones);
+
 // For programs without windows: boxes go to standard error (as UTF-8) and
-// answer OK / Yes; nothing is opened.
+// answer as RespuestaSinPersona; nothing is opened.
 class UiConsola : public ServiciosUI {
  public:
   int MsgBox(const std::string& texto, int botones, const std::string& titulo) override;
