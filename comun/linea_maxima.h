@@ -2,6 +2,7 @@
 // key tools alike.
 #pragma once
 #include <cstddef>
+#include <string_view>
 
 namespace zev {
 
@@ -12,5 +13,17 @@ namespace zev {
 // which has none, is one such line).
 inline constexpr size_t kLineaMaxima = size_t{4} << 20;
 inline constexpr size_t kMuestraLinea = 200;
+
+// Whether `linea`, as read with its end (LF or CR LF; a lone CR is text),
+// is such a line.
+inline bool MasLargaQueUnRegistro(std::string_view linea) {
+  if (linea.size() <= kLineaMaxima) return false;
+  size_t texto = linea.size();
+  if (linea[texto - 1] == '\n') {
+    --texto;
+    if (linea[texto - 1] == '\r') --texto;
+  }
+  return texto > kLineaMaxima;
+}
 
 }  // namespace zev

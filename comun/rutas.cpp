@@ -24,6 +24,11 @@ bool MismoNodo(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether `st` describes what `n` has for its identity.
+bool MismoNodo(const struct stat& st, const Nombrado& n) {
+  return st.st_dev == n.dispositivo && st.st_ino == n.nodo;
+}
+
 // The identity and type of what `st` describes, into `n`.
 void Identifica(Nombrado& n, const struct stat& st) {
   n.dispositivo = st.st_dev;
@@ -79,12 +84,11 @@ bool CarpetaDeDescriptoresPropia(const std::string& carpeta) {
 // proven to lead to what `st` (the link followed) is; -1 when it is none.
 int DescriptorPropio(const std::string& enlace, const struct stat& st) {
   if (!CarpetaDeDescriptoresPropia(CarpetaDe(enlace))) return -1;
-  const size_t barra = enlace.find_last_of('/');
-  const char* nombre = enlace.c_str() + (barra == std::string::npos ? 0 : barra + 1);
-  const char* fin = enlace.c_str() + enlace.size();
+  const std::string_view nombre = NombreDe(enlace);
+  const char* fin = nombre.data() + nombre.size();
   int fd = -1;
-  const auto [p, ec] = std::from_chars(nombre, fin, fd);
-  if (ec != std::errc() || p != fin || p == nombre || fd < 0) return -1;
+  const auto [p, ec] = std::from_chars(nombre.data(), fin, fd);
+  if (ec != std::errc() || p != fin || nombre.empty() || fd < 0) return -1;
   struct stat propio {};
   return ::fstat(fd, &propio) == 0 && MismoNodo(propio, st) ? fd : -1;
 }
@@ -210,6 +214,14 @@ Nombrado NombraDescriptor(int fd) {
   return n;
 }
 
+Nombrado NombraArchivo(int fd, const std::string& ruta) {
+  Nombrado n = NombraDescriptor(fd);
+  n.clase = Nombrado::Clase::kArchivo;
+  n.ruta = ruta;
+  n.descriptor = -1;
+  return n;
+}
+
 bool MismoDestino(const Nombrado& a, const Nombrado& b) {
   if (Existe(a) && Existe(b)) return a.dispositivo == b.dispositivo && a.nodo == b.nodo;
   return a.clase == Nombrado::Clase::kNada && b.clase == Nombrado::Clase::kNada && a.nodo != 0 &&
@@ -218,13 +230,13 @@ bool MismoDestino(const Nombrado& a, const Nombrado& b) {
 
 bool EsLoNombrado(int fd, const Nombrado& n) {
   struct stat st {};
-  return Existe(n) && ::fstat(fd, &st) == 0 && st.st_dev == n.dispositivo && st.st_ino == n.nodo &&
+  return Existe(n) && ::fstat(fd, &st) == 0 && MismoNodo(st, n) &&
          (n.clase != Nombrado::Clase::kFlujo || EsFlujo(st.st_mode));
 }
 
 bool EstaEn(const Nombrado& n, const std::string& ruta) {
   struct stat st {};
-  return Existe(n) && ::lstat(ruta.c_str(), &st) == 0 && st.st_dev == n.dispositivo && st.st_ino == n.nodo;
+  return Existe(n) && ::lstat(ruta.c_str(), &st) == 0 && MismoNodo(st, n);
 }
 
 bool PuedeSerBase(const Nombrado& n) {
@@ -266,7 +278,7 @@ Quitada BorraSiguiendoEnlaces(const Nombrado& n) {
   // Only the regular file itself: what took its place since stays.
   struct stat st {};
   if (::lstat(n.ruta.c_str(), &st) != 0) return errno == ENOENT ? Quitada::kNoHabia : Quitada::kFallo;
-  if (!S_ISREG(st.st_mode) || st.st_dev != n.dispositivo || st.st_ino != n.nodo) return Quitada::kNoEsArchivo;
+  if (!S_ISREG(st.st_mode) || !MismoNodo(st, n)) return Quitada::kNoEsArchivo;
   if (::unlink(n.ruta.c_str()) == 0) return Quitada::kQuitada;
   return errno == ENOENT ? Quitada::kNoHabia : Quitada::kFallo;
 }

@@ -85,6 +85,10 @@ Nombrado QueNombra(const std::string& ruta);
 // leads to it (kDescriptor; kFalla with `error` where it cannot be looked
 // at).
 Nombrado NombraDescriptor(int fd);
+// The regular file open at `fd` that a tool made and named `ruta`, as
+// QueNombra would answer for it (kArchivo, the identity `fd` has): what a
+// run that fails removes (BorraSiguiendoEnlaces).
+Nombrado NombraArchivo(int fd, const std::string& ruta);
 
 // Whether two answers lead to one existing thing (a file, FIFO, device,
 // folder or socket), or name one file yet to be made (one folder, one name).

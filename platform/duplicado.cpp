@@ -353,14 +353,6 @@ void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
                    const std::atomic<bool>* cancelar, MarcaContenido& marca, F&& f) {
   constexpr size_t kBloqueLectura = size_t{1} << 20;
   static_assert(kBloqueLectura <= kLineaMaxima, "a line within one block is never too long");
-  // The text of a line as read (its end, LF or CR LF, not counted) is no longer than any record's.
-  auto cabe = [](std::string_view l) {
-    if (!l.empty() && l.back() == '\n') {
-      l.remove_suffix(1);
-      if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    }
-    return l.size() <= kLineaMaxima;
-  };
   std::unique_ptr<char[]> bloque(new char[kBloqueLectura]);  // not zeroed: a small file touches little
   std::string pendiente;  // start of a line that continues in the next block
   bool larga = false;     // the line that continues is longer than any record
@@ -383,7 +375,7 @@ void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
             larga = false;
           } else if (!pendiente.empty()) {
             pendiente.append(datos.substr(ini, nl + 1 - ini));
-            if (cabe(pendiente)) f(std::string_view(pendiente), offPendiente);
+            if (!MasLargaQueUnRegistro(pendiente)) f(std::string_view(pendiente), offPendiente);
             pendiente.clear();
           } else {
             f(datos.substr(ini, nl + 1 - ini), offBloque + ini);
@@ -405,7 +397,7 @@ void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
         return true;
       });
   if (!leido) FallaArchivo(errno, archivo, kNoSeLee);
-  if (!pendiente.empty() && cabe(pendiente)) f(std::string_view(pendiente), offPendiente);
+  if (!pendiente.empty() && !MasLargaQueUnRegistro(pendiente)) f(std::string_view(pendiente), offPendiente);
 }
 
 // Refuses a report that is the file under check (the open `fd` when >= 0,

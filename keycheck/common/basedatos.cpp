@@ -98,15 +98,7 @@ int BaseDatos::Abrir(const std::string& archivo, const Nombrado& n) {
   }
   // Its identity, for its removal: the file the library has open.
   int fd = -1;
-  if (db_->fd(db_, &fd) == 0) {
-    const Nombrado abierta = NombraDescriptor(fd);
-    hecha_ = n;
-    hecha_.clase = Nombrado::Clase::kArchivo;
-    hecha_.dispositivo = abierta.dispositivo;
-    hecha_.nodo = abierta.nodo;
-    hecha_.modo = abierta.modo;
-    hecha_.tamano = abierta.tamano;
-  }
+  if (db_->fd(db_, &fd) == 0) hecha_ = NombraArchivo(fd, n.ruta);
   return 0;
 }
 

@@ -16,7 +16,7 @@ bool LectorCrudo::Leer(std::string_view& linea) {
       linea = std::string_view(inicio, n);
       ini_ += n;
       visto_ = 0;
-      if (SinFinDeLinea(linea).size() > kLineaMaxima) {
+      if (MasLargaQueUnRegistro(linea)) {
         cortada_ = true;
         linea = {};
       }
@@ -28,7 +28,7 @@ bool LectorCrudo::Leer(std::string_view& linea) {
       linea = std::string_view(inicio, fin_ - ini_);  // a last line without an end
       ini_ = fin_;
       visto_ = 0;
-      if (linea.size() > kLineaMaxima) {
+      if (MasLargaQueUnRegistro(linea)) {
         cortada_ = true;
         linea = {};
       }

@@ -107,9 +107,7 @@ bool SalidaProvisional::Publica(std::initializer_list<const Nombrado*> intocable
   for (const Nombrado* intocable : intocables)
     if (EstaEn(*intocable, destino_.ruta)) return Falla(EEXIST);
   // What it names, made whole before: nothing after the naming can fail.
-  Nombrado hecha = NombraDescriptor(archivo_->Fd());
-  hecha.clase = Nombrado::Clase::kArchivo;
-  hecha.ruta = destino_.ruta;
+  Nombrado hecha = NombraArchivo(archivo_->Fd(), destino_.ruta);
   if (!archivo_->Publica()) return Falla(archivo_->Error());
   archivo_.reset();
   hecha_ = std::move(hecha);

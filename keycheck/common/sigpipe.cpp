@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "comun/archivo_nuevo.h"
+
 namespace zev::keycheck {
 
 namespace {
@@ -61,23 +63,16 @@ bool DelHilo() {
   return (mascara >> (SIGPIPE - 1) & 1) != 0;
 }
 
+// The stream's descriptor, which it carries as its cookie.
+int Descriptor(void* cookie) { return static_cast<int>(reinterpret_cast<intptr_t>(cookie)); }
+
 // The stream's writes: all of `n`, or -1 with errno.
 ssize_t Escribe(void* cookie, const char* datos, size_t n) {
-  const int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
   const RetieneSigpipe retenida;
-  size_t hecho = 0;
-  while (hecho < n) {
-    const ssize_t w = ::write(fd, datos + hecho, n - hecho);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    hecho += static_cast<size_t>(w);
-  }
-  return static_cast<ssize_t>(hecho);
+  return EscribeTodo(Descriptor(cookie), datos, n) ? static_cast<ssize_t>(n) : -1;
 }
 
-int Cierra(void* cookie) { return ::close(static_cast<int>(reinterpret_cast<intptr_t>(cookie))); }
+int Cierra(void* cookie) { return ::close(Descriptor(cookie)); }
 
 }  // namespace
 

@@ -915,6 +915,14 @@ TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
             (std::vector<std::string>{"dmsc1.txt", "kmxhijo.db", "kmxhijo2.db", "kmxpadre.db", "nulo"}));
 }
 
+// The set of SIGPIPE alone.
+sigset_t SoloSigpipe() {
+  sigset_t tuberia;
+  sigemptyset(&tuberia);
+  sigaddset(&tuberia, SIGPIPE);
+  return tuberia;
+}
+
 // A FIFO whose reader is gone before the report is written fails that
 // check as a report that cannot be written, with a message; the caller's
 // process is not ended by SIGPIPE, nor left with it pending (the SIGPIPE
@@ -923,9 +931,7 @@ TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
 TEST_F(RovCheck, FifoSinLector) {
   EscribeRelacion(3000, 50);
   ASSERT_EQ(::mkfifo(reporteHijos.c_str(), 0600), 0);
-  sigset_t tuberia;
-  sigemptyset(&tuberia);
-  sigaddset(&tuberia, SIGPIPE);
+  const sigset_t tuberia = SoloSigpipe();
   for (bool retenida : {false, true}) {
     SCOPED_TRACE(retenida ? "retenida por el llamador" : "sin retener");
     const int lector = ::open(reporteHijos.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -1104,9 +1110,7 @@ TEST_F(RovCheck, ReportesEnFifosLeidosEnOrden) {
 // (its own write into a pipe without reader) is the caller's: still pending
 // after the call.
 TEST_F(RovCheck, SigpipePendienteDelLlamador) {
-  sigset_t tuberia;
-  sigemptyset(&tuberia);
-  sigaddset(&tuberia, SIGPIPE);
+  const sigset_t tuberia = SoloSigpipe();
   sigset_t antes;
   ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tuberia, &antes), 0);
   int tubo[2];
@@ -1162,9 +1166,7 @@ TEST_F(RovCheck, SigpipeDeOtroProceso) {
   EXPECT_EQ(enLaLlamada, 1) << "en el primer hilo";
   EXPECT_EQ(sigpipesRecibidos.load(), 1);
   // This thread holds it back meanwhile, so that it is the other's to take.
-  sigset_t tuberia;
-  sigemptyset(&tuberia);
-  sigaddset(&tuberia, SIGPIPE);
+  const sigset_t tuberia = SoloSigpipe();
   sigset_t antes;
   ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tuberia, &antes), 0);
   sigpipesRecibidos = 0;
@@ -1190,9 +1192,7 @@ TEST_F(RovCheck, SigpipeDeOtroProceso) {
 TEST_F(RovCheck, SigpipeDeOtroHiloDelLlamador) {
   EscribeRelacion(3000, 50);
   ASSERT_EQ(::mkfifo(reporteHijos.c_str(), 0600), 0);
-  sigset_t tuberia;
-  sigemptyset(&tuberia);
-  sigaddset(&tuberia, SIGPIPE);
+  const sigset_t tuberia = SoloSigpipe();
   sigset_t antes;
   ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tuberia, &antes), 0);
   const int lector = ::open(reporteHijos.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
