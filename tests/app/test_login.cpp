@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "engine/ruc.h"
 #include "platform/cerrojo.h"
 #include "platform/cifrado.h"
+#include "platform/codec.h"
 #include "platform/errors.h"
 #include "platform/locale.h"
 #include "platform/qt/ui_qt.h"
@@ -480,35 +482,41 @@ TEST_F(LoginTest, MainEndsWithOneMessageWhenTheProgramFolderIsFull) {
 
 // Anything but a file (here a FIFO) at a name the sign-in unpacks a table
 // under, as the window loads or as the RUC is checked: one message naming
-// it, which speaks of no evaluation, and it stays.
+// it, which speaks of no evaluation, and it stays. Each case runs in a
+// process of its own, which a deadline ends should it wait on the FIFO: it
+// then fails alone, and every later test still runs.
 TEST_F(LoginTest, ANameTheSignInUnpacksUnderThatIsNoFileEndsItNamingIt) {
-  CopiaMuestras();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const std::string nombre : {"ParametrosZEV.txt", "tp.zip", "Fuentes.txt", "RelacionModelos.txt"}) {
     SCOPED_TRACE(nombre);
-    ui_.cajas.clear();
-    ASSERT_EQ(::mkfifo(Prog(nombre).c_str(), 0644), 0);
-    ui_.Espera();
-    ::alarm(60);  // a FIFO waited on for ever: the test fails rather than hangs
-    auto f = Abre();
-    if (nombre == "RelacionModelos.txt") {  // read once the RUC is given
-      f->show();
-      Elige(*f, "Operaciones de Comercio Exterior");
-      f->txtUsuario->setText(AQt("20600000005"));
-      f->cmdOK_Click();
-    }
-    ::alarm(0);
-    EXPECT_TRUE(f->abortado);
-    ASSERT_EQ(ui_.cajas.size(), 1u);
-    EXPECT_EQ(ui_.cajas[0].botones, vbCritical);
-    EXPECT_EQ(ui_.cajas[0].texto, "No se puede crear el archivo temporal: '" + Prog(nombre) +
-                                      "' no es un archivo. Quítelo y vuelva a intentarlo.");
-    struct stat st {};
-    ASSERT_EQ(::lstat(Prog(nombre).c_str(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    ASSERT_EQ(::unlink(Prog(nombre).c_str()), 0);
-    SinTemporales();
+    EXPECT_EXIT(
+        {
+          ::alarm(60);  // a FIFO waited on for ever ends the child, not the run
+          CopiaMuestras();
+          if (::mkfifo(Prog(nombre).c_str(), 0644) != 0) std::_Exit(100);
+          ui_.Espera();
+          auto f = Abre();
+          if (nombre == "RelacionModelos.txt") {  // read once the RUC is given
+            f->show();
+            Elige(*f, "Operaciones de Comercio Exterior");
+            f->txtUsuario->setText(AQt("20600000005"));
+            f->cmdOK_Click();
+          }
+          ::alarm(0);
+          struct stat st {};
+          const bool queda = ::lstat(Prog(nombre).c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+          for (const auto& c : ui_.cajas) std::fprintf(stderr, "%s\n", Cp1252ToUtf8(c.texto).c_str());
+          const std::string texto = "No se puede crear el archivo temporal: '" + Prog(nombre) +
+                                    "' no es un archivo. Quítelo y vuelva a intentarlo.";
+          const bool bien = f->abortado && ui_.cajas.size() == 1 && ui_.cajas[0].botones == vbCritical &&
+                            ui_.cajas[0].texto == texto && queda && app_.form1Si() == nullptr;
+          if (queda) ::unlink(Prog(nombre).c_str());
+          for (const char* n : kTemporales)
+            if (Existe(n)) std::_Exit(2);
+          std::_Exit(bien ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
-  EXPECT_EQ(app_.form1Si(), nullptr);
 }
 
 // ---- Successful sign-ins (they show the main window) ----
