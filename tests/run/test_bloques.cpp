@@ -161,6 +161,49 @@ TEST(LineasEnParalelo, LineasMasLargasQueElLimite) {
   }
 }
 
+// The short lines read in one piece with the end of a long line, and a last
+// line without an end that comes in a later read: none of them is cut,
+// wherever the reads fall, by either reader.
+TEST(LineasEnParalelo, LineasCortasTrasElFinDeUnaLarga) {
+  constexpr size_t kMaxima = 10;
+  const std::vector<LineaLeida> esperadas = {{"zzzz", true}, {"a", false},         {"b", false},
+                                             {"c", false},   {"d", false},         {"e", false},
+                                             {"f", false},   {"0123456789", false}};
+  for (size_t largo = 150; largo < 170; ++largo) {
+    SCOPED_TRACE("larga de " + std::to_string(largo));
+    const std::string texto = std::string(largo, 'z') + "\na\nb\nc\nd\ne\nf\n0123456789";
+    DirTemporal dir;
+    EscribeArchivo(dir / "f.txt", texto);
+    const int fd = ::open((dir / "f.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    {
+      std::vector<LineaLeida> leidas;
+      LectorLineas lector(fd, dir / "f.txt");
+      lector.Limita(kMaxima, 4);
+      std::string l;
+      while (lector.Leer(l)) leidas.push_back({l, lector.Cortada()});
+      EXPECT_EQ(leidas, esperadas);
+    }
+    for (size_t bloque : {8, 13, 16, 20}) {
+      SCOPED_TRACE("bloques de " + std::to_string(bloque));
+      std::vector<LineaLeida> leidas;
+      {
+        LineasEnParalelo<Nada> bloques(
+            fd, LectorDirecto(), 2, [](const BloqueLineas&, Nada&) {}, bloque, nullptr, nullptr,
+            dir / "f.txt", kMaxima);
+        TomaBloques(bloques, [&](const BloqueLineas& b) {
+          b.PorLinea([&](std::string_view l, bool cortada) {
+            leidas.push_back({std::string(l.substr(0, cortada ? 4 : l.size())), cortada});
+            return true;
+          });
+        });
+      }
+      EXPECT_EQ(leidas, esperadas);
+    }
+    ::close(fd);
+  }
+}
+
 std::string Texto(int lineas) {
   std::string t;
   for (int i = 0; i < lineas; ++i) t += std::to_string(i * 7919) + "|x\r\n";
