@@ -39,11 +39,12 @@ int AbreLectura(const std::string& ruta) {
     if (err == ENOENT) Raise(NumeroErrorArchivo(err, ruta));
     FallaArchivo(err, ruta, kNoSeLee);
   }
-  const mode_t modo = NombraDescriptor(fd.fd).modo;
-  if (S_ISDIR(modo)) Raise(75);
+  struct stat st {};
+  if (::fstat(fd.fd, &st) != 0) FallaArchivo(errno, ruta, kNoSeLee);
+  if (S_ISDIR(st.st_mode)) Raise(75);
   // Anything else but a file is refused, and left as it is.
-  if (!S_ISREG(modo)) {
-    const char* es = S_ISFIFO(modo) ? "una tubería (FIFO)" : "un dispositivo";
+  if (!S_ISREG(st.st_mode)) {
+    const char* es = S_ISFIFO(st.st_mode) ? "una tubería (FIFO)" : "un dispositivo";
     throw RuntimeError(
         75, std::string(kNoSeLee) + " '" + RutaParaMensaje(ruta) + "': no es un archivo, es " + es + ".");
   }

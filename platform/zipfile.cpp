@@ -237,7 +237,7 @@ class DestinoZip : public Fuente {
         return 0;
       case ZIP_SOURCE_READ: {
         const ssize_t n = LeeTodoEn(fd_, datos, static_cast<size_t>(largo), leido_);
-        if (n < 0) return Falla(ZIP_ER_READ, false);
+        if (n < 0) return Falla(ZIP_ER_READ);
         leido_ += static_cast<uint64_t>(n);
         return n;
       }
@@ -245,7 +245,7 @@ class DestinoZip : public Fuente {
         return 0;
       case ZIP_SOURCE_SEEK: {
         struct stat st {};
-        if (::fstat(fd_, &st) != 0) return Falla(ZIP_ER_READ, false);
+        if (::fstat(fd_, &st) != 0) return Falla(ZIP_ER_READ);
         const zip_int64_t p =
             zip_source_seek_compute_offset(leido_, static_cast<zip_uint64_t>(st.st_size), datos, largo, &error_);
         if (p < 0) return -1;
@@ -258,7 +258,7 @@ class DestinoZip : public Fuente {
         auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
         if (st == nullptr) return -1;
         struct stat s {};
-        if (::fstat(fd_, &s) != 0) return Falla(ZIP_ER_READ, false);
+        if (::fstat(fd_, &s) != 0) return Falla(ZIP_ER_READ);
         zip_stat_init(st);
         st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
         st->mtime = s.st_mtime;
@@ -269,7 +269,7 @@ class DestinoZip : public Fuente {
       case ZIP_SOURCE_ROLLBACK_WRITE:
       case ZIP_SOURCE_REMOVE:
         escrito_ = largo_ = 0;
-        return ::ftruncate(fd_, 0) == 0 ? 0 : Falla(ZIP_ER_WRITE, true);
+        return ::ftruncate(fd_, 0) == 0 ? 0 : Falla(ZIP_ER_WRITE);
       case ZIP_SOURCE_WRITE: {
         const char* p = static_cast<const char*>(datos);
         for (zip_uint64_t hecho = 0; hecho < largo;) {
@@ -277,7 +277,7 @@ class DestinoZip : public Fuente {
                                      static_cast<off_t>(escrito_ + hecho));
           if (w < 0) {
             if (errno == EINTR) continue;
-            return Falla(ZIP_ER_WRITE, true);
+            return Falla(ZIP_ER_WRITE);
           }
           hecho += static_cast<zip_uint64_t>(w);
         }
@@ -302,9 +302,11 @@ class DestinoZip : public Fuente {
     }
   }
 
-  zip_int64_t Falla(int codigo, bool escritura) {
+  // A failure of the call `codigo`; only a write's (ZIP_ER_WRITE) goes to
+  // `*errSalida`.
+  zip_int64_t Falla(int codigo) {
     const int error = errno;
-    if (escritura) *errSalida_ = error;
+    if (codigo == ZIP_ER_WRITE) *errSalida_ = error;
     zip_error_set(&error_, codigo, error);
     return -1;
   }

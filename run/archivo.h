@@ -68,7 +68,6 @@ struct Evaluacion::Archivo {
   };
   std::vector<RegistroListado> listadoCampos;
   std::vector<int32_t> listadoCantidad;
-  int32_t registros = 0;  // lLinea at the end of the record loop
   // What the host is told of the file once it is checked.
   InformeArchivo informe;
   // The run's descriptor of the file: every reading of it reads this.

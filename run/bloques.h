@@ -300,26 +300,25 @@ class LineasEnParalelo {
     b.maxima = maxima_;
     b.muestra = muestra_;
     if (largaEnCurso_) return SigueLarga(b);
-    size_t cola = 0;  // where the line without an end yet begins
+    // Where the line without an end yet begins (the bytes that followed a
+    // long line's end may hold whole lines).
+    size_t cola = TrasElUltimoFin(b.texto, 0, 0);
     while (!eof_) {
       const size_t antes = b.texto.size();
       if (!LeeMas(b)) break;
-      const void* nl = memrchr(b.texto.data() + antes, '\n', b.texto.size() - antes);
-      if (nl != nullptr) cola = static_cast<size_t>(static_cast<const char*>(nl) - b.texto.data()) + 1;
+      cola = TrasElUltimoFin(b.texto, antes, cola);
       // More than the limit and a CR without an end: the block ends in it.
       if (b.texto.size() - cola > maxima_ && b.texto.size() - cola - maxima_ > 1) {
         b.sigue = b.cortadas = largaEnCurso_ = true;
         break;
       }
-      if (b.texto.size() >= tamano_ && nl != nullptr) break;
+      if (b.texto.size() >= tamano_ && cola > antes) break;
     }
     if (!b.sigue && (!eof_ || b.fallo)) {
       // The bytes after the last line end wait for the next block; after a
       // failure they are never handed out.
-      const size_t nl = b.texto.rfind('\n');
-      const size_t corte = nl == std::string::npos ? 0 : nl + 1;
-      if (!b.fallo) resto_.assign(b.texto, corte, std::string::npos);
-      b.texto.resize(corte);
+      if (!b.fallo) resto_.assign(b.texto, cola, std::string::npos);
+      b.texto.resize(cola);
     }
     int32_t n = 0;
     size_t ini = 0;  // of the line
@@ -335,6 +334,13 @@ class LineasEnParalelo {
     siguienteLinea_ += n;
     if (b.fallo) fin_ = true;  // nothing is read after a failure
     return n > 0 || b.fallo != nullptr;
+  }
+
+  // Where the bytes after the last LF of t[desde..] begin; `previa` when
+  // they hold none.
+  static size_t TrasElUltimoFin(const std::string& t, size_t desde, size_t previa) {
+    const void* nl = memrchr(t.data() + desde, '\n', t.size() - desde);
+    return nl == nullptr ? previa : static_cast<size_t>(static_cast<const char*>(nl) - t.data()) + 1;
   }
 
   // The next piece of a line longer than the limit, begun in an earlier

@@ -472,7 +472,6 @@ bool Evaluacion::EvaluaArchivo(int i, const std::string& ruta) {
   a.archivo = &archivos_.De(a.ruta);
   Anticipa(a);
   RecorreLineas(a);
-  a.registros = e_.lLinea;
   TerminaArchivo(a, i);
   e_.listnombre_correctos.clear();
   InformaArchivo(a, i);
@@ -486,7 +485,7 @@ void Evaluacion::InformaArchivo(Archivo& a, int i) {
   r.ruta = a.ruta;
   const int64_t tamano = TamanoDe(a.archivo->Fd());
   r.bytes = tamano >= 0 ? tamano : static_cast<int64_t>(a.bytesLeidos);
-  r.registros = a.registros;
+  r.registros = e_.lLinea;  // as the record loop left it
   r.cortado = a.cortado;
   informados_.push_back(a.ruta);
   host_.ArchivoEvaluado(r);

@@ -96,6 +96,25 @@ struct LineaLeida {
 };
 void PrintTo(const LineaLeida& l, std::ostream* os) { *os << (l.cortada ? "cortada:" : "") << l.texto; }
 
+// Every line the line-by-line reader gives of `fd`, lines limited to
+// `maxima` (of a cut line, its first 4 bytes).
+std::vector<LineaLeida> LineasDelLector(int fd, const std::string& ruta, size_t maxima) {
+  std::vector<LineaLeida> leidas;
+  LectorLineas lector(fd, ruta);
+  lector.Limita(maxima, 4);
+  std::string l;
+  while (lector.Leer(l)) leidas.push_back({l, lector.Cortada()});
+  return leidas;
+}
+
+// The lines of a block, onto `leidas` (of a cut line, its first 4 bytes).
+void LineasDelBloque(const BloqueLineas& b, std::vector<LineaLeida>& leidas) {
+  b.PorLinea([&](std::string_view l, bool cortada) {
+    leidas.push_back({std::string(l.substr(0, cortada ? 4 : l.size())), cortada});
+    return true;
+  });
+}
+
 // Lines of every length about the limit (10 here): whole up to it, cut
 // past it, whatever ends them (LF, CR LF, a lone CR that stays in the line,
 // none) and however the blocks fall; a long line is never held by a block
@@ -113,13 +132,7 @@ TEST(LineasEnParalelo, LineasMasLargasQueElLimite) {
     EscribeArchivo(dir / "f.txt", texto);
     const int fd = ::open((dir / "f.txt").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    std::vector<LineaLeida> esperadas;
-    {
-      LectorLineas lector(fd, dir / "f.txt");
-      lector.Limita(kMaxima, 4);
-      std::string l;
-      while (lector.Leer(l)) esperadas.push_back({l, lector.Cortada()});
-    }
+    const std::vector<LineaLeida> esperadas = LineasDelLector(fd, dir / "f.txt", kMaxima);
     ASSERT_EQ(esperadas.size(), final.empty() ? 11u : 12u);
     EXPECT_EQ(esperadas[2], (LineaLeida{"0123456789", false}));
     EXPECT_EQ(esperadas[3], (LineaLeida{"0123", true}));
@@ -143,10 +156,7 @@ TEST(LineasEnParalelo, LineasMasLargasQueElLimite) {
         TomaBloques(bloques, [&](const BloqueLineas& b) {
           llamador += b.texto;
           mayor = std::max(mayor, b.texto.size());
-          b.PorLinea([&](std::string_view l, bool cortada) {
-            leidas.push_back({std::string(l.substr(0, cortada ? 4 : l.size())), cortada});
-            return true;
-          });
+          LineasDelBloque(b, leidas);
         });
         bloques.EsperaEnOrden();
       }
@@ -156,6 +166,37 @@ TEST(LineasEnParalelo, LineasMasLargasQueElLimite) {
       EXPECT_EQ(marca.Final(), MarcaDe(texto));
       // Whole lines of about a block, and what a cut line began with.
       EXPECT_LE(mayor, 2 * c.bloque + kMaxima + 2);
+    }
+    ::close(fd);
+  }
+}
+
+// The short lines read in one piece with the end of a long line, and a last
+// line without an end that comes in a later read: none of them is cut,
+// wherever the reads fall, by either reader.
+TEST(LineasEnParalelo, LineasCortasTrasElFinDeUnaLarga) {
+  constexpr size_t kMaxima = 10;
+  const std::vector<LineaLeida> esperadas = {{"zzzz", true}, {"a", false},         {"b", false},
+                                             {"c", false},   {"d", false},         {"e", false},
+                                             {"f", false},   {"0123456789", false}};
+  for (size_t largo = 150; largo < 170; ++largo) {
+    SCOPED_TRACE("larga de " + std::to_string(largo));
+    const std::string texto = std::string(largo, 'z') + "\na\nb\nc\nd\ne\nf\n0123456789";
+    DirTemporal dir;
+    EscribeArchivo(dir / "f.txt", texto);
+    const int fd = ::open((dir / "f.txt").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(LineasDelLector(fd, dir / "f.txt", kMaxima), esperadas);
+    for (size_t bloque : {8, 13, 16, 20}) {
+      SCOPED_TRACE("bloques de " + std::to_string(bloque));
+      std::vector<LineaLeida> leidas;
+      {
+        LineasEnParalelo<Nada> bloques(
+            fd, LectorDirecto(), 2, [](const BloqueLineas&, Nada&) {}, bloque, nullptr, nullptr,
+            dir / "f.txt", kMaxima);
+        TomaBloques(bloques, [&](const BloqueLineas& b) { LineasDelBloque(b, leidas); });
+      }
+      EXPECT_EQ(leidas, esperadas);
     }
     ::close(fd);
   }
