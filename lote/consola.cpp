@@ -105,18 +105,22 @@ void LineaProgreso::Dibuja() {
   pendiente_ = false;
 }
 
-void UiLote::Muestra(const std::string& titulo, const std::string& texto) {
+void UiLote::Muestra(const std::string& titulo, const std::string& texto, std::string_view codigo) {
   if (progreso_ != nullptr) progreso_->Borra();
   Escribe(fd_, LineaCaja(titulo, texto) + "\n");
-  mensajes_.push_back({titulo.empty() ? std::string(kTituloPrograma) : titulo, texto});
+  mensajes_.push_back({titulo.empty() ? std::string(kTituloPrograma) : titulo, texto, std::string(codigo)});
 }
 
 int UiLote::MsgBox(const std::string& texto, int botones, const std::string& titulo) {
-  Muestra(titulo, texto);
+  return MsgBoxCodigo({}, texto, botones, titulo);
+}
+
+int UiLote::MsgBoxCodigo(std::string_view codigo, const std::string& texto, int botones, const std::string& titulo) {
+  Muestra(titulo, texto, codigo);
   return RespuestaSinPersona(botones);
 }
 
-void UiLote::Nota(const std::string& texto) { Muestra(kTituloLote, texto); }
+void UiLote::Nota(const std::string& texto, std::string_view codigo) { Muestra(kTituloLote, texto, codigo); }
 
 void UiLote::Linea(const std::string& textoUtf8) {
   if (progreso_ != nullptr) progreso_->Borra();

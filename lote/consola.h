@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lote/informe.h"
@@ -71,19 +72,20 @@ class UiLote : public ServiciosUI {
  public:
   UiLote(int fd, LineaProgreso* progreso) : fd_(fd), progreso_(progreso) {}
   int MsgBox(const std::string& texto, int botones, const std::string& titulo) override;
+  int MsgBoxCodigo(std::string_view codigo, const std::string& texto, int botones, const std::string& titulo) override;
   bool AbrirAsociado(const std::string&) override { return false; }
   void ProcesarEventos() override {}
 
   // A message of zev-lote itself (CP1252), titled "zev-lote", printed and
   // kept as a box is.
-  void Nota(const std::string& texto);
+  void Nota(const std::string& texto, std::string_view codigo = {});
   // A line of standard error that is no message (the usage, a wait).
   void Linea(const std::string& textoUtf8);
 
   const std::vector<Mensaje>& Mensajes() const { return mensajes_; }
 
  private:
-  void Muestra(const std::string& titulo, const std::string& texto);
+  void Muestra(const std::string& titulo, const std::string& texto, std::string_view codigo);
 
   int fd_;
   LineaProgreso* progreso_;

@@ -16,6 +16,7 @@ namespace zev::lote {
 struct Mensaje {
   std::string titulo;
   std::string texto;
+  std::string codigo;  // the error number or the rule's key; "" none
 };
 
 // Texts are CP1252 (the system's); paths, the RUC, the source code, the

@@ -31,4 +31,9 @@ int UiAntesDeCaja::MsgBox(const std::string& texto, int botones, const std::stri
   return interior_.MsgBox(texto, botones, titulo);
 }
 
+int UiAntesDeCaja::MsgBoxCodigo(std::string_view codigo, const std::string& texto, int botones, const std::string& titulo) {
+  if (antesDeCaja_) antesDeCaja_();
+  return interior_.MsgBoxCodigo(codigo, texto, botones, titulo);
+}
+
 }  // namespace zev

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace zev {
@@ -25,6 +26,14 @@ class ServiciosUI {
   virtual ~ServiciosUI() = default;
   // Texts are CP1252. An empty title shows the program's title.
   virtual int MsgBox(const std::string& texto, int botones, const std::string& titulo) = 0;
+  // A box with what a program can act on: `codigo` is the run-time error
+  // number that raised it ("61") or a stable key of the rule that shows it
+  // ("ruc_invalido"); "" when it has none. Services that keep no codes show
+  // it as MsgBox does.
+  virtual int MsgBoxCodigo(std::string_view codigo, const std::string& texto, int botones, const std::string& titulo) {
+    (void)codigo;
+    return MsgBox(texto, botones, titulo);
+  }
   // Opens a folder, file or web address with its associated application;
   // false when that could not be started.
   virtual bool AbrirAsociado(const std::string& destino) = 0;
@@ -55,6 +64,7 @@ class UiAntesDeCaja : public ServiciosUI {
       : interior_(interior), antesDeCaja_(std::move(antesDeCaja)) {}
   ServiciosUI& Interior() const { return interior_; }
   int MsgBox(const std::string& texto, int botones, const std::string& titulo) override;
+  int MsgBoxCodigo(std::string_view codigo, const std::string& texto, int botones, const std::string& titulo) override;
   bool AbrirAsociado(const std::string& destino) override { return interior_.AbrirAsociado(destino); }
   void ProcesarEventos() override { interior_.ProcesarEventos(); }
 

@@ -27,6 +27,8 @@ struct InformeArchivo {
     int32_t campo = 0;     // from 1; 0: none
     std::string texto;     // the listing's line, as written (CP1252)
     std::string mensaje;   // the error's description (CP1252); "" for a field count
+    int16_t codigo = 0;    // the check's error code (1-55); 0 where it gives none
+    bool textoCortado = false;  // `texto` holds only the line's beginning
     bool operator==(const Error&) const = default;
   };
   std::vector<Error> detalle;
