@@ -89,7 +89,8 @@ std::string Descomprime(const Entorno& env, const std::string& dir, std::string&
   if (errSalida != 0)
     FallaArchivo(errSalida, destino, "No se pudo descomprimir el archivo '" + RutaParaMensaje(archivo) + "' en la carpeta");
   if (env.ui != nullptr)
-    env.ui->MsgBox("¡Ha ocurrido un error al descomprimir. Reintente la operación!.", vbCritical, "");
+    env.ui->MsgBoxCodigo("descomprimir", "¡Ha ocurrido un error al descomprimir. Reintente la operación!.",
+                         vbCritical, "");
   return "False";
 }
 

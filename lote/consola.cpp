@@ -108,7 +108,8 @@ void LineaProgreso::Dibuja() {
 void UiLote::Muestra(const std::string& titulo, const std::string& texto, std::string_view codigo) {
   if (progreso_ != nullptr) progreso_->Borra();
   Escribe(fd_, LineaCaja(titulo, texto) + "\n");
-  mensajes_.push_back({titulo.empty() ? std::string(kTituloPrograma) : titulo, texto, std::string(codigo)});
+  mensajes_.push_back(
+      {titulo.empty() ? std::string(kTituloPrograma) : titulo, texto, std::string(codigo), evaluando_});
 }
 
 int UiLote::MsgBox(const std::string& texto, int botones, const std::string& titulo) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lote/informe.h"
@@ -81,6 +82,9 @@ class UiLote : public ServiciosUI {
   void Nota(const std::string& texto, std::string_view codigo = {});
   // A line of standard error that is no message (the usage, a wait).
   void Linea(const std::string& textoUtf8);
+  // The data file the run evaluates (as listed; "" none), kept with every
+  // box shown meanwhile.
+  void Evaluando(std::string ruta) { evaluando_ = std::move(ruta); }
 
   const std::vector<Mensaje>& Mensajes() const { return mensajes_; }
 
@@ -90,6 +94,7 @@ class UiLote : public ServiciosUI {
   int fd_;
   LineaProgreso* progreso_;
   std::vector<Mensaje> mensajes_;
+  std::string evaluando_;
 };
 
 // The title of zev-lote's own messages.

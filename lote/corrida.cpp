@@ -149,7 +149,7 @@ class Corrida {
     try {
       CompruebaMarca();
     } catch (const RuntimeError& e) {
-      ui_.MsgBox(e.Description(), vbCritical, "");
+      ui_.MsgBoxCodigo(std::to_string(e.Number()), e.Description(), vbCritical, "");
       return kSalidaError;
     }
     return kSigue;
@@ -165,7 +165,7 @@ class Corrida {
       paso();
       return kSigue;
     } catch (const RuntimeError& e) {
-      ui_.MsgBox(e.Description(), vbCritical, "");
+      ui_.MsgBoxCodigo(std::to_string(e.Number()), e.Description(), vbCritical, "");
       return e.Number() == 53 || e.Number() == 76 ? kSalidaRechazo : kSalidaError;
     }
   }
@@ -253,14 +253,14 @@ class Corrida {
 
   // "&Evaluar".
   int Evalua() {
-    HostLote host(pedido_, datos_.archivos, progreso_, SenalDeParada());
+    HostLote host(pedido_, datos_.archivos, progreso_, SenalDeParada(), &ui_);
     Evaluacion ev(env_, sesion_, catalogo_, host);
     try {
       ev.cmdsiguiente_Click();
     } catch (const RunDetenida&) {
       // The run lets a stop through only where nothing of it is left to undo.
     } catch (const RuntimeError& e) {
-      ui_.MsgBox(e.Description(), vbExclamation, "");
+      ui_.MsgBoxCodigo(std::to_string(e.Number()), e.Description(), vbExclamation, "");
       ev.Estado().fin = EstadoEvaluacion::Fin::Error;
     }
     progreso_.Borra();

@@ -8,6 +8,7 @@ namespace zev::lote {
 
 void HostLote::SeleccionaArchivo(int indice) {
   if (indice < 0 || static_cast<size_t>(indice) >= lista_.size()) return;
+  Evaluando(lista_[static_cast<size_t>(indice)]);
   progreso_.Archivo(indice, static_cast<int>(lista_.size()), NombreDe(lista_[static_cast<size_t>(indice)]));
 }
 

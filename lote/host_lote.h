@@ -16,10 +16,15 @@ namespace zev::lote {
 class HostLote : public HostEvaluacion {
  public:
   // `pedido`: the window's boxes as the options fill them; `lista`: List1;
-  // `senal`: the stop signal received (0: none), set by the handlers.
+  // `senal`: the stop signal received (0: none), set by the handlers;
+  // `ui`, when given, is told the file under evaluation, from its selection
+  // to its report, so that its boxes name it.
   HostLote(const PedidoListado& pedido, std::vector<std::string> lista, LineaProgreso& progreso,
-           const std::atomic<int>& senal)
-      : pedido_(pedido), lista_(std::move(lista)), progreso_(progreso), senal_(senal) {}
+           const std::atomic<int>& senal, UiLote* ui = nullptr)
+      : pedido_(pedido), lista_(std::move(lista)), progreso_(progreso), senal_(senal), ui_(ui) {}
+  ~HostLote() override { Evaluando({}); }
+  HostLote(const HostLote&) = delete;
+  HostLote& operator=(const HostLote&) = delete;
 
   std::vector<std::string> Archivos() const override { return lista_; }
   std::string DirectorioOrigen() const override { return pedido_.directorio; }
@@ -47,7 +52,10 @@ class HostLote : public HostEvaluacion {
   void MuestraResultados(const std::string&, const std::string&, const std::string&) override {}
   void TerminaPrograma() override { terminaPrograma_ = true; }
 
-  void ArchivoEvaluado(const InformeArchivo& a) override { evaluados_.push_back(a); }
+  void ArchivoEvaluado(const InformeArchivo& a) override {
+    evaluados_.push_back(a);
+    Evaluando({});
+  }
   void PaquetePublicado(const InformePaquete& p) override { paquetes_.push_back(p); }
   void ListadoClave(const InformeListadoClave& l) override { listadosClave_.push_back(l); }
   void ConstanciaPublicada(const std::string& pdf) override { constancias_.push_back(pdf); }
@@ -62,10 +70,15 @@ class HostLote : public HostEvaluacion {
   const std::vector<std::string>& Constancias() const { return constancias_; }
 
  private:
+  void Evaluando(std::string ruta) {
+    if (ui_ != nullptr) ui_->Evaluando(std::move(ruta));
+  }
+
   const PedidoListado& pedido_;
   std::vector<std::string> lista_;
   LineaProgreso& progreso_;
   const std::atomic<int>& senal_;
+  UiLote* ui_;
   bool terminaPrograma_ = false;
   std::vector<InformeArchivo> evaluados_;
   std::vector<InformePaquete> paquetes_;

@@ -1,6 +1,7 @@
 #include "lote/informe.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "lote/salida.h"
@@ -19,11 +20,29 @@ Json Paquete(const InformePaquete& p) {
   return Json{{"nombre", TextoNativo(NombreDe(p.ruta))}, {"ruta", TextoNativo(p.ruta)}, {"sha1", p.sha1}};
 }
 
+// A listing error's code: the check's error code, "campos" for a record
+// with a wrong field count, null where the check gives none.
+Json CodigoDetalle(int16_t codigo) {
+  if (codigo == InformeArchivo::Error::kCampos) return "campos";
+  return codigo > 0 ? Json(codigo) : Json(nullptr);
+}
+
+// A box's code: its error number as a number, its rule's key as a string,
+// null where it has none.
+Json CodigoMensaje(const std::string& codigo) {
+  if (codigo.empty()) return nullptr;
+  int numero = 0;
+  const char* fin = codigo.data() + codigo.size();
+  const auto [donde, error] = std::from_chars(codigo.data(), fin, numero);
+  return error == std::errc() && donde == fin ? Json(numero) : Json(codigo);
+}
+
 Json Detalle(const std::vector<InformeArchivo::Error>& errores) {
   Json detalle = Json::array();
   for (const InformeArchivo::Error& e : errores)
     detalle.push_back({{"linea", e.linea},
                        {"campo", e.campo > 0 ? Json(e.campo) : Json(nullptr)},
+                       {"codigo", CodigoDetalle(e.codigo)},
                        {"texto", Cp1252ToUtf8(e.texto)},
                        {"mensaje", e.mensaje.empty() ? Json(nullptr) : Json(Cp1252ToUtf8(e.mensaje))}});
   return detalle;
@@ -83,7 +102,10 @@ std::string InstanteIso(std::time_t t) {
 Json ConstruyeInforme(const DatosInforme& d) {
   Json mensajes = Json::array();
   for (const Mensaje& m : d.mensajes)
-    mensajes.push_back({{"titulo", Cp1252ToUtf8(m.titulo)}, {"texto", Cp1252ToUtf8(m.texto)}});
+    mensajes.push_back({{"titulo", Cp1252ToUtf8(m.titulo)},
+                        {"texto", Cp1252ToUtf8(m.texto)},
+                        {"codigo", CodigoMensaje(m.codigo)},
+                        {"archivo", m.archivo.empty() ? Json(nullptr) : Json(TextoNativo(m.archivo))}});
   Json archivos = Json::array();
   for (size_t i = 0; i < d.archivos.size(); ++i) archivos.push_back(Archivo(d, i));
   Json paquetes = Json::array();

@@ -16,7 +16,8 @@ namespace zev::lote {
 struct Mensaje {
   std::string titulo;
   std::string texto;
-  std::string codigo;  // the error number or the rule's key; "" none
+  std::string codigo;   // the error number or the rule's key; "" none
+  std::string archivo;  // the data file being evaluated when it was shown (as listed); "" none
 };
 
 // Texts are CP1252 (the system's); paths, the RUC, the source code, the

@@ -465,7 +465,7 @@ void Module2::GeneraPDF(const std::string& sArchivoTexto, const std::string& sAr
                         const std::string& sTitulo, const std::string& sFuente, int16_t iTamanoFuente,
                         int16_t iRotacion, float fAncho, float fAlto) {
   if (!ExisteArchivo(sArchivoTexto)) {
-    ui_.MsgBox("El archivo '" + sArchivoTexto + "' no existe", vbOKOnly, "");
+    ui_.MsgBoxCodigo("texto_pdf_inexistente", "El archivo '" + sArchivoTexto + "' no existe", vbOKOnly, "");
     return;
   }
   Genera(nullptr, sArchivoTexto, sArchivoPDF, sClaves, sTitulo, sFuente, iTamanoFuente, iRotacion, fAncho,
@@ -477,7 +477,7 @@ void Module2::GeneraPDFDeContenido(std::string_view contenido, const std::string
                                    const std::string& sTitulo, const std::string& sFuente,
                                    int16_t iTamanoFuente, int16_t iRotacion, float fAncho, float fAlto) {
   if (contenido.empty()) {
-    ui_.MsgBox("El archivo '" + sArchivoTexto + "' no existe", vbOKOnly, "");
+    ui_.MsgBoxCodigo("texto_pdf_inexistente", "El archivo '" + sArchivoTexto + "' no existe", vbOKOnly, "");
     return;
   }
   Genera(&contenido, sArchivoTexto, sArchivoPDF, sClaves, sTitulo, sFuente, iTamanoFuente, iRotacion, fAncho,

@@ -239,15 +239,18 @@ void Evaluacion::cmdsiguiente_Click() {
   ServiciosUI& ui = *env_.ui;
   const std::vector<std::string> lista = host_.Archivos();
   if (lista.empty()) {
-    ui.MsgBox("No hay archivos a evaluar. Use \"Ver Archivos\" para listar los archivos del RUC y periodo.",
-              vbInformation, "Advertencia");
+    ui.MsgBoxCodigo(
+        "lista_vacia",
+        "No hay archivos a evaluar. Use \"Ver Archivos\" para listar los archivos del RUC y periodo.",
+        vbInformation, "Advertencia");
     return;
   }
   if (lista.size() > static_cast<size_t>(kMaxArchivos)) {
-    ui.MsgBox("Se pueden evaluar como máximo " + std::to_string(kMaxArchivos) +
-                  " archivos a la vez y la lista tiene " + std::to_string(lista.size()) +
-                  ". Por favor deje en el directorio origen solo los archivos de un envío.",
-              vbExclamation, "Demasiados archivos");
+    ui.MsgBoxCodigo("mas_de_nueve",
+                    "Se pueden evaluar como máximo " + std::to_string(kMaxArchivos) +
+                        " archivos a la vez y la lista tiene " + std::to_string(lista.size()) +
+                        ". Por favor deje en el directorio origen solo los archivos de un envío.",
+                    vbExclamation, "Demasiados archivos");
     return;
   }
 
@@ -328,7 +331,7 @@ void Evaluacion::cmdsiguiente_Click() {
     return;
   }
   if (cambio) {
-    env_.ui->MsgBox(descripcion, vbExclamation, "ADVERTENCIA!!");
+    env_.ui->MsgBoxCodigo(std::to_string(numero), descripcion, vbExclamation, "ADVERTENCIA!!");
     host_.OcultaProgreso();
     return;
   }
@@ -398,14 +401,18 @@ void Evaluacion::Manejador(int numero, const std::string& descripcion, bool hayE
     if (numero == 70) {
       // No file here is ever locked by a program that has it open, so the
       // cause is the permission itself.
-      ui.MsgBox(descripcion.empty() ? DescripcionErrorVB(70) : descripcion, vbExclamation, "ADVERTENCIA!!");
+      ui.MsgBoxCodigo(std::to_string(numero), descripcion.empty() ? DescripcionErrorVB(70) : descripcion,
+                      vbExclamation, "ADVERTENCIA!!");
     } else if (numero == 9) {
-      ui.MsgBox(descripcion.empty() ? "El contenido del archivo no debe presentar lineas en blanco" : descripcion,
-                vbExclamation, "ADVERTENCIA!!");
+      ui.MsgBoxCodigo(
+          std::to_string(numero),
+          descripcion.empty() ? "El contenido del archivo no debe presentar lineas en blanco" : descripcion,
+          vbExclamation, "ADVERTENCIA!!");
     } else {
-      ui.MsgBox(descripcion.empty() ? DescripcionErrorVB(numero) : descripcion, vbExclamation,
-                "ADVERTENCIA!Linea: " + std::to_string(static_cast<long>(e_.lLinea) + 1) +
-                    "Campo: " + std::to_string(e_.iCampo + 1));
+      ui.MsgBoxCodigo(std::to_string(numero), descripcion.empty() ? DescripcionErrorVB(numero) : descripcion,
+                      vbExclamation,
+                      "ADVERTENCIA!Linea: " + std::to_string(static_cast<long>(e_.lLinea) + 1) +
+                          "Campo: " + std::to_string(e_.iCampo + 1));
     }
     host_.OcultaProgreso();
   }
@@ -414,7 +421,8 @@ void Evaluacion::Manejador(int numero, const std::string& descripcion, bool hayE
   for (const auto& carpeta : {CarpetaCorrectos(), CarpetaErrores(), CarpetaErrados()})
     if (!Archivos(carpeta).empty()) hayArchivo = true;
   if (!hayArchivo) {
-    ui.MsgBox("Los archivos evaluados no cumplen \rcon el formato ", vbExclamation, "Error de Definición");
+    ui.MsgBoxCodigo("error_de_definicion", "Los archivos evaluados no cumplen \rcon el formato ",
+                    vbExclamation, "Error de Definición");
     host_.TerminaPrograma();
   }
 }
@@ -425,10 +433,10 @@ bool Evaluacion::Ejecuta() {
   e_.lTotalErrores = 0;
   e_.sDirArchivos = host_.DirectorioOrigen();
   if (e_.sDirArchivos.find(' ') != std::string::npos) {
-    ui.MsgBox(
-        "La carpeta donde se encuentran los archivos a validar no debe tener espacios en el nombre, por favor "
-        "corregir",
-        vbInformation, "Directorio Origen");
+    ui.MsgBoxCodigo("directorio_con_blancos",
+                    "La carpeta donde se encuentran los archivos a validar no debe tener espacios en el "
+                    "nombre, por favor corregir",
+                    vbInformation, "Directorio Origen");
     return false;
   }
 
@@ -509,8 +517,8 @@ bool Evaluacion::NombreAceptado(const Archivo& a) {
       "El nombre del archivo es erróneo, verificar de la posición 12 a 23 en el nombre del archivo",
   };
   if (stipoerr < 1 || stipoerr > 5) return true;
-  env_.ui->MsgBox(
-      kMensajes[stipoerr - 1], vbExclamation,
+  env_.ui->MsgBoxCodigo(
+      "nombre_archivo", kMensajes[stipoerr - 1], vbExclamation,
       stipoerr == 1 ? "Nombre erróneo del archivo a evaluar " : "Nombre erróneo del archivo a evaluar");
   constanciasEnEspera_.clear();
   VaciaCarpeta(env_.Ruta(kReportesCorrectos));
@@ -542,10 +550,10 @@ bool Evaluacion::CargaEstructura(Archivo& a) {
   EliminaArchivo(env_.Ruta("RelacionModelos.txt"));
   EliminaArchivo(env_.Ruta("tp.zip"));
   if (sClaveEstructura.empty()) {
-    ui.MsgBox(
-        "El RUC ingresado no está registrado para el concepto a evaluar, verifique en el nombre del archivo Ruc y "
-        "Nro TablaVanto.",
-        vbCritical, "Concepto incorrecto");
+    ui.MsgBoxCodigo("no_registrado",
+                    "El RUC ingresado no está registrado para el concepto a evaluar, verifique en el nombre "
+                    "del archivo Ruc y Nro TablaVanto.",
+                    vbCritical, "Concepto incorrecto");
     return false;
   }
 
@@ -556,8 +564,10 @@ bool Evaluacion::CargaEstructura(Archivo& a) {
   EliminaArchivo(env_.Ruta("RelacionEstruct.txt"));
   EliminaArchivo(env_.Ruta("tp.zip"));
   if (bEstructura == 0) {
-    ui.MsgBox("No existe información para validar esta Fuente Externa, verifique el contenido de los archivos.",
-              vbCritical, "Concepto incorrecto");
+    ui.MsgBoxCodigo(
+        "sin_estructura",
+        "No existe información para validar esta Fuente Externa, verifique el contenido de los archivos.",
+        vbCritical, "Concepto incorrecto");
     return false;
   }
   a.nCampos = CInt(Campo(a.aEstructura, 0));
@@ -654,7 +664,8 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
     e_.Listnombre.push_back(std::string(7, ' '));
     ++a.lErroresArchivo;
     for (size_t k = 0; k < e_.Listestructura_cant.size() && k < a.listadoCantidad.size(); ++k)
-      detalle.push_back({a.listadoCantidad[k], 0, e_.Listestructura_cant[k], {}});
+      detalle.push_back(
+          {a.listadoCantidad[k], 0, e_.Listestructura_cant[k], {}, InformeArchivo::Error::kCampos});
   } else if (!e_.Listestructura.empty()) {
     e_.Listnombre.push_back(a.nombre + blancos38 + "(Algunos errores)");
     size_t registro = 0;  // the record of the entry, and its entries taken
@@ -666,8 +677,8 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
       for (; registro < a.listadoCampos.size() && tomadas == a.listadoCampos[registro].entradas; tomadas = 0)
         ++registro;
       if (registro >= a.listadoCampos.size() || registro >= e_.Listestructura.size()) continue;
-      detalle.push_back(
-          {a.listadoCampos[registro].linea, d.campo, e_.Listestructura[registro], std::move(d.mensaje)});
+      detalle.push_back({a.listadoCampos[registro].linea, d.campo, e_.Listestructura[registro],
+                         std::move(d.mensaje), d.codigo});
       ++tomadas;
     }
     e_.Listnombre.push_back(std::string(2, ' '));
@@ -884,23 +895,25 @@ void Evaluacion::FinEjecucion() {
       host_.ConstanciaPublicada(destino);
       for (const auto& n : Archivos(errados, "*.txt")) Kill(UneRuta(errados, n));
     } else {
-      ui.MsgBox("Por favor especifique las direcciones de los archivos", vbOKOnly, "");
+      ui.MsgBoxCodigo("sin_constancia_inconsistente", "Por favor especifique las direcciones de los archivos",
+                      vbOKOnly, "");
     }
   }
 
   EliminaArchivo(RutaSumario());
   if (Archivos(env_.Ruta(kErroresEncontrados)).empty() && e_.lTotalErrores == 0) {
-    ui.MsgBox(
-        "Los archivos evaluados son válidos, a continuación inserte y seleccione el medio magnético donde serán "
-        "grabados para su presentación en la VANTO.",
-        vbInformation, "Archivos Consistentes");
+    ui.MsgBoxCodigo("consistente",
+                    "Los archivos evaluados son válidos, a continuación inserte y seleccione el medio "
+                    "magnético donde serán grabados para su presentación en la VANTO.",
+                    vbInformation, "Archivos Consistentes");
     host_.Estado("");
     host_.EstadoCopia("ZEV-Programa Validador de Vanto-Copiando archivos válidos...");
     e_.fin = EstadoEvaluacion::Fin::Consistente;
     return;
   }
 
-  ui.MsgBox(
+  ui.MsgBoxCodigo(
+      "inconsistente",
       "Los archivos han sido evaluados y presentan inconsistencias a corregir. Verifique la Constancia de "
       "información inconsistente.",
       vbCritical, "Archivos Inconsistentes");

@@ -27,9 +27,10 @@ struct InformeArchivo {
     int32_t campo = 0;     // from 1; 0: none
     std::string texto;     // the listing's line, as written (CP1252)
     std::string mensaje;   // the error's description (CP1252); "" for a field count
-    int16_t codigo = 0;    // the check's error code (1-55); 0 where it gives none
+    int16_t codigo = 0;    // the check's error code (1-55); kCampos; 0 where it gives none
     bool textoCortado = false;  // `texto` holds only the line's beginning
     bool operator==(const Error&) const = default;
+    static constexpr int16_t kCampos = -1;  // `codigo` of a record with a wrong field count
   };
   std::vector<Error> detalle;
   std::string listado;  // the error listing's path; "" when none was written

@@ -66,9 +66,9 @@ void CargaTipoParametro(const Entorno& env, Catalogo& aTipoParametro) {
 }
 
 ResultadoIngreso Rechazo(const char* texto, int botones, const char* titulo, bool vaciaRuc,
-                         ResultadoIngreso::Foco foco) {
+                         ResultadoIngreso::Foco foco, const char* codigo) {
   ResultadoIngreso r;
-  r.aviso = Aviso{texto, botones, titulo};
+  r.aviso = Aviso{texto, botones, titulo, codigo};
   r.vaciaRuc = vaciaRuc;
   r.foco = foco;
   return r;
@@ -109,9 +109,10 @@ ResultadoIngreso Ingresa(const Entorno& env, const std::string& fuente, const st
   using Foco = ResultadoIngreso::Foco;
   if (fuente.empty())
     return Rechazo("Debe ingresar el Concepto que se va a evaluar", vbInformation, kTituloAviso, false,
-                   Foco::kFuente);
+                   Foco::kFuente, "sin_fuente");
   if (Trim(ruc).empty() || !ValidaRUC(ruc))
-    return Rechazo("RUC inválido, por favor verifique ", vbInformation, kTituloAviso, true, Foco::kRuc);
+    return Rechazo("RUC inválido, por favor verifique ", vbInformation, kTituloAviso, true, Foco::kRuc,
+                   "ruc_invalido");
 
   std::string linea;
 
@@ -144,7 +145,7 @@ ResultadoIngreso Ingresa(const Entorno& env, const std::string& fuente, const st
   }
   if (!concepto)
     return Rechazo("El Ruc del concepto no es valido, verifique por favor", vbCritical, kTituloAdvertencia,
-                   true, Foco::kNinguno);
+                   true, Foco::kNinguno, "ruc_no_registrado");
 
   // The chosen source's row: the first line with the chosen name.
   std::vector<std::string> fila;
@@ -175,7 +176,7 @@ ResultadoIngreso Ingresa(const Entorno& env, const std::string& fuente, const st
       }
       if (estricto && lector.Fin())
         return Rechazo("El Ruc ingresado no es válido, verifique por favor", vbCritical, kTituloAdvertencia,
-                       true, Foco::kNinguno);
+                       true, Foco::kNinguno, "ruc_no_admitido");
     }
   }
 
@@ -194,7 +195,8 @@ void BorraTemporalesIngreso(const Entorno& env) {
 
 std::optional<Aviso> VerificaConfigRegional(AlmacenLocale* locale, Sesion& sesion) {
   if (locale == nullptr) return std::nullopt;
-  const Aviso error{"Error al leer la configuración del sistema", vbCritical, "Error"};
+  const Aviso error{"Error al leer la configuración del sistema", vbCritical, "Error",
+                    "configuracion_regional"};
   const int32_t lcid = locale->GetUserDefaultLCID();
 
   std::string separador;

@@ -35,7 +35,7 @@ bool TieneEnhe(const std::string& s) {
 std::optional<Aviso> CompruebaPedido(const PedidoListado& pedido, Sesion& sesion) {
   if (Trim(pedido.directorio).empty())
     return Aviso{"Debe indicar el directorio donde se encuentran los archivos a evaluar", vbExclamation,
-                 kTituloAdvertencia};
+                 kTituloAdvertencia, "sin_directorio"};
   sesion.sDirOrigen = pedido.directorio;
   if (TieneEnhe(sesion.sDirOrigen))
     return Aviso{
@@ -43,11 +43,11 @@ std::optional<Aviso> CompruebaPedido(const PedidoListado& pedido, Sesion& sesion
         "(ñ).\r"
         "Por favor modifique el nombre del directorio o copie los archivos en otro directorio para poder "
         "generar su envío  VANTO.",
-        vbExclamation, kTituloAdvertencia};
+        vbExclamation, kTituloAdvertencia, "directorio_con_enhe"};
   const std::string& fuente = sesion.Fuente(1);
   if (fuente == "031") return std::nullopt;  // no period
   if (pedido.anho.empty() || pedido.mes.empty())
-    return Aviso{"Debe ingresar el periodo a validar", vbExclamation, kTituloAdvertencia};
+    return Aviso{"Debe ingresar el periodo a validar", vbExclamation, kTituloAdvertencia, "sin_periodo"};
   sesion.sPeriodo = pedido.anho + pedido.mes;
   if (fuente == "028" && sesion.sPeriodo != "201110" && sesion.sPeriodo != "201111" &&
       sesion.sPeriodo != "201112" && sesion.sPeriodo != "201104")
@@ -55,7 +55,7 @@ std::optional<Aviso> CompruebaPedido(const PedidoListado& pedido, Sesion& sesion
         "No es un periodo válido para esta fuente. Solo se permiten periodos (201110, 201111, 201112) y "
         "201104 "
         "definido como 4to Trimestre de 2011",
-        vbExclamation, kTituloAdvertencia};
+        vbExclamation, kTituloAdvertencia, "periodo_no_valido"};
   return std::nullopt;
 }
 
@@ -128,10 +128,10 @@ bool RecorrerDir(Recorrido& r, const std::string& NewPath, const std::string& Pa
   } catch (const RuntimeError& e) {
     r.Avisa({e.Number() == 7 ? std::string("No hay suficiente memoria ")
                              : "ERROR: " + std::to_string(e.Number()) + ", " + e.Description(),
-             vbCritical, "RecorrerDir"});
+             vbCritical, "RecorrerDir", std::to_string(e.Number())});
     return true;
   } catch (const std::bad_alloc&) {
-    r.Avisa({"No hay suficiente memoria ", vbCritical, "RecorrerDir"});
+    r.Avisa({"No hay suficiente memoria ", vbCritical, "RecorrerDir", "7"});
     return true;
   }
 }
@@ -152,6 +152,7 @@ void ListaArchivos(Recorrido& r, cNombres& col, const std::string& patron, int16
 
 bool ListaDirectorio(Recorrido& r, cNombres& colDir, const std::string& sDir, const std::string&) {
   std::string descripcion;
+  int numero = 7;
   try {
     int16_t cuenta = 0;
     r.IrA(sDir);
@@ -159,10 +160,11 @@ bool ListaDirectorio(Recorrido& r, cNombres& colDir, const std::string& sDir, co
     return true;
   } catch (const RuntimeError& e) {
     descripcion = e.Description();
+    numero = e.Number();
   } catch (const std::bad_alloc&) {
     descripcion = DescripcionErrorVB(7);
   }
-  r.Avisa({descripcion, vbExclamation, kTituloAdvertencia});
+  r.Avisa({descripcion, vbExclamation, kTituloAdvertencia, std::to_string(numero)});
   return false;
 }
 
@@ -227,16 +229,19 @@ int16_t Valida_actividades(const std::vector<std::string>& nombres, int16_t cuen
     error = 3;
     aviso =
         Aviso{"Debe seleccionar alguna de las actividades para validar los archivos con prefijos IQ7O e IQ8V",
-              vbExclamation, kTituloNombre};
+              vbExclamation, kTituloNombre, "actividades"};
   } else if (base < 2 && !(servTransporte && !transporte)) {
     error = 2;
-    aviso = Aviso{"Archivos obligatorios no enviados", vbExclamation, kTituloArchivos};
+    aviso =
+        Aviso{"Archivos obligatorios no enviados", vbExclamation, kTituloArchivos, "obligatorios_faltantes"};
   } else if (!sErrados.empty()) {
     error = 2;
-    aviso = Aviso{"Los siguientes prefijos son incorrectos:" + sErrados, vbExclamation, kTituloNombre};
+    aviso = Aviso{"Los siguientes prefijos son incorrectos:" + sErrados, vbExclamation, kTituloNombre,
+                  "prefijos_incorrectos"};
   } else if (!sFaltantes.empty()) {
     error = 2;
-    aviso = Aviso{"Archivo(s) que deben ser enviados(s):" + sFaltantes, vbExclamation, kTituloArchivos};
+    aviso = Aviso{"Archivo(s) que deben ser enviados(s):" + sFaltantes, vbExclamation, kTituloArchivos,
+                  "archivos_faltantes"};
   }
   return opcion;
 }
@@ -263,7 +268,7 @@ ResultadoListado CompruebaListado(std::vector<std::string> nombres, const Pedido
     for (size_t i = 1; i < n; ++i) {
       if (!TextoIgual(Mid(archivos[i], 15, 6), Mid(archivos[0], 15, 6))) {
         r.aviso = Aviso{"Está intentando validar archivo(s) con diferente periodo, por favor revisar",
-                        vbCritical, ""};
+                        vbCritical, "", "periodos_distintos"};
         return r;
       }
     }
@@ -284,7 +289,7 @@ ResultadoListado CompruebaListado(std::vector<std::string> nombres, const Pedido
   } else if (error == 0) {
     r.aviso =
         Aviso{"No se encontraron archivos a validar para el Ruc y periodo ingresado, por favor verificar",
-              vbInformation, kTituloAdvertencia};
+              vbInformation, kTituloAdvertencia, "sin_archivos"};
   }
   return r;
 }

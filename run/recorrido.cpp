@@ -392,9 +392,11 @@ void Evaluacion::MuestraLinea(int32_t n) {
 }
 
 void Evaluacion::Corta(Archivo& a) {
-  env_.ui->MsgBox("Archivos Superaron los 1000 Registros con error\rSe detendrá la validación para \rel archivo : " +
-                      a.nombre,
-                  vbInformation, "Información");
+  env_.ui->MsgBoxCodigo(
+      "mas_de_mil_errores",
+      "Archivos Superaron los 1000 Registros con error\rSe detendrá la validación para \rel archivo : " +
+          a.nombre,
+      vbInformation, "Información");
   a.cortado = true;
 }
 

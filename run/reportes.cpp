@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 
 #include "engine/campos.h"
@@ -42,11 +43,21 @@ int32_t NumeroCampo(const std::string& campo) {
   return static_cast<int32_t>(std::clamp(Val(campo), 0.0, 2147483647.0));
 }
 
-// A validator entry's field (part 3) and message (part 4), where it has them.
+// A validator entry's field (part 3) and message (part 4), where it has them;
+// it carries no error code.
 void DetalleDe(const std::vector<std::string>& p, DetalleEntrada* detalle) {
   if (detalle == nullptr) return;
   detalle->campo = p.size() > 3 ? NumeroCampo(p[3]) : 0;
   detalle->mensaje = p.size() > 4 ? p[4] : std::string();
+  detalle->codigo = 0;
+}
+
+// The error code a generic entry's code part `K` names, whose text is `M`;
+// 0 where it names none.
+int16_t CodigoGenerico(const std::string& K, const std::string& M) {
+  int16_t n = 0;
+  const auto [fin, error] = std::from_chars(K.data(), K.data() + K.size(), n);
+  return error == std::errc() && fin == K.data() + K.size() && !M.empty() && std::to_string(n) == K ? n : 0;
 }
 
 void LineasGenericas(std::string_view entrada, std::vector<std::string>& lineas, DetalleEntrada* detalle) {
@@ -57,7 +68,7 @@ void LineasGenericas(std::string_view entrada, std::vector<std::string>& lineas,
   const std::string& K = Parte(p, 2, e);
   const std::string etiqueta = F.size() == 1 ? "Campo " + F : "Campo" + F;
   const std::string& M = DescripcionError(K);
-  if (detalle != nullptr) *detalle = {NumeroCampo(F), M};
+  if (detalle != nullptr) *detalle = {NumeroCampo(F), M, CodigoGenerico(K, M)};
   const std::string ini = "Línea " + L;
 
   if (L.size() == 1) {

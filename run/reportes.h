@@ -21,6 +21,7 @@ std::string RellenaBlancos(std::string_view CAMPO);
 struct DetalleEntrada {
   int32_t campo = 0;    // the field number it names (from 1); 0 when none
   std::string mensaje;  // the error's description: the validator's message, or the code's text
+  int16_t codigo = 0;   // a generic entry's error code (1-55); 0 for a validator's entry
 };
 
 // Appends to `lineas` the result-list lines of one error entry of a file of

@@ -172,5 +172,34 @@ TEST(HostLote, LeeLasOpcionesYSeDetieneConLaSenal) {
   EXPECT_EQ(err.Texto(), "");
 }
 
+// The boxes of a run name the data file it evaluates: from its selection
+// until the run tells it checked, and none once the host is gone.
+TEST(HostLote, LasCajasNombranElArchivoEnEvaluacion) {
+  Errores err;
+  LineaProgreso p(err.Fd(), false);
+  UiLote ui(err.Fd(), &p);
+  PedidoListado pedido;
+  std::atomic<int> senal{0};
+  {
+    HostLote host(pedido, {"/datos/a.txt", "/datos/b.txt"}, p, senal, &ui);
+    ui.MsgBoxCodigo("directorio_con_blancos", "antes", vbOKOnly, "");
+    host.SeleccionaArchivo(1);
+    ui.MsgBoxCodigo("9", "durante", vbOKOnly, "");
+    InformeArchivo a;
+    a.ruta = "/datos/b.txt";
+    host.ArchivoEvaluado(a);
+    ui.MsgBoxCodigo("inconsistente", "tras", vbOKOnly, "");
+    host.SeleccionaArchivo(0);
+  }
+  ui.Nota("al final");
+  std::vector<std::pair<std::string, std::string>> vistos;
+  for (const Mensaje& m : ui.Mensajes()) vistos.emplace_back(m.codigo, m.archivo);
+  EXPECT_EQ(vistos,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"directorio_con_blancos", ""}, {"9", "/datos/b.txt"}, {"inconsistente", ""}, {"", ""}}));
+  // Standard error shows the boxes as ever.
+  EXPECT_EQ(err.Texto(), "ZEV: antes\nZEV: durante\nZEV: tras\nzev-lote: al final\n");
+}
+
 }  // namespace
 }  // namespace zev::lote

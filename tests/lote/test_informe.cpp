@@ -51,8 +51,10 @@ DatosInforme Corrida() {
   d.inicio = 1732900000;
   d.fin = 1732900009;
   d.salida = 1;
-  d.mensajes = {
-      {"Archivos Inconsistentes", "Los archivos han sido evaluados y presentan inconsistencias\r."}};
+  d.mensajes = {{"Información", "Archivos Superaron los 1000 Registros con error", "mas_de_mil_errores",
+                 "/datos/016/b.txt"},
+                {"Archivos Inconsistentes", "Los archivos han sido evaluados y presentan inconsistencias\r.",
+                 "inconsistente", ""}};
   d.archivos = {"/datos/016/a.txt", "/datos/016/b.txt", "/datos/016/c.txt", "/datos/016/d.txt"};
   InformeArchivo a;
   a.indice = 0;
@@ -65,8 +67,9 @@ DatosInforme Corrida() {
   b.nombre = "b.txt";
   b.ruta = d.archivos[1];
   b.cortado = true;
-  b.detalle = {{2, 0, "Línea 2 (No cumple con la cantidad de campos)", ""},
-               {3, 4, "Línea 3 campo 4: Fecha inválida", "Fecha inválida"}};
+  b.detalle = {{2, 0, "Línea 2 (No cumple con la cantidad de campos)", "", InformeArchivo::Error::kCampos},
+               {3, 4, "Línea 3 campo 4: Fecha inválida", "Fecha inválida", 5},
+               {4, 2, "Línea 4", "Nro RUC no corresponde al informante"}};
   b.listado = "/prog/Errores Encontrados/error_b.txt";
   InformeArchivo c = a;
   c.indice = 2;
@@ -95,7 +98,13 @@ TEST(Informe, CorridaCumpleElEsquema) {
   EXPECT_EQ(j["veredicto"], "inconsistente");
   EXPECT_EQ(j["codigo_salida"], 1);
   EXPECT_EQ(j["fuente"]["nombre"], "Operaciones de Comercio Exterior \xC3\x91");
-  EXPECT_EQ(j["mensajes"][0]["texto"], "Los archivos han sido evaluados y presentan inconsistencias\r.");
+  // Each box with the key of its rule, or the error number as a number,
+  // and the data file it came during.
+  EXPECT_EQ(j["mensajes"][0]["codigo"], "mas_de_mil_errores");
+  EXPECT_EQ(j["mensajes"][0]["archivo"], "/datos/016/b.txt");
+  EXPECT_EQ(j["mensajes"][1]["texto"], "Los archivos han sido evaluados y presentan inconsistencias\r.");
+  EXPECT_EQ(j["mensajes"][1]["codigo"], "inconsistente");
+  EXPECT_EQ(j["mensajes"][1]["archivo"], nullptr);
 
   const Json& archivos = j["archivos"];
   ASSERT_EQ(archivos.size(), 4u);
@@ -106,7 +115,7 @@ TEST(Informe, CorridaCumpleElEsquema) {
   EXPECT_EQ(archivos[0]["bytes"], 1234);
 
   EXPECT_EQ(archivos[1]["veredicto"], "inconsistente");
-  EXPECT_EQ(archivos[1]["errores"], 2);
+  EXPECT_EQ(archivos[1]["errores"], 3);
   EXPECT_TRUE(archivos[1]["cortado"]);
   EXPECT_EQ(archivos[1]["paquete"], nullptr);
   EXPECT_EQ(archivos[1]["listado"], "/prog/Errores Encontrados/error_b.txt");
@@ -114,10 +123,13 @@ TEST(Informe, CorridaCumpleElEsquema) {
   EXPECT_EQ(cantidad["linea"], 2);
   EXPECT_EQ(cantidad["campo"], nullptr);
   EXPECT_EQ(cantidad["mensaje"], nullptr);
+  EXPECT_EQ(cantidad["codigo"], "campos");
   const Json& campo = archivos[1]["detalle"][1];
   EXPECT_EQ(campo["campo"], 4);
   EXPECT_EQ(campo["texto"], "L\xC3\xADnea 3 campo 4: Fecha inv\xC3\xA1lida");
   EXPECT_EQ(campo["mensaje"], "Fecha inv\xC3\xA1lida");
+  EXPECT_EQ(campo["codigo"], 5);
+  EXPECT_EQ(archivos[1]["detalle"][2]["codigo"], nullptr);  // a validator's error
 
   // No listing of its own, but a duplicate listing made from it.
   EXPECT_EQ(archivos[2]["veredicto"], "inconsistente");
@@ -142,7 +154,7 @@ TEST(Informe, RechazoSinDatosCumpleElEsquema) {
   DatosInforme d;
   d.version = "1.26";
   d.salida = 2;
-  d.mensajes = {{"zev-lote", "falta la opción --ruc"}};
+  d.mensajes = {{"zev-lote", "falta la opción --ruc", "", ""}};
   const std::string texto = TextoInforme(d);
   EXPECT_EQ(ErroresDeEsquema(texto), "");
   const Json j = Json::parse(texto);
@@ -179,6 +191,19 @@ TEST(Informe, ElEsquemaRechaza) {
   Json sinClave = bueno;
   sinClave.erase("constancias");
   EXPECT_NE(ErroresDeEsquema(sinClave.dump()), "");
+  // Codes: a key of the list, an error number as a number, a check's code
+  // within 1-55; never left out.
+  EXPECT_NE(ErroresDeEsquema(con("/mensajes/0/codigo"_json_pointer, "otra_clave")), "");
+  EXPECT_NE(ErroresDeEsquema(con("/mensajes/0/codigo"_json_pointer, "61")), "");
+  EXPECT_EQ(ErroresDeEsquema(con("/mensajes/0/codigo"_json_pointer, 61)), "");
+  EXPECT_NE(ErroresDeEsquema(con("/archivos/1/detalle/1/codigo"_json_pointer, 56)), "");
+  EXPECT_NE(ErroresDeEsquema(con("/archivos/1/detalle/1/codigo"_json_pointer, "otra")), "");
+  for (const char* quitado : {"/mensajes/0/codigo", "/mensajes/0/archivo", "/archivos/1/detalle/0/codigo"}) {
+    Json j = bueno;
+    const Json::json_pointer p(quitado);
+    j[p.parent_pointer()].erase(p.back());
+    EXPECT_NE(ErroresDeEsquema(j.dump()), "") << quitado;
+  }
 }
 
 // Paths, the RUC and the folder are native bytes: UTF-8 stays, anything

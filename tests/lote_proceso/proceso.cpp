@@ -447,6 +447,19 @@ std::vector<std::string> Mensajes(const nlohmann::json& informe) {
   return v;
 }
 
+std::vector<nlohmann::json> Codigos(const nlohmann::json& informe) {
+  std::vector<nlohmann::json> v;
+  for (const auto& m : informe["mensajes"]) v.push_back(m["codigo"]);
+  return v;
+}
+
+std::vector<std::string> ArchivosDeMensajes(const nlohmann::json& informe) {
+  std::vector<std::string> v;
+  for (const auto& m : informe["mensajes"])
+    v.push_back(m["archivo"].is_string() ? NombreDe(m["archivo"].get<std::string>()) : std::string());
+  return v;
+}
+
 std::vector<std::string> Ocultos(const std::string& dir) {
   std::vector<std::string> v;
   std::error_code ec;

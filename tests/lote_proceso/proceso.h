@@ -105,6 +105,11 @@ void CompruebaInforme(const nlohmann::json& informe, const std::string& datos, c
 // or LF a blank.
 std::vector<std::string> Mensajes(const nlohmann::json& informe);
 
+// The report's code of each box, in order.
+std::vector<nlohmann::json> Codigos(const nlohmann::json& informe);
+// The data file each box of the report came during, by name ("" none).
+std::vector<std::string> ArchivosDeMensajes(const nlohmann::json& informe);
+
 // A run's leftovers: the hidden names under `dir` (".zev-*" and the like).
 std::vector<std::string> Ocultos(const std::string& dir);
 

@@ -29,6 +29,7 @@ struct Ejemplo {
   std::vector<std::string> opciones;  // the period, the activities
   int estado;                         // zev-lote's exit status
   std::string destino;                // the data folder's name ("" the test's data folder itself)
+  std::vector<nlohmann::json> codigos;  // the code of each box, in order
 };
 
 const char* const kVeredictos[] = {"consistente", "inconsistente", "rechazado"};
@@ -38,22 +39,24 @@ void PrintTo(const Ejemplo& e, std::ostream* os) { *os << e.nombre; }
 std::vector<Ejemplo> Tabla() {
   std::vector<Ejemplo> v;
   const std::vector<std::string> periodo{"--periodo", "2024/11"};
+  const std::vector<nlohmann::json> consistente{"consistente"}, inconsistente{"inconsistente"};
   for (const char* f :
        {"006", "016", "020", "021", "022", "023", "024", "025", "026", "027", "030", "032", "033"}) {
-    v.push_back({std::string("f") + f, f, f, periodo, 0, ""});
-    v.push_back({std::string("f") + f + "_errores", std::string(f) + "-errores", f, periodo, 1, ""});
+    v.push_back({std::string("f") + f, f, f, periodo, 0, "", consistente});
+    v.push_back(
+        {std::string("f") + f + "_errores", std::string(f) + "-errores", f, periodo, 1, "", inconsistente});
   }
-  v.push_back({"f018", "018", "018", {"--periodo", "2009/04"}, 0, ""});
-  v.push_back({"f018_sin_periodo", "018", "018", {}, 0, ""});
-  v.push_back({"f028", "028", "028", {"--periodo", "2011/10"}, 0, ""});
-  v.push_back({"f028_errores", "028-errores", "028", {"--periodo", "2011/10"}, 1, ""});
-  v.push_back({"f031", "031", "031", {"--transporte"}, 0, ""});
-  v.push_back({"f031_errores", "031-errores", "031", {"--transporte"}, 1, ""});
+  v.push_back({"f018", "018", "018", {"--periodo", "2009/04"}, 0, "", consistente});
+  v.push_back({"f018_sin_periodo", "018", "018", {}, 0, "", consistente});
+  v.push_back({"f028", "028", "028", {"--periodo", "2011/10"}, 0, "", consistente});
+  v.push_back({"f028_errores", "028-errores", "028", {"--periodo", "2011/10"}, 1, "", inconsistente});
+  v.push_back({"f031", "031", "031", {"--transporte"}, 0, "", consistente});
+  v.push_back({"f031_errores", "031-errores", "031", {"--transporte"}, 1, "", inconsistente});
   // Not offered at sign-in: refused with the codes that are.
-  v.push_back({"f029", "029", "029", periodo, 2, ""});
-  v.push_back({"f029_errores", "029-errores", "029", periodo, 2, ""});
+  v.push_back({"f029", "029", "029", periodo, 2, "", {nullptr}});
+  v.push_back({"f029_errores", "029-errores", "029", periodo, 2, "", {nullptr}});
   // A gate of the run: a data folder whose name holds a blank.
-  v.push_back({"f016_carpeta_con_blanco", "016", "016", periodo, 2, "datos 016"});
+  v.push_back({"f016_carpeta_con_blanco", "016", "016", periodo, 2, "datos 016", {"directorio_con_blancos"}});
   return v;
 }
 
@@ -215,6 +218,9 @@ TEST_P(Ejemplos, ComoLaVentana) {
   const nlohmann::json j = InformeCon(informe, kVeredictos[c.estado], c.estado);
   CompruebaInforme(j, dir, progLote.Ruta());
   EXPECT_EQ(Mensajes(j), lineas);
+  // Each box with its code; none comes while a file is evaluated.
+  EXPECT_EQ(Codigos(j), c.codigos);
+  EXPECT_EQ(ArchivosDeMensajes(j), std::vector<std::string>(c.codigos.size()));
 
   if (!ofrecida) {
     EXPECT_EQ(lineas,

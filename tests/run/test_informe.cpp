@@ -154,16 +154,17 @@ TEST_F(Informe, Set016ConErrores) {
   ASSERT_NO_FATAL_FAILURE(Evalua({"Archivos Inconsistentes"}));
   ASSERT_NO_FATAL_FAILURE(CompruebaLoDicho());
   // File 001 has a record with a field too few: its listing holds that
-  // record alone, its field errors dropped.
-  EXPECT_EQ(Detalle(0), (std::vector<Error>{{2, 0, "Linea Nro 2: " + Linea(0, 2), ""}}));
-  EXPECT_EQ(Detalle(1), (std::vector<Error>{{5, 8, Linea(1, 5), "Debe ser mayor al Nro Distintivo Desde"}}));
+  // record alone, its field errors dropped. Each error with its check's code.
+  EXPECT_EQ(Detalle(0), (std::vector<Error>{{2, 0, "Linea Nro 2: " + Linea(0, 2), "", Error::kCampos}}));
+  EXPECT_EQ(Detalle(1),
+            (std::vector<Error>{{5, 8, Linea(1, 5), "Debe ser mayor al Nro Distintivo Desde", 13}}));
   // A record with two errors of one field gives both.
   EXPECT_EQ(Detalle(2),
-            (std::vector<Error>{{2, 8, Linea(2, 2), "Campo Nulo"},
-                                {4, 9, Linea(2, 4), "Debe ser Numérico sin signo"},
-                                {4, 9, Linea(2, 4), "Monto total no debe tener comas ni puntos"}}));
-  EXPECT_EQ(Detalle(3), (std::vector<Error>{{3, 9, Linea(3, 3), "Código de producto inválido"}}));
-  EXPECT_EQ(Detalle(4), (std::vector<Error>{{1, 8, Linea(4, 1), "El código de moneda es inválido"}}));
+            (std::vector<Error>{{2, 8, Linea(2, 2), "Campo Nulo", 1},
+                                {4, 9, Linea(2, 4), "Debe ser Numérico sin signo", 3},
+                                {4, 9, Linea(2, 4), "Monto total no debe tener comas ni puntos", 17}}));
+  EXPECT_EQ(Detalle(3), (std::vector<Error>{{3, 9, Linea(3, 3), "Código de producto inválido", 24}}));
+  EXPECT_EQ(Detalle(4), (std::vector<Error>{{1, 8, Linea(4, 1), "El código de moneda es inválido", 43}}));
   // Two declarations of file 001 have no goods in file 002.
   ASSERT_EQ(host.listadosClave.size(), 1u);
   EXPECT_EQ(host.listadosClave[0], (InformeListadoClave{InformeListadoClave::Tipo::kIntegridad,

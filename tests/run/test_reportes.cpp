@@ -114,6 +114,38 @@ TEST(LineasError, GenericEntriesByLineLength) {
   for (const auto& c : casos) EXPECT_EQ(Lineas(c.fuente, c.entrada), c.lineas) << c.fuente << " " << c.entrada;
 }
 
+// What an entry tells of its field for the report: a generic entry's code
+// where it names one of the table; a validator's entry carries none.
+TEST(LineasError, DetailCarriesTheGenericCode) {
+  struct Caso {
+    const char* fuente;
+    const char* entrada;
+    int32_t campo;
+    int16_t codigo;
+  };
+  const Caso casos[] = {
+      {"016", "5-12-3", 12, 3},
+      {"016", "123-2-43", 2, 43},
+      {"031", "2-4-55", 4, 55},
+      {"016", "5-2-56", 2, 0},
+      {"016", "5-2-0", 2, 0},
+      {"016", "5-2-03", 2, 0},
+      {"021", "ErrTrs|01|7|3|Placa inválida", 3, 0},
+      {"031", "ErrBF|03|2|4|Longitud Incorrecta", 4, 0},
+  };
+  for (const auto& c : casos) {
+    std::vector<std::string> v;
+    DetalleEntrada d;
+    d.codigo = 99;
+    LineasEntradaError(c.fuente, c.entrada, v, &d);
+    EXPECT_EQ(d.campo, c.campo) << c.entrada;
+    EXPECT_EQ(d.codigo, c.codigo) << c.entrada;
+    if (c.codigo != 0) {
+      EXPECT_EQ(d.mensaje, DescripcionError(c.codigo)) << c.entrada;
+    }
+  }
+}
+
 TEST(LineasError, IncompleteEntryRaises9) {
   for (const char* e : {"12", "12-3"}) {
     try {
