@@ -318,6 +318,66 @@ class DestinoZip : public Fuente {
   uint64_t largo_ = 0;
 };
 
+// An archive to read: an open file read through its reader. The errno of a
+// read that fails goes to `*errEntrada`.
+class OrigenZip : public Fuente {
+ public:
+  OrigenZip(int fd, const Lector& lector, uint64_t tamano, time_t mtime, int* errEntrada)
+      : Fuente(nullptr), fd_(fd), lector_(lector), tamano_(tamano), mtime_(mtime), errEntrada_(errEntrada) {}
+
+ private:
+  zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) override {
+    switch (orden) {
+      case ZIP_SOURCE_OPEN:
+        leido_ = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const ssize_t n = lector_.LeeEn(fd_, datos, static_cast<size_t>(largo), leido_);
+        if (n < 0) {
+          const int error = errno != 0 ? errno : EIO;
+          if (*errEntrada_ == 0) *errEntrada_ = error;
+          zip_error_set(&error_, ZIP_ER_READ, error);
+          return -1;
+        }
+        leido_ += static_cast<uint64_t>(n);
+        return n;
+      }
+      case ZIP_SOURCE_CLOSE:
+        return 0;
+      case ZIP_SOURCE_SEEK: {
+        const zip_int64_t p = zip_source_seek_compute_offset(leido_, tamano_, datos, largo, &error_);
+        if (p < 0) return -1;
+        leido_ = static_cast<uint64_t>(p);
+        return 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(leido_);
+      case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
+        if (st == nullptr) return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
+        st->mtime = mtime_;
+        st->size = tamano_;
+        return sizeof(*st);
+      }
+      case ZIP_SOURCE_ACCEPT_EMPTY:
+        return 0;  // an empty file is no archive
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_SEEKABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ACCEPT_EMPTY);
+      default:
+        return NoAdmitida();
+    }
+  }
+
+  const int fd_;
+  const Lector& lector_;
+  const uint64_t tamano_;
+  const time_t mtime_;
+  int* const errEntrada_;
+  uint64_t leido_ = 0;
+};
+
 }  // namespace
 
 bool ZipEscribe(int destino, const std::vector<EntradaNueva>& entradas, int nivel,
@@ -407,18 +467,47 @@ bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, 
   return zip.Fd() >= 0 && ZipEscribe(zip.Fd(), entradas, nivel) && zip.Publica();
 }
 
-int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* errSalida) {
+int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* errSalida, const Lector& lector,
+                   int* errEntrada) {
   int errEscritura = 0;
+  int errLectura = 0;
   if (errSalida != nullptr) *errSalida = 0;
+  if (errEntrada != nullptr) *errEntrada = 0;
   struct stat st {};
   if (::stat(destino.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
-  int err = 0;
-  zip_t* za = zip_open(archivo.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
-  if (!za) return -1;
+  // Without waiting: a FIFO at the archive's name is no archive.
+  const CierraFd fd(::open(archivo.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.fd < 0) {
+    // A missing archive is no failure to read one.
+    if (errEntrada != nullptr && errno != ENOENT && errno != ENOTDIR) *errEntrada = errno;
+    return -1;
+  }
+  if (::fstat(fd.fd, &st) != 0) {
+    if (errEntrada != nullptr) *errEntrada = errno;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) return -1;
+  Fuente* origen =
+      new OrigenZip(fd.fd, lector, static_cast<uint64_t>(st.st_size), st.st_mtime, &errLectura);  // freed by its source
+  zip_source_t* fuente = zip_source_function_create(&Fuente::Orden, origen, nullptr);
+  if (!fuente) {
+    delete origen;
+    return -1;
+  }
+  // Reports a read of the archive that failed, once it is done with.
+  auto falla = [&] {
+    if (errEntrada != nullptr) *errEntrada = errLectura;
+    return -1;
+  };
+  zip_t* za = zip_open_from_source(fuente, ZIP_RDONLY | ZIP_CHECKCONS, nullptr);
+  if (!za) {
+    zip_source_free(fuente);
+    return falla();
+  }
   zip_int64_t total = zip_get_num_entries(za, 0);
   if (total < 0) {
     zip_discard(za);
-    return -1;
+    return falla();
   }
   std::vector<char> buf(1 << 18);
   int escritos = 0;
@@ -429,7 +518,7 @@ int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* 
     if (zip_stat_index(za, i, ZIP_FL_ENC_RAW, &zs) != 0 || !(zs.valid & ZIP_STAT_NAME) || !(zs.valid & ZIP_STAT_SIZE) ||
         zs.name == nullptr) {
       zip_discard(za);
-      return -1;
+      return falla();
     }
     std::string nombre = zs.name;
     if (!nombre.empty() && (nombre.back() == '/' || nombre.back() == '\\')) continue;  // a folder
@@ -438,7 +527,7 @@ int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* 
     if (!ExtraeEntrada(za, i, zs.size, destino, base, buf, errEscritura)) {
       zip_discard(za);
       if (errSalida != nullptr) *errSalida = errEscritura;
-      return -1;
+      return falla();
     }
     ++escritos;
   }
