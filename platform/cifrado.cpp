@@ -295,8 +295,7 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
     return false;
   };
   bool ok = !cifra || escribe(iv, kLongIv);
-  if (ok &&
-      !RecorreArchivo(entrada, lector, ent.get(), kBloque, desde, [&](const char* p, size_t n) {
+  if (ok && !RecorreArchivo(entrada, lector, ent.get(), kBloque, desde, [&](const char* p, size_t n) {
         int m = 0;
         unsigned char* b = sal();
         ok = (EVP_CipherUpdate(ctx.get(), b, &m, reinterpret_cast<const unsigned char*>(p),

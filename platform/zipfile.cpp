@@ -220,56 +220,101 @@ class FuenteZip : public Fuente {
   bool final_ = false;
 };
 
+// An open file read as an archive: its bytes through a reader, its size
+// and time as the file has them now. The errno of a read or a look at it
+// that fails goes to `*errLectura` (when given), the first one.
+class LecturaZip : public Fuente {
+ public:
+  LecturaZip(int fd, const Lector& lector, int* errLectura)
+      : Fuente(nullptr), fd_(fd), lector_(lector), errLectura_(errLectura) {}
+
+ protected:
+  // The commands of reading (open, read, close, seek, tell, stat) into `r`;
+  // false for any other.
+  bool Lectura(void* datos, zip_uint64_t largo, zip_source_cmd_t orden, zip_int64_t& r) {
+    switch (orden) {
+      case ZIP_SOURCE_OPEN:
+        leido_ = 0;
+        r = 0;
+        return true;
+      case ZIP_SOURCE_READ: {
+        const ssize_t n = lector_.LeeEn(fd_, datos, static_cast<size_t>(largo), leido_);
+        if (n >= 0) leido_ += static_cast<uint64_t>(n);
+        r = n >= 0 ? n : FallaLectura();
+        return true;
+      }
+      case ZIP_SOURCE_CLOSE:
+        r = 0;
+        return true;
+      case ZIP_SOURCE_SEEK: {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+          r = FallaLectura();
+          return true;
+        }
+        const zip_int64_t p =
+            zip_source_seek_compute_offset(leido_, static_cast<zip_uint64_t>(st.st_size), datos, largo, &error_);
+        if (p >= 0) leido_ = static_cast<uint64_t>(p);
+        r = p < 0 ? -1 : 0;
+        return true;
+      }
+      case ZIP_SOURCE_TELL:
+        r = static_cast<zip_int64_t>(leido_);
+        return true;
+      case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
+        struct stat s {};
+        if (st == nullptr) {
+          r = -1;
+        } else if (::fstat(fd_, &s) != 0) {
+          r = FallaLectura();
+        } else {
+          zip_stat_init(st);
+          st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
+          st->mtime = s.st_mtime;
+          st->size = static_cast<zip_uint64_t>(s.st_size);
+          r = sizeof(*st);
+        }
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  const int fd_;
+
+ private:
+  zip_int64_t FallaLectura() {
+    const int error = errno != 0 ? errno : EIO;
+    if (errLectura_ != nullptr && *errLectura_ == 0) *errLectura_ = error;
+    zip_error_set(&error_, ZIP_ER_READ, error);
+    return -1;
+  }
+
+  const Lector& lector_;
+  int* const errLectura_;
+  uint64_t leido_ = 0;
+};
+
 // The archive being written: an open read-write descriptor, written in
 // place (it starts empty, so nothing old is there to keep until the commit)
 // and emptied when the writing is rolled back. The errno of a write to it
 // (or its emptying) that fails goes to `*errSalida`; a read or a look at it
 // that fails is no failure to write.
-class DestinoZip : public Fuente {
+class DestinoZip : public LecturaZip {
  public:
-  DestinoZip(int fd, int* errSalida) : Fuente(nullptr), fd_(fd), errSalida_(errSalida) {}
+  DestinoZip(int fd, int* errSalida) : LecturaZip(fd, LectorDirecto(), nullptr), errSalida_(errSalida) {}
 
  private:
   zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) override {
+    if (zip_int64_t r = 0; Lectura(datos, largo, orden, r)) return r;
     switch (orden) {
-      case ZIP_SOURCE_OPEN:
-        leido_ = 0;
-        return 0;
-      case ZIP_SOURCE_READ: {
-        const ssize_t n = LeeTodoEn(fd_, datos, static_cast<size_t>(largo), leido_);
-        if (n < 0) return Falla(ZIP_ER_READ);
-        leido_ += static_cast<uint64_t>(n);
-        return n;
-      }
-      case ZIP_SOURCE_CLOSE:
-        return 0;
-      case ZIP_SOURCE_SEEK: {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) return Falla(ZIP_ER_READ);
-        const zip_int64_t p =
-            zip_source_seek_compute_offset(leido_, static_cast<zip_uint64_t>(st.st_size), datos, largo, &error_);
-        if (p < 0) return -1;
-        leido_ = static_cast<uint64_t>(p);
-        return 0;
-      }
-      case ZIP_SOURCE_TELL:
-        return static_cast<zip_int64_t>(leido_);
-      case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
-        if (st == nullptr) return -1;
-        struct stat s {};
-        if (::fstat(fd_, &s) != 0) return Falla(ZIP_ER_READ);
-        zip_stat_init(st);
-        st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
-        st->mtime = s.st_mtime;
-        st->size = static_cast<zip_uint64_t>(s.st_size);
-        return sizeof(*st);
-      }
       case ZIP_SOURCE_BEGIN_WRITE:
       case ZIP_SOURCE_ROLLBACK_WRITE:
       case ZIP_SOURCE_REMOVE:
         escrito_ = largo_ = 0;
-        return ::ftruncate(fd_, 0) == 0 ? 0 : Falla(ZIP_ER_WRITE);
+        return ::ftruncate(fd_, 0) == 0 ? 0 : FallaEscritura();
       case ZIP_SOURCE_WRITE: {
         const char* p = static_cast<const char*>(datos);
         for (zip_uint64_t hecho = 0; hecho < largo;) {
@@ -277,7 +322,7 @@ class DestinoZip : public Fuente {
                                      static_cast<off_t>(escrito_ + hecho));
           if (w < 0) {
             if (errno == EINTR) continue;
-            return Falla(ZIP_ER_WRITE);
+            return FallaEscritura();
           }
           hecho += static_cast<zip_uint64_t>(w);
         }
@@ -302,80 +347,35 @@ class DestinoZip : public Fuente {
     }
   }
 
-  // A failure of the call `codigo`; only a write's (ZIP_ER_WRITE) goes to
-  // `*errSalida`.
-  zip_int64_t Falla(int codigo) {
+  zip_int64_t FallaEscritura() {
     const int error = errno;
-    if (codigo == ZIP_ER_WRITE) *errSalida_ = error;
-    zip_error_set(&error_, codigo, error);
+    *errSalida_ = error;
+    zip_error_set(&error_, ZIP_ER_WRITE, error);
     return -1;
   }
 
-  const int fd_;
   int* const errSalida_;
-  uint64_t leido_ = 0;
   uint64_t escrito_ = 0;
   uint64_t largo_ = 0;
 };
 
-// An archive to read: an open file read through its reader. The errno of a
-// read that fails goes to `*errEntrada`.
-class OrigenZip : public Fuente {
+// An archive to read, through its reader. An empty file is none.
+class OrigenZip : public LecturaZip {
  public:
-  OrigenZip(int fd, const Lector& lector, uint64_t tamano, time_t mtime, int* errEntrada)
-      : Fuente(nullptr), fd_(fd), lector_(lector), tamano_(tamano), mtime_(mtime), errEntrada_(errEntrada) {}
+  using LecturaZip::LecturaZip;
 
  private:
   zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) override {
+    if (zip_int64_t r = 0; Lectura(datos, largo, orden, r)) return r;
     switch (orden) {
-      case ZIP_SOURCE_OPEN:
-        leido_ = 0;
-        return 0;
-      case ZIP_SOURCE_READ: {
-        const ssize_t n = lector_.LeeEn(fd_, datos, static_cast<size_t>(largo), leido_);
-        if (n < 0) {
-          const int error = errno != 0 ? errno : EIO;
-          if (*errEntrada_ == 0) *errEntrada_ = error;
-          zip_error_set(&error_, ZIP_ER_READ, error);
-          return -1;
-        }
-        leido_ += static_cast<uint64_t>(n);
-        return n;
-      }
-      case ZIP_SOURCE_CLOSE:
-        return 0;
-      case ZIP_SOURCE_SEEK: {
-        const zip_int64_t p = zip_source_seek_compute_offset(leido_, tamano_, datos, largo, &error_);
-        if (p < 0) return -1;
-        leido_ = static_cast<uint64_t>(p);
-        return 0;
-      }
-      case ZIP_SOURCE_TELL:
-        return static_cast<zip_int64_t>(leido_);
-      case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
-        if (st == nullptr) return -1;
-        zip_stat_init(st);
-        st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
-        st->mtime = mtime_;
-        st->size = tamano_;
-        return sizeof(*st);
-      }
       case ZIP_SOURCE_ACCEPT_EMPTY:
-        return 0;  // an empty file is no archive
+        return 0;
       case ZIP_SOURCE_SUPPORTS:
         return ZIP_SOURCE_SUPPORTS_SEEKABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ACCEPT_EMPTY);
       default:
         return NoAdmitida();
     }
   }
-
-  const int fd_;
-  const Lector& lector_;
-  const uint64_t tamano_;
-  const time_t mtime_;
-  int* const errEntrada_;
-  uint64_t leido_ = 0;
 };
 
 }  // namespace
@@ -467,8 +467,8 @@ bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, 
   return zip.Fd() >= 0 && ZipEscribe(zip.Fd(), entradas, nivel) && zip.Publica();
 }
 
-int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* errSalida, const Lector& lector,
-                   int* errEntrada) {
+int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* errSalida,
+                   const Lector& lector, int* errEntrada) {
   int errEscritura = 0;
   int errLectura = 0;
   if (errSalida != nullptr) *errSalida = 0;
@@ -487,8 +487,7 @@ int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* 
     return -1;
   }
   if (!S_ISREG(st.st_mode)) return -1;
-  Fuente* origen =
-      new OrigenZip(fd.fd, lector, static_cast<uint64_t>(st.st_size), st.st_mtime, &errLectura);  // freed by its source
+  Fuente* origen = new OrigenZip(fd.fd, lector, &errLectura);  // freed by its source
   zip_source_t* fuente = zip_source_function_create(&Fuente::Orden, origen, nullptr);
   if (!fuente) {
     delete origen;

@@ -20,6 +20,7 @@
 #include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
 #include "tests/support/nodos.h"
+#include "tests/support/plazo.h"
 #include "tests/support/sin_algoritmos.h"
 #include "tests/support/ui_guion.h"
 
@@ -521,12 +522,12 @@ TEST_F(ParametrosTest, CargaNandinaWithoutArchiveShowsTheMessageThenRaises53) {
 TEST_F(ParametrosTest, ArchivoIlegibleEsFalloDeLaMaquina) {
   struct Caso {
     const char* archivo;
-    int lectura;  // the read that fails
+    int lectura;   // the read that fails
     bool nandina;  // CargaNandina, else DesempacaParametro("005")
   };
   const Caso casos[] = {
       {"Prmtrs.zip", 1, false}, {"Prmtrs.zip", 2, false}, {"A.dat", 1, false},
-      {"A.dat", 2, false},      {"NANDINA.zip", 1, true},  {"NANDINA.zip", 2, true},
+      {"A.dat", 2, false},      {"NANDINA.zip", 1, true}, {"NANDINA.zip", 2, true},
   };
   Conjunto("A.dat", "TipoParametro.txt", "001|01|uno\r\n");
   Indice("005|TipoParametro.txt|A.dat\r\n");
@@ -546,11 +547,54 @@ TEST_F(ParametrosTest, ArchivoIlegibleEsFalloDeLaMaquina) {
     env_.lector = nullptr;
     EXPECT_TRUE(falla.Hecho());
     EXPECT_EQ(e.Number(), 57);
-    EXPECT_EQ(e.Description(), "No se pudo leer el archivo '" + Prog(c.archivo) + "': Error de E/S de dispositivo.");
+    EXPECT_EQ(e.Description(),
+              "No se pudo leer el archivo '" + Prog(c.archivo) + "': Error de E/S de dispositivo.");
     EXPECT_EQ(sNandina, "antes-");
     EXPECT_TRUE(ui_.cajas.empty());
     EXPECT_EQ(Listado(env_.dirPrograma), antes);
   }
+}
+
+// A FIFO at an archive's name is never waited on: the index or the list is
+// a missing or damaged archive (the unzip message, then 53), a set archive
+// is refused naming it. The FIFO stays.
+TEST_F(ParametrosTest, UnaTuberiaEnLugarDeUnArchivoNoSeEspera) {
+  struct Caso {
+    const char* archivo;
+    bool nandina;  // CargaNandina, else DesempacaParametro("005")
+    size_t cajas;  // unzip messages
+    int numero;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {"Prmtrs.zip", false, 2, 53, DescripcionErrorVB(53)},
+      {"A.dat", false, 0, 75,
+       "No se pudo leer el archivo '" + Prog("A.dat") + "': no es un archivo, es una tubería (FIFO)."},
+      {"NANDINA.zip", true, 1, 53, DescripcionErrorVB(53)},
+  };
+  test::EnProcesoPropio(60, [&] {
+    Indice("005|TipoParametro.txt|A.dat\r\n");
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.archivo);
+      ui_.cajas.clear();
+      fs::remove(Prog(c.archivo));
+      ASSERT_EQ(::mkfifo(Prog(c.archivo).c_str(), 0644), 0);
+      for (size_t k = 0; k < c.cajas; ++k) ui_.Espera(vbOK);
+      std::string sNandina;
+      const RuntimeError e = ErrorDe([&] {
+        if (c.nandina)
+          CargaNandina(env_, sNandina);
+        else
+          DesempacaParametro(env_, "005");
+      });
+      EXPECT_EQ(e.Number(), c.numero);
+      EXPECT_EQ(e.Description(), c.texto);
+      EsperaUnzip(c.cajas);
+      EXPECT_TRUE(S_ISFIFO(Tipo(Prog(c.archivo))));
+      ASSERT_EQ(::unlink(Prog(c.archivo).c_str()), 0);
+      if (std::string(c.archivo) == "Prmtrs.zip") Indice("005|TipoParametro.txt|A.dat\r\n");
+    }
+  });
 }
 
 TEST_F(ParametrosTest, LongProgramDirectoryPath) {

@@ -68,10 +68,10 @@ TEST_P(TablaQueFalta, DetieneLaEvaluacionConSuError) {
   CopiaEjemplo("016", datos.Ruta());
   const Fotos antes({datos.Ruta()});
   const std::string informe = trabajo / "informe.json";
-  Proceso lote(prog / "zev-lote",
-               {"--ruc", "20600000005", "--fuente", "016", "--periodo", "2024/11", "--informe", informe,
-                datos.Ruta()},
-               trabajo.Ruta());
+  Proceso lote(
+      prog / "zev-lote",
+      {"--ruc", "20600000005", "--fuente", "016", "--periodo", "2024/11", "--informe", informe, datos.Ruta()},
+      trabajo.Ruta());
   EXPECT_EQ(lote.Espera(), c.salida) << lote.Errores();
   std::vector<std::string> esperadas;
   for (std::string l : c.lineas) {
@@ -98,9 +98,10 @@ TEST(PaquetesDelInforme, CadaUnoUnaVez) {
   PreparaPrograma(prog.Ruta());
   for (const char* sub : {"a", "b"}) CopiaEjemplo("018", datos / sub);
   const std::string informe = trabajo / "informe.json";
-  Proceso lote(prog / "zev-lote",
-               {"--ruc", "20600000005", "--fuente", "018", "--subcarpetas", "--informe", informe, datos.Ruta()},
-               trabajo.Ruta());
+  Proceso lote(
+      prog / "zev-lote",
+      {"--ruc", "20600000005", "--fuente", "018", "--subcarpetas", "--informe", informe, datos.Ruta()},
+      trabajo.Ruta());
   ASSERT_EQ(lote.Espera(), 0) << lote.Errores();
   const nlohmann::json j = InformeCon(informe, "consistente", 0);
   CompruebaInforme(j, datos.Ruta(), prog.Ruta());

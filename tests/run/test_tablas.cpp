@@ -43,13 +43,9 @@ class Tablas : public EntornoEjecucion {
   // A run expected to show one box per title of `titulos`, each beginning
   // with it.
   void Evalua(const std::vector<std::string>& titulos) {
-    ui.cajas.clear();
-    for (size_t k = 0; k < titulos.size(); ++k) ui.Espera(vbOK);
-    Ev().cmdsiguiente_Click();
-    std::vector<std::string> vistos;
-    for (size_t k = 0; k < ui.cajas.size(); ++k)
-      vistos.push_back(k < titulos.size() && ui.cajas[k].titulo.rfind(titulos[k], 0) == 0 ? titulos[k]
-                                                                                          : ui.cajas[k].titulo);
+    std::vector<std::string> vistos = TitulosDeLaEvaluacion(titulos.size());
+    for (size_t k = 0; k < vistos.size() && k < titulos.size(); ++k)
+      if (vistos[k].rfind(titulos[k], 0) == 0) vistos[k] = titulos[k];
     ASSERT_EQ(vistos, titulos) << (ui.cajas.empty() ? std::string() : ui.cajas.back().texto);
   }
 
@@ -237,9 +233,7 @@ TEST_F(Tablas, LosListadosDeClaveSeDicenUnaVezTrasUnFallo) {
   };
   const Caso casos[] = {
       {"TrasDecirlos",
-       [&] {
-         fs::create_directories(prog / kReportesCorrectos + "/" + Archivo016("005") + ".pdf");
-       }},
+       [&] { fs::create_directories(prog / kReportesCorrectos + "/" + Archivo016("005") + ".pdf"); }},
       {"AntesDeDecirlos", [&] { ASSERT_EQ(::mkfifo((prog / "kmxpadre.db").c_str(), 0600), 0); }},
   };
   Fuente("016");
