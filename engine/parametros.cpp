@@ -1,10 +1,11 @@
 #include "engine/parametros.h"
 
-#include <exception>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "comun/rutas.h"
+#include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/textio.h"
@@ -68,15 +69,24 @@ void ExtraeParametro(const Entorno& env, const std::string& codigo) {
 
 int DesencriptaArchivo(const Entorno& env, const std::string& ruta) {
   const std::string salida = env.Ruta(kTemporal);
-  int errSalida = 0;
-  std::string cripto;
-  if (aes_enc_file(ruta, salida, "D", kClave, &errSalida, &cripto) == 0) return 0;
+  int abierto;
+  try {
+    abierto = AbreLectura(ruta);
+  } catch (const RuntimeError& e) {
+    // A missing archive is the installation's: the reader of its table says so.
+    if (e.Number() == 53 || e.Number() == 76) return 53;
+    throw;
+  }
+  const CierraFd fd(abierto);
+  FallaCifrado falla;
+  if (aes_enc_fd(fd.fd, salida, "D", kClave, env.LectorActivo(), falla) == 0) return 0;
   // The archive is fine but its copy cannot be written: say why, once.
-  if (errSalida != 0) FallaArchivo(errSalida, salida, kNoSeEscribe);
-  // Nor is a failure of the cryptographic library the archive's.
-  if (!cripto.empty())
+  if (falla.errSalida != 0) FallaArchivo(falla.errSalida, salida, kNoSeEscribe);
+  // Nor is a failure to read it, or of the cryptographic library, the archive's.
+  if (falla.errEntrada != 0) FallaArchivo(falla.errEntrada, ruta, kNoSeLee);
+  if (!falla.cripto.empty())
     throw FalloDelSistema(5, "La biblioteca criptográfica falló al descifrar el archivo '" +
-                                 RutaParaMensaje(ruta) + "': " + cripto);
+                                 RutaParaMensaje(ruta) + "': " + falla.cripto);
   return 53;
 }
 
@@ -84,10 +94,13 @@ std::string Descomprime(const Entorno& env, const std::string& dir, std::string&
                         const std::string& destino) {
   archivo = UneRuta(dir, archivo);
   int errSalida = 0;
-  if (ZipExtraePlano(archivo, destino, &errSalida) >= 0) return destino;
-  // Not the archive's fault (a full disk, a read-only folder): say why, once.
+  int errEntrada = 0;
+  if (ZipExtraePlano(archivo, destino, &errSalida, env.LectorActivo(), &errEntrada) >= 0) return destino;
+  // Not the archive's fault (a full disk, a read-only folder, a disk that
+  // cannot be read): say why, once.
   if (errSalida != 0)
     FallaArchivo(errSalida, destino, "No se pudo descomprimir el archivo '" + RutaParaMensaje(archivo) + "' en la carpeta");
+  if (errEntrada != 0) FallaArchivo(errEntrada, archivo, kNoSeLee);
   if (env.ui != nullptr)
     env.ui->MsgBoxCodigo("descomprimir", "¡Ha ocurrido un error al descomprimir. Reintente la operación!.",
                          vbCritical, "");
@@ -108,17 +121,13 @@ BorraSinSeguirEnlacesAlSalir::~BorraSinSeguirEnlacesAlSalir() {
 }
 
 void LeeArchivoTexto(const Entorno& env, const std::string& ruta, std::string& lista) {
-  try {
-    LectorLineas lector(ruta);
-    std::string linea;
-    for (;;) {
-      if (env.ui != nullptr) env.ui->ProcesarEventos();
-      if (!lector.Leer(linea)) break;
-      lista += linea;
-      lista += '-';
-    }
-  } catch (const std::exception&) {
-    // An unreadable file ends the list where it stands.
+  LectorLineas lector(ruta);
+  std::string linea;
+  for (;;) {
+    if (env.ui != nullptr) env.ui->ProcesarEventos();
+    if (!lector.Leer(linea)) break;
+    lista += linea;
+    lista += '-';
   }
 }
 
@@ -126,10 +135,13 @@ void CargaNandina(const Entorno& env, std::string& sNandina) {
   const std::string texto = env.Ruta("NANDINA.txt");
   // A text left behind by an earlier run must not stand in for a missing archive.
   DespejaTemporal(texto);
+  BorraSinSeguirEnlacesAlSalir borra({texto});
   std::string archivo = "NANDINA.zip";
   Descomprime(env, env.dirPrograma, archivo, env.dirPrograma);
-  LeeArchivoTexto(env, texto, sNandina);
-  EliminaArchivo(texto);
+  // Whole or not at all: no check may run against a part of the list.
+  std::string lista;
+  LeeArchivoTexto(env, texto, lista);
+  sNandina += lista;
 }
 
 void DesempacaParametro(const Entorno& env, const std::string& codigo) {

@@ -19,22 +19,29 @@ namespace zev {
 // DesencriptaArchivo do, leaving neither the index nor "tp.zip" behind.
 void ExtraeParametro(const Entorno& env, const std::string& codigo);
 
-// Deciphers the archive at `ruta` into "tp.zip". Returns 0, or 53 when the
-// cipher failed (nothing is shown; the caller goes on). When "tp.zip" cannot
-// be written (a full disk, no permission) it raises NumeroErrorArchivo's
-// error (61, 75, ...) with the text "No se pudo escribir el archivo
-// '<dir>/tp.zip': <cause>."; when the cryptographic library fails, its
+// Deciphers the archive at `ruta` into "tp.zip", reading it through the
+// environment's reader. Returns 0, or 53 when the archive is missing or is
+// no archive of this key (nothing is shown; the caller goes on). A failure
+// that is not the archive's raises: "tp.zip" that cannot be written (a full
+// disk, no permission) NumeroErrorArchivo's error (61, 75, ...) with the
+// text "No se pudo escribir el archivo '<dir>/tp.zip': <cause>."; an
+// archive that cannot be read (a disk error, no permission) its error (57,
+// 75, ...) with "No se pudo leer el archivo '<ruta>': <cause>."; anything
+// but a file there 75 (as AbreLectura); the cryptographic library its
 // FalloDelSistema 5 with the library's text. No part of "tp.zip" is left.
 int DesencriptaArchivo(const Entorno& env, const std::string& ruta);
 
 // Extracts every entry of dir/archivo flat into `destino`, replacing files;
-// `archivo` receives the full archive path. When the archive cannot be
-// opened or read it shows the unzip message and returns "False"; on success
-// (an empty archive included) returns `destino`. When an entry cannot be
-// written (a full disk, a read-only folder) nothing is shown: it raises
-// NumeroErrorArchivo's error (61, 75, ...) with the text "No se pudo
+// `archivo` receives the full archive path. The archive is read through the
+// environment's reader. When it is missing or is no archive it shows the
+// unzip message and returns "False"; on success (an empty archive included)
+// returns `destino`. A failure that is not the archive's shows nothing and
+// raises NumeroErrorArchivo's error: an entry that cannot be written (a
+// full disk, a read-only folder: 61, 75, ...) with the text "No se pudo
 // descomprimir el archivo '<archivo>' en la carpeta '<destino>': <cause>.",
-// and no part of that entry is left.
+// no part of that entry left; an archive that cannot be read (a disk
+// error, no permission: 57, 75, ...) with "No se pudo leer el archivo
+// '<archivo>': <cause>.".
 std::string Descomprime(const Entorno& env, const std::string& dir, std::string& archivo,
                         const std::string& destino);
 
@@ -67,13 +74,19 @@ class BorraSinSeguirEnlacesAlSalir {
   std::vector<std::string> rutas_;
 };
 
-// Appends every line of the file followed by "-" to `lista`; errors end it
-// silently (what was appended stays).
+// Appends every line of the file followed by "-" to `lista`, letting
+// window events run before each line. A file that cannot be opened or read
+// raises its error (53 for a missing one, as LectorLineas); what was
+// appended stays.
 void LeeArchivoTexto(const Entorno& env, const std::string& ruta, std::string& lista);
 
-// Fills `sNandina` from "NANDINA.zip" (the extracted text is deleted). What
-// is no file at the text's name raises 75 (DespejaTemporal); a text that
-// cannot be written raises as Descomprime does.
+// Appends to `sNandina` the list of "NANDINA.zip" (the extracted text is
+// deleted, also on error). A list that cannot be had raises, leaving
+// `sNandina` as it was: a missing or damaged archive shows the unzip
+// message, then the missing text raises 53; an archive that cannot be read
+// or a text that cannot be written or read raises as Descomprime and
+// LeeArchivoTexto do; what is no file at the text's name raises 75
+// (DespejaTemporal). A table that failed to load is never checked against.
 void CargaNandina(const Entorno& env, std::string& sNandina);
 
 // Unpacks the set: removes a stale copy of the set's table (DespejaTemporal:

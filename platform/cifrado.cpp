@@ -225,7 +225,7 @@ class Sha1AlLado {
 // the bytes written to it, taken as they are written (beside the cipher for
 // a file of more than one piece).
 int Cifra(int entrada, const std::string& modo, const std::string& clave, ArchivoNuevo& out,
-          FallaCifrado& falla, std::string* sha1Salida = nullptr) {
+          FallaCifrado& falla, std::string* sha1Salida = nullptr, const Lector& lector = LectorDirecto()) {
   int cifra;
   if (modo == "E")
     cifra = 1;
@@ -246,7 +246,9 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
       return 4;
     }
   } else {
-    if (LeeTodoEn(entrada, iv, kLongIv, 0) != kLongIv) return 5;  // shorter than an IV: not an enciphered file
+    const ssize_t leidos = lector.LeeEn(entrada, iv, kLongIv, 0);
+    if (leidos < 0) falla.errEntrada = errno != 0 ? errno : EIO;
+    if (leidos != kLongIv) return 5;  // shorter than an IV: not an enciphered file
     desde = kLongIv;
   }
 
@@ -293,8 +295,7 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
     return false;
   };
   bool ok = !cifra || escribe(iv, kLongIv);
-  if (ok &&
-      !RecorreArchivo(entrada, LectorDirecto(), ent.get(), kBloque, desde, [&](const char* p, size_t n) {
+  if (ok && !RecorreArchivo(entrada, lector, ent.get(), kBloque, desde, [&](const char* p, size_t n) {
         int m = 0;
         unsigned char* b = sal();
         ok = (EVP_CipherUpdate(ctx.get(), b, &m, reinterpret_cast<const unsigned char*>(p),
@@ -302,8 +303,10 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
               biblioteca()) &&
              escribe(b, static_cast<size_t>(m));
         return ok;
-      }))
-    ok = false;  // the input could not be read
+      })) {
+    falla.errEntrada = errno != 0 ? errno : EIO;  // the input could not be read
+    ok = false;
+  }
   if (ok) {
     int m = 0;
     unsigned char* b = sal();
@@ -320,16 +323,24 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
 }  // namespace
 
 int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, const std::string& clave,
-               int* errSalida, std::string* cripto) {
+               const Lector& lector, FallaCifrado& falla) {
+  falla = FallaCifrado();
   ArchivoNuevo out(salida);
-  FallaCifrado falla;
-  int r = Cifra(entrada, modo, clave, out, falla);
+  int r = Cifra(entrada, modo, clave, out, falla, nullptr, lector);
   if (r == 0 && !out.Publica()) {
     falla.errSalida = out.Error();
     r = 7;
   }
+  if (falla.errSalida != 0) falla.cripto.clear();
+  return r;
+}
+
+int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, const std::string& clave,
+               int* errSalida, std::string* cripto) {
+  FallaCifrado falla;
+  const int r = aes_enc_fd(entrada, salida, modo, clave, LectorDirecto(), falla);
   if (errSalida != nullptr) *errSalida = falla.errSalida;
-  if (cripto != nullptr) *cripto = falla.errSalida == 0 ? std::move(falla.cripto) : std::string();
+  if (cripto != nullptr) *cripto = std::move(falla.cripto);
   return r;
 }
 

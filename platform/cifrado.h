@@ -10,6 +10,7 @@
 namespace zev {
 
 class ArchivoNuevo;
+class Lector;
 
 // The fixed 32-character key text of the parameter sets and packages.
 inline constexpr const char* kClave = "79420975126371165374849316155184";
@@ -36,8 +37,15 @@ int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, 
 // Why a cipher call failed, beyond its result.
 struct FallaCifrado {
   int errSalida = 0;   // errno of the failed write of the output
+  int errEntrada = 0;  // errno of the failed read of the input (EIO, ...)
   std::string cripto;  // the cryptographic library's own text, when it failed
 };
+// The same as aes_enc_fd above, reading `entrada` through `lector`; on
+// failure `falla` says whether the input could not be read, the output
+// could not be written, or the cryptographic library failed (with its
+// text); all empty for an input that is no enciphered file of this key.
+int aes_enc_fd(int entrada, const std::string& salida, const std::string& modo, const std::string& clave,
+               const Lector& lector, FallaCifrado& falla);
 // The same writing into `salida`, which the caller names (Publica) or
 // discards: nothing is named here. Results as above; on failure `*falla`
 // (when given) says whether the output could not be written or the

@@ -1,6 +1,6 @@
 // The seams every part of the program reaches through: the program
 // directory, the clock, the user-interface services and the reader of the
-// run's data files.
+// run's data files and parameter archives.
 #pragma once
 #include <string>
 
@@ -30,7 +30,8 @@ struct Entorno {
   std::string Ruta(const std::string& nombre) const { return UneRuta(dirPrograma, nombre); }
   // The injected clock, or the system clock when none was set.
   const Reloj& RelojActivo() const;
-  // The injected reader of the run's data files, or the direct one.
+  // The injected reader of the run's data files and of the parameter
+  // archives of the program directory, or the direct one.
   const Lector& LectorActivo() const { return lector != nullptr ? *lector : LectorDirecto(); }
 };
 

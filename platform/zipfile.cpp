@@ -220,56 +220,101 @@ class FuenteZip : public Fuente {
   bool final_ = false;
 };
 
+// An open file read as an archive: its bytes through a reader, its size
+// and time as the file has them now. The errno of a read or a look at it
+// that fails goes to `*errLectura` (when given), the first one.
+class LecturaZip : public Fuente {
+ public:
+  LecturaZip(int fd, const Lector& lector, int* errLectura)
+      : Fuente(nullptr), fd_(fd), lector_(lector), errLectura_(errLectura) {}
+
+ protected:
+  // The commands of reading (open, read, close, seek, tell, stat) into `r`;
+  // false for any other.
+  bool Lectura(void* datos, zip_uint64_t largo, zip_source_cmd_t orden, zip_int64_t& r) {
+    switch (orden) {
+      case ZIP_SOURCE_OPEN:
+        leido_ = 0;
+        r = 0;
+        return true;
+      case ZIP_SOURCE_READ: {
+        const ssize_t n = lector_.LeeEn(fd_, datos, static_cast<size_t>(largo), leido_);
+        if (n >= 0) leido_ += static_cast<uint64_t>(n);
+        r = n >= 0 ? n : FallaLectura();
+        return true;
+      }
+      case ZIP_SOURCE_CLOSE:
+        r = 0;
+        return true;
+      case ZIP_SOURCE_SEEK: {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) {
+          r = FallaLectura();
+          return true;
+        }
+        const zip_int64_t p =
+            zip_source_seek_compute_offset(leido_, static_cast<zip_uint64_t>(st.st_size), datos, largo, &error_);
+        if (p >= 0) leido_ = static_cast<uint64_t>(p);
+        r = p < 0 ? -1 : 0;
+        return true;
+      }
+      case ZIP_SOURCE_TELL:
+        r = static_cast<zip_int64_t>(leido_);
+        return true;
+      case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
+        struct stat s {};
+        if (st == nullptr) {
+          r = -1;
+        } else if (::fstat(fd_, &s) != 0) {
+          r = FallaLectura();
+        } else {
+          zip_stat_init(st);
+          st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
+          st->mtime = s.st_mtime;
+          st->size = static_cast<zip_uint64_t>(s.st_size);
+          r = sizeof(*st);
+        }
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  const int fd_;
+
+ private:
+  zip_int64_t FallaLectura() {
+    const int error = errno != 0 ? errno : EIO;
+    if (errLectura_ != nullptr && *errLectura_ == 0) *errLectura_ = error;
+    zip_error_set(&error_, ZIP_ER_READ, error);
+    return -1;
+  }
+
+  const Lector& lector_;
+  int* const errLectura_;
+  uint64_t leido_ = 0;
+};
+
 // The archive being written: an open read-write descriptor, written in
 // place (it starts empty, so nothing old is there to keep until the commit)
 // and emptied when the writing is rolled back. The errno of a write to it
 // (or its emptying) that fails goes to `*errSalida`; a read or a look at it
 // that fails is no failure to write.
-class DestinoZip : public Fuente {
+class DestinoZip : public LecturaZip {
  public:
-  DestinoZip(int fd, int* errSalida) : Fuente(nullptr), fd_(fd), errSalida_(errSalida) {}
+  DestinoZip(int fd, int* errSalida) : LecturaZip(fd, LectorDirecto(), nullptr), errSalida_(errSalida) {}
 
  private:
   zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) override {
+    if (zip_int64_t r = 0; Lectura(datos, largo, orden, r)) return r;
     switch (orden) {
-      case ZIP_SOURCE_OPEN:
-        leido_ = 0;
-        return 0;
-      case ZIP_SOURCE_READ: {
-        const ssize_t n = LeeTodoEn(fd_, datos, static_cast<size_t>(largo), leido_);
-        if (n < 0) return Falla(ZIP_ER_READ);
-        leido_ += static_cast<uint64_t>(n);
-        return n;
-      }
-      case ZIP_SOURCE_CLOSE:
-        return 0;
-      case ZIP_SOURCE_SEEK: {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) return Falla(ZIP_ER_READ);
-        const zip_int64_t p =
-            zip_source_seek_compute_offset(leido_, static_cast<zip_uint64_t>(st.st_size), datos, largo, &error_);
-        if (p < 0) return -1;
-        leido_ = static_cast<uint64_t>(p);
-        return 0;
-      }
-      case ZIP_SOURCE_TELL:
-        return static_cast<zip_int64_t>(leido_);
-      case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
-        if (st == nullptr) return -1;
-        struct stat s {};
-        if (::fstat(fd_, &s) != 0) return Falla(ZIP_ER_READ);
-        zip_stat_init(st);
-        st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
-        st->mtime = s.st_mtime;
-        st->size = static_cast<zip_uint64_t>(s.st_size);
-        return sizeof(*st);
-      }
       case ZIP_SOURCE_BEGIN_WRITE:
       case ZIP_SOURCE_ROLLBACK_WRITE:
       case ZIP_SOURCE_REMOVE:
         escrito_ = largo_ = 0;
-        return ::ftruncate(fd_, 0) == 0 ? 0 : Falla(ZIP_ER_WRITE);
+        return ::ftruncate(fd_, 0) == 0 ? 0 : FallaEscritura();
       case ZIP_SOURCE_WRITE: {
         const char* p = static_cast<const char*>(datos);
         for (zip_uint64_t hecho = 0; hecho < largo;) {
@@ -277,7 +322,7 @@ class DestinoZip : public Fuente {
                                      static_cast<off_t>(escrito_ + hecho));
           if (w < 0) {
             if (errno == EINTR) continue;
-            return Falla(ZIP_ER_WRITE);
+            return FallaEscritura();
           }
           hecho += static_cast<zip_uint64_t>(w);
         }
@@ -302,20 +347,35 @@ class DestinoZip : public Fuente {
     }
   }
 
-  // A failure of the call `codigo`; only a write's (ZIP_ER_WRITE) goes to
-  // `*errSalida`.
-  zip_int64_t Falla(int codigo) {
+  zip_int64_t FallaEscritura() {
     const int error = errno;
-    if (codigo == ZIP_ER_WRITE) *errSalida_ = error;
-    zip_error_set(&error_, codigo, error);
+    *errSalida_ = error;
+    zip_error_set(&error_, ZIP_ER_WRITE, error);
     return -1;
   }
 
-  const int fd_;
   int* const errSalida_;
-  uint64_t leido_ = 0;
   uint64_t escrito_ = 0;
   uint64_t largo_ = 0;
+};
+
+// An archive to read, through its reader. An empty file is none.
+class OrigenZip : public LecturaZip {
+ public:
+  using LecturaZip::LecturaZip;
+
+ private:
+  zip_int64_t Atiende(void* datos, zip_uint64_t largo, zip_source_cmd_t orden) override {
+    if (zip_int64_t r = 0; Lectura(datos, largo, orden, r)) return r;
+    switch (orden) {
+      case ZIP_SOURCE_ACCEPT_EMPTY:
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_SEEKABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ACCEPT_EMPTY);
+      default:
+        return NoAdmitida();
+    }
+  }
 };
 
 }  // namespace
@@ -407,18 +467,46 @@ bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, 
   return zip.Fd() >= 0 && ZipEscribe(zip.Fd(), entradas, nivel) && zip.Publica();
 }
 
-int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* errSalida) {
+int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* errSalida,
+                   const Lector& lector, int* errEntrada) {
   int errEscritura = 0;
+  int errLectura = 0;
   if (errSalida != nullptr) *errSalida = 0;
+  if (errEntrada != nullptr) *errEntrada = 0;
   struct stat st {};
   if (::stat(destino.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
-  int err = 0;
-  zip_t* za = zip_open(archivo.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
-  if (!za) return -1;
+  // Without waiting: a FIFO at the archive's name is no archive.
+  const CierraFd fd(::open(archivo.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.fd < 0) {
+    // A missing archive is no failure to read one.
+    if (errEntrada != nullptr && errno != ENOENT && errno != ENOTDIR) *errEntrada = errno;
+    return -1;
+  }
+  if (::fstat(fd.fd, &st) != 0) {
+    if (errEntrada != nullptr) *errEntrada = errno;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) return -1;
+  Fuente* origen = new OrigenZip(fd.fd, lector, &errLectura);  // freed by its source
+  zip_source_t* fuente = zip_source_function_create(&Fuente::Orden, origen, nullptr);
+  if (!fuente) {
+    delete origen;
+    return -1;
+  }
+  // Reports a read of the archive that failed, once it is done with.
+  auto falla = [&] {
+    if (errEntrada != nullptr) *errEntrada = errLectura;
+    return -1;
+  };
+  zip_t* za = zip_open_from_source(fuente, ZIP_RDONLY | ZIP_CHECKCONS, nullptr);
+  if (!za) {
+    zip_source_free(fuente);
+    return falla();
+  }
   zip_int64_t total = zip_get_num_entries(za, 0);
   if (total < 0) {
     zip_discard(za);
-    return -1;
+    return falla();
   }
   std::vector<char> buf(1 << 18);
   int escritos = 0;
@@ -429,7 +517,7 @@ int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* 
     if (zip_stat_index(za, i, ZIP_FL_ENC_RAW, &zs) != 0 || !(zs.valid & ZIP_STAT_NAME) || !(zs.valid & ZIP_STAT_SIZE) ||
         zs.name == nullptr) {
       zip_discard(za);
-      return -1;
+      return falla();
     }
     std::string nombre = zs.name;
     if (!nombre.empty() && (nombre.back() == '/' || nombre.back() == '\\')) continue;  // a folder
@@ -438,7 +526,7 @@ int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* 
     if (!ExtraeEntrada(za, i, zs.size, destino, base, buf, errEscritura)) {
       zip_discard(za);
       if (errSalida != nullptr) *errSalida = errEscritura;
-      return -1;
+      return falla();
     }
     ++escritos;
   }

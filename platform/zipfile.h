@@ -48,12 +48,17 @@ bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, 
 // Extracts every file entry of `archivo` into `destino` under its base name
 // alone (never a folder, never "..", never an absolute path), replacing
 // existing files. Entries whose base name is empty, "." or ".." are skipped.
-// Returns the number of files written, or -1 when the archive cannot be
-// opened or read (a damaged entry stops the extraction with -1) or an entry
-// cannot be written into `destino`. In that last case `*errSalida` (when
-// given) receives the errno of the write (ENOSPC, EACCES, EROFS, ...); it
-// is left 0 for every other failure. The entry being written is never left
-// half-made; entries extracted before it stay.
-int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* errSalida = nullptr);
+// The archive is read through `lector`. Returns the number of files
+// written, or -1 when the archive is missing, is no archive (a damaged
+// entry stops the extraction with -1; anything but a file there is never
+// waited on), cannot be read, or an entry cannot be written into
+// `destino`. When an entry cannot be written `*errSalida` (when given)
+// receives the errno of the write (ENOSPC, EACCES, EROFS, ...); when the
+// archive could not be opened (but for its missing) or read, `*errEntrada`
+// (when given) receives that errno (EIO, EACCES, ...); each is left 0 for
+// every other failure. The entry being written is never left half-made;
+// entries extracted before it stay.
+int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* errSalida = nullptr,
+                   const Lector& lector = LectorDirecto(), int* errEntrada = nullptr);
 
 }  // namespace zev

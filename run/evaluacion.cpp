@@ -392,11 +392,11 @@ std::vector<std::string> Evaluacion::DescartaConstancias(const ArchivoCambiado& 
 void Evaluacion::Manejador(int numero, const std::string& descripcion, bool hayError, bool delSistema) {
   ServiciosUI& ui = *env_.ui;
   // A file or device that failed (no permission, a full disk), or the
-  // machine itself (its cryptographic library, its random source, a thread
-  // it cannot start), says so itself; the folders' check would blame the
-  // data files for it.
-  const bool deDispositivo = hayError && (delSistema || numero == 57 || numero == 61 || numero == 68 ||
-                                          numero == 70 || numero == 71 || numero == 75);
+  // machine itself (its memory, its cryptographic library, its random
+  // source, a thread it cannot start), says so itself; the folders' check
+  // would blame the data files for it.
+  const bool deDispositivo = hayError && (delSistema || numero == 7 || numero == 57 || numero == 61 ||
+                                          numero == 68 || numero == 70 || numero == 71 || numero == 75);
   if (hayError) {
     if (numero == 70) {
       // No file here is ever locked by a program that has it open, so the
@@ -491,7 +491,9 @@ void Evaluacion::InformaArchivo(Archivo& a, int i) {
   r.indice = i;
   r.nombre = a.nombre;
   r.ruta = a.ruta;
-  const int64_t tamano = TamanoDe(a.archivo->Fd());
+  // A file read to its end: the bytes its checks read and its package
+  // holds, whatever the file holds now; one cut short: its size.
+  const int64_t tamano = a.leidoEntero ? -1 : TamanoDe(a.archivo->Fd());
   r.bytes = tamano >= 0 ? tamano : static_cast<int64_t>(a.bytesLeidos);
   r.registros = e_.lLinea;  // as the record loop left it
   r.cortado = a.cortado;
@@ -735,6 +737,13 @@ std::unique_ptr<PaquetePendiente> Evaluacion::Empaqueta(const std::string& sha1,
 
 void Evaluacion::Publica(std::unique_ptr<PaquetePendiente>& paquete, const std::string& archivo) {
   if (!paquete) return;
+  // A name the run already gave holds the same bytes (a file of the same
+  // name and content listed from another folder): that package stands, told
+  // once, and this one goes unnamed.
+  if (std::find(e_.paquetes.begin(), e_.paquetes.end(), paquete->Ruta()) != e_.paquetes.end()) {
+    paquete.reset();
+    return;
+  }
   paquete->Publica();
   e_.paquetes.push_back(paquete->Ruta());
   host_.PaquetePublicado({paquete->Ruta(), paquete->Sha1(), archivo});
@@ -883,7 +892,8 @@ void Evaluacion::FinEjecucion() {
 
   const bool integridad =
       std::any_of(e_.sIntegridad.begin(), e_.sIntegridad.end(), [](const std::string& s) { return s.size() > 1; });
-  if (integridad || e_.sMsgDuplicados.size() > 1 || !e_.Listnombre.empty()) {
+  const bool conErrores = integridad || e_.sMsgDuplicados.size() > 1 || !e_.Listnombre.empty();
+  if (conErrores) {
     sesion_.iInconsistente = 1;
     const std::string errados = env_.Ruta(kReportesErrados);
     const std::string texto = UneRuta(errados, "Tablas_Levantadas_error.txt");
@@ -901,7 +911,9 @@ void Evaluacion::FinEjecucion() {
   }
 
   EliminaArchivo(RutaSumario());
-  if (Archivos(env_.Ruta(kErroresEncontrados)).empty() && e_.lTotalErrores == 0) {
+  // The verdict rests on what the run found (its errors, the key checks'
+  // findings and the listings they left), never on what a folder holds.
+  if (e_.lTotalErrores == 0 && !conErrores && Verificaciones().Listados().empty()) {
     ui.MsgBoxCodigo("consistente",
                     "Los archivos evaluados son válidos, a continuación inserte y seleccione el medio "
                     "magnético donde serán grabados para su presentación en la VANTO.",

@@ -160,7 +160,9 @@ class Evaluacion {
                                               const ContenidoPaquete& contenido,
                                               const std::string& carpeta = {}, Anticipo* anticipo = nullptr);
   // Names a package Empaqueta made, of the data file `archivo` (as listed;
-  // "" for a summary's or a "031" set's); the run keeps its path.
+  // "" for a summary's or a "031" set's); the run keeps its path and tells
+  // it. One whose name the run already gave (the same bytes under the same
+  // file name) goes unnamed and untold: the first stands.
   void Publica(std::unique_ptr<PaquetePendiente>& paquete, const std::string& archivo);
   // After a file changed: the constancias and listings that stood on its
   // bytes go; gives the names (no folder) of the files whose constancias go.

@@ -15,7 +15,7 @@ struct InformeArchivo {
   int indice = 0;         // position in the list
   std::string nombre;     // no folder
   std::string ruta;       // as listed
-  int64_t bytes = 0;      // size of the file the run held open
+  int64_t bytes = 0;      // bytes its checks read (its package's), or its size when cut short
   int32_t registros = 0;  // records read (at a cut, up to the line it stopped at)
   bool cortado = false;   // stopped at its cap of errors
   // One error of the file's error listing, in the order the listing holds

@@ -78,8 +78,11 @@ VistaPrincipal QueMuestra(const Sesion& sesion);
 // The main window's loading of tables: for "016" the NANDINA list
 // (sNandina), iInconsistente = 0, and for the sources that use it the
 // catalogue from "TipoParametro.txt" of set "005" (the unpacked files
-// removed, also on error). A table that cannot be read raises its
-// RuntimeError; the windows then end the program.
+// removed, also on error). One rule for every table: one that cannot be
+// had whole (its archive missing or damaged, after the unzip message; a
+// disk that cannot be read) raises its RuntimeError, and no evaluation is
+// made against it: the windows end the program after its box, zev-lote
+// ends with it.
 void CargaTablas(const Entorno& env, Sesion& sesion, Catalogo& aTipoParametro);
 
 // The lock on the program directory (platform/cerrojo.h) as the user is

@@ -1,6 +1,8 @@
 #include "keycheck/common/basedatos.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -33,15 +35,21 @@ int ComparaBytes(DB*, const DBT* a, const DBT* b) {
 // every page to the file, but forcing the pages to the disk buys nothing.
 // The library calls this instead of fsync (for the whole process).
 int SinSincronizar(int) { return 0; }
+std::atomic<std::FILE*> destinoMensajes{stderr};
 // The library's messages, as it prints them itself, each under
-// RetieneSigpipe: a standard error whose reader is gone ends no one.
+// RetieneSigpipe (a standard error whose reader is gone ends no one); or
+// dropped (ImprimeMensajesDeBase).
 void Imprime(const DB_ENV*, const char* prefijo, const char* mensaje) {
+  std::FILE* f = destinoMensajes.load(std::memory_order_relaxed);
+  if (f == nullptr) return;
   if (prefijo != nullptr)
-    Avisa(stderr, "%s: %s\n", prefijo, mensaje);
+    Avisa(f, "%s: %s\n", prefijo, mensaje);
   else
-    Avisa(stderr, "%s\n", mensaje);
+    Avisa(f, "%s\n", mensaje);
 }
 }  // namespace
+
+void ImprimeMensajesDeBase(std::FILE* destino) { destinoMensajes.store(destino, std::memory_order_relaxed); }
 
 BaseDatos::~BaseDatos() { Cerrar(); }
 
@@ -54,10 +62,10 @@ int BaseDatos::Crear(uint64_t datos) {
     db_ = nullptr;
     return r;
   }
+  db_->set_errcall(db_, Imprime);  // before anything it may report
   db_->set_cachesize(db_, 0, kCache, 1);
   db_->set_pagesize(db_, datos >= kDatosGrandes ? kPagina : kPaginaPequena);
   db_->set_bt_compare(db_, ComparaBytes);
-  db_->set_errcall(db_, Imprime);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <db.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,13 @@
 #include "keycheck/common/segundo_plano.h"
 
 namespace zev::keycheck {
+
+// Where Berkeley DB's own messages go: what a handle's error method reports
+// (BaseDatos::Abrir, Informa) and the library's failures inside a call
+// ("BDB0137 write: ...", in English). Standard error unless a tool asks
+// otherwise; null drops them: every failure they tell comes back as a
+// result with its cause, which the caller tells in its own words.
+void ImprimeMensajesDeBase(std::FILE* destino);
 
 class BaseDatos {
  public:

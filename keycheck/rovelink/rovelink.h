@@ -68,7 +68,7 @@
 // the databases or a file Berkeley DB makes one under ("__db.kmxpadre.db"
 // ...); a report that cannot be written counts its check as failed and is
 // not left behind. RovCheckFalla says why the call failed where the system
-// gave the cause.
+// gave the cause; Berkeley DB's own messages (in English) are not printed.
 #pragma once
 #include <stdint.h>
 

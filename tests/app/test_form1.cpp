@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/aplicacion.h"
@@ -295,22 +296,36 @@ TEST_F(Form1Test, CatalogueRecordsAreDelimitedItems) {
   EXPECT_FALSE(fs::exists(prog / "TipoParametro.txt"));
 }
 
-TEST_F(Form1Test, MissingCatalogueSetEndsTheProgramOnShow) {
-  fs::remove(prog / "Prm005.dat");
-  Fuente("020");
-  ui.Espera();  // the unpack message
-  EXPECT_THROW(F().Form_Load(), RuntimeError);
-  EXPECT_FALSE(fs::exists(prog / "tp.zip"));
+// One rule for every table the window loads: one missing (the catalogue
+// set of "020", the NANDINA list of "016") gives the unpack message, then
+// its error, and the program ends; nothing is evaluated against it.
+TEST_F(Form1Test, MissingTableEndsTheProgramOnShow) {
+  for (const auto& [fuente, archivo] :
+       {std::pair<std::string, std::string>{"020", "Prm005.dat"}, {"016", "NANDINA.zip"}}) {
+    SCOPED_TRACE(archivo);
+    const std::string guardado = prog / "guardado";
+    fs::rename(prog / archivo, guardado);
+    Fuente(fuente);
+    terminado = 0;
+    ui.cajas.clear();
+    ui.Espera();  // the unpack message
+    EXPECT_THROW(F().Form_Load(), RuntimeError);
+    EXPECT_FALSE(fs::exists(prog / "tp.zip"));
+    EXPECT_EQ(app.sesion.sNandina, "");
 
-  app.DescargaForm1();
-  ui.Espera();  // the unpack message
-  ui.Espera();  // the error that ends the program
-  QShowEvent mostrar;
-  QApplication::sendEvent(&F(), &mostrar);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(ui.cajas.back().texto, DescripcionErrorVB(53));
-  EXPECT_EQ(ui.cajas.back().botones, vbCritical);
-  EXPECT_EQ(terminado, 1);
+    app.DescargaForm1();
+    ui.Espera();  // the unpack message
+    ui.Espera();  // the error that ends the program
+    QShowEvent mostrar;
+    QApplication::sendEvent(&F(), &mostrar);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.cajas.size(), 3u);
+    EXPECT_EQ(ui.cajas.back().texto, DescripcionErrorVB(53));
+    EXPECT_EQ(ui.cajas.back().botones, vbCritical);
+    EXPECT_EQ(terminado, 1);
+    app.DescargaForm1();
+    fs::rename(guardado, prog / archivo);
+  }
 }
 
 // ---------------------------------------------------------------- exit

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,10 +15,12 @@
 #include "platform/errors.h"
 #include "platform/zipfile.h"
 #include "tests/support/aleatorio.h"
+#include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
 #include "tests/support/nodos.h"
+#include "tests/support/plazo.h"
 #include "tests/support/sin_algoritmos.h"
 #include "tests/support/ui_guion.h"
 
@@ -482,9 +485,10 @@ TEST_F(ParametrosTest, LeeArchivoTextoAppendsEachLineAndAHyphen) {
     EXPECT_EQ(lista, c.esperado);
     EXPECT_GT(ui_.eventos, antes);
   }
+  // A file that cannot be read raises its error; what was appended stays.
   std::string lista = "0101-";
-  LeeArchivoTexto(env_, Prog("no_esta.txt"), lista);
-  LeeArchivoTexto(env_, Prog("carpeta_falta/x.txt"), lista);
+  EXPECT_EQ(ErrorDe([&] { LeeArchivoTexto(env_, Prog("no_esta.txt"), lista); }).Number(), 53);
+  EXPECT_EQ(ErrorDe([&] { LeeArchivoTexto(env_, Prog("carpeta_falta/x.txt"), lista); }).Number(), 76);
   EXPECT_EQ(lista, "0101-");
   EXPECT_TRUE(ui_.cajas.empty());
 }
@@ -498,14 +502,99 @@ TEST_F(ParametrosTest, CargaNandinaReadsAndDeletesTheText) {
   EXPECT_TRUE(ui_.cajas.empty());
 }
 
-TEST_F(ParametrosTest, CargaNandinaWithoutArchiveShowsTheMessageOnly) {
+// A list that cannot be had is no empty list: after the unzip message the
+// missing text raises 53, and the list stays as it was.
+TEST_F(ParametrosTest, CargaNandinaWithoutArchiveShowsTheMessageThenRaises53) {
   EscribeArchivo(Prog("NANDINA.txt"), "0101100000\n");  // left over, must not be read
   ui_.Espera(vbOK);
-  std::string sNandina;
-  CargaNandina(env_, sNandina);
-  EXPECT_EQ(sNandina, "");
+  std::string sNandina = "antes-";
+  EXPECT_EQ(ErrorDe([&] { CargaNandina(env_, sNandina); }).Number(), 53);
+  EXPECT_EQ(sNandina, "antes-");
   EsperaUnzip(1);
   EXPECT_FALSE(Existe("NANDINA.txt"));
+}
+
+// A disk that fails while an archive of the program directory is read is
+// the machine's failure, never a missing or damaged archive: no unzip
+// message, the error names the archive and its cause, nothing unpacked is
+// left, and the list or table stays as it was. Each archive fails at its
+// first read and at a later one.
+TEST_F(ParametrosTest, ArchivoIlegibleEsFalloDeLaMaquina) {
+  struct Caso {
+    const char* archivo;
+    int lectura;   // the read that fails
+    bool nandina;  // CargaNandina, else DesempacaParametro("005")
+  };
+  const Caso casos[] = {
+      {"Prmtrs.zip", 1, false}, {"Prmtrs.zip", 2, false}, {"A.dat", 1, false},
+      {"A.dat", 2, false},      {"NANDINA.zip", 1, true}, {"NANDINA.zip", 2, true},
+  };
+  Conjunto("A.dat", "TipoParametro.txt", "001|01|uno\r\n");
+  Indice("005|TipoParametro.txt|A.dat\r\n");
+  Nandina("0101100000\r\n");
+  const std::vector<std::string> antes = Listado(env_.dirPrograma);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.archivo) + " " + std::to_string(c.lectura));
+    test::FallaEnLectura falla(Prog(c.archivo), c.lectura, EIO);
+    env_.lector = &falla;
+    std::string sNandina = "antes-";
+    const RuntimeError e = ErrorDe([&] {
+      if (c.nandina)
+        CargaNandina(env_, sNandina);
+      else
+        DesempacaParametro(env_, "005");
+    });
+    env_.lector = nullptr;
+    EXPECT_TRUE(falla.Hecho());
+    EXPECT_EQ(e.Number(), 57);
+    EXPECT_EQ(e.Description(),
+              "No se pudo leer el archivo '" + Prog(c.archivo) + "': Error de E/S de dispositivo.");
+    EXPECT_EQ(sNandina, "antes-");
+    EXPECT_TRUE(ui_.cajas.empty());
+    EXPECT_EQ(Listado(env_.dirPrograma), antes);
+  }
+}
+
+// A FIFO at an archive's name is never waited on: the index or the list is
+// a missing or damaged archive (the unzip message, then 53), a set archive
+// is refused naming it. The FIFO stays.
+TEST_F(ParametrosTest, UnaTuberiaEnLugarDeUnArchivoNoSeEspera) {
+  struct Caso {
+    const char* archivo;
+    bool nandina;  // CargaNandina, else DesempacaParametro("005")
+    size_t cajas;  // unzip messages
+    int numero;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {"Prmtrs.zip", false, 2, 53, DescripcionErrorVB(53)},
+      {"A.dat", false, 0, 75,
+       "No se pudo leer el archivo '" + Prog("A.dat") + "': no es un archivo, es una tubería (FIFO)."},
+      {"NANDINA.zip", true, 1, 53, DescripcionErrorVB(53)},
+  };
+  test::EnProcesoPropio(60, [&] {
+    Indice("005|TipoParametro.txt|A.dat\r\n");
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.archivo);
+      ui_.cajas.clear();
+      fs::remove(Prog(c.archivo));
+      ASSERT_EQ(::mkfifo(Prog(c.archivo).c_str(), 0644), 0);
+      for (size_t k = 0; k < c.cajas; ++k) ui_.Espera(vbOK);
+      std::string sNandina;
+      const RuntimeError e = ErrorDe([&] {
+        if (c.nandina)
+          CargaNandina(env_, sNandina);
+        else
+          DesempacaParametro(env_, "005");
+      });
+      EXPECT_EQ(e.Number(), c.numero);
+      EXPECT_EQ(e.Description(), c.texto);
+      EsperaUnzip(c.cajas);
+      EXPECT_TRUE(S_ISFIFO(Tipo(Prog(c.archivo))));
+      ASSERT_EQ(::unlink(Prog(c.archivo).c_str()), 0);
+      if (std::string(c.archivo) == "Prmtrs.zip") Indice("005|TipoParametro.txt|A.dat\r\n");
+    }
+  });
 }
 
 TEST_F(ParametrosTest, LongProgramDirectoryPath) {

@@ -159,6 +159,15 @@ Evaluacion& EntornoEjecucion::Ev() {
   return *ev;
 }
 
+std::vector<std::string> EntornoEjecucion::TitulosDeLaEvaluacion(size_t cajas) {
+  ui.cajas.clear();
+  for (size_t k = 0; k < cajas; ++k) ui.Espera(vbOK);
+  Ev().cmdsiguiente_Click();
+  std::vector<std::string> vistos;
+  for (const Caja& c : ui.cajas) vistos.push_back(c.titulo);
+  return vistos;
+}
+
 void EntornoEjecucion::CompruebaEsperado(const std::string& caso, const std::string& relativo,
                                          const std::string& bytes) {
   const std::string ruta = std::string(ZEV_SOURCE_DIR) + "/tests/run/" + caso + "/" + relativo;

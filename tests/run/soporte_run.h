@@ -133,6 +133,9 @@ class EntornoEjecucion : public ::testing::Test {
   // beside its own is the reading that confirms the loop's.
   void Archivo001Solo();
   Evaluacion& Ev();
+  // A run whose boxes are answered OK, `cajas` of them expected: the titles
+  // of those it showed, in order.
+  std::vector<std::string> TitulosDeLaEvaluacion(size_t cajas);
   static bool SetsEmpaquetados();
 
   // Compares `bytes` with tests/run/<caso>/<relativo>; with the environment

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <new>
 
 #include "engine/campos.h"
 #include "platform/errors.h"
@@ -519,6 +520,10 @@ TEST_F(Ejecucion, HandlerMessageByErrorNumber) {
        enLinea, false},
       {RuntimeError(57), DescripcionErrorVB(57), enLinea, false},
       {RuntimeError(53), DescripcionErrorVB(53), enLinea, true},
+      // The machine's memory: the zip made in memory that could not be written.
+      {RuntimeError(7), DescripcionErrorVB(7), enLinea, false},
+      {RuntimeError(7, "No se pudo crear el archivo comprimido en memoria: Memoria insuficiente."),
+       "No se pudo crear el archivo comprimido en memoria: Memoria insuficiente.", enLinea, false},
   };
   Fuente("016");
   Datos("examples/016", "2024", "11");
@@ -546,6 +551,21 @@ TEST_F(Ejecucion, HandlerMessageByErrorNumber) {
     EXPECT_EQ(ui.cajas[1].titulo, "Error de Definición");
     EXPECT_EQ(ui.cajas[1].botones, vbExclamation);
   }
+}
+
+// Memory that runs out anywhere in the run is the machine's: its box, and
+// no folders' check that would blame the data and end the program.
+TEST_F(Ejecucion, MemoryThatRunsOutIsNoErrorOfDefinition) {
+  Fuente("016");
+  Datos("examples/016", "2024", "11");
+  VerificacionesDoble dobles(prog.Ruta());
+  dobles.alVerificar = [] { throw std::bad_alloc(); };
+  Ev().UsaVerificaciones(&dobles);
+  ui.Espera(vbOK);
+  Evalua();
+  ASSERT_EQ(ui.cajas.size(), 1u);
+  EXPECT_EQ(ui.cajas[0].texto, DescripcionErrorVB(7));
+  EXPECT_FALSE(host.terminado);
 }
 
 TEST_F(Ejecucion, BlankLineOf018ShowsTheBlankLinesText) {

@@ -31,12 +31,7 @@ class Informe : public EjemploFuente {
  protected:
   // A run expected to show the boxes of `titulos`, its verdict last.
   void Evalua(const std::vector<std::string>& titulos) {
-    ui.cajas.clear();
-    for (size_t k = 0; k < titulos.size(); ++k) ui.Espera(vbOK);
-    Ev().cmdsiguiente_Click();
-    std::vector<std::string> vistos;
-    for (const Caja& c : ui.cajas) vistos.push_back(c.titulo);
-    ASSERT_EQ(vistos, titulos);
+    ASSERT_EQ(TitulosDeLaEvaluacion(titulos.size()), titulos);
   }
 
   std::string Errores(const std::string& nombre) const { return prog / kErroresEncontrados + "/" + nombre; }

@@ -21,6 +21,7 @@ std::atomic<bool> activo{false};
 std::mutex mutex;
 std::set<std::pair<dev_t, ino_t>>* sincronizados = nullptr;
 std::vector<VigiaDisco::Nombrado>* nombrados = nullptr;
+std::function<void(const std::string&)> alNombrar;
 
 void AnotaDatos(int fd) {
   struct stat st {};
@@ -34,8 +35,13 @@ void AnotaDatos(int fd) {
 void AnotaNombre(const char* ruta) {
   struct stat st {};
   if (!activo || ::lstat(ruta, &st) != 0) return;
-  const std::lock_guard<std::mutex> l(mutex);
-  if (nombrados != nullptr) nombrados->push_back({ruta, sincronizados->erase({st.st_dev, st.st_ino}) != 0});
+  std::function<void(const std::string&)> aviso;
+  {
+    const std::lock_guard<std::mutex> l(mutex);
+    if (nombrados != nullptr) nombrados->push_back({ruta, sincronizados->erase({st.st_dev, st.st_ino}) != 0});
+    aviso = alNombrar;
+  }
+  if (aviso) aviso(ruta);
 }
 
 template <class F>
@@ -45,10 +51,11 @@ F Siguiente(const char* nombre) {
 
 }  // namespace
 
-VigiaDisco::VigiaDisco() {
+VigiaDisco::VigiaDisco(std::function<void(const std::string& ruta)> aviso) {
   const std::lock_guard<std::mutex> l(mutex);
   sincronizados = new std::set<std::pair<dev_t, ino_t>>;
   nombrados = new std::vector<Nombrado>;
+  alNombrar = std::move(aviso);
   activo = true;
 }
 
@@ -57,6 +64,7 @@ VigiaDisco::~VigiaDisco() {
   const std::lock_guard<std::mutex> l(mutex);
   delete std::exchange(sincronizados, nullptr);
   delete std::exchange(nombrados, nullptr);
+  alNombrar = nullptr;
 }
 
 std::vector<VigiaDisco::Nombrado> VigiaDisco::Nombrados() const {

@@ -1,6 +1,7 @@
 // The names files take, and whether their data was synced to the disk
 // before, for tests of what must survive a power cut.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ class VigiaDisco {
     std::string ruta;
     bool enDisco;  // its data synced before it took the name
   };
-  VigiaDisco();
+  // With `alNombrar`, each path is handed to it right after it took its
+  // name, on the thread that named it.
+  explicit VigiaDisco(std::function<void(const std::string& ruta)> alNombrar = nullptr);
   ~VigiaDisco();
   VigiaDisco(const VigiaDisco&) = delete;
   VigiaDisco& operator=(const VigiaDisco&) = delete;
