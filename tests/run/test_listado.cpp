@@ -63,6 +63,16 @@ class ListadoTest : public ::testing::Test {
     Archivo(Nombre("005", "202411"));
     Archivo("20123456786006202411.01.txt");
   }
+  // "&Ver Archivos" of the origin for period 2024/11 and ".txt".
+  PedidoListado Pedido(bool subcarpetas) const {
+    PedidoListado p;
+    p.directorio = datos.Ruta();
+    p.anho = "2024";
+    p.mes = "11";
+    p.extension = ".txt";
+    p.subcarpetas = subcarpetas;
+    return p;
+  }
   // A walk without a window whose `detener` counts the steps it is asked
   // at and runs `enPaso` at each.
   RecorridoDirecto Recorrido(std::function<bool(int)> enPaso = {}) {
@@ -332,12 +342,7 @@ TEST_F(ListadoTest, FolderVanishingDuringTheWalk) {
 // the window's list holds it.
 TEST_F(ListadoTest, ListaWithSubfoldersWhenOneVanishes) {
   Arbol();
-  PedidoListado p;
-  p.directorio = datos.Ruta();
-  p.anho = "2024";
-  p.mes = "11";
-  p.extension = ".txt";
-  p.subcarpetas = true;
+  const PedidoListado p = Pedido(true);
   test::EnProcesoPropio(20, [&] {
     ui.Espera();
     // Step 1 comes once the root is listed, before B, the first walked.
@@ -532,12 +537,7 @@ TEST_F(ListadoTest, ListaStoppedByDetener) {
   Arbol();
   for (const bool subcarpetas : {true, false}) {
     SCOPED_TRACE(subcarpetas);
-    PedidoListado p;
-    p.directorio = datos.Ruta();
-    p.anho = "2024";
-    p.mes = "11";
-    p.extension = ".txt";
-    p.subcarpetas = subcarpetas;
+    const PedidoListado p = Pedido(subcarpetas);
     pasos = 0;
     const ResultadoListado r = Lista(p, sesion, &ui, [this] { return ++pasos == 2; });
     EXPECT_TRUE(r.detenido);
