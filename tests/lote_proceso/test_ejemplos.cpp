@@ -1,16 +1,34 @@
-// Every example set through the real zev-lote process, against a run of the
-// window's host double over the same set: the same boxes, status, listings,
-// report folders, packages and constancias, and a report that agrees with
-// what was left on disk.
+// Every example set through the real zev-lote process and through the
+// window's run (its sign-in, listing and evaluation with the window's host
+// double), each against the oracle: what the set gives, kept under
+// tests/lote_proceso/esperado/<case>/ and reviewed by hand against
+// examples/README.md, which names every deliberate error of each set:
+//   resultado.json        the exit status and verdict, every box (title,
+//                         text, code) in order, each listed file with its
+//                         verdict, the names left in the program directory
+//                         and the data folder, each package's entries;
+//   listados/<name>       each listing of "Errores Encontrados", byte for
+//                         byte;
+//   constancias/<path>.txt the text of each PDF constancia;
+//   paquetes/<entry>      a package's entry that is not a data file of the
+//                         set as it was given.
+// The dates and times a run writes (the PDFs' heading, names, summaries) are
+// masked.
+// ZEV_REGENERA_ESPERADO=1 writes the oracle from zev-lote's run instead of
+// comparing with it: by hand only, once the product's outputs are meant to
+// change, then reviewed again (never in CI).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 
-#include "lote/consola.h"
 #include "platform/codec.h"
 #include "platform/locale.h"
+#include "platform/ui.h"
 #include "run/ingreso.h"
 #include "run/listado.h"
 #include "tests/lote_proceso/proceso.h"
@@ -26,10 +44,11 @@ struct Ejemplo {
   std::string nombre;   // of the test
   std::string carpeta;  // under examples/
   std::string fuente;
-  std::vector<std::string> opciones;  // the period, the activities
-  int estado;                         // zev-lote's exit status
-  std::string destino;                // the data folder's name ("" the test's data folder itself)
+  std::vector<std::string> opciones;    // the period, the activities
+  int estado;                           // zev-lote's exit status
+  std::string destino;                  // the data folder's name ("" the test's data folder itself)
   std::vector<nlohmann::json> codigos;  // the code of each box, in order
+  std::function<void(const std::string&)> cambia = {};  // changes the copy of the set in the data folder
 };
 
 const char* const kVeredictos[] = {"consistente", "inconsistente", "rechazado"};
@@ -48,6 +67,18 @@ std::vector<Ejemplo> Tabla() {
   }
   v.push_back({"f018", "018", "018", {"--periodo", "2009/04"}, 0, "", consistente});
   v.push_back({"f018_sin_periodo", "018", "018", {}, 0, "", consistente});
+  // A file with a record of a wrong field count lists only those records:
+  // with its line 2 whole again, the other errors of file 001 of the set
+  // are listed.
+  v.push_back({"f016_errores_linea_2_completa", "016-errores", "016", periodo, 1, "", inconsistente,
+               [](const std::string& dir) {
+                 const std::string n = Archivo016("001");
+                 std::vector<std::string> lineas = LineasDe(LeeArchivo(dir + "/" + n));
+                 lineas[1] = LineasDe(Ejemplo016(1))[1];
+                 std::string texto;
+                 for (const auto& l : lineas) texto += l + "\r\n";
+                 EscribeArchivo(dir + "/" + n, texto);
+               }});
   v.push_back({"f028", "028", "028", {"--periodo", "2011/10"}, 0, "", consistente});
   v.push_back({"f028_errores", "028-errores", "028", {"--periodo", "2011/10"}, 1, "", inconsistente});
   v.push_back({"f031", "031", "031", {"--transporte"}, 0, "", consistente});
@@ -60,12 +91,23 @@ std::vector<Ejemplo> Tabla() {
   return v;
 }
 
+// One box as the oracle holds it: its code as the window is given it ("61",
+// "consistente"; "" none).
+struct Caja {
+  std::string titulo, texto, codigo;  // UTF-8
+};
+
 // Every box, answered as nobody would differently: Yes, or OK.
 class UiRegistro : public ServiciosUI {
  public:
-  std::vector<std::string> lineas;
+  std::vector<Caja> cajas;
   int MsgBox(const std::string& texto, int botones, const std::string& titulo) override {
-    lineas.push_back(lote::LineaCaja(titulo, texto));
+    return MsgBoxCodigo({}, texto, botones, titulo);
+  }
+  int MsgBoxCodigo(std::string_view codigo, const std::string& texto, int botones,
+                   const std::string& titulo) override {
+    cajas.push_back({Cp1252ToUtf8(titulo.empty() ? std::string(kTituloPrograma) : titulo),
+                     Cp1252ToUtf8(texto), std::string(codigo)});
     return (botones & 7) == vbYesNo || (botones & 7) == vbYesNoCancel ? vbYes : vbOK;
   }
   bool AbrirAsociado(const std::string&) override { return false; }
@@ -73,21 +115,28 @@ class UiRegistro : public ServiciosUI {
 };
 
 // A date and time a run writes into a name or an entry ("ddmmaaaa_hhmmss",
-// "ddmmaaaa|hhmmss"),
-// and the SHA-1 a name then carries of such an entry.
+// "ddmmaaaa|hhmmss").
 std::string SinFechaHora(const std::string& s) {
   static const std::regex fecha("(^|[^0-9])[0-9]{8}([_|])[0-9]{6}(?![0-9])");
-  static const std::regex sha("^[0-9a-f]{40}(?=.*#)");
-  return std::regex_replace(std::regex_replace(s, fecha, "$1########$2######"), sha, "<sha1>");
+  return std::regex_replace(s, fecha, "$1########$2######");
 }
 
-// The text of a PDF with the lines that end in a date or a time masked.
+// A name without its date and time, and without the SHA-1 it then carries
+// of an entry that holds them.
+std::string NombreSinFechaHora(const std::string& s) {
+  static const std::regex sha("^[0-9a-f]{40}(?=.*#)");
+  return std::regex_replace(SinFechaHora(s), sha, "<sha1>");
+}
+
+// The text of a PDF with the date and the time of its heading masked (a
+// line of one word and the date or the time); a date of the data stays.
 std::string TextoPdf(const std::string& pdf) {
   std::string texto;
   EXPECT_EQ(Ejecuta("pdftotext -layout '" + pdf + "' -", &texto), 0) << texto;
-  static const std::regex fechaHora("([0-9]{2}/[0-9]{2}/[0-9]{4}|[0-9]{2}:[0-9]{2}:[0-9]{2})\\s*$");
+  static const std::regex fechaHora(
+      "^(\\S+\\s+)([0-9]{2}/[0-9]{2}/[0-9]{4}|[0-9]{2}:[0-9]{2}:[0-9]{2})\\s*$");
   std::string r;
-  for (const auto& l : LineasDe(texto)) r += (std::regex_search(l, fechaHora) ? "<fecha u hora>" : l) + "\n";
+  for (const auto& l : LineasDe(texto)) r += std::regex_replace(l, fechaHora, "$1<fecha u hora>") + "\n";
   return r;
 }
 
@@ -121,15 +170,105 @@ Escrito Escritos(const std::string& prog, const std::string& datos, const std::s
   }
   std::sort(e.nombres.begin(), e.nombres.end());
   for (const auto& n : Listado(datos)) {
-    e.datos.push_back(SinFechaHora(n));
+    e.datos.push_back(NombreSinFechaHora(n));
     if (!n.ends_with(".zip")) continue;
     Entradas entradas;
     for (const auto& [entrada, bytes] : AbrePaquete(datos + "/" + n, trabajo + "/paquete"))
-      entradas[SinFechaHora(entrada)] = SinFechaHora(bytes);
-    e.paquetes[SinFechaHora(n)] = entradas;
+      entradas[NombreSinFechaHora(entrada)] = SinFechaHora(bytes);
+    e.paquetes[NombreSinFechaHora(n)] = entradas;
   }
   std::sort(e.datos.begin(), e.datos.end());
   return e;
+}
+
+// What one front end's run of a set told and left, as the oracle holds it.
+struct Corrida {
+  int estado = -1;
+  std::vector<Caja> cajas;
+  std::vector<std::pair<std::string, std::string>> archivos;  // each listed file: name, verdict
+  Escrito escrito;
+};
+
+// Files by their path relative to a folder: name -> bytes.
+using Arbol = std::map<std::string, std::string>;
+
+std::string CarpetaEsperada(const Ejemplo& c) {
+  return std::string(ZEV_SOURCE_DIR) + "/tests/lote_proceso/esperado/" + c.nombre;
+}
+
+// The oracle's files of a run of the set of `c`.
+Arbol ArbolDe(const Ejemplo& c, const Corrida& r) {
+  const std::string ejemplo = std::string(ZEV_SOURCE_DIR) + "/examples/" + c.carpeta + "/";
+  Arbol a;
+  nlohmann::ordered_json j;
+  j["estado"] = r.estado;
+  j["veredicto"] = r.estado >= 0 && r.estado <= 2 ? kVeredictos[r.estado] : "?";
+  j["cajas"] = nlohmann::ordered_json::array();
+  for (const Caja& k : r.cajas)
+    j["cajas"].push_back({{"titulo", k.titulo}, {"texto", k.texto}, {"codigo", k.codigo}});
+  j["archivos"] = nlohmann::ordered_json::array();
+  for (const auto& [nombre, veredicto] : r.archivos) j["archivos"].push_back(nombre + " " + veredicto);
+  j["programa"] = r.escrito.nombres;
+  j["datos"] = r.escrito.datos;
+  j["paquetes"] = nlohmann::ordered_json::object();
+  for (const auto& [paquete, entradas] : r.escrito.paquetes) {
+    auto& p = j["paquetes"][paquete];
+    p = nlohmann::ordered_json::object();
+    for (const auto& [entrada, bytes] : entradas) {
+      if (ExisteArchivo(ejemplo + entrada) && LeeArchivo(ejemplo + entrada) == bytes) {
+        p[entrada] = "el archivo de datos";
+        continue;
+      }
+      const std::string ruta = "paquetes/" + entrada;
+      EXPECT_EQ(a.count(ruta), 0u) << "two packages hold " << entrada;
+      a[ruta] = bytes;
+      p[entrada] = ruta;
+    }
+  }
+  a["resultado.json"] = j.dump(1) + "\n";
+  for (const auto& [nombre, bytes] : r.escrito.listados)
+    a["listados/" + fs::path(nombre).filename().string()] = bytes;
+  for (const auto& [ruta, texto] : r.escrito.pdfs) {
+    const std::string rel = fs::relative(ruta, kResumenArchivos).string();
+    a["constancias/" + rel.substr(0, rel.size() - 4) + ".txt"] = texto;
+  }
+  return a;
+}
+
+Arbol LeeArbol(const std::string& dir) {
+  Arbol a;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file()) a[fs::relative(it->path(), dir).string()] = LeeArchivo(it->path());
+  return a;
+}
+
+bool RegeneraEsperado() { return std::getenv("ZEV_REGENERA_ESPERADO") != nullptr; }
+
+// The run of one front end (`lado`) against the oracle of `c`; with
+// ZEV_REGENERA_ESPERADO set, zev-lote's run becomes it.
+void ComparaConOraculo(const Ejemplo& c, const Corrida& r, const char* lado, bool regenera = false) {
+  const Arbol obtenido = ArbolDe(c, r);
+  const std::string dir = CarpetaEsperada(c);
+  if (regenera) {
+    fs::remove_all(dir);
+    for (const auto& [rel, bytes] : obtenido) {
+      fs::create_directories(fs::path(dir + "/" + rel).parent_path());
+      EscribeArchivo(dir + "/" + rel, bytes);
+    }
+    return;
+  }
+  const Arbol esperado = LeeArbol(dir);
+  ASSERT_FALSE(esperado.empty()) << dir << " holds nothing (ZEV_REGENERA_ESPERADO=1 writes it)";
+  SCOPED_TRACE(lado);
+  EXPECT_EQ(Claves(obtenido), Claves(esperado));
+  for (const auto& [rel, bytes] : esperado) {
+    const auto o = obtenido.find(rel);
+    if (o != obtenido.end()) {
+      EXPECT_EQ(o->second, bytes) << dir << "/" << rel;
+    }
+  }
 }
 
 class Ejemplos : public EntornoEjecucion, public ::testing::WithParamInterface<Ejemplo> {
@@ -179,31 +318,59 @@ class Ejemplos : public EntornoEjecucion, public ::testing::WithParamInterface<E
     Ev().cmdsiguiente_Click();
   }
 
+  // What the window's run told: its boxes, and each listed file with its
+  // verdict (inconsistent when its listing or a key check's names it).
+  Corrida CorridaVentana(const std::string& dir) {
+    using Fin = EstadoEvaluacion::Fin;
+    const Fin fin = Ev().Estado().fin;
+    Corrida r;
+    r.estado = fin == Fin::Consistente ? 0 : fin == Fin::Inconsistente ? 1 : fin == Fin::Detenida ? 2 : -1;
+    r.cajas = registro.cajas;
+    for (size_t i = 0; i < host.archivos.size(); ++i) {
+      const auto a = std::find_if(host.informes.begin(), host.informes.end(),
+                                  [&](const InformeArchivo& f) { return f.indice == static_cast<int>(i); });
+      bool errado = a != host.informes.end() && !a->detalle.empty();
+      for (const InformeListadoClave& l : host.listadosClave)
+        errado =
+            errado || std::find(l.archivos.begin(), l.archivos.end(), host.archivos[i]) != l.archivos.end();
+      r.archivos.emplace_back(NombreDe(host.archivos[i]), a == host.informes.end() ? "no_evaluado"
+                                                          : errado                 ? "inconsistente"
+                                                                                   : "consistente");
+    }
+    r.escrito = Escritos(prog.Ruta(), dir, trabajo.Ruta());
+    return r;
+  }
+
   DirTemporal progLote;
   UiRegistro registro;
 };
 
+// A box of the report as the window is given it.
+Caja CajaDe(const nlohmann::json& m) {
+  const nlohmann::json& c = m["codigo"];
+  return {m["titulo"], m["texto"],
+          c.is_string()   ? c.get<std::string>()
+          : c.is_number() ? std::to_string(c.get<int>())
+                          : std::string()};
+}
+
 TEST_P(Ejemplos, ComoLaVentana) {
   const Ejemplo& c = GetParam();
   const std::string dir = c.destino.empty() ? datos.Ruta() : datos / c.destino;
-  CopiaEjemplo(c.carpeta, dir);
+  auto copia = [&] {
+    CopiaEjemplo(c.carpeta, dir);
+    if (c.cambia) c.cambia(dir);
+  };
+  copia();
   const Fotos antes({dir, progLote.Ruta()});
   const bool ofrecida = c.fuente != "029";
 
   // The window's run first, in the same data folder, which is then put back.
-  Escrito ventana;
-  if (ofrecida) {
+  if (ofrecida && !RegeneraEsperado()) {
     ASSERT_NO_FATAL_FAILURE(CorreVentana(c, dir));
-    using Fin = EstadoEvaluacion::Fin;
-    const Fin fin = Ev().Estado().fin;
-    EXPECT_EQ(fin, c.estado == 0 ? Fin::Consistente : c.estado == 1 ? Fin::Inconsistente : Fin::Detenida);
-    ventana = Escritos(prog.Ruta(), dir, trabajo.Ruta());
-    // What is compared is there.
-    EXPECT_EQ(ventana.paquetes.empty(), c.estado != 0);
-    EXPECT_EQ(ventana.listados.empty(), c.estado != 1);
-    EXPECT_EQ(ventana.pdfs.empty(), c.estado == 2);
+    ComparaConOraculo(c, CorridaVentana(dir), "ventana");
     fs::remove_all(dir);
-    CopiaEjemplo(c.carpeta, dir);
+    copia();
   }
 
   std::vector<std::string> args{"--ruc", kRuc016, "--fuente", c.fuente};
@@ -222,40 +389,25 @@ TEST_P(Ejemplos, ComoLaVentana) {
   EXPECT_EQ(Codigos(j), c.codigos);
   EXPECT_EQ(ArchivosDeMensajes(j), std::vector<std::string>(c.codigos.size()));
 
+  Corrida r;
+  r.estado = j["codigo_salida"];
+  for (const auto& m : j["mensajes"]) r.cajas.push_back(CajaDe(m));
+  for (const auto& a : j["archivos"]) r.archivos.emplace_back(a["nombre"], a["veredicto"]);
+  r.escrito = Escritos(progLote.Ruta(), dir, trabajo.Ruta());
+  // What is compared is there.
+  EXPECT_EQ(r.escrito.paquetes.empty(), c.estado != 0);
+  EXPECT_EQ(r.escrito.listados.empty(), c.estado != 1);
+  EXPECT_EQ(r.escrito.pdfs.empty(), c.estado == 2);
+  ComparaConOraculo(c, r, "zev-lote", RegeneraEsperado());
+
   if (!ofrecida) {
-    EXPECT_EQ(lineas,
-              std::vector<std::string>{Cp1252ToUtf8(
-                  "zev-lote: La fuente '029' no es una de las que ofrece el ingreso; se ofrecen: 006, 016, "
-                  "018, 020, 021, 022, 023, 024, 025, 026, 027, 028, 030, 031, 032, 033.")});
     EXPECT_EQ(antes.Cambios(), "");
     return;
   }
-
   // The list the run was given: the set's files, sorted.
   std::vector<std::string> listados;
   for (const auto& a : j["archivos"]) listados.push_back(a["nombre"]);
   EXPECT_EQ(listados, Listado(std::string(ZEV_SOURCE_DIR) + "/examples/" + c.carpeta));
-
-  const Escrito lote_ = Escritos(progLote.Ruta(), dir, trabajo.Ruta());
-  EXPECT_EQ(lineas, registro.lineas);
-  EXPECT_EQ(lote_.nombres, ventana.nombres);
-  EXPECT_EQ(Claves(lote_.listados), Claves(ventana.listados));
-  for (const auto& [n, texto] : ventana.listados) {
-    const auto l = lote_.listados.find(n);
-    EXPECT_TRUE(l == lote_.listados.end() || l->second == texto) << n;
-  }
-  EXPECT_EQ(lote_.pdfs, ventana.pdfs);
-  EXPECT_EQ(lote_.datos, ventana.datos);
-  EXPECT_EQ(Claves(lote_.paquetes), Claves(ventana.paquetes));
-  for (const auto& [n, entradas] : ventana.paquetes) {
-    const auto p = lote_.paquetes.find(n);
-    if (p == lote_.paquetes.end()) continue;
-    EXPECT_EQ(Claves(p->second), Claves(entradas)) << n;
-    for (const auto& [e, bytes] : entradas) {
-      const auto b = p->second.find(e);
-      EXPECT_TRUE(b == p->second.end() || b->second == bytes) << n << " " << e;
-    }
-  }
   EXPECT_EQ(Ocultos(dir), std::vector<std::string>{});
   EXPECT_EQ(Ocultos(progLote.Ruta()), std::vector<std::string>{});
 }

@@ -13,6 +13,7 @@
 #include "platform/unidades.h"
 #include "run/listado.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/plazo.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +62,16 @@ class ListadoTest : public ::testing::Test {
     Archivo(Nombre("004", "202411"));
     Archivo(Nombre("005", "202411"));
     Archivo("20123456786006202411.01.txt");
+  }
+  // "&Ver Archivos" of the origin for period 2024/11 and ".txt".
+  PedidoListado Pedido(bool subcarpetas) const {
+    PedidoListado p;
+    p.directorio = datos.Ruta();
+    p.anho = "2024";
+    p.mes = "11";
+    p.extension = ".txt";
+    p.subcarpetas = subcarpetas;
+    return p;
   }
   // A walk without a window whose `detener` counts the steps it is asked
   // at and runs `enPaso` at each.
@@ -257,6 +268,98 @@ TEST_F(ListadoTest, ErrorsOfTheWalkAreShownThroughItsBoxes) {
   EXPECT_THROW(RecorreDirectorios(r, uno, R("falta"), ".txt"), RuntimeError);
 }
 
+// A walk without a window that removes `victimas` once the list shows
+// `disparador` (its subdirectories read): folders vanishing at that moment.
+class RecorridoQueBorra : public RecorridoDirecto {
+ public:
+  RecorridoQueBorra(ServiciosUI* ui, std::string patron, std::string disparador,
+                    std::vector<std::string> victimas)
+      : RecorridoDirecto(ui, std::move(patron)),
+        disparador_(std::move(disparador)),
+        victimas_(std::move(victimas)) {}
+  void IrA(const std::string& ruta) override {
+    RecorridoDirecto::IrA(ruta);
+    if (hecho_ || RutaLista() != disparador_) return;
+    hecho_ = true;
+    for (const auto& v : victimas_) fs::remove_all(v);
+  }
+
+ private:
+  std::string disparador_;
+  std::vector<std::string> victimas_;
+  bool hecho_ = false;
+};
+
+// A folder removed after its parent was listed and before its own walk: one
+// the walk enters next stops it with the window's box, and the start is
+// appended; one that goes while a sibling is walked leaves a shorter list
+// when the walk climbs back and reads it again, as the window's list does:
+// an index past its end is skipped, and the folders after the gone one move
+// down one place, so the sibling just walked is walked again. Never a
+// crash or a hang.
+TEST_F(ListadoTest, FolderVanishingDuringTheWalk) {
+  const std::string c = R("C/" + Nombre("003", "202411")), b = R("B/" + Nombre("002", "202411")),
+                    a1 = R("A/A1/" + Nombre("011", "202411")), a = R("A/" + Nombre("001", "202411")),
+                    r = R(Nombre("004", "202411"));
+  struct Caso {
+    const char* nombre;
+    std::string disparador;
+    std::vector<std::string> victimas;
+    std::vector<std::string> nombres;
+    bool caja;
+  };
+  const std::vector<Caso> casos = {
+      {"the next one, once the root is listed", raiz, {R("C")}, {datos.Ruta()}, true},
+      {"a nested one, once its parent is listed", R("A"), {R("A/A1")}, {c, b, datos.Ruta()}, true},
+      {"one not yet walked, while a sibling is", R("C"), {R("A")}, {c, c, b, r}, false},
+      {"two, leaving the list shorter than the count", R("C"), {R("A"), R("B")}, {c, c, r}, false},
+      {"one already walked", R("A"), {R("B")}, {c, b, a1, a, r}, false},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    fs::remove_all(datos.Ruta());
+    fs::create_directories(datos.Ruta());
+    for (const std::string& f : {c, b, a1, a, r}) Archivo(fs::relative(f, raiz).string());
+    test::EnProcesoPropio(20, [&] {
+      if (k.caja) ui.Espera();
+      RecorridoQueBorra recorrido(&ui, PatronDatos("016", kRuc, "2024", "11"), k.disparador, k.victimas);
+      cNombres col;
+      RecorreDirectorios(recorrido, col, datos.Ruta(), ".txt");
+      EXPECT_EQ(NombresDe(col), k.nombres);
+      EXPECT_FALSE(recorrido.Cancelado());
+      ASSERT_EQ(ui.cajas.size(), k.caja ? 1u : 0u);
+      if (k.caja) {
+        EXPECT_EQ(ui.cajas[0].texto, "ERROR: 76, " + DescripcionErrorVB(76));
+        EXPECT_EQ(ui.cajas[0].titulo, "RecorrerDir");
+        EXPECT_EQ(ui.cajas[0].botones, vbCritical);
+      }
+    });
+  }
+}
+
+// The same through the whole listing with subfolders, as both front ends
+// make it: the walk's box, then the start itself as the list, evaluable, as
+// the window's list holds it.
+TEST_F(ListadoTest, ListaWithSubfoldersWhenOneVanishes) {
+  Arbol();
+  const PedidoListado p = Pedido(true);
+  test::EnProcesoPropio(20, [&] {
+    ui.Espera();
+    // Step 1 comes once the root is listed, before B, the first walked.
+    const ResultadoListado l = Lista(p, sesion, &ui, [&] {
+      if (++pasos == 1) fs::remove_all(R("B"));
+      return false;
+    });
+    ASSERT_EQ(ui.cajas.size(), 1u);
+    EXPECT_EQ(ui.cajas[0].texto, "ERROR: 76, " + DescripcionErrorVB(76));
+    EXPECT_EQ(ui.cajas[0].titulo, "RecorrerDir");
+    EXPECT_EQ(l.lista, std::vector<std::string>{datos.Ruta()});
+    EXPECT_TRUE(l.evaluable);
+    EXPECT_FALSE(l.aviso.has_value());
+    EXPECT_FALSE(l.detenido);
+  });
+}
+
 // ---- The whole listing ----
 
 struct CasoLista {
@@ -282,6 +385,14 @@ TEST_F(ListadoTest, ListaAnswers) {
   const std::string kNada =
       "No se encontraron archivos a validar para el Ruc y periodo ingresado, por favor verificar";
   const std::string kPeriodos = "Está intentando validar archivo(s) con diferente periodo, por favor revisar";
+  // Files 001 to 005 of the period, then one of another: the sixth, or
+  // the seventh after a sixth of the period.
+  std::vector<std::string> sexto;
+  for (const char* k : {"001", "002", "003", "004", "005"}) sexto.push_back(Nombre(k, "202411"));
+  std::vector<std::string> septimo = sexto;
+  septimo.push_back(Nombre("006", "202411"));
+  sexto.push_back(Nombre("006", "202410"));
+  septimo.push_back(Nombre("007", "202410"));
   auto iq = [](const char* p) { return std::string("IQ") + p + "_" + kRuc + ".txt"; };
   const std::vector<std::string> set031 = {iq("1C"), iq("2D"), iq("3C"), iq("4D"), iq("5P")};
   const std::vector<std::string> par031 = {iq("1C"), iq("5P"), iq("7O"), iq("8V")};
@@ -306,6 +417,18 @@ TEST_F(ListadoTest, ListaAnswers) {
        .lista = {n1, n2, n3},
        .aviso = kPeriodos,
        .botones = vbCritical},
+      // The periods of the first six files are compared, no further.
+      {.nombre = "a sixth file of another period",
+       .archivos = sexto,
+       .mes = "1",
+       .lista = sexto,
+       .aviso = kPeriodos,
+       .botones = vbCritical},
+      {.nombre = "a seventh file of another period",
+       .archivos = septimo,
+       .mes = "1",
+       .lista = septimo,
+       .evaluable = true},
       {.nombre = "nothing found", .archivos = {n3, "otro.txt"}, .aviso = kNada, .botones = vbInformation},
       {.nombre = "a missing directory: its box, then nothing found",
        .directorio = "falta",
@@ -414,12 +537,7 @@ TEST_F(ListadoTest, ListaStoppedByDetener) {
   Arbol();
   for (const bool subcarpetas : {true, false}) {
     SCOPED_TRACE(subcarpetas);
-    PedidoListado p;
-    p.directorio = datos.Ruta();
-    p.anho = "2024";
-    p.mes = "11";
-    p.extension = ".txt";
-    p.subcarpetas = subcarpetas;
+    const PedidoListado p = Pedido(subcarpetas);
     pasos = 0;
     const ResultadoListado r = Lista(p, sesion, &ui, [this] { return ++pasos == 2; });
     EXPECT_TRUE(r.detenido);
