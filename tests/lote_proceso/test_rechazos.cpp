@@ -27,7 +27,7 @@ struct Rechazo {
   std::string carpeta = "datos";    // the data folder's name (CP1252), under the test's own folder
   void (*prepara)(const std::string& carpeta) = nullptr;
   bool sinParametros = false;  // the program directory lacks its parameter sets
-  bool permisos = false;       // needs permissions that bite (not root)
+  bool permisos = false;       // needs permissions that bite: as root, run without privileges
 };
 
 void PrintTo(const Rechazo& r, std::ostream* os) { *os << r.nombre; }
@@ -215,18 +215,22 @@ std::string Sustituye(std::string s, const std::string& datos, const std::string
 
 TEST_P(Rechazos, TextoEstado2YNadaEscrito) {
   const Rechazo& r = GetParam();
-  if (r.permisos && ::geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not bite";
   PreparaPrograma(prog.Ruta(), !r.sinParametros);
   const std::string datos = raiz / Cp1252ToUtf8(r.carpeta);
   fs::create_directories(datos);
   if (!r.ejemplo.empty()) CopiaEjemplo(r.ejemplo, datos);
   if (r.prepara != nullptr) r.prepara(datos);
+  if (r.permisos) {
+    ParaNadie(prog.Ruta(), true);
+    ParaNadie(trabajo.Ruta(), true);
+    ParaNadie(raiz.Ruta(), false);
+  }
   const Fotos antes({raiz.Ruta(), prog.Ruta()});
 
   const std::string informe = trabajo / "informe.json";
   std::vector<std::string> args;
   for (const auto& a : r.args) args.push_back(Sustituye(a, datos, informe));
-  Proceso lote(prog / "zev-lote", args, trabajo.Ruta());
+  Proceso lote(prog / "zev-lote", args, trabajo.Ruta(), {.sinPrivilegios = r.permisos});
   EXPECT_EQ(lote.Espera(), 2);
 
   std::vector<std::string> esperadas;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/codec.h"
 #include "run/evaluacion.h"
 #include "tests/lote_proceso/proceso.h"
 #include "tests/run/soporte_run.h"
@@ -21,8 +22,10 @@ struct Parada {
   std::string nombre;
   int senal;
   int estado;
+  std::string nombreSenal;
   bool sinSigint = false;  // started with SIGINT ignored
   bool insiste = false;    // SIGINT again and again while it stops
+  bool bloqueada = false;  // started with SIGINT blocked
 };
 
 void PrintTo(const Parada& p, std::ostream* os) { *os << p.nombre; }
@@ -43,7 +46,7 @@ TEST_P(Paradas, EnMedioDeUnConjuntoGrande) {
   Proceso lote(
       prog / "zev-lote",
       {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--informe", informe, datos.Ruta()},
-      trabajo.Ruta(), {.terminal = true, .sinSigint = c.sinSigint});
+      trabajo.Ruta(), {.terminal = true, .sinSigint = c.sinSigint, .bloqueada = c.bloqueada});
   // Under way in the large file.
   ASSERT_TRUE(lote.EsperaTerminal("Archivo 4 de 5")) << lote.Terminal();
   lote.Senal(c.senal);
@@ -66,20 +69,26 @@ TEST_P(Paradas, EnMedioDeUnConjuntoGrande) {
   const nlohmann::json j = InformeCon(informe, "detenido", c.estado);
   CompruebaInforme(j, datos.Ruta(), prog.Ruta());
   EXPECT_EQ(j["paquetes"].size(), 0u);
-  EXPECT_EQ(j["mensajes"].size(), 0u);
+  // The stop is told, on standard error and in the report.
+  const std::string detenida = Cp1252ToUtf8("zev-lote: Evaluación detenida (" + c.nombreSenal + ")");
+  EXPECT_EQ(Mensajes(j), std::vector<std::string>{detenida});
   ASSERT_EQ(j["archivos"].size(), 5u);
   EXPECT_EQ(j["archivos"][3]["veredicto"], "no_evaluado");
   EXPECT_EQ(j["archivos"][4]["veredicto"], "no_evaluado");
 
-  // The progress line was cleared, and nothing followed.
+  // The progress line was cleared, and only the stop's line followed.
   const std::string& t = lote.Terminal();
-  EXPECT_TRUE(t.ends_with("\r\x1b[K")) << t;
+  EXPECT_TRUE(t.ends_with("\r\x1b[K" + detenida + "\n")) << t;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lote, Paradas,
-                         ::testing::Values(Parada{"Sigint", SIGINT, 130}, Parada{"Sigterm", SIGTERM, 143},
-                                           Parada{"SigintIgnoradoAlEmpezar", SIGINT, 130, true},
-                                           Parada{"SigintDeNuevoMientrasSeDetiene", SIGINT, 130, false,
+                         ::testing::Values(Parada{"Sigint", SIGINT, 130, "SIGINT"},
+                                           Parada{"Sigterm", SIGTERM, 143, "SIGTERM"},
+                                           Parada{"Sighup", SIGHUP, 129, "SIGHUP"},
+                                           Parada{"SigintIgnoradoAlEmpezar", SIGINT, 130, "SIGINT", true},
+                                           Parada{"SigintBloqueadoAlEmpezar", SIGINT, 130, "SIGINT", false, false,
+                                                  true},
+                                           Parada{"SigintDeNuevoMientrasSeDetiene", SIGINT, 130, "SIGINT", false,
                                                   true}),
                          [](const ::testing::TestParamInfo<Parada>& i) { return i.param.nombre; });
 
