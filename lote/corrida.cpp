@@ -155,10 +155,11 @@ class Corrida {
   std::string SinInforme(const std::string& accion, int error) const {
     const std::string& ruta = *o_.informe;
     const std::string causa = error == EISDIR   ? std::string("es una carpeta")
-                              : error == EPIPE  ? std::string("quien leía el informe lo cerró antes de tiempo")
+                              : error == EPIPE  ? std::string("quien lo leía lo cerró antes de tiempo")
                               : error == ENOENT ? DescripcionErrorVB(NumeroErrorArchivo(error, ruta))
                                                 : CausaErrno(error);
-    return accion + " '" + RutaParaMensaje(ruta) + "': " + causa + ".";
+    return accion + (ruta == "-" ? " en la salida estándar" : " '" + RutaParaMensaje(ruta) + "'") + ": " + causa +
+           ".";
   }
 
   // The --salida folder, before anything runs.

@@ -133,18 +133,26 @@ std::optional<Choque> ChoqueDelInforme(const Nombrado& n, const Propias& p) {
 
 std::string TextoChoque(const std::string& informe, const Choque& c, const Propias& p) {
   const std::string destino = informe == "-" ? std::string("la salida estándar") : "'" + RutaParaMensaje(informe) + "'";
-  std::string texto = "No se escribe el informe en " + destino + ": lleva a '" + RutaParaMensaje(c.ruta) + "', ";
+  // The path given, or the file it leads to.
+  const bool mismo = c.ruta == informe;
+  const std::string lleva = mismo ? std::string() : "lleva a '" + RutaParaMensaje(c.ruta) + "', ";
+  std::string causa;
   switch (c.con) {
     case Choque::Con::kDatos:
-      return texto + "un archivo de datos que la evaluación lee o podría leer.";
+      causa = (mismo ? "es " : lleva) + "un archivo de datos que la evaluación lee o podría leer";
+      break;
     case Choque::Con::kCorrida:
-      return texto + "un nombre que la evaluación escribe o borra en la carpeta de datos (sus paquetes y su sumario).";
+      causa = (mismo ? "es " : lleva) +
+              "un nombre que la evaluación escribe o borra en la carpeta de datos (sus paquetes y su sumario)";
+      break;
     case Choque::Con::kPrograma:
-      return texto + "en el directorio del programa '" + RutaParaMensaje(p.dirPrograma) + "'.";
+      causa = (mismo ? "está " : lleva) + "en el directorio del programa '" + RutaParaMensaje(p.dirPrograma) + "'";
+      break;
     case Choque::Con::kSalida:
-      return texto + "en la carpeta de --salida '" + RutaParaMensaje(p.salida.value_or("")) + "'.";
+      causa = (mismo ? "está " : lleva) + "en la carpeta de --salida '" + RutaParaMensaje(p.salida.value_or("")) + "'";
+      break;
   }
-  return texto;
+  return "No se escribe el informe en " + destino + ": " + causa + ".";
 }
 
 std::optional<std::string> RechazoDeSalida(const Propias& p) {
