@@ -385,22 +385,25 @@ nlohmann::json InformeCon(const std::string& ruta, const std::string& veredicto,
 void CompruebaInforme(const nlohmann::json& informe, const std::string& datos, const std::string& prog) {
   if (!informe.is_object()) return;
 
-  // Every package the run left in the data folder, each with the SHA-1 of
-  // its bytes.
-  std::map<std::string, std::string> paquetes;  // name -> sha1
-  for (const auto& p : informe["paquetes"]) {
-    const std::string ruta = p["ruta"];
-    EXPECT_EQ(ruta, datos + "/" + p["nombre"].get<std::string>());
-    EXPECT_TRUE(ExisteArchivo(ruta)) << ruta;
-    if (ExisteArchivo(ruta)) {
-      EXPECT_EQ(p["sha1"], Sha1sum(ruta)) << ruta;
+  // Every package in the data folder, the run's or an earlier one's, each
+  // once, with the SHA-1 of its bytes.
+  std::map<std::string, std::string> paquetes, todos;  // name -> sha1
+  for (const char* lista : {"paquetes", "paquetes_previos"})
+    for (const auto& p : informe[lista]) {
+      const std::string ruta = p["ruta"];
+      EXPECT_EQ(ruta, datos + "/" + p["nombre"].get<std::string>());
+      EXPECT_TRUE(ExisteArchivo(ruta)) << ruta;
+      if (ExisteArchivo(ruta)) {
+        EXPECT_EQ(p["sha1"], Sha1sum(ruta)) << ruta;
+      }
+      EXPECT_EQ(todos.count(p["nombre"]), 0u) << ruta;
+      todos[p["nombre"]] = p["sha1"];
+      if (std::string(lista) == "paquetes") paquetes[p["nombre"]] = p["sha1"];
     }
-    paquetes[p["nombre"]] = p["sha1"];
-  }
   std::vector<std::string> zips, nombres;
   for (const auto& n : Listado(datos))
     if (n.ends_with(".zip")) zips.push_back(n);
-  for (const auto& [n, _] : paquetes) nombres.push_back(n);
+  for (const auto& [n, _] : todos) nombres.push_back(n);
   EXPECT_EQ(nombres, zips);
 
   for (const auto& a : informe["archivos"]) {

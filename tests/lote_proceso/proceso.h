@@ -110,9 +110,10 @@ nlohmann::json InformeCon(const std::string& ruta, const std::string& veredicto,
 
 // What the report says of the run, checked against what the run left:
 // each file's errors against its listing, each package's SHA-1 against
-// sha1sum of its file, every package and PDF of the run on disk and named
+// sha1sum of its file, every package of the data folder named once in it
+// (the run's or an earlier one's), every PDF of the run on disk and named
 // in it, the key listings' line counts. `datos`: the data folder; `prog`:
-// the program directory.
+// the program directory, or the --salida folder its reports were copied to.
 void CompruebaInforme(const nlohmann::json& informe, const std::string& datos, const std::string& prog);
 
 // The report's boxes as standard error shows them: "título: texto", a CR
