@@ -90,6 +90,15 @@ std::vector<Rechazo> Tabla() {
        .args = Con016({"--periodo", "2024/11", "--subcarpeta"}),
        .lineas = {"zev-lote: opción desconocida: --subcarpeta"},
        .uso = true},
+      // Shown as given: UTF-8 once.
+      {.nombre = "OpcionConEnhe",
+       .args = Con016({"--periodo", "2024/11", "--a\xC3\xB1o"}),
+       .lineas = {"zev-lote: opción desconocida: --año"},
+       .uso = true},
+      {.nombre = "AyudaConValor",
+       .args = Con016({"--periodo", "2024/11", "--ayuda=x"}),
+       .lineas = {"zev-lote: la opción --ayuda no lleva valor"},
+       .uso = true},
       {.nombre = "OpcionSinValor",
        .args = {"--ruc", "20600000005", "--fuente", "016", "--informe", "{informe}", "{datos}", "--periodo"},
        .lineas = {"zev-lote: falta el valor de la opción --periodo"},
@@ -137,6 +146,11 @@ std::vector<Rechazo> Tabla() {
        .ejemplo = "018"},
       {.nombre = "ActividadesDeOtraFuente",
        .args = Con016({"--periodo", "2024/11", "--transporte"}),
+       .lineas =
+           {"zev-lote: Las actividades (--transporte, --servicio-transporte) se eligen solo para la fuente "
+            "031."}},
+      {.nombre = "ServicioDeTransporteDeOtraFuente",
+       .args = Con016({"--periodo", "2024/11", "--servicio-transporte"}),
        .lineas =
            {"zev-lote: Las actividades (--transporte, --servicio-transporte) se eligen solo para la fuente "
             "031."}},

@@ -3,9 +3,14 @@
 // published, leaves no scratch, and says "detenido".
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <thread>
 
 #include "platform/codec.h"
 #include "run/evaluacion.h"
@@ -91,6 +96,78 @@ INSTANTIATE_TEST_SUITE_P(Lote, Paradas,
                                            Parada{"SigintDeNuevoMientrasSeDetiene", SIGINT, 130, "SIGINT", false,
                                                   true}),
                          [](const ::testing::TestParamInfo<Parada>& i) { return i.param.nombre; });
+
+// Polls `listo` until it holds (true) or the process ends or the deadline
+// passes (false).
+bool EsperaQue(Proceso& p, const std::function<bool()>& listo) {
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPlazo));
+  while (p.Vive() && std::chrono::steady_clock::now() < fin)
+    if (listo()) return true;
+  return false;
+}
+
+// Whether the process has a descriptor open on a folder below `dir`.
+bool RecorreBajo(pid_t pid, const std::string& dir) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const fs::path destino = fs::read_symlink(e.path(), ec);
+    if (!ec && destino.string().rfind(dir + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
+// A stop signal that comes while the listing walks the folders: the walk
+// ends at once, as a stop (not as a refusal), nothing written.
+TEST(ParadaDelLote, DuranteElRecorrido) {
+  DirTemporal prog, datos, trabajo;
+  PreparaPrograma(prog.Ruta());
+  for (int i = 0; i < 60; ++i)
+    for (int k = 0; k < 60; ++k) fs::create_directories(datos / ("a" + std::to_string(i) + "/b" + std::to_string(k)));
+  const Fotos antes({datos.Ruta()});
+  const std::string informe = trabajo / "informe.json";
+  Proceso lote(prog / "zev-lote",
+               {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--subcarpetas", "--informe", informe,
+                datos.Ruta()},
+               trabajo.Ruta());
+  ASSERT_TRUE(EsperaQue(lote, [&] { return RecorreBajo(lote.Pid(), datos.Ruta()); })) << lote.Errores();
+  lote.Senal(SIGINT);
+  EXPECT_EQ(lote.Espera(), 130) << lote.Errores();
+  EXPECT_EQ(antes.Cambios(), "");
+  const nlohmann::json j = InformeCon(informe, "detenido", 130);
+  EXPECT_EQ(Mensajes(j), std::vector<std::string>{Cp1252ToUtf8("zev-lote: Evaluación detenida (SIGINT)")});
+  EXPECT_EQ(j["archivos"].size(), 0u);
+}
+
+// Whether the process waits in the opening of a FIFO for its reader.
+bool AbreUnaFifo(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  if (fs::exists(proc + "/wchan", ec) && LeeArchivo(proc + "/wchan") == "wait_for_partner") return true;
+  return LeeArchivo(proc + "/syscall").rfind("257 ", 0) == 0;  // openat
+}
+
+// A stop signal while the report's FIFO waits for a reader: the wait ends,
+// the stop is told, nothing is read or written.
+TEST(ParadaDelLote, MientrasLaFifoDelInformeEspera) {
+  DirTemporal prog, datos, trabajo;
+  PreparaPrograma(prog.Ruta());
+  CopiaEjemplo("016", datos.Ruta());
+  const std::string fifo = trabajo / "informe.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Fotos antes({datos.Ruta(), prog.Ruta()});
+  Proceso lote(prog / "zev-lote",
+               {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--informe", fifo, datos.Ruta()},
+               trabajo.Ruta());
+  ASSERT_TRUE(EsperaQue(lote, [&] { return AbreUnaFifo(lote.Pid()); })) << lote.Errores();
+  lote.Senal(SIGINT);
+  EXPECT_EQ(lote.Espera(), 130) << lote.Errores();
+  EXPECT_EQ(LineasDe(lote.Errores()),
+            std::vector<std::string>{Cp1252ToUtf8("zev-lote: Evaluación detenida (SIGINT)")});
+  EXPECT_EQ(antes.Cambios(), "");
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
 
 }  // namespace
 }  // namespace zev::test
