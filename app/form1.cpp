@@ -422,7 +422,8 @@ void Form1::cmdAceptar_Click() {
   // listed before.
   CerrojoDatos& cerrojo = app_.cerrojoDatos;
   const CerrojoDirectorio::Estado estado = cerrojo.Toma(dir, app_.cerrojo, false);
-  if (const std::optional<Aviso> aviso = AvisoDeCerrojo(CarpetaBloqueada::kDatos, dir, estado, cerrojo.Error())) {
+  if (const std::optional<Aviso> aviso =
+          AvisoDeCerrojo(CarpetaBloqueada::kDatos, dir, estado, cerrojo.Error())) {
     aviso->Muestra(&ui);
     return;
   }
@@ -521,7 +522,8 @@ void Form1::cmdsiguiente_Click() {
   const std::string dir = Trim(DeQt(Text1_1->text()));
   if (!cerrojo.Cubre(dir, app_.cerrojo)) {
     const CerrojoDirectorio::Estado estado = cerrojo.Toma(dir, app_.cerrojo, false);
-    if (const std::optional<Aviso> aviso = AvisoDeCerrojo(CarpetaBloqueada::kDatos, dir, estado, cerrojo.Error())) {
+    if (const std::optional<Aviso> aviso =
+            AvisoDeCerrojo(CarpetaBloqueada::kDatos, dir, estado, cerrojo.Error())) {
       aviso->Muestra(app_.env.ui);
       return;
     }

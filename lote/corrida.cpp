@@ -146,7 +146,8 @@ class Corrida {
     if (informe_->Crea()) return true;
     const int error = informe_->Error();
     informe_.reset();
-    if (error != EINTR || Senal() == 0) ui_.Nota(SinInforme("No se puede escribir el informe", error), "informe_no_escrito");
+    if (error != EINTR || Senal() == 0)
+      ui_.Nota(SinInforme("No se puede escribir el informe", error), "informe_no_escrito");
     return false;
   }
 
@@ -158,8 +159,8 @@ class Corrida {
                               : error == EPIPE  ? std::string("quien lo leía lo cerró antes de tiempo")
                               : error == ENOENT ? DescripcionErrorVB(NumeroErrorArchivo(error, ruta))
                                                 : CausaErrno(error);
-    return accion + (ruta == "-" ? " en la salida estándar" : " '" + RutaParaMensaje(ruta) + "'") + ": " + causa +
-           ".";
+    return accion + (ruta == "-" ? " en la salida estándar" : " '" + RutaParaMensaje(ruta) + "'") + ": " +
+           causa + ".";
   }
 
   // The --salida folder, before anything runs.
@@ -305,7 +306,8 @@ class Corrida {
     if (const int s = Pedido(); s != kSigue) return s;
     const std::string dir = Trim(pedido_.directorio);
     if (const int s = Bloquea(
-            CarpetaBloqueada::kDatos, dir, [&](bool espera) { return datosCerrojo_.Toma(dir, cerrojo_, espera); },
+            CarpetaBloqueada::kDatos, dir,
+            [&](bool espera) { return datosCerrojo_.Toma(dir, cerrojo_, espera); },
             [&] { return datosCerrojo_.Error(); });
         s != kSigue)
       return s;

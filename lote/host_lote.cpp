@@ -17,7 +17,7 @@ void HostLote::ArchivoDescartado(const std::string& ruta) {
 }
 
 std::vector<InformePaquete> HostLote::PaquetesQueQuedan(const std::vector<std::string>& quedan,
-                                                       const std::string& cwd) const {
+                                                        const std::string& cwd) const {
   std::vector<InformePaquete> v;
   for (InformePaquete p : paquetes_) {
     if (std::find(quedan.begin(), quedan.end(), p.ruta) == quedan.end()) continue;

@@ -20,7 +20,9 @@ namespace {
 
 constexpr size_t kDigitosPaquete = 40;
 
-bool Hexadecimal(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool Hexadecimal(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // A name as the listing matches it: its CP1252 form.
 std::string ComoTexto(const std::string& nombre) { return RutaParaMensaje(nombre); }
@@ -96,8 +98,8 @@ std::optional<Choque> ChoqueDelInforme(const Nombrado& n, const Propias& p) {
   const Carpeta datos = CarpetaDada(p.datos), salida = CarpetaDada(p.salida);
   const Carpeta programa = CarpetaDada(p.dirPrograma);
   // A data folder below the program directory keeps its own rule.
-  const bool datosBajoPrograma = datos.hay && programa.hay && !(datos.id == programa.id) &&
-                                 DentroDe(*p.datos, programa.id);
+  const bool datosBajoPrograma =
+      datos.hay && programa.hay && !(datos.id == programa.id) && DentroDe(*p.datos, programa.id);
   const std::vector<std::string> patrones = PatronesDeDatos(p.subcarpetas, p.extension);
 
   // By where it is.
@@ -121,7 +123,8 @@ std::optional<Choque> ChoqueDelInforme(const Nombrado& n, const Propias& p) {
   if (datos.hay) {
     const auto deDatos = [&](const std::string& nombre) { return CoincideAlguno(nombre, patrones); };
     if (auto r = Busca(*p.datos, p.subcarpetas, id, deDatos, {})) return Choque{Choque::Con::kDatos, *r};
-    if (auto r = Busca(*p.datos, false, id, EsNombreDeLaCorrida, {})) return Choque{Choque::Con::kCorrida, *r};
+    if (auto r = Busca(*p.datos, false, id, EsNombreDeLaCorrida, {}))
+      return Choque{Choque::Con::kCorrida, *r};
   }
   if (salida.hay)
     if (auto r = Busca(*p.salida, true, id, todo, {})) return Choque{Choque::Con::kSalida, *r};
@@ -132,7 +135,8 @@ std::optional<Choque> ChoqueDelInforme(const Nombrado& n, const Propias& p) {
 }
 
 std::string TextoChoque(const std::string& informe, const Choque& c, const Propias& p) {
-  const std::string destino = informe == "-" ? std::string("la salida estándar") : "'" + RutaParaMensaje(informe) + "'";
+  const std::string destino =
+      informe == "-" ? std::string("la salida estándar") : "'" + RutaParaMensaje(informe) + "'";
   // The path given, or the file it leads to.
   const bool mismo = c.ruta == informe;
   const std::string lleva = mismo ? std::string() : "lleva a '" + RutaParaMensaje(c.ruta) + "', ";
@@ -142,14 +146,17 @@ std::string TextoChoque(const std::string& informe, const Choque& c, const Propi
       causa = (mismo ? "es " : lleva) + "un archivo de datos que la evaluación lee o podría leer";
       break;
     case Choque::Con::kCorrida:
-      causa = (mismo ? "es " : lleva) +
-              "un nombre que la evaluación escribe o borra en la carpeta de datos (sus paquetes y su sumario)";
+      causa =
+          (mismo ? "es " : lleva) +
+          "un nombre que la evaluación escribe o borra en la carpeta de datos (sus paquetes y su sumario)";
       break;
     case Choque::Con::kPrograma:
-      causa = (mismo ? "está " : lleva) + "en el directorio del programa '" + RutaParaMensaje(p.dirPrograma) + "'";
+      causa = (mismo ? "está " : lleva) + "en el directorio del programa '" + RutaParaMensaje(p.dirPrograma) +
+              "'";
       break;
     case Choque::Con::kSalida:
-      causa = (mismo ? "está " : lleva) + "en la carpeta de --salida '" + RutaParaMensaje(p.salida.value_or("")) + "'";
+      causa = (mismo ? "está " : lleva) + "en la carpeta de --salida '" +
+              RutaParaMensaje(p.salida.value_or("")) + "'";
       break;
   }
   return "No se escribe el informe en " + destino + ": " + causa + ".";
@@ -159,7 +166,8 @@ std::optional<std::string> RechazoDeSalida(const Propias& p) {
   if (!p.salida) return std::nullopt;
   const std::string s = "La carpeta de --salida '" + RutaParaMensaje(*p.salida) + "' ";
   Identidad id;
-  if (!IdentidadDe(*p.salida, id)) return s + (errno == ENOENT ? "no existe." : "no se puede usar: " + CausaErrno(errno) + ".");
+  if (!IdentidadDe(*p.salida, id))
+    return s + (errno == ENOENT ? "no existe." : "no se puede usar: " + CausaErrno(errno) + ".");
   if (!ExisteDirectorio(*p.salida)) return s + "no es una carpeta.";
   const Carpeta programa = CarpetaDada(p.dirPrograma), datos = CarpetaDada(p.datos);
   if (programa.hay && DentroDe(*p.salida, programa.id))

@@ -9,8 +9,8 @@ namespace zev {
 Aviso AvisoOcupada(CarpetaBloqueada cual, const std::string& dir) {
   const bool programa = cual == CarpetaBloqueada::kPrograma;
   return {"Otra evaluación está en curso en " +
-              std::string(programa ? "el directorio del programa '" : "la carpeta de datos '") + RutaParaMensaje(dir) +
-              "'. Espere a que termine y vuelva a intentarlo.",
+              std::string(programa ? "el directorio del programa '" : "la carpeta de datos '") +
+              RutaParaMensaje(dir) + "'. Espere a que termine y vuelva a intentarlo.",
           vbExclamation, "AVISO!", programa ? "directorio_ocupado" : "datos_ocupados"};
 }
 
@@ -27,8 +27,8 @@ bool LoDiceElListado(int error) {
          error == ENAMETOOLONG;
 }
 
-std::optional<Aviso> AvisoDeCerrojo(CarpetaBloqueada cual, const std::string& dir, CerrojoDirectorio::Estado estado,
-                                    int error) {
+std::optional<Aviso> AvisoDeCerrojo(CarpetaBloqueada cual, const std::string& dir,
+                                    CerrojoDirectorio::Estado estado, int error) {
   switch (estado) {
     case CerrojoDirectorio::Estado::kTomado:
       return std::nullopt;

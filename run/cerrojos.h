@@ -29,8 +29,8 @@ bool LoDiceElListado(int error);
 // The box of what CerrojoDirectorio::Toma answered (`error`: its Error()):
 // none when taken, or when the data folder's failure is the listing's to
 // tell.
-std::optional<Aviso> AvisoDeCerrojo(CarpetaBloqueada cual, const std::string& dir, CerrojoDirectorio::Estado estado,
-                                    int error);
+std::optional<Aviso> AvisoDeCerrojo(CarpetaBloqueada cual, const std::string& dir,
+                                    CerrojoDirectorio::Estado estado, int error);
 
 // The data folder's lock, beside the program directory's: where both are
 // one folder the program directory's serves (a second lock on it from this

@@ -5,9 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include <atomic>
+#include <cstdio>
 
 #include "keycheck/common/sigpipe.h"
 #include "lote/consola.h"

@@ -1,7 +1,5 @@
 // zev-lote's whole course in this process (lote::Main), from a program
 // directory of the test's own, its streams files or pipes the test holds.
-#include "lote/corrida.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "lote/corrida.h"
 #include "platform/codec.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/programa.h"
@@ -44,7 +43,8 @@ class EnProceso : public ::testing::Test {
   // Main with `args`; its standard output is `salida` (-1: a file of the
   // test's), its standard error a file of the test's.
   int Corre(const std::vector<std::string>& args, int salida = -1) {
-    const int archivoSalida = ::open((trabajo / "salida").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int archivoSalida =
+        ::open((trabajo / "salida").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int errores = ::open((trabajo / "errores").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int estado = Main(args, prog.Ruta(), {salida >= 0 ? salida : archivoSalida, errores});
     ::close(archivoSalida);
@@ -55,7 +55,8 @@ class EnProceso : public ::testing::Test {
   std::vector<std::string> Errores() const { return Lineas(LeeArchivo(trabajo / "errores")); }
 
   static std::vector<std::string> Con(std::vector<std::string> mas) {
-    std::vector<std::string> v{"--ruc", "20600000005", "--fuente", "016", "--periodo", "2024/11", "--silencioso"};
+    std::vector<std::string> v{"--ruc",     "20600000005", "--fuente",    "016",
+                               "--periodo", "2024/11",     "--silencioso"};
     v.insert(v.end(), mas.begin(), mas.end());
     return v;
   }
@@ -66,7 +67,8 @@ class EnProceso : public ::testing::Test {
 // The usage on standard output, status 0, however asked for; a value given
 // to it is a wrong line.
 TEST_F(EnProceso, Ayuda) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"--ayuda"}, {"--help"}, {"-h"}, Con({"-h", "d"})}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"--ayuda"}, {"--help"}, {"-h"}, Con({"-h", "d"})}) {
     SCOPED_TRACE(args.front());
     EXPECT_EQ(Corre(args), 0);
     EXPECT_EQ(Salida().rfind("Uso: zev-lote --ruc RUC --fuente CODIGO", 0), 0u) << Salida();
@@ -115,9 +117,10 @@ TEST_F(EnProceso, ElLectorDelInformeLoCierra) {
     EXPECT_EQ(Corre(Con({"--informe", "-", datos.Ruta()}), tubo[1]), 3);
     ::close(tubo[1]);
     ASSERT_FALSE(Errores().empty());
-    EXPECT_EQ(Errores().back(),
-              Cp1252ToUtf8("zev-lote: No se pudo escribir el informe en la salida estándar: quien lo leía lo cerró "
-                           "antes de tiempo."));
+    EXPECT_EQ(
+        Errores().back(),
+        Cp1252ToUtf8("zev-lote: No se pudo escribir el informe en la salida estándar: quien lo leía lo cerró "
+                     "antes de tiempo."));
   }
 }
 
@@ -134,15 +137,17 @@ TEST_F(EnProceso, InformeRechazado) {
   const int soloLectura = ::open((trabajo / "duro.json").c_str(), O_RDONLY | O_CLOEXEC);
   const std::pair<std::vector<std::string>, std::string> casos[] = {
       {Con({"--informe", dato, datos.Ruta()}),
-       "No se escribe el informe en '" + dato + "': es un archivo de datos que la evaluación lee o podría leer."},
+       "No se escribe el informe en '" + dato +
+           "': es un archivo de datos que la evaluación lee o podría leer."},
       {{"--ruc", "20600000006", "--fuente", "016", "--informe", dato, datos.Ruta()},
-       "No se escribe el informe en '" + dato + "': es un archivo de datos que la evaluación lee o podría leer."},
+       "No se escribe el informe en '" + dato +
+           "': es un archivo de datos que la evaluación lee o podría leer."},
       {Con({"--informe", trabajo / "duro.json", datos.Ruta()}),
        "No se escribe el informe en '" + trabajo / "duro.json" + "': lleva a '" + dato +
            "', un archivo de datos que la evaluación lee o podría leer."},
-      {Con({"--informe", paquete, datos.Ruta()}),
-       "No se escribe el informe en '" + paquete +
-           "': es un nombre que la evaluación escribe o borra en la carpeta de datos (sus paquetes y su sumario)."},
+      {Con({"--informe", paquete, datos.Ruta()}), "No se escribe el informe en '" + paquete +
+                                                      "': es un nombre que la evaluación escribe o borra en "
+                                                      "la carpeta de datos (sus paquetes y su sumario)."},
       {Con({"--informe", prog / "Prmtrs.zip", datos.Ruta()}),
        "No se escribe el informe en '" + prog / "Prmtrs.zip" + "': está en el directorio del programa '" +
            prog.Ruta() + "'."},

@@ -80,10 +80,9 @@ TEST(LineaDeOrdenes, Tabla) {
 }
 
 TEST(LineaDeOrdenes, LeeCadaOpcion) {
-  const LineaDeOrdenes r =
-      LeeLineaDeOrdenes(Con({"--extension", ".TXT", "--subcarpetas", "--transporte", "--servicio-transporte",
-                             "--informe", "-", "--espera", "--silencioso", "--salida", "/s", "--sin-paquetes", "--",
-                             "-datos"}));
+  const LineaDeOrdenes r = LeeLineaDeOrdenes(
+      Con({"--extension", ".TXT", "--subcarpetas", "--transporte", "--servicio-transporte", "--informe", "-",
+           "--espera", "--silencioso", "--salida", "/s", "--sin-paquetes", "--", "-datos"}));
   ASSERT_EQ(r.accion, Accion::kEvalua) << r.error;
   const Opciones& o = r.opciones;
   EXPECT_EQ(o.ruc, "20600000005");
@@ -123,10 +122,9 @@ TEST(LineaDeOrdenes, ElInformeSeLeeAunConError) {
 
 TEST(LineaDeOrdenes, UsoNombraOpcionesYEstados) {
   const std::string uso = TextoUso();
-  for (const char* o :
-       {"--ruc", "--fuente", "--periodo", "--extension", "--subcarpetas", "--transporte",
-        "--servicio-transporte", "--informe", "--salida", "--sin-paquetes", "--espera", "--silencioso", "--ayuda",
-        "--help", "-h", "--version"})
+  for (const char* o : {"--ruc", "--fuente", "--periodo", "--extension", "--subcarpetas", "--transporte",
+                        "--servicio-transporte", "--informe", "--salida", "--sin-paquetes", "--espera",
+                        "--silencioso", "--ayuda", "--help", "-h", "--version"})
     EXPECT_NE(uso.find(o), std::string::npos) << o;
   for (const char* e : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  129 ", "\n  130 ", "\n  143 "})
     EXPECT_NE(uso.find(e), std::string::npos) << e;
@@ -177,7 +175,7 @@ TEST(Salida, DeEvaluacion) {
 TEST(Salida, Veredicto) {
   const std::pair<int, std::string> casos[] = {{0, "consistente"}, {1, "inconsistente"}, {2, "rechazado"},
                                                {4, "rechazado"},   {3, "detenido"},      {130, "detenido"},
-                                               {129, "detenido"}, {143, "detenido"}};
+                                               {129, "detenido"},  {143, "detenido"}};
   for (const auto& [salida, veredicto] : casos) EXPECT_EQ(VeredictoDe(salida), veredicto) << salida;
   EXPECT_EQ(SalidaDeSenal(SIGINT), 130);
   EXPECT_EQ(SalidaDeSenal(SIGTERM), 143);

@@ -1,8 +1,6 @@
 // What the run reads, writes or removes, against the report's path and the
 // --salida folder: by name and folder, and by identity (a hard link, a
 // descriptor).
-#include "lote/propias.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +8,7 @@
 
 #include <filesystem>
 
+#include "lote/propias.h"
 #include "tests/support/dir_temporal.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +26,7 @@ TEST(EsNombreDeLaCorrida, PorSuForma) {
       {hex + "20600000005Rep.zip", true},
       {hex + "_IQ1C_20600000005.txt.zip", true},
       {"0123456789ABCDEF0123456789abcdef01234567x.ZIP", true},
-      {hex + ".zip", false},                        // no name after the digest
+      {hex + ".zip", false},                               // no name after the digest
       {std::string(39, 'a') + "g20600000005.zip", false},  // not 40 digits
       {"20600000005001202411.zip", false},
       {"20600000005RepSum.txt", true},
@@ -196,14 +195,16 @@ TEST(TextoChoque, NombraAmbasRutas) {
   Propias p;
   p.dirPrograma = "/prog";
   p.salida = "/s";
-  EXPECT_EQ(TextoChoque("d/a.txt", {Choque::Con::kDatos, "d/a.txt"}, p),
-            "No se escribe el informe en 'd/a.txt': es un archivo de datos que la evaluación lee o podría leer.");
+  EXPECT_EQ(
+      TextoChoque("d/a.txt", {Choque::Con::kDatos, "d/a.txt"}, p),
+      "No se escribe el informe en 'd/a.txt': es un archivo de datos que la evaluación lee o podría leer.");
   EXPECT_EQ(TextoChoque("/proc/self/fd/3", {Choque::Con::kCorrida, "/d/x.zip"}, p),
             "No se escribe el informe en '/proc/self/fd/3': lleva a '/d/x.zip', un nombre que la evaluación "
             "escribe o borra en la carpeta de datos (sus paquetes y su sumario).");
-  EXPECT_EQ(TextoChoque("-", {Choque::Con::kPrograma, "/prog/Prmtrs.zip"}, p),
-            "No se escribe el informe en la salida estándar: lleva a '/prog/Prmtrs.zip', en el directorio del "
-            "programa '/prog'.");
+  EXPECT_EQ(
+      TextoChoque("-", {Choque::Con::kPrograma, "/prog/Prmtrs.zip"}, p),
+      "No se escribe el informe en la salida estándar: lleva a '/prog/Prmtrs.zip', en el directorio del "
+      "programa '/prog'.");
   EXPECT_EQ(TextoChoque("/s/i.json", {Choque::Con::kSalida, "/s/i.json"}, p),
             "No se escribe el informe en '/s/i.json': está en la carpeta de --salida '/s'.");
   EXPECT_EQ(TextoChoque("a\xC3\xB1o.json", {Choque::Con::kPrograma, "/prog/a\xC3\xB1o.json"}, p),
@@ -228,10 +229,10 @@ TEST(RechazoDeSalida, CadaCarpeta) {
                         prog.Ruta() + "', que cada evaluación vacía: elija otra."},
       {prog / "sub", "La carpeta de --salida '" + prog / "sub" + "' está en el directorio del programa '" +
                          prog.Ruta() + "', que cada evaluación vacía: elija otra."},
-      {datos.Ruta(),
-       "La carpeta de --salida '" + datos.Ruta() + "' está en la carpeta de datos '" + datos.Ruta() + "': elija otra."},
-      {datos / "sub",
-       "La carpeta de --salida '" + datos / "sub" + "' está en la carpeta de datos '" + datos.Ruta() + "': elija otra."},
+      {datos.Ruta(), "La carpeta de --salida '" + datos.Ruta() + "' está en la carpeta de datos '" +
+                         datos.Ruta() + "': elija otra."},
+      {datos / "sub", "La carpeta de --salida '" + datos / "sub" + "' está en la carpeta de datos '" +
+                          datos.Ruta() + "': elija otra."},
   };
   for (const auto& [salida, texto] : casos) {
     p.salida = salida;

@@ -1,11 +1,11 @@
 #include "tests/lote_proceso/proceso.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -179,7 +179,8 @@ void Proceso::Inicia(const std::string& programa, const std::vector<std::string>
     if (a.bloqueada) sigaddset(&mascara, SIGINT);
     ::sigprocmask(SIG_SETMASK, &mascara, nullptr);
     if (!a.cwd.empty() && ::chdir(a.cwd.c_str()) != 0) ::_exit(126);
-    if (baja && (::setgroups(0, nullptr) != 0 || ::setgid(kNadie) != 0 || ::setuid(kNadie) != 0)) ::_exit(125);
+    if (baja && (::setgroups(0, nullptr) != 0 || ::setgid(kNadie) != 0 || ::setuid(kNadie) != 0))
+      ::_exit(125);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

@@ -31,7 +31,7 @@ struct Arranque {
   std::string salida{};    // file of standard output; "" one of its own in `carpeta`
   std::string cwd{};       // its working directory; "" the test's
   bool sinPrivilegios = false;  // as root: run as the unprivileged user 65534 (nobody)
-  std::string entrada{};   // file of standard input; "" an empty pipe
+  std::string entrada{};        // file of standard input; "" an empty pipe
 };
 
 class Proceso {

@@ -38,7 +38,8 @@ class Cerrojo : public ::testing::Test {
                         "'. Espere a que termine y vuelva a intentarlo.");
   }
   static std::string EsperaDatos(const std::string& dir) {
-    return Cp1252ToUtf8("zev-lote: Otra evaluación ocupa la carpeta de datos '" + dir + "': se espera a que termine.");
+    return Cp1252ToUtf8("zev-lote: Otra evaluación ocupa la carpeta de datos '" + dir +
+                        "': se espera a que termine.");
   }
   static bool HayPaquetes(const std::string& datos) {
     for (const auto& n : Listado(datos))

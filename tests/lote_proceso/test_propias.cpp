@@ -26,8 +26,8 @@ const std::string kPaqueteAnterior = std::string(40, 'e') + "2060000000500320241
 // stand for the test's folders, "{informe}" for the report's path.
 struct Rechazado {
   std::string nombre;
-  std::string informe;             // the report's path
-  std::string texto;               // what it collides with: the refusal after "No se escribe el informe en '…': "
+  std::string informe;  // the report's path
+  std::string texto;    // what it collides with: the refusal after "No se escribe el informe en '…': "
   std::vector<std::string> mas{};  // more options
   bool deLectura = false;          // standard input is the data file
   std::string ruc = "20600000005";
@@ -35,7 +35,8 @@ struct Rechazado {
 void PrintTo(const Rechazado& r, std::ostream* os) { *os << r.nombre; }
 
 const char* const kEsDato = "es un archivo de datos que la evaluación lee o podría leer.";
-const std::string kLlevaADato = "lleva a '{datos}/" + kDato + "', un archivo de datos que la evaluación lee o podría leer.";
+const std::string kLlevaADato =
+    "lleva a '{datos}/" + kDato + "', un archivo de datos que la evaluación lee o podría leer.";
 const char* const kEsDeLaCorrida =
     "es un nombre que la evaluación escribe o borra en la carpeta de datos (sus paquetes y su sumario).";
 
@@ -59,7 +60,10 @@ std::vector<Rechazado> Tabla() {
       {"NombreNuevoEnElPrograma", "{prog}/informe.json", "está en el directorio del programa '{prog}'."},
       {"EnlaceDuroAlPrograma", "{trabajo}/prm.json",
        "lleva a '{prog}/Prmtrs.zip', en el directorio del programa '{prog}'."},
-      {"EnLaSalida", "{salida}/informe.json", "está en la carpeta de --salida '{salida}'.", {"--salida", "{salida}"}},
+      {"EnLaSalida",
+       "{salida}/informe.json",
+       "está en la carpeta de --salida '{salida}'.",
+       {"--salida", "{salida}"}},
   };
 }
 
@@ -81,7 +85,8 @@ TEST_P(Rechazados, NadaSeEscribe) {
   PreparaPrograma(prog.Ruta());
   CopiaEjemplo("016", datos.Ruta());
   fs::create_directories(datos / "abajo");
-  EscribeArchivo(datos / "abajo/20600000005001202411.01.txt", LeeArchivo(datos / "20600000005001202411.01.txt"));
+  EscribeArchivo(datos / "abajo/20600000005001202411.01.txt",
+                 LeeArchivo(datos / "20600000005001202411.01.txt"));
   EscribeArchivo(datos / kPaqueteAnterior, "un paquete anterior");
   fs::create_directories(prog / "Errores Encontrados");
   EscribeArchivo(prog / ("Errores Encontrados/error_" + kDato), "un listado anterior\r\n");
@@ -185,8 +190,10 @@ TEST_F(Propias, SalidaRechazada) {
   const std::pair<std::string, std::string> casos[] = {
       {trabajo / "falta", "no existe."},
       {trabajo / "archivo", "no es una carpeta."},
-      {prog.Ruta(), "está en el directorio del programa '" + prog.Ruta() + "', que cada evaluación vacía: elija otra."},
-      {prog / "sub", "está en el directorio del programa '" + prog.Ruta() + "', que cada evaluación vacía: elija otra."},
+      {prog.Ruta(),
+       "está en el directorio del programa '" + prog.Ruta() + "', que cada evaluación vacía: elija otra."},
+      {prog / "sub",
+       "está en el directorio del programa '" + prog.Ruta() + "', que cada evaluación vacía: elija otra."},
       {datos / "sub", "está en la carpeta de datos '" + datos.Ruta() + "': elija otra."},
   };
   for (const auto& [salida, causa] : casos) {

@@ -160,15 +160,17 @@ TEST_F(Salidas, CarpetaRelativa) {
     const DirTemporal cwd;
     CopiaEjemplo("016", cwd / nombre);
     const std::string informe = trabajo / "informe.json";
-    Proceso lote(prog / "zev-lote",
-                 {"--ruc", "20600000005", "--fuente", "016", "--periodo", "2024/11", "--informe", informe, nombre},
-                 trabajo.Ruta(), {.cwd = cwd.Ruta()});
+    Proceso lote(
+        prog / "zev-lote",
+        {"--ruc", "20600000005", "--fuente", "016", "--periodo", "2024/11", "--informe", informe, nombre},
+        trabajo.Ruta(), {.cwd = cwd.Ruta()});
     EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
     const nlohmann::json j = InformeCon(informe, "consistente", 0);
     EXPECT_EQ(j["directorio"], nombre);
     EXPECT_EQ(j["paquetes"].size(), 6u);
     CompruebaInforme(j, cwd / nombre, prog.Ruta());
-    for (const auto& a : j["archivos"]) EXPECT_EQ(a["ruta"], cwd / nombre + "/" + a["nombre"].get<std::string>());
+    for (const auto& a : j["archivos"])
+      EXPECT_EQ(a["ruta"], cwd / nombre + "/" + a["nombre"].get<std::string>());
   }
 }
 

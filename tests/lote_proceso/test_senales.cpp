@@ -86,16 +86,14 @@ TEST_P(Paradas, EnMedioDeUnConjuntoGrande) {
   EXPECT_TRUE(t.ends_with("\r\x1b[K" + detenida + "\n")) << t;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lote, Paradas,
-                         ::testing::Values(Parada{"Sigint", SIGINT, 130, "SIGINT"},
-                                           Parada{"Sigterm", SIGTERM, 143, "SIGTERM"},
-                                           Parada{"Sighup", SIGHUP, 129, "SIGHUP"},
-                                           Parada{"SigintIgnoradoAlEmpezar", SIGINT, 130, "SIGINT", true},
-                                           Parada{"SigintBloqueadoAlEmpezar", SIGINT, 130, "SIGINT", false, false,
-                                                  true},
-                                           Parada{"SigintDeNuevoMientrasSeDetiene", SIGINT, 130, "SIGINT", false,
-                                                  true}),
-                         [](const ::testing::TestParamInfo<Parada>& i) { return i.param.nombre; });
+INSTANTIATE_TEST_SUITE_P(
+    Lote, Paradas,
+    ::testing::Values(Parada{"Sigint", SIGINT, 130, "SIGINT"}, Parada{"Sigterm", SIGTERM, 143, "SIGTERM"},
+                      Parada{"Sighup", SIGHUP, 129, "SIGHUP"},
+                      Parada{"SigintIgnoradoAlEmpezar", SIGINT, 130, "SIGINT", true},
+                      Parada{"SigintBloqueadoAlEmpezar", SIGINT, 130, "SIGINT", false, false, true},
+                      Parada{"SigintDeNuevoMientrasSeDetiene", SIGINT, 130, "SIGINT", false, true}),
+    [](const ::testing::TestParamInfo<Parada>& i) { return i.param.nombre; });
 
 // Polls `listo` until it holds (true) or the process ends or the deadline
 // passes (false).
@@ -122,12 +120,13 @@ TEST(ParadaDelLote, DuranteElRecorrido) {
   DirTemporal prog, datos, trabajo;
   PreparaPrograma(prog.Ruta());
   for (int i = 0; i < 60; ++i)
-    for (int k = 0; k < 60; ++k) fs::create_directories(datos / ("a" + std::to_string(i) + "/b" + std::to_string(k)));
+    for (int k = 0; k < 60; ++k)
+      fs::create_directories(datos / ("a" + std::to_string(i) + "/b" + std::to_string(k)));
   const Fotos antes({datos.Ruta()});
   const std::string informe = trabajo / "informe.json";
   Proceso lote(prog / "zev-lote",
-               {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--subcarpetas", "--informe", informe,
-                datos.Ruta()},
+               {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--subcarpetas", "--informe",
+                informe, datos.Ruta()},
                trabajo.Ruta());
   ASSERT_TRUE(EsperaQue(lote, [&] { return RecorreBajo(lote.Pid(), datos.Ruta()); })) << lote.Errores();
   lote.Senal(SIGINT);

@@ -1,13 +1,12 @@
 // The lock on a folder: held by one open file description, given back when
 // it is closed, and never kept alive by a program the holder starts.
-#include "platform/cerrojo.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cerrno>
 #include <string>
 
+#include "platform/cerrojo.h"
 #include "platform/proceso.h"
 #include "tests/support/dir_temporal.h"
 

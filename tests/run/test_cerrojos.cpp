@@ -1,12 +1,11 @@
 // The locks of an evaluation as both front ends tell the user of them, and
 // the data folder's beside the program directory's.
-#include "run/cerrojos.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "platform/errors.h"
+#include "run/cerrojos.h"
 #include "tests/support/dir_temporal.h"
 
 namespace zev {
@@ -29,7 +28,8 @@ TEST(AvisoDeCerrojo, CadaResultado) {
       {CarpetaBloqueada::kPrograma, Estado::kTomado, 0, "", ""},
       {CarpetaBloqueada::kDatos, Estado::kTomado, 0, "", ""},
       {CarpetaBloqueada::kPrograma, Estado::kOcupado, 0,
-       "Otra evaluación está en curso en el directorio del programa '/datos/año'. Espere a que termine y vuelva "
+       "Otra evaluación está en curso en el directorio del programa '/datos/año'. Espere a que termine y "
+       "vuelva "
        "a intentarlo.",
        "directorio_ocupado"},
       {CarpetaBloqueada::kDatos, Estado::kOcupado, 0,
@@ -37,7 +37,8 @@ TEST(AvisoDeCerrojo, CadaResultado) {
        "intentarlo.",
        "datos_ocupados"},
       {CarpetaBloqueada::kPrograma, Estado::kFallo, ENOENT,
-       "No se puede bloquear el directorio del programa '/datos/año': " + CausaErrno(ENOENT) + ".", "sin_cerrojo"},
+       "No se puede bloquear el directorio del programa '/datos/año': " + CausaErrno(ENOENT) + ".",
+       "sin_cerrojo"},
       {CarpetaBloqueada::kPrograma, Estado::kFallo, EACCES,
        "No se puede bloquear el directorio del programa '/datos/año': Permiso denegado.", "sin_cerrojo"},
       {CarpetaBloqueada::kDatos, Estado::kFallo, ENOLCK,
