@@ -46,8 +46,8 @@ CerrojoDirectorio::Estado CerrojoDirectorio::Toma(const std::string& dir, bool e
 }
 
 bool CerrojoDirectorio::Cubre(const std::string& dir) const {
-  struct stat propio {
-  }, otro{};
+  struct stat propio {};
+  struct stat otro {};
   return fd_ >= 0 && ::fstat(fd_, &propio) == 0 && ::stat(dir.c_str(), &otro) == 0 &&
          propio.st_dev == otro.st_dev && propio.st_ino == otro.st_ino;
 }
