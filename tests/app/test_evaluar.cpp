@@ -67,6 +67,17 @@ class EvaluarTest : public ::testing::Test {
   // Lists the example set `nombre` for November 2024; `antes` runs on the
   // loaded window before the listing.
   Form1& Lista(const std::string& nombre, int archivos = 5, const std::function<void(Form1&)>& antes = {}) {
+    Form1& f = Prepara(nombre);
+    if (antes) antes(f);
+    f.cmdAceptar_Click();
+    EXPECT_EQ(f.List1->count(), archivos);
+    EXPECT_TRUE(f.cmdsiguiente->isEnabled());
+    return f;
+  }
+
+  // The example set `nombre` in the data folder, and the loaded window's
+  // boxes filled for it (November 2024).
+  Form1& Prepara(const std::string& nombre) {
     for (const auto& e : fs::directory_iterator(fs::path(ZEV_SOURCE_DIR) / "examples" / nombre))
       fs::copy_file(e.path(), datos / e.path().filename().string());
     Form1& f = app.form1();
@@ -74,10 +85,6 @@ class EvaluarTest : public ::testing::Test {
     f.TxtAnho->setText(AQt("2024"));
     f.TxtMes->setText(AQt("11"));
     f.Text1_1->setText(AQt(datos.Ruta()));
-    if (antes) antes(f);
-    f.cmdAceptar_Click();
-    EXPECT_EQ(f.List1->count(), archivos);
-    EXPECT_TRUE(f.cmdsiguiente->isEnabled());
     return f;
   }
 
@@ -237,13 +244,7 @@ TEST_F(EvaluarTest, TheListedFolderIsLockedThroughTheRunAndTheCopyStep) {
 TEST_F(EvaluarTest, AFolderHeldElsewhereIsNotListed) {
   CerrojoDirectorio otro;
   ASSERT_EQ(otro.Toma(datos.Ruta(), false), CerrojoDirectorio::Estado::kTomado);
-  for (const auto& e : fs::directory_iterator(fs::path(ZEV_SOURCE_DIR) / "examples" / "016"))
-    fs::copy_file(e.path(), datos / e.path().filename().string());
-  Form1& f = app.form1();
-  f.Form_Load();
-  f.TxtAnho->setText(AQt("2024"));
-  f.TxtMes->setText(AQt("11"));
-  f.Text1_1->setText(AQt(datos.Ruta()));
+  Form1& f = Prepara("016");
   ui.Espera(vbOK);
   f.cmdAceptar_Click();
   ASSERT_EQ(ui.cajas.size(), 1u);
