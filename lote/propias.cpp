@@ -72,6 +72,9 @@ std::optional<std::string> Busca(const std::string& carpeta, bool abajo, const I
   return std::nullopt;
 }
 
+// The scratch the run removes from the data folder alone.
+bool EsBorrador(const std::string& nombre) { return CoincideComodin(ComoTexto(nombre), "db*.txt"); }
+
 }  // namespace
 
 bool EsNombreDeLaCorrida(const std::string& nombre) {
@@ -79,8 +82,7 @@ bool EsNombreDeLaCorrida(const std::string& nombre) {
   const bool paquete = t.size() > kDigitosPaquete + 4 &&
                        std::all_of(t.begin(), t.begin() + kDigitosPaquete, Hexadecimal) &&
                        CoincideComodin(t, "*.zip");
-  return paquete || CoincideComodin(t, "*RepSum.txt") || CoincideComodin(t, "BF_*.C01") ||
-         CoincideComodin(t, "db*.txt");
+  return paquete || CoincideComodin(t, "*RepSum.txt") || CoincideComodin(t, "BF_*.C01") || EsBorrador(nombre);
 }
 
 std::vector<std::string> PatronesDeDatos(bool subcarpetas, const std::string& extension) {
@@ -114,6 +116,11 @@ std::optional<Choque> ChoqueDelInforme(const Nombrado& n, const Propias& p) {
     if (salida.hay && DentroDe(carpeta, salida.id)) return Choque{Choque::Con::kSalida, n.ruta};
     if (programa.hay && DentroDe(carpeta, programa.id) && !(bajoDatos && datosBajoPrograma))
       return Choque{Choque::Con::kPrograma, n.ruta};
+    // A data file's name, a package's or a summary's wherever else it
+    // stands: a folder mistyped, missing or not given is still someone's
+    // data folder.
+    if (CoincideAlguno(nombre, PatronesDeDatos(false, {}))) return Choque{Choque::Con::kDatos, n.ruta};
+    if (EsNombreDeLaCorrida(nombre) && !EsBorrador(nombre)) return Choque{Choque::Con::kCorrida, n.ruta};
   }
   if (!archivo) return std::nullopt;
 

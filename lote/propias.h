@@ -44,8 +44,11 @@ struct Choque {
 
 // Whether the report, as QueNombra (or NombraDescriptor) answered for its
 // path, leads to what the run reads, writes or removes: by its name and
-// folder where it is a file or a name yet to be made; by its identity
-// (device and inode: a hard link, a descriptor) where it is a file. A FIFO,
+// folder where it is a file or a name yet to be made (the name of a data
+// file, a package or a summary wherever it stands, since a folder mistyped
+// or not given is still someone's data folder; the scratch "db*.txt" in the
+// data folder); by its identity (device and inode: a hard link, a
+// descriptor) where it is a file. A FIFO,
 // a device, a pipe or a terminal collides with nothing; a path that cannot
 // be followed is its opening's to refuse. A file inside the data folder
 // given is no file of the program directory when that folder lies below it.

@@ -92,7 +92,7 @@ TEST_F(Choques, PorNombreYCarpeta) {
       {datos / "db1.txt", C::kCorrida},
       {datos / "informe.json", std::nullopt},  // an earlier report
       {datos / "nuevo.json", std::nullopt},
-      {datos / ("sub/" + kDatoAbajo), std::nullopt},  // not listed without --subcarpetas
+      {datos / ("sub/" + kDatoAbajo), C::kDatos},
       {datos / "sub/informe.json", std::nullopt},
       {prog / "Prmtrs.zip", C::kPrograma},
       {prog / "nuevo.json", C::kPrograma},
@@ -100,7 +100,12 @@ TEST_F(Choques, PorNombreYCarpeta) {
       {salida / "informe.json", C::kSalida},
       {salida / "Errores Encontrados", C::kSalida},
       {otra / "informe.json", std::nullopt},
-      {otra / kDato, std::nullopt},
+      // A data file's, a package's or a summary's name wherever it stands;
+      // the scratch is removed in the data folder alone.
+      {otra / kDato, C::kDatos},
+      {otra / kPaquete, C::kCorrida},
+      {otra / "20600000005RepSum.txt", C::kCorrida},
+      {otra / "db1.txt", std::nullopt},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.ruta);

@@ -31,6 +31,7 @@ struct Rechazado {
   std::vector<std::string> mas{};  // more options
   bool deLectura = false;          // standard input is the data file
   std::string ruc = "20600000005";
+  std::string directorio = "{datos}";  // DIRECTORIO; "" none
 };
 void PrintTo(const Rechazado& r, std::ostream* os) { *os << r.nombre; }
 
@@ -45,6 +46,9 @@ std::vector<Rechazado> Tabla() {
       {"DatoPorSuNombre", "{datos}/" + kDato, kEsDato},
       {"DatoConUnRucInvalido", "{datos}/" + kDato, kEsDato, {}, false, "20600000006"},
       {"DatoConUnaOpcionDesconocida", "{datos}/" + kDato, kEsDato, {"--otra"}},
+      // A data file's name, though DIRECTORIO names no folder, or none.
+      {"DatoConOtraCarpeta", "{datos}/" + kDato, kEsDato, {}, false, "20600000005", "{datos}x"},
+      {"DatoSinCarpeta", "{datos}/" + kDato, kEsDato, {}, false, "20600000005", ""},
       {"NombreNuevoDeDato", "{datos}/20600000005009202411.01.txt", kEsDato},
       {"DatoDeOtroPeriodo", "{datos}/20600000005001202410.01.txt", kEsDato},
       {"DatoBajoLaCarpeta", "{datos}/abajo/20600000005001202411.01.txt", kEsDato, {"--subcarpetas"}},
@@ -98,7 +102,8 @@ TEST_P(Rechazados, NadaSeEscribe) {
   std::vector<std::string> args{"--ruc", r.ruc, "--fuente", "016", "--periodo", "2024/11"};
   for (const auto& m : r.mas) args.push_back(Sustituye(m));
   const std::string informe = Sustituye(r.informe);
-  args.insert(args.end(), {"--informe", informe, datos.Ruta()});
+  args.insert(args.end(), {"--informe", informe});
+  if (!r.directorio.empty()) args.push_back(Sustituye(r.directorio));
   DirTemporal flujos;
   Proceso lote(prog / "zev-lote", args, flujos.Ruta(), {.entrada = r.deLectura ? datos / kDato : ""});
   EXPECT_EQ(lote.Espera(), 2);
