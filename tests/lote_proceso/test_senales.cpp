@@ -124,13 +124,22 @@ TEST(ParadaDelLote, DuranteElRecorrido) {
       fs::create_directories(datos / ("a" + std::to_string(i) + "/b" + std::to_string(k)));
   const Fotos antes({datos.Ruta()});
   const std::string informe = trabajo / "informe.json";
-  Proceso lote(prog / "zev-lote",
-               {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--subcarpetas", "--informe",
-                informe, datos.Ruta()},
-               trabajo.Ruta());
-  ASSERT_TRUE(EsperaQue(lote, [&] { return RecorreBajo(lote.Pid(), datos.Ruta()); })) << lote.Errores();
-  lote.Senal(SIGINT);
-  EXPECT_EQ(lote.Espera(), 130) << lote.Errores();
+  // A fast walk may end before it is seen: tried again.
+  bool visto = false;
+  for (int intento = 0; intento < 5 && !visto; ++intento) {
+    Proceso lote(prog / "zev-lote",
+                 {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--subcarpetas", "--informe",
+                  informe, datos.Ruta()},
+                 trabajo.Ruta());
+    visto = EsperaQue(lote, [&] { return RecorreBajo(lote.Pid(), datos.Ruta()); });
+    if (!visto) {
+      EXPECT_EQ(lote.Espera(), 2) << lote.Errores();  // nothing to evaluate
+      continue;
+    }
+    lote.Senal(SIGINT);
+    EXPECT_EQ(lote.Espera(), 130) << lote.Errores();
+  }
+  ASSERT_TRUE(visto);
   EXPECT_EQ(antes.Cambios(), "");
   const nlohmann::json j = InformeCon(informe, "detenido", 130);
   EXPECT_EQ(Mensajes(j), std::vector<std::string>{Cp1252ToUtf8("zev-lote: Evaluación detenida (SIGINT)")});
