@@ -11,6 +11,7 @@
 #include "platform/cifrado.h"
 #include "platform/entorno.h"
 #include "platform/locale.h"
+#include "run/cerrojos.h"
 
 namespace zev {
 
@@ -27,6 +28,9 @@ struct Aplicacion {
   // The lock on the program directory, taken by Main and held until the
   // program ends.
   CerrojoDirectorio cerrojo;
+  // The lock on the data folder the main window listed, held through its
+  // evaluation and, after a consistent one, through the copy step.
+  CerrojoDatos cerrojoDatos;
 
   // The main window's default instance, created on first use.
   Form1& form1();

@@ -31,6 +31,7 @@
 #include "platform/textio.h"
 #include "platform/vb.h"
 #include "reports/copia.h"
+#include "run/cerrojos.h"
 #include "run/evaluacion.h"
 #include "run/host.h"
 #include "run/ingreso.h"
@@ -417,6 +418,15 @@ void Form1::cmdAceptar_Click() {
   SinError([&] { sel.Cancelar(false); });
 
   const std::string dir = Trim(DeQt(Text1_1->text()));
+  // One evaluation per data folder: a new listing gives back the folder
+  // listed before.
+  CerrojoDatos& cerrojo = app_.cerrojoDatos;
+  const CerrojoDirectorio::Estado estado = cerrojo.Toma(dir, app_.cerrojo, false);
+  if (const std::optional<Aviso> aviso =
+          AvisoDeCerrojo(CarpetaBloqueada::kDatos, dir, estado, cerrojo.Error())) {
+    aviso->Muestra(&ui);
+    return;
+  }
   cmdAceptar->setText(AQt("Cancelar"));
   setCursor(Qt::BusyCursor);
   listando_ = true;
@@ -506,7 +516,21 @@ void Form1::cmdsiguiente_Click() {
   Evaluacion& ev = Evaluador();
   if (ev.EnCurso()) return;
   iDestino = 0;
+  // The folder the run writes in, locked where the listing's lock is gone
+  // (an earlier run gave it back) or is another folder's (the box changed).
+  CerrojoDatos& cerrojo = app_.cerrojoDatos;
+  const std::string dir = Trim(DeQt(Text1_1->text()));
+  if (!cerrojo.Cubre(dir, app_.cerrojo)) {
+    const CerrojoDirectorio::Estado estado = cerrojo.Toma(dir, app_.cerrojo, false);
+    if (const std::optional<Aviso> aviso =
+            AvisoDeCerrojo(CarpetaBloqueada::kDatos, dir, estado, cerrojo.Error())) {
+      aviso->Muestra(app_.env.ui);
+      return;
+    }
+  }
   ev.cmdsiguiente_Click();
+  // A consistent run keeps it for the copy step, which reads its packages.
+  if (ev.Estado().fin != EstadoEvaluacion::Fin::Consistente) cerrojo.Suelta();
 }
 
 void Form1::Command2_Click() {
@@ -547,6 +571,7 @@ void Form1::CmdCopiar_Click() {
 
   const ResultadoCopia r = CopiaPaquetes(pedido, *app_.env.ui);
   if (!r.copiada) return;
+  app_.cerrojoDatos.Suelta();
   List1->clear();
   for (const std::string& ruta : r.paquetes) List1->addItem(AQt(ruta));
   setWindowTitle(AQt(kTitulo));
@@ -554,6 +579,7 @@ void Form1::CmdCopiar_Click() {
 }
 
 void Form1::Command5_Click() {
+  app_.cerrojoDatos.Suelta();
   setWindowTitle(AQt(kTitulo));
   app_.env.ui->MsgBox(
       "Usted ha cancelado la operación de grabación, los archivos válidos se encuentran en la carpeta de origen",

@@ -1,4 +1,5 @@
 #include <memory>
+#include <optional>
 
 #include "app/aplicacion.h"
 #include "app/form1.h"
@@ -6,22 +7,18 @@
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/ui.h"
-#include "run/ingreso.h"
+#include "run/cerrojos.h"
 
 namespace zev {
 
 bool Main(Aplicacion& app, void (*compruebaMarca)()) {
   // Another front end of this program directory would share the run's
   // scratch names: none runs beside this one.
-  switch (app.cerrojo.Toma(app.env.dirPrograma, false)) {
-    case CerrojoDirectorio::Estado::kTomado:
-      break;
-    case CerrojoDirectorio::Estado::kOcupado:
-      AvisoDirectorioOcupado(app.env.dirPrograma).Muestra(app.env.ui);
-      return false;
-    case CerrojoDirectorio::Estado::kFallo:
-      AvisoSinCerrojo(app.env.dirPrograma, app.cerrojo.Error()).Muestra(app.env.ui);
-      return false;
+  const CerrojoDirectorio::Estado estado = app.cerrojo.Toma(app.env.dirPrograma, false);
+  if (const std::optional<Aviso> aviso =
+          AvisoDeCerrojo(CarpetaBloqueada::kPrograma, app.env.dirPrograma, estado, app.cerrojo.Error())) {
+    aviso->Muestra(app.env.ui);
+    return false;
   }
   // Without the content tag no package could be proven to hold what was
   // checked: say so once, before anything else.

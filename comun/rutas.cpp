@@ -1,5 +1,6 @@
 #include "comun/rutas.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -281,6 +282,54 @@ Quitada BorraSiguiendoEnlaces(const Nombrado& n) {
   if (!S_ISREG(st.st_mode) || !MismoNodo(st, n)) return Quitada::kNoEsArchivo;
   if (::unlink(n.ruta.c_str()) == 0) return Quitada::kQuitada;
   return errno == ENOENT ? Quitada::kNoHabia : Quitada::kFallo;
+}
+
+bool IdentidadDe(const std::string& ruta, Identidad& id) {
+  struct stat st {};
+  if (::stat(ruta.c_str(), &st) != 0) return false;
+  id = {st.st_dev, st.st_ino};
+  return true;
+}
+
+bool DentroDe(const std::string& carpeta, const Identidad& raiz) {
+  int fd = ::open(carpeta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  struct stat st {};
+  while (fd >= 0 && ::fstat(fd, &st) == 0) {
+    if (st.st_dev == raiz.dispositivo && st.st_ino == raiz.nodo) {
+      ::close(fd);
+      return true;
+    }
+    const int padre = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = padre;
+    struct stat p {};
+    // The root is its own parent.
+    if (fd >= 0 && ::fstat(fd, &p) == 0 && MismoNodo(p, st)) break;
+  }
+  if (fd >= 0) ::close(fd);
+  return false;
+}
+
+bool LlevaAArchivo(const Nombrado& n) {
+  return n.clase == Nombrado::Clase::kArchivo || (n.clase == Nombrado::Clase::kDescriptor && S_ISREG(n.modo));
+}
+
+bool AdmiteEscritura(const Nombrado& n) {
+  if (n.clase != Nombrado::Clase::kDescriptor || n.descriptor < 0) return true;
+  const int flags = ::fcntl(n.descriptor, F_GETFL);
+  if (flags < 0) return false;
+  if ((flags & O_ACCMODE) != O_RDONLY) return true;
+  errno = EBADF;
+  return false;
+}
+
+bool CreaCarpetaPropia(const std::string& ruta) {
+  if (::mkdir(ruta.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  if (::lstat(ruta.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  errno = EEXIST;
+  return false;
 }
 
 bool PuedeReemplazarse(const std::string& ruta) {

@@ -127,6 +127,30 @@ Quitada BorraSinSeguirEnlaces(const std::string& ruta, const LlamadasArchivo& ll
 // A path that could not be followed is kFallo with its errno.
 Quitada BorraSiguiendoEnlaces(const Nombrado& n);
 
+// A file's or folder's identity: its device and inode.
+struct Identidad {
+  dev_t dispositivo = 0;
+  ino_t nodo = 0;
+  bool operator==(const Identidad&) const = default;
+};
+// What `ruta` leads to, its links followed (stat); false, with errno, when
+// it cannot be looked at.
+bool IdentidadDe(const std::string& ruta, Identidad& id);
+// Whether the folder `carpeta` (its links followed) is the folder `raiz` or
+// lies below it: its parent folders, as the kernel goes up them (".."),
+// pass through `raiz`. A folder that cannot be looked at lies nowhere.
+bool DentroDe(const std::string& carpeta, const Identidad& raiz);
+// Whether `n` leads to a regular file: the file, or a descriptor of one.
+bool LlevaAArchivo(const Nombrado& n);
+// Whether what `n` names takes writes: for a descriptor of this process,
+// whether it was opened for writing (false with EBADF when for reading
+// only); true for anything else, whose opening says what fails.
+bool AdmiteEscritura(const Nombrado& n);
+// Makes the folder `ruta` where nothing stands; true when a folder (not a
+// link to one) stands there then; false with errno (EEXIST: something
+// else stands there).
+bool CreaCarpetaPropia(const std::string& ruta);
+
 // Whether a new file may take the name `ruta` in place of what stands there
 // (a link not followed): nothing, a regular file or a link may give way. A
 // folder is EISDIR, a FIFO, device or socket EEXIST; false with errno.

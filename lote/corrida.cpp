@@ -1,6 +1,5 @@
 #include "lote/corrida.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,28 +7,34 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "comun/rutas.h"
 #include "engine/catalogo.h"
 #include "engine/sesion.h"
-#include "comun/rutas.h"
 #include "keycheck/common/salida_provisional.h"
 #include "keycheck/common/sigpipe.h"
 #include "lote/consola.h"
 #include "lote/host_lote.h"
 #include "lote/informe.h"
 #include "lote/opciones.h"
+#include "lote/propias.h"
 #include "lote/salida.h"
 #include "lote/senales.h"
+#include "platform/archivos.h"
 #include "platform/cerrojo.h"
 #include "platform/cifrado.h"
 #include "platform/codec.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
 #include "platform/locale.h"
+#include "platform/vb.h"
+#include "reports/copia.h"
+#include "run/cerrojos.h"
 #include "run/evaluacion.h"
 #include "run/ingreso.h"
 #include "run/listado.h"
@@ -38,19 +43,21 @@ namespace zev::lote {
 
 namespace {
 
-constexpr int kErrores = STDERR_FILENO;
-
 // No step ended the program: go on.
 constexpr int kSigue = -1;
 
 int Senal() { return SenalDeParada().load(std::memory_order_relaxed); }
 
+// The code of a box that comes from a run-time error: its number.
+std::string CodigoDe(int numero) { return std::to_string(numero); }
+
 class Corrida {
  public:
-  Corrida(const LineaDeOrdenes& lo, const std::string& dirPrograma)
+  Corrida(const LineaDeOrdenes& lo, const std::string& dirPrograma, Flujos flujos)
       : o_(lo.opciones),
-        progreso_(kErrores, !lo.opciones.silencioso && ::isatty(kErrores) == 1),
-        ui_(kErrores, &progreso_) {
+        flujos_(flujos),
+        progreso_(flujos.errores, !lo.opciones.silencioso && ::isatty(flujos.errores) == 1),
+        ui_(flujos.errores, &progreso_) {
     env_.dirPrograma = dirPrograma;
     env_.ui = &ui_;
     env_.reloj = &reloj_;
@@ -65,29 +72,32 @@ class Corrida {
   }
 
   int Corre(const LineaDeOrdenes& lo) {
-    if (lo.accion == LineaDeOrdenes::Accion::kError) {
-      ui_.Nota(lo.error);
+    const bool errada = lo.accion == LineaDeOrdenes::Accion::kError;
+    if (errada) {
+      ui_.Nota(lo.error, "linea_de_ordenes");
       ui_.Linea("\n" + Cp1252ToUtf8(TextoUso()));
-      if (!o_.informe || o_.informe->empty() || !AbreInforme()) return kSalidaRechazo;
-      return Termina(kSalidaRechazo);
     }
-    InstalaManejadores(false);  // the wait for a FIFO's reader or for the lock can be cut short
-    if (!AbreInforme()) return Senal() != 0 ? SalidaDeSenal(Senal()) : kSalidaRechazo;
+    // Before anything is read or written.
+    if (!CompruebaInforme()) return kSalidaRechazo;
+    if (errada) return informe_ && Abre() ? Termina(kSalidaRechazo) : kSalidaRechazo;
+    InstalaManejadores(false);  // the wait for a FIFO's reader or for a lock can be cut short
+    if (informe_ && !Abre()) return Senal() != 0 ? Detenida(SalidaDeSenal(Senal())) : kSalidaRechazo;
     try {
-      int salida = TomaCerrojo();
+      int salida = CompruebaSalida();
+      if (salida == kSigue) salida = TomaCerrojo();
       InstalaManejadores(true);
       if (salida == kSigue) salida = Ingreso();
       if (salida == kSigue) salida = Listado();
       if (salida == kSigue) salida = Evalua();
       return Termina(salida);
     } catch (const RuntimeError& e) {
-      ui_.Nota(e.Description());
+      ui_.Nota(e.Description(), CodigoDe(e.Number()));
       return Termina(kSalidaError);
     } catch (const std::bad_alloc&) {
-      ui_.Nota(DescripcionErrorVB(7));
+      ui_.Nota(DescripcionErrorVB(7), CodigoDe(7));
       return Termina(kSalidaError);
     } catch (const std::exception&) {
-      ui_.Nota(DescripcionErrorVB(5));
+      ui_.Nota(DescripcionErrorVB(5), CodigoDe(5));
       return Termina(kSalidaError);
     }
   }
@@ -96,77 +106,128 @@ class Corrida {
   // A stop signal that came: the status it gives, else kSigue.
   static int Parada() { return Senal() != 0 ? SalidaDeSenal(Senal()) : kSigue; }
 
-  bool AbreInforme() {
-    if (!o_.informe) return true;
-    const bool estandar = *o_.informe == "-";
-    if (estandar && ::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
-      ui_.Nota("No se puede escribir el informe en la salida estándar: está cerrada.");
+  // What the run owns, as the options name it.
+  Propias DeLaCorrida() const {
+    return {env_.dirPrograma, o_.directorio, o_.subcarpetas, o_.extension, o_.salida};
+  }
+
+  // The report's path as messages give it.
+  std::string InformeDicho() const {
+    return *o_.informe == "-" ? std::string("la salida estándar") : "'" + RutaParaMensaje(*o_.informe) + "'";
+  }
+
+  // Classifies the report's path once; refuses it where it leads to what
+  // the run reads, writes or removes, or to a descriptor open for reading
+  // only. False (after its message) when refused.
+  bool CompruebaInforme() {
+    if (!o_.informe || o_.informe->empty()) return true;
+    const std::string& ruta = *o_.informe;
+    Nombrado destino = ruta == "-" ? NombraDescriptor(flujos_.salida) : QueNombra(ruta);
+    if (ruta == "-" && destino.clase == Nombrado::Clase::kFalla) {
+      ui_.Nota("No se puede escribir el informe en la salida estándar: está cerrada.", "informe_no_escrito");
       return false;
     }
-    informe_.emplace(estandar ? NombraDescriptor(STDOUT_FILENO) : QueNombra(*o_.informe));
+    if (!AdmiteEscritura(destino)) {
+      ui_.Nota("No se escribe el informe en " + InformeDicho() + ": está abierto solo para lectura.",
+               "informe_rechazado");
+      return false;
+    }
+    const Propias propias = DeLaCorrida();
+    if (const std::optional<Choque> choque = ChoqueDelInforme(destino, propias)) {
+      ui_.Nota(TextoChoque(ruta, *choque, propias), "informe_rechazado");
+      return false;
+    }
+    informe_.emplace(std::move(destino));
+    return true;
+  }
+
+  // Creates the report's file (or opens its FIFO, waiting for its reader).
+  bool Abre() {
     if (informe_->Crea()) return true;
     const int error = informe_->Error();
     informe_.reset();
-    if (error != EINTR || Senal() == 0) ui_.Nota(SinInforme("No se puede escribir el informe", error));
+    if (error != EINTR || Senal() == 0)
+      ui_.Nota(SinInforme("No se puede escribir el informe", error), "informe_no_escrito");
     return false;
   }
 
   // Why the report cannot be written: its folder missing, a folder at its
-  // path, or the cause of the failure.
+  // path, a reader that went away, or the cause of the failure.
   std::string SinInforme(const std::string& accion, int error) const {
     const std::string& ruta = *o_.informe;
     const std::string causa = error == EISDIR   ? std::string("es una carpeta")
+                              : error == EPIPE  ? std::string("quien lo leía lo cerró antes de tiempo")
                               : error == ENOENT ? DescripcionErrorVB(NumeroErrorArchivo(error, ruta))
                                                 : CausaErrno(error);
-    return accion + " '" + RutaParaMensaje(ruta) + "': " + causa + ".";
+    return accion + (ruta == "-" ? " en la salida estándar" : " '" + RutaParaMensaje(ruta) + "'") + ": " +
+           causa + ".";
+  }
+
+  // The --salida folder, before anything runs.
+  int CompruebaSalida() {
+    if (const std::optional<std::string> rechazo = RechazoDeSalida(DeLaCorrida())) {
+      ui_.Nota(*rechazo, "salida_rechazada");
+      return kSalidaRechazo;
+    }
+    return kSigue;
+  }
+
+  // Takes a folder's lock as the options ask: refused at once (4), or with
+  // --espera waited for, a stop signal cutting the wait short. `toma`
+  // takes it (waiting or not), `error` gives the failure's cause.
+  template <class Toma, class Error>
+  int Bloquea(CarpetaBloqueada cual, const std::string& dir, Toma&& toma, Error&& error) {
+    if (const int s = Parada(); s != kSigue) return s;
+    CerrojoDirectorio::Estado estado = toma(false);
+    if (estado == CerrojoDirectorio::Estado::kOcupado && o_.espera) {
+      const bool programa = cual == CarpetaBloqueada::kPrograma;
+      ui_.Nota("Otra evaluación ocupa " +
+                   std::string(programa ? "el directorio del programa '" : "la carpeta de datos '") +
+                   RutaParaMensaje(dir) + "': se espera a que termine.",
+               programa ? "espera_directorio" : "espera_datos");
+      InstalaManejadores(false);
+      for (;;) {
+        if (const int s = Parada(); s != kSigue) return s;
+        estado = toma(true);
+        if (estado != CerrojoDirectorio::Estado::kFallo || error() != EINTR) break;
+      }
+      InstalaManejadores(true);
+    }
+    if (const std::optional<Aviso> aviso = AvisoDeCerrojo(cual, dir, estado, error())) {
+      aviso->Muestra(&ui_);
+      return estado == CerrojoDirectorio::Estado::kOcupado ? kSalidaOcupado : kSalidaError;
+    }
+    return Parada();
   }
 
   // The lock on the program directory, held to the exit.
   int TomaCerrojo() {
-    if (const int s = Parada(); s != kSigue) return s;
     const std::string& dir = env_.dirPrograma;
-    CerrojoDirectorio::Estado estado = cerrojo_.Toma(dir, false);
-    if (estado == CerrojoDirectorio::Estado::kOcupado) {
-      if (!o_.espera) {
-        AvisoDirectorioOcupado(dir).Muestra(&ui_);
-        return kSalidaOcupado;
-      }
-      ui_.Nota("Otra evaluación ocupa el directorio del programa '" + RutaParaMensaje(dir) +
-               "': se espera a que termine.");
-      for (;;) {
-        if (const int s = Parada(); s != kSigue) return s;
-        estado = cerrojo_.Toma(dir, true);
-        if (estado != CerrojoDirectorio::Estado::kFallo || cerrojo_.Error() != EINTR) break;
-      }
-    }
-    if (estado != CerrojoDirectorio::Estado::kTomado) {
-      AvisoSinCerrojo(dir, cerrojo_.Error()).Muestra(&ui_);
-      return kSalidaError;
-    }
-    if (const int s = Parada(); s != kSigue) return s;
+    const int s = Bloquea(
+        CarpetaBloqueada::kPrograma, dir, [&](bool espera) { return cerrojo_.Toma(dir, espera); },
+        [&] { return cerrojo_.Error(); });
+    if (s != kSigue) return s;
     // Without content tags no package could be proven to hold what was
     // checked: said once, before anything else, as the window does.
     try {
       CompruebaMarca();
     } catch (const RuntimeError& e) {
-      ui_.MsgBoxCodigo(std::to_string(e.Number()), e.Description(), vbCritical, "");
+      ui_.MsgBoxCodigo(CodigoDe(e.Number()), e.Description(), vbCritical, "");
       return kSalidaError;
     }
     return kSigue;
   }
 
   // A step of the sign-in or the window's loading that reads parameter
-  // tables: its error is shown as the window shows it before it ends. A
-  // program directory without its parameter sets is a refusal, any other
-  // failure an error.
+  // tables: its error is shown as the window shows it before it ends.
   template <class F>
   int Paso(F&& paso) {
     try {
       paso();
       return kSigue;
     } catch (const RuntimeError& e) {
-      ui_.MsgBoxCodigo(std::to_string(e.Number()), e.Description(), vbCritical, "");
-      return e.Number() == 53 || e.Number() == 76 ? kSalidaRechazo : kSalidaError;
+      ui_.MsgBoxCodigo(CodigoDe(e.Number()), e.Description(), vbCritical, "");
+      return SalidaDeErrorDeTablas(e.Number());
     }
   }
 
@@ -180,8 +241,9 @@ class Corrida {
       codigos += (codigos.empty() ? "" : ", ") + f.codigo;
     }
     if (elegida == nullptr) {
-      ui_.Nota("La fuente '" + *o_.fuente +
-               "' no es una de las que ofrece el ingreso; se ofrecen: " + codigos + ".");
+      ui_.Nota("La fuente '" + RutaParaMensaje(*o_.fuente) +
+                   "' no es una de las que ofrece el ingreso; se ofrecen: " + codigos + ".",
+               "fuente_no_ofrecida");
       return kSalidaRechazo;
     }
     datos_.nombreFuente = elegida->nombre;
@@ -218,7 +280,8 @@ class Corrida {
       const std::string fijo = vista.periodoFijo->first + "/" + vista.periodoFijo->second;
       if (o_.periodo && *o_.periodo != fijo) {
         ui_.Nota("La fuente " + sesion_.Fuente(1) + " evalúa solo el periodo " + fijo + ", no " +
-                 *o_.periodo + ".");
+                     *o_.periodo + ".",
+                 "periodo_fijo");
         return kSalidaRechazo;
       }
       pedido_.anho = vista.periodoFijo->first;
@@ -229,7 +292,8 @@ class Corrida {
       pedido_.mes = o_.periodo->substr(5, 2);
     }
     if ((o_.transporte || o_.servTransporte) && !vista.actividades) {
-      ui_.Nota("Las actividades (--transporte, --servicio-transporte) se eligen solo para la fuente 031.");
+      ui_.Nota("Las actividades (--transporte, --servicio-transporte) se eligen solo para la fuente 031.",
+               "actividades_otra_fuente");
       return kSalidaRechazo;
     }
     pedido_.transporte = o_.transporte;
@@ -237,14 +301,21 @@ class Corrida {
     return kSigue;
   }
 
-  // "&Ver Archivos".
+  // "&Ver Archivos", the data folder locked first.
   int Listado() {
     if (const int s = Pedido(); s != kSigue) return s;
+    const std::string dir = Trim(pedido_.directorio);
+    if (const int s = Bloquea(
+            CarpetaBloqueada::kDatos, dir,
+            [&](bool espera) { return datosCerrojo_.Toma(dir, cerrojo_, espera); },
+            [&] { return datosCerrojo_.Error(); });
+        s != kSigue)
+      return s;
     ResultadoListado r;
     const auto detener = [] { return Senal() != 0; };
     if (const int s = Paso([&] { r = Lista(pedido_, sesion_, &ui_, detener); }); s != kSigue) return s;
+    // A walk stopped by a signal is the signal's.
     if (const int s = Parada(); s != kSigue) return s;
-    if (r.detenido) return kSalidaRechazo;
     if (r.aviso) r.aviso->Muestra(&ui_);
     if (!r.vaciaLista) datos_.archivos = r.lista;
     if (!r.evaluable || r.lista.empty()) return kSalidaRechazo;
@@ -255,38 +326,100 @@ class Corrida {
   int Evalua() {
     HostLote host(pedido_, datos_.archivos, progreso_, SenalDeParada(), &ui_);
     Evaluacion ev(env_, sesion_, catalogo_, host);
+    ev.UsaSinEnvio(o_.sinPaquetes);
     try {
       ev.cmdsiguiente_Click();
     } catch (const RunDetenida&) {
       // The run lets a stop through only where nothing of it is left to undo.
     } catch (const RuntimeError& e) {
-      ui_.MsgBoxCodigo(std::to_string(e.Number()), e.Description(), vbExclamation, "");
+      ui_.MsgBoxCodigo(CodigoDe(e.Number()), e.Description(), vbExclamation, "");
       ev.Estado().fin = EstadoEvaluacion::Fin::Error;
     }
     progreso_.Borra();
-    Recoge(host, ev.Estado());
-    return SalidaDeEvaluacion(ev.Estado().fin, host.TerminoPrograma(), Senal());
-  }
-
-  // What the run told, less the packages a stopped or failed run took back
-  // (those it no longer lists).
-  void Recoge(const HostLote& host, const EstadoEvaluacion& e) {
     datos_.evaluados = host.Evaluados();
-    for (InformePaquete p : host.Paquetes()) {
-      if (std::find(e.paquetes.begin(), e.paquetes.end(), p.ruta) == e.paquetes.end()) continue;
-      // Under a folder given relative to the working directory: told whole.
-      if (!p.ruta.empty() && p.ruta[0] != '/' && !cwd_.empty()) p.ruta = UneRuta(cwd_, p.ruta);
-      datos_.paquetes.push_back(std::move(p));
-    }
+    datos_.paquetes = host.PaquetesQueQuedan(ev.Estado().paquetes, cwd_);
     datos_.constancias = host.Constancias();
     datos_.listadosClave = host.ListadosClave();
+    return CopiaReportes(SalidaDeEvaluacion(ev.Estado().fin, host.TerminoPrograma(), Senal()));
+  }
+
+  // A path given relative to the working directory, told whole.
+  std::string Entera(const std::string& ruta) const {
+    return !ruta.empty() && ruta[0] != '/' && !cwd_.empty() ? UneRuta(cwd_, ruta) : ruta;
+  }
+
+  // --salida: the run's listings and constancias copied, under the same
+  // folders, to a folder no later evaluation empties; the report then names
+  // the copies. A copy that fails turns a verdict into an error.
+  int CopiaReportes(int salida) {
+    if (!o_.salida) return salida;
+    std::vector<std::string*> rutas;
+    for (InformeArchivo& a : datos_.evaluados)
+      if (!a.listado.empty()) rutas.push_back(&a.listado);
+    for (std::string& c : datos_.constancias) rutas.push_back(&c);
+    for (InformeListadoClave& l : datos_.listadosClave) rutas.push_back(&l.ruta);
+    const std::string base = env_.dirPrograma + "/", destino = Entera(*o_.salida);
+    std::map<std::string, std::vector<std::string>> porCarpeta;  // relative folder -> files
+    for (const std::string* r : rutas)
+      if (r->compare(0, base.size(), base) == 0) porCarpeta[CarpetaDe(r->substr(base.size()))].push_back(*r);
+    try {
+      for (auto& [relativa, archivos] : porCarpeta) {
+        std::string carpeta = destino;
+        for (const std::string& parte : Split(relativa, "/")) {
+          if (parte.empty() || parte == ".") continue;
+          carpeta = UneRuta(carpeta, parte);
+          if (!CreaCarpetaPropia(carpeta)) FallaArchivo(errno, carpeta, kNoSeCreaCarpeta);
+        }
+        std::sort(archivos.begin(), archivos.end());
+        archivos.erase(std::unique(archivos.begin(), archivos.end()), archivos.end());
+        CopiaArchivos(archivos, carpeta);
+      }
+    } catch (const RuntimeError& e) {
+      ui_.Nota("No se pudieron copiar los reportes a la carpeta de --salida '" + RutaParaMensaje(*o_.salida) +
+                   "': " + e.Description(),
+               "salida_no_escrita");
+      return salida < kSalidaError ? kSalidaError : salida;
+    }
+    for (std::string* r : rutas)
+      if (r->compare(0, base.size(), base) == 0) *r = UneRuta(destino, r->substr(base.size()));
+    return salida;
+  }
+
+  // The packages of the RUC in the data folder that this run did not make,
+  // read while the folder is locked.
+  void PaquetesPrevios() {
+    if (!datosCerrojo_.Tomado() || !o_.directorio) return;
+    std::vector<std::string> rutas;
+    try {
+      rutas = ListaPaquetes(Trim(*o_.directorio), sesion_.Fuente(1), sesion_.sRucUsuario);
+    } catch (const RuntimeError&) {
+      return;
+    }
+    for (const std::string& ruta : rutas) {
+      const std::string entera = Entera(ruta);
+      if (std::any_of(datos_.paquetes.begin(), datos_.paquetes.end(),
+                      [&](const InformePaquete& p) { return NombreDe(p.ruta) == NombreDe(ruta); }))
+        continue;
+      const std::string sha1 = Sha1SinSeguirEnlace(ruta);
+      if (!sha1.empty()) datos_.paquetesPrevios.push_back({entera, sha1, {}});
+    }
+  }
+
+  // A status that a stop signal gave: its message, told and kept.
+  int Detenida(int salida) {
+    const int senal = Senal();
+    if (senal != 0 && salida == SalidaDeSenal(senal))
+      ui_.Nota("Evaluación detenida (" + std::string(NombreSenal(senal)) + ")", "detenido");
+    return salida;
   }
 
   // Writes the report, when one was asked for; gives the exit status.
   int Termina(int salida) {
     progreso_.Borra();
+    Detenida(salida);
     RestauraConfigRegional(&locale_, sesion_);
     if (!informe_) return salida;
+    PaquetesPrevios();
     datos_.salida = salida;
     datos_.mensajes = ui_.Mensajes();
     datos_.fin = std::time(nullptr);
@@ -302,11 +435,12 @@ class Corrida {
       informe_.reset();  // a report not whole is dropped, never named
     }
     if (error == 0) return salida;
-    ui_.Nota(SinInforme("No se pudo escribir el informe", error));
+    ui_.Nota(SinInforme("No se pudo escribir el informe", error), "informe_no_escrito");
     return salida < kSalidaError ? kSalidaError : salida;
   }
 
   const Opciones& o_;
+  Flujos flujos_;
   LineaProgreso progreso_;
   UiLote ui_;
   RelojSistema reloj_;
@@ -316,6 +450,7 @@ class Corrida {
   Catalogo catalogo_;
   PedidoListado pedido_;
   CerrojoDirectorio cerrojo_;
+  CerrojoDatos datosCerrojo_;
   std::optional<keycheck::SalidaProvisional> informe_;
   DatosInforme datos_;
   std::string cwd_;  // the working directory
@@ -323,19 +458,22 @@ class Corrida {
 
 }  // namespace
 
-int Main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int Main(const std::vector<std::string>& args, const std::string& dirPrograma, Flujos flujos) {
   const LineaDeOrdenes lo = LeeLineaDeOrdenes(args);
   switch (lo.accion) {
     case LineaDeOrdenes::Accion::kAyuda:
-      return Escribe(STDOUT_FILENO, Cp1252ToUtf8(TextoUso())) ? 0 : kSalidaError;
+      return Escribe(flujos.salida, Cp1252ToUtf8(TextoUso())) ? 0 : kSalidaError;
     case LineaDeOrdenes::Accion::kVersion:
-      return Escribe(STDOUT_FILENO, "zev-lote " + VersionPrograma() + "\n") ? 0 : kSalidaError;
+      return Escribe(flujos.salida, "zev-lote " + VersionPrograma() + "\n") ? 0 : kSalidaError;
     default:
       break;
   }
-  Corrida corrida(lo, DirectorioEjecutable());
+  Corrida corrida(lo, dirPrograma, flujos);
   return corrida.Corre(lo);
+}
+
+int Main(int argc, char** argv) {
+  return Main(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), DirectorioEjecutable());
 }
 
 }  // namespace zev::lote

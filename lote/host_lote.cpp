@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/archivos.h"
+#include "platform/entorno.h"
 
 namespace zev::lote {
 
@@ -14,6 +15,17 @@ void HostLote::SeleccionaArchivo(int indice) {
 
 void HostLote::ArchivoDescartado(const std::string& ruta) {
   std::erase_if(evaluados_, [&](const InformeArchivo& a) { return a.ruta == ruta; });
+}
+
+std::vector<InformePaquete> HostLote::PaquetesQueQuedan(const std::vector<std::string>& quedan,
+                                                        const std::string& cwd) const {
+  std::vector<InformePaquete> v;
+  for (InformePaquete p : paquetes_) {
+    if (std::find(quedan.begin(), quedan.end(), p.ruta) == quedan.end()) continue;
+    if (!p.ruta.empty() && p.ruta[0] != '/' && !cwd.empty()) p.ruta = UneRuta(cwd, p.ruta);
+    v.push_back(std::move(p));
+  }
+  return v;
 }
 
 }  // namespace zev::lote

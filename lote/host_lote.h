@@ -66,6 +66,11 @@ class HostLote : public HostEvaluacion {
   bool TerminoPrograma() const { return terminaPrograma_; }
   const std::vector<InformeArchivo>& Evaluados() const { return evaluados_; }
   const std::vector<InformePaquete>& Paquetes() const { return paquetes_; }
+  // The packages told that are still among `quedan` (the run's list: a
+  // stopped or failed run took the others back), each under a folder given
+  // relative to the working directory `cwd` told whole.
+  std::vector<InformePaquete> PaquetesQueQuedan(const std::vector<std::string>& quedan,
+                                                const std::string& cwd) const;
   const std::vector<InformeListadoClave>& ListadosClave() const { return listadosClave_; }
   const std::vector<std::string>& Constancias() const { return constancias_; }
 

@@ -108,8 +108,9 @@ Json ConstruyeInforme(const DatosInforme& d) {
                         {"archivo", m.archivo.empty() ? Json(nullptr) : Json(TextoNativo(m.archivo))}});
   Json archivos = Json::array();
   for (size_t i = 0; i < d.archivos.size(); ++i) archivos.push_back(Archivo(d, i));
-  Json paquetes = Json::array();
+  Json paquetes = Json::array(), previos = Json::array();
   for (const InformePaquete& p : d.paquetes) paquetes.push_back(Paquete(p));
+  for (const InformePaquete& p : d.paquetesPrevios) previos.push_back(Paquete(p));
   Json constancias = Json::array();
   for (const std::string& c : d.constancias) constancias.push_back(TextoNativo(c));
   Json clave = Json::array();
@@ -137,6 +138,7 @@ Json ConstruyeInforme(const DatosInforme& d) {
               {"mensajes", mensajes},
               {"archivos", archivos},
               {"paquetes", paquetes},
+              {"paquetes_previos", previos},
               {"constancias", constancias},
               {"verificaciones_clave", clave}};
 }

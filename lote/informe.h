@@ -38,6 +38,8 @@ struct DatosInforme {
   // at the end), each PDF constancia, each key-check listing.
   std::vector<InformeArchivo> evaluados;
   std::vector<InformePaquete> paquetes;
+  // The packages of the RUC the data folder held that the run did not make.
+  std::vector<InformePaquete> paquetesPrevios;
   std::vector<std::string> constancias;
   std::vector<InformeListadoClave> listadosClave;
 };

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/errors.h"
+
 namespace zev::lote {
 
 namespace {
@@ -24,12 +26,15 @@ const Opcion kOpciones[] = {
     {"periodo", Clase::kValor, &Opciones::periodo},
     {"extension", Clase::kValor, nullptr, nullptr, &Opciones::extension},
     {"informe", Clase::kValor, &Opciones::informe},
+    {"salida", Clase::kValor, &Opciones::salida},
+    {"sin-paquetes", Clase::kBandera, nullptr, &Opciones::sinPaquetes},
     {"subcarpetas", Clase::kBandera, nullptr, &Opciones::subcarpetas},
     {"transporte", Clase::kBandera, nullptr, &Opciones::transporte},
     {"servicio-transporte", Clase::kBandera, nullptr, &Opciones::servTransporte},
     {"espera", Clase::kBandera, nullptr, &Opciones::espera},
     {"silencioso", Clase::kBandera, nullptr, &Opciones::silencioso},
     {"ayuda", Clase::kAyuda},
+    {"help", Clase::kAyuda},
     {"version", Clase::kVersion},
 };
 
@@ -38,6 +43,9 @@ const Opcion* Busca(std::string_view nombre) {
     if (o.nombre == nombre) return &o;
   return nullptr;
 }
+
+// An argument as a message tells it: native bytes in their CP1252 form.
+std::string Dicho(const std::string& argumento) { return RutaParaMensaje(argumento); }
 
 }  // namespace
 
@@ -60,7 +68,7 @@ LineaDeOrdenes LeeLineaDeOrdenes(const std::vector<std::string>& args) {
   };
   auto posicional = [&](const std::string& a) {
     if (o.directorio)
-      falla("sobra el argumento \"" + a + "\": se evalúa un solo DIRECTORIO");
+      falla("sobra el argumento \"" + Dicho(a) + "\": se evalúa un solo DIRECTORIO");
     else
       o.directorio = a;
   };
@@ -76,20 +84,27 @@ LineaDeOrdenes LeeLineaDeOrdenes(const std::vector<std::string>& args) {
       opcionesAcabadas = true;
       continue;
     }
+    if (a == "-h") {
+      ayuda = true;
+      continue;
+    }
     if (a.compare(0, 2, "--") != 0) {
-      falla("opción desconocida: " + a);
+      falla("opción desconocida: " + Dicho(a));
       continue;
     }
     const size_t igual = a.find('=');
     const std::string nombre = a.substr(2, igual == std::string::npos ? std::string::npos : igual - 2);
     const Opcion* op = Busca(nombre);
     if (op == nullptr) {
-      falla("opción desconocida: --" + nombre);
+      falla("opción desconocida: --" + Dicho(nombre));
       continue;
     }
     const std::string etiqueta = "--" + nombre;
     if (op->clase != Clase::kValor) {
-      if (igual != std::string::npos) falla("la opción " + etiqueta + " no lleva valor");
+      if (igual != std::string::npos) {
+        falla("la opción " + etiqueta + " no lleva valor");
+        continue;
+      }
       if (op->clase == Clase::kAyuda) ayuda = true;
       if (op->clase == Clase::kVersion) version = true;
       if (op->clase != Clase::kBandera) continue;
@@ -123,10 +138,11 @@ LineaDeOrdenes LeeLineaDeOrdenes(const std::vector<std::string>& args) {
     return r;
   }
   if (o.informe && o.informe->empty()) falla("la ruta de --informe está vacía");
+  if (o.salida && o.salida->empty()) falla("la ruta de --salida está vacía");
   if (!o.ruc) falla("falta la opción --ruc");
   if (!o.fuente) falla("falta la opción --fuente");
   if (o.periodo && !PeriodoBienEscrito(*o.periodo))
-    falla("el periodo \"" + *o.periodo + "\" no es AAAA/MM (cuatro dígitos, \"/\" y dos dígitos)");
+    falla("el periodo \"" + Dicho(*o.periodo) + "\" no es AAAA/MM (cuatro dígitos, \"/\" y dos dígitos)");
   if (!o.directorio) falla("falta el DIRECTORIO de los archivos a evaluar");
   if (!r.error.empty()) r.accion = LineaDeOrdenes::Accion::kError;
   return r;
@@ -150,11 +166,16 @@ std::string TextoUso() {
          "  --transporte            031: la actividad \"Transporte\"\n"
          "  --servicio-transporte   031: la actividad \"Serv.Transporte\"\n"
          "  --informe RUTA          escribir el informe JSON en RUTA (\"-\": la salida estándar,\n"
-         "                          que entonces no lleva nada más)\n"
+         "                          que entonces no lleva nada más); nunca donde la evaluación\n"
+         "                          lee o escribe\n"
+         "  --salida CARPETA        copiar allí los listados y constancias, que el informe\n"
+         "                          nombra entonces (fuera del directorio del programa y de\n"
+         "                          la carpeta de datos)\n"
+         "  --sin-paquetes          evaluar sin escribir nada en la carpeta de datos\n"
          "  --espera                esperar a que termine otra evaluación del mismo directorio\n"
-         "                          del programa en vez de rehusar\n"
+         "                          del programa o de la misma carpeta de datos en vez de rehusar\n"
          "  --silencioso            sin línea de progreso\n"
-         "  --ayuda                 este texto\n"
+         "  --ayuda, --help, -h     este texto\n"
          "  --version               la versión del programa\n"
          "\n"
          "Estado de salida:\n"
@@ -162,7 +183,8 @@ std::string TextoUso() {
          "  1    Archivos Inconsistentes: listados y constancia de información inconsistente\n"
          "  2    línea de órdenes errada, o rechazo del ingreso, del listado o de la evaluación\n"
          "  3    la evaluación se detuvo por un error\n"
-         "  4    otra evaluación ocupa el directorio del programa\n"
+         "  4    otra evaluación ocupa el directorio del programa o la carpeta de datos\n"
+         "  129  detenido por SIGHUP\n"
          "  130  detenido por SIGINT\n"
          "  143  detenido por SIGTERM\n";
 }

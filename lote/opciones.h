@@ -16,6 +16,8 @@ struct Opciones {
   bool transporte = false;                // --transporte (Check12)
   bool servTransporte = false;            // --servicio-transporte (Check13)
   std::optional<std::string> informe;     // --informe; "-" is standard output
+  std::optional<std::string> salida;      // --salida: where the reports are copied
+  bool sinPaquetes = false;               // --sin-paquetes: nothing written in the data folder
   bool espera = false;                    // --espera
   bool silencioso = false;                // --silencioso
   std::optional<std::string> directorio;  // DIRECTORIO
@@ -30,8 +32,10 @@ struct LineaDeOrdenes {
 };
 
 // Reads the arguments after the program's name. "--opcion VALOR" and
-// "--opcion=VALOR" are both taken; "--" ends the options. --ayuda or
-// --version anywhere wins over everything else.
+// "--opcion=VALOR" are both taken; "--" ends the options. --ayuda (--help,
+// -h) or --version anywhere wins over everything else, unless given a
+// value. Arguments are told in messages as given (native bytes in their
+// CP1252 form).
 LineaDeOrdenes LeeLineaDeOrdenes(const std::vector<std::string>& args);
 
 // "AAAA/MM": four digits, "/", two digits.

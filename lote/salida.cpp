@@ -4,6 +4,8 @@ namespace zev::lote {
 
 int SalidaDeSenal(int senal) { return 128 + senal; }
 
+int SalidaDeErrorDeTablas(int numero) { return numero == 53 || numero == 76 ? kSalidaRechazo : kSalidaError; }
+
 int SalidaDeEvaluacion(EstadoEvaluacion::Fin fin, bool terminaPrograma, int senal) {
   using Fin = EstadoEvaluacion::Fin;
   const bool conVeredicto = fin == Fin::Consistente || fin == Fin::Inconsistente;

@@ -9,11 +9,17 @@ enum : int {
   kSalidaInconsistente = 1,  // "Archivos Inconsistentes"
   kSalidaRechazo = 2,        // a wrong command line, or a gate refused
   kSalidaError = 3,          // the run stopped on an error
-  kSalidaOcupado = 4,        // another evaluation holds the program directory
+  kSalidaOcupado = 4,        // another evaluation holds the program directory or the data folder
 };
 
-// 128 + the signal: 130 for SIGINT, 143 for SIGTERM.
+// 128 + the signal: 129 for SIGHUP, 130 for SIGINT, 143 for SIGTERM.
 int SalidaDeSenal(int senal);
+
+// A parameter table that could not be read at sign-in or as the main
+// window loads, by its error number: a program directory without its
+// parameter sets (53, 76) is a refusal, any other failure (a read error, a
+// full disk) an error.
+int SalidaDeErrorDeTablas(int numero);
 
 // The status of an evaluation run by how it ended (`fin`), whether it
 // asked the program to end (TerminaPrograma, after an error) and the stop
@@ -24,7 +30,7 @@ int SalidaDeSenal(int senal);
 int SalidaDeEvaluacion(EstadoEvaluacion::Fin fin, bool terminaPrograma, int senal);
 
 // "consistente" (0), "inconsistente" (1), "rechazado" (2, 4) or "detenido"
-// (3, 130, 143, and any other).
+// (3, 129, 130, 143, and any other).
 const char* VeredictoDe(int salida);
 
 }  // namespace zev::lote

@@ -14,6 +14,8 @@ extern "C" void NotaSenal(int senal) {
   gSenal.compare_exchange_strong(ninguna, senal);
 }
 
+constexpr int kSenales[] = {SIGINT, SIGTERM, SIGHUP};
+
 }  // namespace
 
 std::atomic<int>& SenalDeParada() { return gSenal; }
@@ -22,18 +24,25 @@ void InstalaManejadores(bool reinicia) {
   struct sigaction sa {};
   sa.sa_handler = NotaSenal;
   sigemptyset(&sa.sa_mask);
-  sigaddset(&sa.sa_mask, SIGINT);
-  sigaddset(&sa.sa_mask, SIGTERM);
+  for (const int s : kSenales) sigaddset(&sa.sa_mask, s);
   sa.sa_flags = reinicia ? SA_RESTART : 0;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (const int s : kSenales) sigaction(s, &sa, nullptr);
   // A caller that blocked them (a shell's background job does not, but a
   // service manager may) would keep them from ever arriving.
-  sigset_t ambas;
-  sigemptyset(&ambas);
-  sigaddset(&ambas, SIGINT);
-  sigaddset(&ambas, SIGTERM);
-  pthread_sigmask(SIG_UNBLOCK, &ambas, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &sa.sa_mask, nullptr);
+}
+
+const char* NombreSenal(int senal) {
+  switch (senal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "una señal";
+  }
 }
 
 }  // namespace zev::lote

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,6 +43,13 @@ CerrojoDirectorio::Estado CerrojoDirectorio::Toma(const std::string& dir, bool e
   }
   fd_ = fd;
   return Estado::kTomado;
+}
+
+bool CerrojoDirectorio::Cubre(const std::string& dir) const {
+  struct stat propio {};
+  struct stat otro {};
+  return fd_ >= 0 && ::fstat(fd_, &propio) == 0 && ::stat(dir.c_str(), &otro) == 0 &&
+         propio.st_dev == otro.st_dev && propio.st_ino == otro.st_ino;
 }
 
 void CerrojoDirectorio::Suelta() {

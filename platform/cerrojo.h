@@ -25,6 +25,9 @@ class CerrojoDirectorio {
   // opened, or a file system without locks (ENOLCK, EOPNOTSUPP).
   Estado Toma(const std::string& dir, bool espera);
   bool Tomado() const { return fd_ >= 0; }
+  // Whether the lock held is on the folder `dir` leads to (one device and
+  // inode): a second lock there from this process would fail against it.
+  bool Cubre(const std::string& dir) const;
   int Error() const { return error_; }
   // Gives the lock back (also done when the object goes).
   void Suelta();

@@ -420,6 +420,21 @@ int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest) {
   return 0;
 }
 
+std::string Sha1SinSeguirEnlace(const std::string& ruta) {
+  // Not held up by a FIFO standing there.
+  const CierraFd fd(::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  Sha1 sha;
+  std::unique_ptr<char[]> buf(new char[kBloque]);  // not zeroed
+  if (!RecorreArchivo(fd.fd, LectorDirecto(), buf.get(), kBloque, 0, [&](const char* p, size_t n) {
+        sha.Agrega(p, n);
+        return true;
+      }))
+    return {};
+  return sha.Hex();
+}
+
 std::string BytesAHex(const uint8_t* bytes, size_t n) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string s;

@@ -142,6 +142,12 @@ class ResumenEnCurso {
 // it was); a failure of the cryptographic library raises as Sha1's.
 int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest);
 
+// SHA-1 of the regular file at `ruta` itself (a link there is not
+// followed), read through one descriptor, as 40 lowercase hexadecimal
+// characters; "" where there is no regular file or it cannot be read. A
+// failure of the cryptographic library raises as Sha1's.
+std::string Sha1SinSeguirEnlace(const std::string& ruta);
+
 // Lowercase hexadecimal characters, high nibble first.
 std::string BytesAHex(const uint8_t* bytes, size_t n);
 

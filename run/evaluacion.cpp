@@ -592,7 +592,7 @@ void Evaluacion::Anticipa(Archivo& a) {
   const std::string& fuente = sesion_.Fuente(1);
   const int64_t tamano = TamanoDe(a.archivo->Fd());
   if (tamano < recorrido_.minimo || tamano <= 0) return;
-  const bool zip = !Es(fuente, "031") && sesion_.iInconsistente == 0 && e_.lTotalErrores == 0;
+  const bool zip = !sinEnvio_ && !Es(fuente, "031") && sesion_.iInconsistente == 0 && e_.lTotalErrores == 0;
   const int32_t columnas = TextoIgual(sesion_.Fuente(4), "1") ? ColumnasDuplicados(fuente, a.nombre) : 0;
   a.anticipo = std::make_unique<Anticipo>(*a.archivo, zip, e_.sDirArchivos, columnas, env_.dirPrograma);
 }
@@ -715,6 +715,7 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
 std::unique_ptr<PaquetePendiente> Evaluacion::Empaqueta(const std::string& sha1, const std::string& nombre,
                                                         const ContenidoPaquete& contenido,
                                                         const std::string& carpeta, Anticipo* anticipo) {
+  if (sinEnvio_) return nullptr;
   ContextoPaquete ctx;
   if (anticipo != nullptr)
     ctx.zipHecho = [anticipo](const std::vector<std::string>& lista) {
@@ -751,6 +752,7 @@ void Evaluacion::Publica(std::unique_ptr<PaquetePendiente>& paquete, const std::
 }
 
 void Evaluacion::EscribeSumario(const std::vector<std::string>& lineas, bool crear) {
+  if (sinEnvio_) return;
   e_.sumarioEscrito = true;
   std::string bytes;
   auto s = std::make_unique<EscritorReporte>(RutaSumario(), &bytes);
@@ -800,7 +802,7 @@ void Evaluacion::ArchivoConsistente(Archivo& a, int i) {
   if (!es031 && i == Val(sesion_.Fuente(3)) - 1 && e_.lTotalErrores == 0) {
     // The summary is packed from the bytes the run wrote, not from the file.
     a.paqueteSumario = Empaqueta(Sha1De(e_.sumario), sumario, {nullptr, &e_.sumario, e_.selloSumario});
-    a.borraSumario = true;
+    a.borraSumario = !sinEnvio_;
   } else if (es031 && e_.lTotalErrores == 0 && i == e_.iNroArchivos - 1) {
     const FechaHora t = reloj.Ahora();
     const bool c12 = host_.Transporte(), c13 = host_.ServTransporte();
@@ -864,7 +866,7 @@ void Evaluacion::FinEjecucion() {
     const std::string nombre = "IQ_" + sesion_.sRucUsuario + "_1_" + FechaNombre(t) + "_" + HoraNombre(t);
     std::unique_ptr<PaquetePendiente> paquete = Empaqueta(e_.dBF, nombre, {});
     Publica(paquete, {});
-    EliminaArchivo(Origen(e_.sArchivoBF));
+    if (!sinEnvio_) EliminaArchivo(Origen(e_.sArchivoBF));
   }
   PublicaConstancias();
   // Nothing reads the set's files again: its key listings stand.
@@ -910,7 +912,7 @@ void Evaluacion::FinEjecucion() {
     }
   }
 
-  EliminaArchivo(RutaSumario());
+  if (!sinEnvio_) EliminaArchivo(RutaSumario());
   // The verdict rests on what the run found (its errors, the key checks'
   // findings and the listings they left), never on what a folder holds.
   if (e_.lTotalErrores == 0 && !conErrores && Verificaciones().Listados().empty()) {
@@ -931,7 +933,7 @@ void Evaluacion::FinEjecucion() {
       vbCritical, "Archivos Inconsistentes");
   // Scratch files "db*.txt" of the origin go; a listed data file never does.
   const std::vector<std::string> listados = host_.Archivos();
-  for (const auto& n : Archivos(e_.sDirArchivos, "db*.txt")) {
+  for (const auto& n : sinEnvio_ ? std::vector<std::string>{} : Archivos(e_.sDirArchivos, "db*.txt")) {
     const std::string ruta = Origen(n);
     if (std::none_of(listados.begin(), listados.end(), [&](const std::string& l) { return NombreDe(l) == n; }))
       EliminaArchivo(ruta);

@@ -74,6 +74,10 @@ class Evaluacion {
   void UsaVerificaciones(VerificacionesClave* v) { verificaciones_ = v; }
   void UsaValidadores(const TablaValidadores* t) { validadores_ = t; }
   void UsaRecorrido(const OpcionesRecorrido& o) { recorrido_ = o; }
+  // The same evaluation, listings and constancias, but nothing written, made
+  // or removed in the data folder: no package, no summary, no zip beside
+  // the record loop, no scratch removed.
+  void UsaSinEnvio(bool sinEnvio) { sinEnvio_ = sinEnvio; }
 
   // The click of "&Evaluar". A press while a run is under way does nothing.
   void cmdsiguiente_Click();
@@ -179,6 +183,7 @@ class Evaluacion {
   std::optional<ContextoValidador> contexto_;  // made anew for every run
   EstadoEvaluacion e_;
   OpcionesRecorrido recorrido_;
+  bool sinEnvio_ = false;
   bool enCurso_ = false;
   ArchivosDelRun archivos_;  // the data files of the run, each open once
   // The run's reading of each file of the set, by list position ("031"

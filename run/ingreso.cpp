@@ -238,16 +238,4 @@ void CargaTablas(const Entorno& env, Sesion& sesion, Catalogo& aTipoParametro) {
   if (CargaCatalogo(fuente)) CargaTipoParametro(env, aTipoParametro);
 }
 
-Aviso AvisoDirectorioOcupado(const std::string& dirPrograma) {
-  return {"Otra evaluación está en curso en el directorio del programa '" + RutaParaMensaje(dirPrograma) +
-              "'. Espere a que termine y vuelva a intentarlo.",
-          vbExclamation, kTituloAviso};
-}
-
-Aviso AvisoSinCerrojo(const std::string& dirPrograma, int error) {
-  return {"No se puede bloquear el directorio del programa '" + RutaParaMensaje(dirPrograma) +
-              "': " + CausaErrno(error) + ".",
-          vbCritical, ""};
-}
-
 }  // namespace zev

@@ -85,10 +85,4 @@ VistaPrincipal QueMuestra(const Sesion& sesion);
 // ends with it.
 void CargaTablas(const Entorno& env, Sesion& sesion, Catalogo& aTipoParametro);
 
-// The lock on the program directory (platform/cerrojo.h) as the user is
-// told of it: another evaluation holds it; or it could not be taken for
-// another cause (`error`, an errno).
-Aviso AvisoDirectorioOcupado(const std::string& dirPrograma);
-Aviso AvisoSinCerrojo(const std::string& dirPrograma, int error);
-
 }  // namespace zev

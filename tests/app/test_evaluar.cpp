@@ -18,6 +18,8 @@
 #include "app/form1.h"
 #include "app/form2.h"
 #include "app/selectdir.h"
+#include "platform/cerrojo.h"
+#include "platform/codec.h"
 #include "platform/qt/ui_qt.h"
 #include "tests/app/compartidas.h"
 #include "tests/app/pulsa_en_modal.h"
@@ -65,6 +67,17 @@ class EvaluarTest : public ::testing::Test {
   // Lists the example set `nombre` for November 2024; `antes` runs on the
   // loaded window before the listing.
   Form1& Lista(const std::string& nombre, int archivos = 5, const std::function<void(Form1&)>& antes = {}) {
+    Form1& f = Prepara(nombre);
+    if (antes) antes(f);
+    f.cmdAceptar_Click();
+    EXPECT_EQ(f.List1->count(), archivos);
+    EXPECT_TRUE(f.cmdsiguiente->isEnabled());
+    return f;
+  }
+
+  // The example set `nombre` in the data folder, and the loaded window's
+  // boxes filled for it (November 2024).
+  Form1& Prepara(const std::string& nombre) {
     for (const auto& e : fs::directory_iterator(fs::path(ZEV_SOURCE_DIR) / "examples" / nombre))
       fs::copy_file(e.path(), datos / e.path().filename().string());
     Form1& f = app.form1();
@@ -72,10 +85,6 @@ class EvaluarTest : public ::testing::Test {
     f.TxtAnho->setText(AQt("2024"));
     f.TxtMes->setText(AQt("11"));
     f.Text1_1->setText(AQt(datos.Ruta()));
-    if (antes) antes(f);
-    f.cmdAceptar_Click();
-    EXPECT_EQ(f.List1->count(), archivos);
-    EXPECT_TRUE(f.cmdsiguiente->isEnabled());
     return f;
   }
 
@@ -202,6 +211,49 @@ TEST_F(EvaluarTest, TheWindowStandsInFrontOfTheBoxServiceWhileItLives) {
   EXPECT_EQ(ui.cajas.size(), 1u);
   app.DescargaForm1();
   EXPECT_EQ(app.env.ui, &ui);
+}
+
+// The data folder listed is locked from the listing: another evaluation of
+// it is refused. An inconsistent run gives it back as it ends; a consistent
+// one holds it through the copy step, until it is skipped.
+TEST_F(EvaluarTest, TheListedFolderIsLockedThroughTheRunAndTheCopyStep) {
+  using Estado = CerrojoDirectorio::Estado;
+  CerrojoDirectorio otro;
+  {
+    Form1& f = Lista("016-errores");
+    EXPECT_EQ(otro.Toma(datos.Ruta(), false), Estado::kOcupado);
+    ui.Espera(vbOK);  // "Archivos Inconsistentes"
+    f.cmdsiguiente->click();
+    EXPECT_EQ(otro.Toma(datos.Ruta(), false), Estado::kTomado);
+    otro.Suelta();
+  }
+  app.DescargaForm1();
+  test::DescargaSelector<SelectDir>();
+  ui.cajas.clear();
+  for (const auto& e : fs::directory_iterator(datos.Ruta())) fs::remove_all(e.path());
+  Form1& f = Lista("016");
+  ui.Espera(vbOK);  // "Archivos Consistentes"
+  f.cmdsiguiente->click();
+  EXPECT_EQ(otro.Toma(datos.Ruta(), false), Estado::kOcupado);
+  ui.Espera(vbOK);  // the copy skipped
+  f.Command5->click();
+  EXPECT_EQ(otro.Toma(datos.Ruta(), false), Estado::kTomado);
+}
+
+// A folder another evaluation holds is not listed: a box names it.
+TEST_F(EvaluarTest, AFolderHeldElsewhereIsNotListed) {
+  CerrojoDirectorio otro;
+  ASSERT_EQ(otro.Toma(datos.Ruta(), false), CerrojoDirectorio::Estado::kTomado);
+  Form1& f = Prepara("016");
+  ui.Espera(vbOK);
+  f.cmdAceptar_Click();
+  ASSERT_EQ(ui.cajas.size(), 1u);
+  EXPECT_EQ(ui.cajas[0].texto, "Otra evaluación está en curso en la carpeta de datos '" + datos.Ruta() +
+                                   "'. Espere a que termine y vuelva a intentarlo.");
+  EXPECT_EQ(ui.cajas[0].titulo, "AVISO!");
+  EXPECT_EQ(f.List1->count(), 0);
+  EXPECT_FALSE(f.cmdsiguiente->isEnabled());
+  EXPECT_EQ(DeQt(f.cmdAceptar->text()), "&Ver Archivos");  // no walk began
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/qt/ui_qt.h"
 #include "platform/reloj.h"
 #include "platform/zipfile.h"
+#include "run/cerrojos.h"
 #include "run/ingreso.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/locale_fijo.h"
@@ -645,7 +646,7 @@ TEST_F(LoginTest, MainIsRefusedWhileAnotherHoldsTheProgramDirectory) {
   ui_.Espera();
   EXPECT_FALSE(Main(app_));
   ASSERT_EQ(ui_.cajas.size(), 1u);
-  const Aviso esperado = AvisoDirectorioOcupado(Prog());
+  const Aviso esperado = AvisoOcupada(CarpetaBloqueada::kPrograma, Prog());
   EXPECT_EQ(ui_.cajas[0].texto, esperado.texto);
   EXPECT_EQ(ui_.cajas[0].botones, vbExclamation);
   EXPECT_EQ(ui_.cajas[0].titulo, "AVISO!");

@@ -1,13 +1,18 @@
 // What zev-lote writes on standard error: box lines and the progress line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
+#include "keycheck/common/sigpipe.h"
 #include "lote/consola.h"
 #include "lote/host_lote.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/plazo.h"
 
 namespace zev::lote {
 namespace {
@@ -199,6 +204,67 @@ TEST(HostLote, LasCajasNombranElArchivoEnEvaluacion) {
                 {"directorio_con_blancos", ""}, {"9", "/datos/b.txt"}, {"inconsistente", ""}, {"", ""}}));
   // Standard error shows the boxes as ever.
   EXPECT_EQ(err.Texto(), "ZEV: antes\nZEV: durante\nZEV: tras\nzev-lote: al final\n");
+}
+
+// The packages a run took back (a stopped or failed one) are no longer
+// told; those of a folder given relative to the working directory are told
+// whole.
+TEST(HostLote, PaquetesQueQuedan) {
+  Errores err;
+  LineaProgreso p(err.Fd(), false);
+  std::atomic<int> senal{0};
+  HostLote host(PedidoListado{}, {}, p, senal);
+  const std::string sha(40, 'a');
+  host.PaquetePublicado({"/datos/uno.zip", sha, "/datos/1.txt"});
+  host.PaquetePublicado({"datos/dos.zip", sha, "datos/2.txt"});
+  host.PaquetePublicado({"/datos/tres.zip", sha, ""});
+  EXPECT_EQ(host.PaquetesQueQuedan({"/datos/uno.zip", "datos/dos.zip", "/datos/tres.zip"}, "/trabajo"),
+            (std::vector<InformePaquete>{{"/datos/uno.zip", sha, "/datos/1.txt"},
+                                         {"/trabajo/datos/dos.zip", sha, "datos/2.txt"},
+                                         {"/datos/tres.zip", sha, ""}}));
+  EXPECT_EQ(host.PaquetesQueQuedan({"datos/dos.zip"}, "/trabajo"),
+            (std::vector<InformePaquete>{{"/trabajo/datos/dos.zip", sha, "datos/2.txt"}}));
+  EXPECT_TRUE(host.PaquetesQueQuedan({}, "/trabajo").empty());
+}
+
+// Whether SIGPIPE is pending, for the process or this thread.
+bool SigpipePendiente() {
+  sigset_t pendientes;
+  sigpending(&pendientes);
+  return sigismember(&pendientes, SIGPIPE) == 1;
+}
+
+// A box or a tool's message written to a pipe whose reader is gone fails
+// that write and ends no one (SIGPIPE as the caller left it: not ignored);
+// a SIGPIPE the caller had pending already stays pending for it.
+TEST(Consola, EscribirSinLectorNoTermina) {
+  for (const bool pendiente : {false, true}) {
+    SCOPED_TRACE(pendiente ? "SIGPIPE pending before" : "none pending");
+    test::EnProcesoPropio(20, [pendiente] {
+      ::signal(SIGPIPE, SIG_DFL);
+      if (pendiente) {
+        sigset_t tuberia;
+        sigemptyset(&tuberia);
+        sigaddset(&tuberia, SIGPIPE);
+        ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &tuberia, nullptr), 0);
+        ASSERT_EQ(::pthread_kill(::pthread_self(), SIGPIPE), 0);
+        ASSERT_TRUE(SigpipePendiente());
+      }
+      int tubo[2];
+      ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+      ::close(tubo[0]);
+      UiLote ui(tubo[1], nullptr);
+      ui.Nota("sin lector");
+      EXPECT_EQ(ui.Mensajes().size(), 1u);
+      EXPECT_FALSE(Escribe(tubo[1], "x"));
+      std::FILE* f = ::fdopen(::dup(tubo[1]), "w");
+      ASSERT_NE(f, nullptr);
+      keycheck::Avisa(f, "%s\n", "sin lector");
+      std::fclose(f);
+      EXPECT_EQ(SigpipePendiente(), pendiente);
+      ::close(tubo[1]);
+    });
+  }
 }
 
 }  // namespace

@@ -50,6 +50,20 @@ TEST(LineaDeOrdenes, Tabla) {
       // Usage and version win over anything else, wherever they stand.
       {{"--otra", "--ayuda"}, Accion::kAyuda, ""},
       {{"--version", "/a", "/b"}, Accion::kVersion, ""},
+      {{"/a", "--help"}, Accion::kAyuda, ""},
+      {{"-h"}, Accion::kAyuda, ""},
+      {Con({"/d", "-h"}), Accion::kAyuda, ""},
+      // Unless given a value.
+      {{"--ayuda=x"}, Accion::kError, "la opción --ayuda no lleva valor"},
+      {{"--help=", "/d"}, Accion::kError, "la opción --help no lleva valor"},
+      {{"--version=1"}, Accion::kError, "la opción --version no lleva valor"},
+      {Con({"--salida", "", "/d"}), Accion::kError, "la ruta de --salida está vacía"},
+      {Con({"--sin-paquetes=si", "/d"}), Accion::kError, "la opción --sin-paquetes no lleva valor"},
+      // Native bytes are told in their CP1252 form, once.
+      {Con({"--a\xC3\xB1o", "/d"}), Accion::kError, "opción desconocida: --año"},
+      {Con({"--a\xF1o", "/d"}), Accion::kError, "opción desconocida: --año"},
+      {Con({"-\xC3\xB1", "/d"}), Accion::kError, "opción desconocida: -ñ"},
+      {Con({"/d", "/\xC3\xB1"}), Accion::kError, "sobra el argumento \"/ñ\""},
       {{}, Accion::kError, "falta la opción --ruc"},
   };
   for (const Caso& c : casos) {
@@ -66,9 +80,9 @@ TEST(LineaDeOrdenes, Tabla) {
 }
 
 TEST(LineaDeOrdenes, LeeCadaOpcion) {
-  const LineaDeOrdenes r =
-      LeeLineaDeOrdenes(Con({"--extension", ".TXT", "--subcarpetas", "--transporte", "--servicio-transporte",
-                             "--informe", "-", "--espera", "--silencioso", "--", "-datos"}));
+  const LineaDeOrdenes r = LeeLineaDeOrdenes(
+      Con({"--extension", ".TXT", "--subcarpetas", "--transporte", "--servicio-transporte", "--informe", "-",
+           "--espera", "--silencioso", "--salida", "/s", "--sin-paquetes", "--", "-datos"}));
   ASSERT_EQ(r.accion, Accion::kEvalua) << r.error;
   const Opciones& o = r.opciones;
   EXPECT_EQ(o.ruc, "20600000005");
@@ -77,6 +91,8 @@ TEST(LineaDeOrdenes, LeeCadaOpcion) {
   EXPECT_EQ(o.extension, ".TXT");
   EXPECT_TRUE(o.subcarpetas && o.transporte && o.servTransporte && o.espera && o.silencioso);
   EXPECT_EQ(o.informe, "-");  // "-" is a value, never an option
+  EXPECT_EQ(o.salida, "/s");
+  EXPECT_TRUE(o.sinPaquetes);
   EXPECT_EQ(o.directorio, "-datos");
 }
 
@@ -88,6 +104,10 @@ TEST(LineaDeOrdenes, PorOmision) {
   EXPECT_EQ(o.extension, ".txt");
   EXPECT_FALSE(o.subcarpetas || o.transporte || o.servTransporte || o.espera || o.silencioso);
   EXPECT_FALSE(o.informe);
+  EXPECT_FALSE(o.salida);
+  EXPECT_FALSE(o.sinPaquetes);
+  // DIRECTORIO "-" is a folder of that name.
+  EXPECT_EQ(LeeLineaDeOrdenes(Con({"-"})).opciones.directorio, "-");
   // An empty extension is the window's empty box: the folder itself is listed.
   EXPECT_EQ(LeeLineaDeOrdenes(Con({"--extension=", "d"})).opciones.extension, "");
 }
@@ -102,12 +122,19 @@ TEST(LineaDeOrdenes, ElInformeSeLeeAunConError) {
 
 TEST(LineaDeOrdenes, UsoNombraOpcionesYEstados) {
   const std::string uso = TextoUso();
-  for (const char* o :
-       {"--ruc", "--fuente", "--periodo", "--extension", "--subcarpetas", "--transporte",
-        "--servicio-transporte", "--informe", "--espera", "--silencioso", "--ayuda", "--version"})
+  for (const char* o : {"--ruc", "--fuente", "--periodo", "--extension", "--subcarpetas", "--transporte",
+                        "--servicio-transporte", "--informe", "--salida", "--sin-paquetes", "--espera",
+                        "--silencioso", "--ayuda", "--help", "-h", "--version"})
     EXPECT_NE(uso.find(o), std::string::npos) << o;
-  for (const char* e : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  130 ", "\n  143 "})
+  for (const char* e : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  129 ", "\n  130 ", "\n  143 "})
     EXPECT_NE(uso.find(e), std::string::npos) << e;
+}
+
+// A parameter table at sign-in: missing is a refusal, any other failure an
+// error.
+TEST(Salida, DeErrorDeTablas) {
+  for (const auto& [numero, salida] : {std::pair{53, 2}, {76, 2}, {57, 3}, {61, 3}, {75, 3}, {5, 3}})
+    EXPECT_EQ(SalidaDeErrorDeTablas(numero), salida) << numero;
 }
 
 TEST(Salida, DeEvaluacion) {
@@ -148,10 +175,11 @@ TEST(Salida, DeEvaluacion) {
 TEST(Salida, Veredicto) {
   const std::pair<int, std::string> casos[] = {{0, "consistente"}, {1, "inconsistente"}, {2, "rechazado"},
                                                {4, "rechazado"},   {3, "detenido"},      {130, "detenido"},
-                                               {143, "detenido"}};
+                                               {129, "detenido"},  {143, "detenido"}};
   for (const auto& [salida, veredicto] : casos) EXPECT_EQ(VeredictoDe(salida), veredicto) << salida;
   EXPECT_EQ(SalidaDeSenal(SIGINT), 130);
   EXPECT_EQ(SalidaDeSenal(SIGTERM), 143);
+  EXPECT_EQ(SalidaDeSenal(SIGHUP), 129);
 }
 
 }  // namespace

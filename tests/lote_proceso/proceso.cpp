@@ -1,6 +1,7 @@
 #include "tests/lote_proceso/proceso.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -68,6 +69,18 @@ void PreparaPrograma(const std::string& prog, bool conParametros) {
   for (const char* n : {"dqvexe", "librovelink.so"}) fs::copy_file(bin / n, fs::path(prog) / n);
 }
 
+void ParaNadie(const std::string& dir, bool suyo) {
+  if (::geteuid() != 0) return;
+  if (!suyo) {
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    return;
+  }
+  ASSERT_EQ(::lchown(dir.c_str(), kNadie, kNadie), 0) << dir;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    ASSERT_EQ(::lchown(e.path().c_str(), kNadie, kNadie), 0) << e.path();
+}
+
 void CopiaEjemplo(const std::string& ejemplo, const std::string& dir) {
   const std::string origen = std::string(ZEV_SOURCE_DIR) + "/examples/" + ejemplo;
   fs::create_directories(dir);
@@ -120,6 +133,12 @@ void Proceso::Inicia(const std::string& programa, const std::vector<std::string>
 
   int entrada[2];
   ASSERT_EQ(::pipe2(entrada, O_CLOEXEC), 0);
+  if (!a.entrada.empty()) {
+    ::close(entrada[0]);
+    entrada[0] = ::open(a.entrada.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(entrada[0], 0) << a.entrada;
+  }
+  const bool baja = a.sinPrivilegios && ::geteuid() == 0;
   const int salida = Abre(rutaSalida_);
   int errores = -1;
   if (a.terminal) {
@@ -155,9 +174,13 @@ void Proceso::Inicia(const std::string& programa, const std::vector<std::string>
     ::sigaction(SIGPIPE, &sa, nullptr);
     sa.sa_handler = a.sinSigint ? SIG_IGN : SIG_DFL;
     ::sigaction(SIGINT, &sa, nullptr);
-    sigset_t ninguna;
-    sigemptyset(&ninguna);
-    ::sigprocmask(SIG_SETMASK, &ninguna, nullptr);
+    sigset_t mascara;
+    sigemptyset(&mascara);
+    if (a.bloqueada) sigaddset(&mascara, SIGINT);
+    ::sigprocmask(SIG_SETMASK, &mascara, nullptr);
+    if (!a.cwd.empty() && ::chdir(a.cwd.c_str()) != 0) ::_exit(126);
+    if (baja && (::setgroups(0, nullptr) != 0 || ::setgid(kNadie) != 0 || ::setuid(kNadie) != 0))
+      ::_exit(125);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -363,22 +386,25 @@ nlohmann::json InformeCon(const std::string& ruta, const std::string& veredicto,
 void CompruebaInforme(const nlohmann::json& informe, const std::string& datos, const std::string& prog) {
   if (!informe.is_object()) return;
 
-  // Every package the run left in the data folder, each with the SHA-1 of
-  // its bytes.
-  std::map<std::string, std::string> paquetes;  // name -> sha1
-  for (const auto& p : informe["paquetes"]) {
-    const std::string ruta = p["ruta"];
-    EXPECT_EQ(ruta, datos + "/" + p["nombre"].get<std::string>());
-    EXPECT_TRUE(ExisteArchivo(ruta)) << ruta;
-    if (ExisteArchivo(ruta)) {
-      EXPECT_EQ(p["sha1"], Sha1sum(ruta)) << ruta;
+  // Every package in the data folder, the run's or an earlier one's, each
+  // once, with the SHA-1 of its bytes.
+  std::map<std::string, std::string> paquetes, todos;  // name -> sha1
+  for (const char* lista : {"paquetes", "paquetes_previos"})
+    for (const auto& p : informe[lista]) {
+      const std::string ruta = p["ruta"];
+      EXPECT_EQ(ruta, datos + "/" + p["nombre"].get<std::string>());
+      EXPECT_TRUE(ExisteArchivo(ruta)) << ruta;
+      if (ExisteArchivo(ruta)) {
+        EXPECT_EQ(p["sha1"], Sha1sum(ruta)) << ruta;
+      }
+      EXPECT_EQ(todos.count(p["nombre"]), 0u) << ruta;
+      todos[p["nombre"]] = p["sha1"];
+      if (std::string(lista) == "paquetes") paquetes[p["nombre"]] = p["sha1"];
     }
-    paquetes[p["nombre"]] = p["sha1"];
-  }
   std::vector<std::string> zips, nombres;
   for (const auto& n : Listado(datos))
     if (n.ends_with(".zip")) zips.push_back(n);
-  for (const auto& [n, _] : paquetes) nombres.push_back(n);
+  for (const auto& [n, _] : todos) nombres.push_back(n);
   EXPECT_EQ(nombres, zips);
 
   for (const auto& a : informe["archivos"]) {

@@ -11,6 +11,10 @@
 
 namespace zev::test {
 
+// The unprivileged user and group (nobody, nogroup) a process runs as when
+// the test drops root's privileges for it.
+inline constexpr unsigned kNadie = 65534;
+
 // Seconds a test waits for anything of a process before it fails and kills
 // it: generous, so that a loaded machine is no failure.
 inline constexpr double kPlazo = 60;
@@ -23,7 +27,11 @@ void PreparaPrograma(const std::string& prog, bool conParametros = true);
 struct Arranque {
   bool terminal = false;   // standard error is a pseudo-terminal (standard output stays a file)
   bool sinSigint = false;  // started with SIGINT ignored, as a script's background job is
+  bool bloqueada = false;  // started with SIGINT blocked, as some service managers start it
   std::string salida{};    // file of standard output; "" one of its own in `carpeta`
+  std::string cwd{};       // its working directory; "" the test's
+  bool sinPrivilegios = false;  // as root: run as the unprivileged user 65534 (nobody)
+  std::string entrada{};        // file of standard input; "" an empty pipe
 };
 
 class Proceso {
@@ -68,6 +76,12 @@ class Proceso {
   std::string rutaSalida_, rutaErrores_;
 };
 
+// Readies `dir` for a process that runs without privileges (as root:
+// Arranque::sinPrivilegios): when `suyo`, given to that user with all it
+// holds; else opened to it (0755), what it holds left as it is. Nothing
+// when not root.
+void ParaNadie(const std::string& dir, bool suyo);
+
 // Copies the files of examples/<ejemplo> into `dir` (made if missing).
 void CopiaEjemplo(const std::string& ejemplo, const std::string& dir);
 // The example "016" set in `dir` with a file 004 of `registros` consistent
@@ -96,9 +110,10 @@ nlohmann::json InformeCon(const std::string& ruta, const std::string& veredicto,
 
 // What the report says of the run, checked against what the run left:
 // each file's errors against its listing, each package's SHA-1 against
-// sha1sum of its file, every package and PDF of the run on disk and named
+// sha1sum of its file, every package of the data folder named once in it
+// (the run's or an earlier one's), every PDF of the run on disk and named
 // in it, the key listings' line counts. `datos`: the data folder; `prog`:
-// the program directory.
+// the program directory, or the --salida folder its reports were copied to.
 void CompruebaInforme(const nlohmann::json& informe, const std::string& datos, const std::string& prog);
 
 // The report's boxes as standard error shows them: "título: texto", a CR

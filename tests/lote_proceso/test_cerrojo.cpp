@@ -1,6 +1,6 @@
-// One evaluation per program directory, through real zev-lote processes: a
-// second one is refused at once with status 4 naming the directory; with
-// --espera it waits, then runs.
+// One evaluation per program directory and per data folder, through real
+// zev-lote processes: a second one is refused at once with status 4 naming
+// the folder; with --espera it waits, then runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -31,6 +31,14 @@ class Cerrojo : public ::testing::Test {
   }
   std::string Espera() const {
     return Cp1252ToUtf8("zev-lote: Otra evaluación ocupa el directorio del programa '" + prog.Ruta() +
+                        "': se espera a que termine.");
+  }
+  static std::string DatosOcupados(const std::string& dir) {
+    return Cp1252ToUtf8("AVISO!: Otra evaluación está en curso en la carpeta de datos '" + dir +
+                        "'. Espere a que termine y vuelva a intentarlo.");
+  }
+  static std::string EsperaDatos(const std::string& dir) {
+    return Cp1252ToUtf8("zev-lote: Otra evaluación ocupa la carpeta de datos '" + dir +
                         "': se espera a que termine.");
   }
   static bool HayPaquetes(const std::string& datos) {
@@ -127,6 +135,68 @@ TEST_F(Cerrojo, SigintMientrasEspera) {
   EXPECT_EQ(lote.Espera(), 130) << lote.Errores();
   EXPECT_EQ(antes.Cambios(), "");
   InformeCon(informe, "detenido", 130);
+}
+
+// The data folder, held by another evaluation: refused at once after the
+// sign-in, naming the folder, nothing written; with --espera it waits, and
+// a stop signal ends the wait.
+TEST_F(Cerrojo, CarpetaDeDatosOcupada) {
+  CopiaEjemplo("016", datos.Ruta());
+  const Fotos antes({datos.Ruta()});
+  CerrojoAjeno ajeno(datos.Ruta());
+  const std::string informe = trabajo / "informe.json";
+  {
+    Proceso lote(prog / "zev-lote", Args(datos.Ruta(), false, informe), trabajo.Ruta());
+    EXPECT_EQ(lote.Espera(), 4);
+    EXPECT_EQ(LineasDe(lote.Errores()), std::vector<std::string>{DatosOcupados(datos.Ruta())});
+  }
+  EXPECT_EQ(antes.Cambios(), "");
+  const nlohmann::json j = InformeCon(informe, "rechazado", 4);
+  EXPECT_EQ(j["archivos"].size(), 0u);
+  {
+    Proceso lote(prog / "zev-lote", Args(datos.Ruta(), true, informe), trabajo.Ruta());
+    ASSERT_TRUE(lote.EsperaErrores(EsperaDatos(datos.Ruta()))) << lote.Errores();
+    lote.Senal(SIGTERM);
+    EXPECT_EQ(lote.Espera(), 143) << lote.Errores();
+  }
+  EXPECT_EQ(antes.Cambios(), "");
+  InformeCon(informe, "detenido", 143);
+
+  Proceso lote(prog / "zev-lote", Args(datos.Ruta(), true), trabajo.Ruta());
+  ASSERT_TRUE(lote.EsperaErrores(EsperaDatos(datos.Ruta()))) << lote.Errores();
+  EXPECT_TRUE(lote.Vive());
+  ajeno.Suelta();
+  EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
+  EXPECT_TRUE(HayPaquetes(datos.Ruta()));
+}
+
+// Two evaluations of one data folder from two program directories: the
+// second is refused while the first runs (held still in its middle), and
+// the first's packages are whole.
+TEST_F(Cerrojo, UnaCarpetaDeDatosDesdeDosDirectorios) {
+  ConjuntoGrande(datos.Ruta(), 100000);
+  const DirTemporal prog2;
+  PreparaPrograma(prog2.Ruta());
+  const std::string informe = trabajo / "informe.json";
+  Proceso primero(prog / "zev-lote", Args(datos.Ruta(), false, informe), trabajo.Ruta(), {.terminal = true});
+  ASSERT_TRUE(primero.EsperaTerminal("Archivo 1 de 5")) << primero.Terminal();
+  primero.Senal(SIGSTOP);
+  {
+    Proceso segundo(prog2 / "zev-lote", Args(datos.Ruta(), false), trabajo.Ruta());
+    EXPECT_EQ(segundo.Espera(), 4);
+    EXPECT_EQ(LineasDe(segundo.Errores()), std::vector<std::string>{DatosOcupados(datos.Ruta())});
+  }
+  primero.Senal(SIGCONT);
+  EXPECT_EQ(primero.Espera(), 0) << primero.Terminal();
+  CompruebaInforme(InformeCon(informe, "consistente", 0), datos.Ruta(), prog.Ruta());
+}
+
+// A data folder that is the program directory: one lock serves both.
+TEST_F(Cerrojo, CarpetaDeDatosQueEsElDirectorioDelPrograma) {
+  CopiaEjemplo("016", prog.Ruta());
+  Proceso lote(prog / "zev-lote", Args(prog.Ruta(), false), trabajo.Ruta());
+  EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
+  EXPECT_TRUE(HayPaquetes(prog.Ruta()));
 }
 
 }  // namespace

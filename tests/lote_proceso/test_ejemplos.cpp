@@ -384,6 +384,15 @@ TEST_P(Ejemplos, ComoLaVentana) {
 
   const nlohmann::json j = InformeCon(informe, kVeredictos[c.estado], c.estado);
   CompruebaInforme(j, dir, progLote.Ruta());
+  EXPECT_EQ(j["fuente"]["codigo"], c.fuente);
+  if (ofrecida) {
+    std::string nombre;
+    for (const FuenteOfrecida& f : FuentesOfrecidas(env))
+      if (f.codigo == c.fuente) nombre = f.nombre;
+    EXPECT_EQ(j["fuente"]["nombre"], Cp1252ToUtf8(nombre));
+  } else {
+    EXPECT_TRUE(j["fuente"]["nombre"].is_null());
+  }
   EXPECT_EQ(Mensajes(j), lineas);
   // Each box with its code; none comes while a file is evaluated.
   EXPECT_EQ(Codigos(j), c.codigos);

@@ -27,7 +27,7 @@ struct Rechazo {
   std::string carpeta = "datos";    // the data folder's name (CP1252), under the test's own folder
   void (*prepara)(const std::string& carpeta) = nullptr;
   bool sinParametros = false;  // the program directory lacks its parameter sets
-  bool permisos = false;       // needs permissions that bite (not root)
+  bool permisos = false;       // needs permissions that bite: as root, run without privileges
   std::vector<nlohmann::json> codigos{};  // the report's code of each of those boxes
 };
 
@@ -79,42 +79,53 @@ std::vector<Rechazo> Tabla() {
        .args = Con({"--fuente", "016", "--periodo", "2024/11"}),
        .lineas = {"zev-lote: falta la opción --ruc"},
        .uso = true,
-       .codigos = {nullptr}},
+       .codigos = {"linea_de_ordenes"}},
       {.nombre = "SinFuente",
        .args = Con({"--ruc", "20600000005", "--periodo", "2024/11"}),
        .lineas = {"zev-lote: falta la opción --fuente"},
        .uso = true,
-       .codigos = {nullptr}},
+       .codigos = {"linea_de_ordenes"}},
       {.nombre = "SinDirectorio",
        .args = {"--ruc", "20600000005", "--fuente", "016", "--periodo", "2024/11", "--informe", "{informe}"},
        .lineas = {"zev-lote: falta el DIRECTORIO de los archivos a evaluar"},
        .uso = true,
-       .codigos = {nullptr}},
+       .codigos = {"linea_de_ordenes"}},
       {.nombre = "OpcionDesconocida",
        .args = Con016({"--periodo", "2024/11", "--subcarpeta"}),
        .lineas = {"zev-lote: opción desconocida: --subcarpeta"},
        .uso = true,
-       .codigos = {nullptr}},
+       .codigos = {"linea_de_ordenes"}},
+      // Shown as given: UTF-8 once.
+      {.nombre = "OpcionConEnhe",
+       .args = Con016({"--periodo", "2024/11", "--a\xC3\xB1o"}),
+       .lineas = {"zev-lote: opción desconocida: --año"},
+       .uso = true,
+       .codigos = {"linea_de_ordenes"}},
+      {.nombre = "AyudaConValor",
+       .args = Con016({"--periodo", "2024/11", "--ayuda=x"}),
+       .lineas = {"zev-lote: la opción --ayuda no lleva valor"},
+       .uso = true,
+       .codigos = {"linea_de_ordenes"}},
       {.nombre = "OpcionSinValor",
        .args = {"--ruc", "20600000005", "--fuente", "016", "--informe", "{informe}", "{datos}", "--periodo"},
        .lineas = {"zev-lote: falta el valor de la opción --periodo"},
        .uso = true,
-       .codigos = {nullptr}},
+       .codigos = {"linea_de_ordenes"}},
       {.nombre = "DosCarpetas",
        .args = Con016({"--periodo", "2024/11", "{datos}"}),
        .lineas = {"zev-lote: sobra el argumento \"{datos}\": se evalúa un solo DIRECTORIO"},
        .uso = true,
-       .codigos = {nullptr}},
+       .codigos = {"linea_de_ordenes"}},
       {.nombre = "PeriodoConGuion",
        .args = Con016({"--periodo", "2024-11"}),
        .lineas = {"zev-lote: el periodo \"2024-11\" no es AAAA/MM (cuatro dígitos, \"/\" y dos dígitos)"},
        .uso = true,
-       .codigos = {nullptr}},
+       .codigos = {"linea_de_ordenes"}},
       {.nombre = "PeriodoDeUnDigito",
        .args = Con016({"--periodo", "2024/1"}),
        .lineas = {"zev-lote: el periodo \"2024/1\" no es AAAA/MM (cuatro dígitos, \"/\" y dos dígitos)"},
        .uso = true,
-       .codigos = {nullptr}},
+       .codigos = {"linea_de_ordenes"}},
       {.nombre = "RucInvalido",
        .args = Con({"--ruc", "20600000006", "--fuente", "016", "--periodo", "2024/11"}),
        .lineas = {"AVISO!: RUC inválido, por favor verifique "},
@@ -124,14 +135,14 @@ std::vector<Rechazo> Tabla() {
        .lineas = {std::string(
                       "zev-lote: La fuente '999' no es una de las que ofrece el ingreso; se ofrecen: ") +
                   kOfrecidas + "."},
-       .codigos = {nullptr}},
+       .codigos = {"fuente_no_ofrecida"}},
       {.nombre = "FuenteNoOfrecida",
        .args = Con({"--ruc", "20600000005", "--fuente", "029", "--periodo", "2024/11"}),
        .lineas = {std::string(
                       "zev-lote: La fuente '029' no es una de las que ofrece el ingreso; se ofrecen: ") +
                   kOfrecidas + "."},
        .ejemplo = "029",
-       .codigos = {nullptr}},
+       .codigos = {"fuente_no_ofrecida"}},
       {.nombre = "RucNoRegistrado",
        .args = Con({"--ruc", "20100000009", "--fuente", "016", "--periodo", "2024/11"}),
        .lineas = {"Advertencia: El Ruc del concepto no es valido, verifique por favor"},
@@ -150,13 +161,19 @@ std::vector<Rechazo> Tabla() {
        .args = Con({"--ruc", "20600000005", "--fuente", "018", "--periodo", "2024/11"}),
        .lineas = {"zev-lote: La fuente 018 evalúa solo el periodo 2009/04, no 2024/11."},
        .ejemplo = "018",
-       .codigos = {nullptr}},
+       .codigos = {"periodo_fijo"}},
       {.nombre = "ActividadesDeOtraFuente",
        .args = Con016({"--periodo", "2024/11", "--transporte"}),
        .lineas =
            {"zev-lote: Las actividades (--transporte, --servicio-transporte) se eligen solo para la fuente "
             "031."},
-       .codigos = {nullptr}},
+       .codigos = {"actividades_otra_fuente"}},
+      {.nombre = "ServicioDeTransporteDeOtraFuente",
+       .args = Con016({"--periodo", "2024/11", "--servicio-transporte"}),
+       .lineas =
+           {"zev-lote: Las actividades (--transporte, --servicio-transporte) se eligen solo para la fuente "
+            "031."},
+       .codigos = {"actividades_otra_fuente"}},
       {.nombre = "CarpetaInexistente",
        .args = Con016(p),
        .lineas = {"Advertencia: No se encontró la ruta de acceso", kSinArchivos},
@@ -255,18 +272,22 @@ std::string Sustituye(std::string s, const std::string& datos, const std::string
 
 TEST_P(Rechazos, TextoEstado2YNadaEscrito) {
   const Rechazo& r = GetParam();
-  if (r.permisos && ::geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not bite";
   PreparaPrograma(prog.Ruta(), !r.sinParametros);
   const std::string datos = raiz / Cp1252ToUtf8(r.carpeta);
   fs::create_directories(datos);
   if (!r.ejemplo.empty()) CopiaEjemplo(r.ejemplo, datos);
   if (r.prepara != nullptr) r.prepara(datos);
+  if (r.permisos) {
+    ParaNadie(prog.Ruta(), true);
+    ParaNadie(trabajo.Ruta(), true);
+    ParaNadie(raiz.Ruta(), false);
+  }
   const Fotos antes({raiz.Ruta(), prog.Ruta()});
 
   const std::string informe = trabajo / "informe.json";
   std::vector<std::string> args;
   for (const auto& a : r.args) args.push_back(Sustituye(a, datos, informe));
-  Proceso lote(prog / "zev-lote", args, trabajo.Ruta());
+  Proceso lote(prog / "zev-lote", args, trabajo.Ruta(), {.sinPrivilegios = r.permisos});
   EXPECT_EQ(lote.Espera(), 2);
 
   std::vector<std::string> esperadas;

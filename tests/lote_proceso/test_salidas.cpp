@@ -152,5 +152,27 @@ TEST_F(Salidas, InformePorUnaFifoYUnEnlace) {
   CompruebaInforme(InformeCon(destino, "consistente", 0), datos.Ruta(), prog.Ruta());
 }
 
+// DIRECTORIO relative to the working directory, and one named "-": the
+// report's paths are whole.
+TEST_F(Salidas, CarpetaRelativa) {
+  for (const std::string nombre : {"datos", "-"}) {
+    SCOPED_TRACE(nombre);
+    const DirTemporal cwd;
+    CopiaEjemplo("016", cwd / nombre);
+    const std::string informe = trabajo / "informe.json";
+    Proceso lote(
+        prog / "zev-lote",
+        {"--ruc", "20600000005", "--fuente", "016", "--periodo", "2024/11", "--informe", informe, nombre},
+        trabajo.Ruta(), {.cwd = cwd.Ruta()});
+    EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
+    const nlohmann::json j = InformeCon(informe, "consistente", 0);
+    EXPECT_EQ(j["directorio"], nombre);
+    EXPECT_EQ(j["paquetes"].size(), 6u);
+    CompruebaInforme(j, cwd / nombre, prog.Ruta());
+    for (const auto& a : j["archivos"])
+      EXPECT_EQ(a["ruta"], cwd / nombre + "/" + a["nombre"].get<std::string>());
+  }
+}
+
 }  // namespace
 }  // namespace zev::test

@@ -3,10 +3,16 @@
 // published, leaves no scratch, and says "detenido".
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <thread>
 
+#include "platform/codec.h"
 #include "run/evaluacion.h"
 #include "tests/lote_proceso/proceso.h"
 #include "tests/run/soporte_run.h"
@@ -21,8 +27,10 @@ struct Parada {
   std::string nombre;
   int senal;
   int estado;
+  std::string nombreSenal;
   bool sinSigint = false;  // started with SIGINT ignored
   bool insiste = false;    // SIGINT again and again while it stops
+  bool bloqueada = false;  // started with SIGINT blocked
 };
 
 void PrintTo(const Parada& p, std::ostream* os) { *os << p.nombre; }
@@ -43,7 +51,7 @@ TEST_P(Paradas, EnMedioDeUnConjuntoGrande) {
   Proceso lote(
       prog / "zev-lote",
       {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--informe", informe, datos.Ruta()},
-      trabajo.Ruta(), {.terminal = true, .sinSigint = c.sinSigint});
+      trabajo.Ruta(), {.terminal = true, .sinSigint = c.sinSigint, .bloqueada = c.bloqueada});
   // Under way in the large file.
   ASSERT_TRUE(lote.EsperaTerminal("Archivo 4 de 5")) << lote.Terminal();
   lote.Senal(c.senal);
@@ -66,22 +74,108 @@ TEST_P(Paradas, EnMedioDeUnConjuntoGrande) {
   const nlohmann::json j = InformeCon(informe, "detenido", c.estado);
   CompruebaInforme(j, datos.Ruta(), prog.Ruta());
   EXPECT_EQ(j["paquetes"].size(), 0u);
-  EXPECT_EQ(j["mensajes"].size(), 0u);
+  // The stop is told, on standard error and in the report.
+  const std::string detenida = Cp1252ToUtf8("zev-lote: Evaluación detenida (" + c.nombreSenal + ")");
+  EXPECT_EQ(Mensajes(j), std::vector<std::string>{detenida});
   ASSERT_EQ(j["archivos"].size(), 5u);
   EXPECT_EQ(j["archivos"][3]["veredicto"], "no_evaluado");
   EXPECT_EQ(j["archivos"][4]["veredicto"], "no_evaluado");
 
-  // The progress line was cleared, and nothing followed.
+  // The progress line was cleared, and only the stop's line followed.
   const std::string& t = lote.Terminal();
-  EXPECT_TRUE(t.ends_with("\r\x1b[K")) << t;
+  EXPECT_TRUE(t.ends_with("\r\x1b[K" + detenida + "\n")) << t;
 }
 
-INSTANTIATE_TEST_SUITE_P(Lote, Paradas,
-                         ::testing::Values(Parada{"Sigint", SIGINT, 130}, Parada{"Sigterm", SIGTERM, 143},
-                                           Parada{"SigintIgnoradoAlEmpezar", SIGINT, 130, true},
-                                           Parada{"SigintDeNuevoMientrasSeDetiene", SIGINT, 130, false,
-                                                  true}),
-                         [](const ::testing::TestParamInfo<Parada>& i) { return i.param.nombre; });
+INSTANTIATE_TEST_SUITE_P(
+    Lote, Paradas,
+    ::testing::Values(Parada{"Sigint", SIGINT, 130, "SIGINT"}, Parada{"Sigterm", SIGTERM, 143, "SIGTERM"},
+                      Parada{"Sighup", SIGHUP, 129, "SIGHUP"},
+                      Parada{"SigintIgnoradoAlEmpezar", SIGINT, 130, "SIGINT", true},
+                      Parada{"SigintBloqueadoAlEmpezar", SIGINT, 130, "SIGINT", false, false, true},
+                      Parada{"SigintDeNuevoMientrasSeDetiene", SIGINT, 130, "SIGINT", false, true}),
+    [](const ::testing::TestParamInfo<Parada>& i) { return i.param.nombre; });
+
+// Polls `listo` until it holds (true) or the process ends or the deadline
+// passes (false).
+bool EsperaQue(Proceso& p, const std::function<bool()>& listo) {
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPlazo));
+  while (p.Vive() && std::chrono::steady_clock::now() < fin)
+    if (listo()) return true;
+  return false;
+}
+
+// Whether the process has a descriptor open on a folder below `dir`.
+bool RecorreBajo(pid_t pid, const std::string& dir) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const fs::path destino = fs::read_symlink(e.path(), ec);
+    if (!ec && destino.string().rfind(dir + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
+// A stop signal that comes while the listing walks the folders: the walk
+// ends at once, as a stop (not as a refusal), nothing written.
+TEST(ParadaDelLote, DuranteElRecorrido) {
+  DirTemporal prog, datos, trabajo;
+  PreparaPrograma(prog.Ruta());
+  for (int i = 0; i < 60; ++i)
+    for (int k = 0; k < 60; ++k)
+      fs::create_directories(datos / ("a" + std::to_string(i) + "/b" + std::to_string(k)));
+  const Fotos antes({datos.Ruta()});
+  const std::string informe = trabajo / "informe.json";
+  // A fast walk may end before it is seen: tried again.
+  bool visto = false;
+  for (int intento = 0; intento < 5 && !visto; ++intento) {
+    Proceso lote(prog / "zev-lote",
+                 {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--subcarpetas", "--informe",
+                  informe, datos.Ruta()},
+                 trabajo.Ruta());
+    visto = EsperaQue(lote, [&] { return RecorreBajo(lote.Pid(), datos.Ruta()); });
+    if (!visto) {
+      EXPECT_EQ(lote.Espera(), 2) << lote.Errores();  // nothing to evaluate
+      continue;
+    }
+    lote.Senal(SIGINT);
+    EXPECT_EQ(lote.Espera(), 130) << lote.Errores();
+  }
+  ASSERT_TRUE(visto);
+  EXPECT_EQ(antes.Cambios(), "");
+  const nlohmann::json j = InformeCon(informe, "detenido", 130);
+  EXPECT_EQ(Mensajes(j), std::vector<std::string>{Cp1252ToUtf8("zev-lote: Evaluación detenida (SIGINT)")});
+  EXPECT_EQ(j["archivos"].size(), 0u);
+}
+
+// Whether the process waits in the opening of a FIFO for its reader.
+bool AbreUnaFifo(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  if (fs::exists(proc + "/wchan", ec) && LeeArchivo(proc + "/wchan") == "wait_for_partner") return true;
+  return LeeArchivo(proc + "/syscall").rfind("257 ", 0) == 0;  // openat
+}
+
+// A stop signal while the report's FIFO waits for a reader: the wait ends,
+// the stop is told, nothing is read or written.
+TEST(ParadaDelLote, MientrasLaFifoDelInformeEspera) {
+  DirTemporal prog, datos, trabajo;
+  PreparaPrograma(prog.Ruta());
+  CopiaEjemplo("016", datos.Ruta());
+  const std::string fifo = trabajo / "informe.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Fotos antes({datos.Ruta(), prog.Ruta()});
+  Proceso lote(prog / "zev-lote",
+               {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--informe", fifo, datos.Ruta()},
+               trabajo.Ruta());
+  ASSERT_TRUE(EsperaQue(lote, [&] { return AbreUnaFifo(lote.Pid()); })) << lote.Errores();
+  lote.Senal(SIGINT);
+  EXPECT_EQ(lote.Espera(), 130) << lote.Errores();
+  EXPECT_EQ(LineasDe(lote.Errores()),
+            std::vector<std::string>{Cp1252ToUtf8("zev-lote: Evaluación detenida (SIGINT)")});
+  EXPECT_EQ(antes.Cambios(), "");
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
 
 }  // namespace
 }  // namespace zev::test

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "comun/rutas.h"
@@ -357,6 +358,125 @@ TEST(PuedeReemplazarse, SoloArchivoOEnlace) {
   errno = 0;
   EXPECT_FALSE(PuedeReemplazarse(dir / "fifo"));
   EXPECT_EQ(errno, EEXIST);
+}
+
+}  // namespace
+}  // namespace zev::test
+
+namespace zev::test {
+namespace {
+
+// A chain of `n` links to a file, each the next's name: "l0" -> "l1" ...
+// -> "f"; `paso` goes before each link's text ("d/" through a folder link).
+void Cadena(const std::string& dir, int n, const std::string& paso = "") {
+  EscribeArchivo(dir + "/f", "");
+  for (int i = 0; i < n; ++i)
+    fs::create_symlink(paso + (i + 1 < n ? "l" + std::to_string(i + 1) : std::string("f")),
+                       dir + "/l" + std::to_string(i));
+}
+
+// Forty links are followed, as the system follows them; the forty-first is
+// a loop.
+TEST(QueNombra, CuarentaEnlacesYNoMas) {
+  for (const auto& [enlaces, clase, error] :
+       {std::tuple{40, Clase::kArchivo, 0}, std::tuple{41, Clase::kFalla, ELOOP}}) {
+    SCOPED_TRACE(enlaces);
+    DirTemporal dir;
+    Cadena(dir.Ruta(), enlaces);
+    const Nombrado n = QueNombra(dir / "l0");
+    EXPECT_EQ(n.clase, clase);
+    EXPECT_EQ(n.error, error);
+  }
+}
+
+// Each link followed by hand stays under the limit, the whole path does not
+// (every step also passes a folder link): the kernel cannot follow the
+// path, so it names nothing the hand-followed one may stand for.
+TEST(QueNombra, LoSeguidoAManoEsLoQueSigueElSistema) {
+  DirTemporal dir;
+  fs::create_directory_symlink(".", dir / "d");
+  Cadena(dir.Ruta(), 25, "d/");
+  struct stat st {};
+  ASSERT_NE(::stat((dir / "l0").c_str(), &st), 0);
+  ASSERT_EQ(errno, ELOOP);
+  const Nombrado n = QueNombra(dir / "l0");
+  EXPECT_EQ(n.clase, Clase::kFalla);
+  EXPECT_EQ(n.error, ENOENT);
+}
+
+// A FIFO named is never a regular file that has its identity since.
+TEST(Identidad, UnaFifoSigueSiendoFifo) {
+  DirTemporal dir;
+  HazFifo(dir / "fifo");
+  EscribeArchivo(dir / "f", "");
+  Nombrado n = QueNombra(dir / "fifo");
+  ASSERT_EQ(n.clase, Clase::kFlujo);
+  const Abierto archivo(dir / "f");
+  struct stat st {};
+  ASSERT_EQ(::fstat(archivo.fd, &st), 0);
+  n.dispositivo = st.st_dev;  // its inode, as one reused would be
+  n.nodo = st.st_ino;
+  EXPECT_FALSE(EsLoNombrado(archivo.fd, n));
+}
+
+// Where a folder lies, by the identities of the folders above it.
+TEST(DentroDe, PorLasCarpetasDeArriba) {
+  DirTemporal dir;
+  fs::create_directories(dir / "a/b/c");
+  fs::create_directory(dir / "otra");
+  fs::create_directory_symlink(dir / "a/b", dir / "otra/enlace");
+  EscribeArchivo(dir / "a/f", "");
+  Identidad a, b;
+  ASSERT_TRUE(IdentidadDe(dir / "a", a));
+  ASSERT_TRUE(IdentidadDe(dir / "otra/enlace", b));
+  EXPECT_TRUE(DentroDe(dir / "a", a));
+  EXPECT_TRUE(DentroDe(dir / "a/b/c", a));
+  EXPECT_TRUE(DentroDe(dir / "otra/enlace/c", a));  // a link is followed
+  EXPECT_TRUE(DentroDe(dir / "a/b", b));
+  EXPECT_FALSE(DentroDe(dir / "a", b));
+  EXPECT_FALSE(DentroDe(dir / "otra", a));
+  EXPECT_FALSE(DentroDe(dir / "falta", a));
+  EXPECT_FALSE(DentroDe(dir / "a/f", a));  // a file is no folder
+  Identidad raiz;
+  ASSERT_TRUE(IdentidadDe("/", raiz));
+  EXPECT_TRUE(DentroDe(dir / "a", raiz));
+  EXPECT_FALSE(IdentidadDe(dir / "falta", raiz));
+}
+
+// A descriptor opened for reading only takes no writes; a file, a name to
+// make or a descriptor opened for writing are their opening's to tell.
+TEST(AdmiteEscritura, SoloLoAbiertoParaLeerNo) {
+  DirTemporal dir;
+  EscribeArchivo(dir / "f", "");
+  const Abierto escribe(dir / "f");
+  const int lee = ::open((dir / "f").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lee, 0);
+  EXPECT_TRUE(AdmiteEscritura(QueNombra(dir / "f")));
+  EXPECT_TRUE(AdmiteEscritura(QueNombra(dir / "nuevo")));
+  EXPECT_TRUE(AdmiteEscritura(NombraDescriptor(escribe.fd)));
+  EXPECT_TRUE(LlevaAArchivo(NombraDescriptor(escribe.fd)));
+  errno = 0;
+  EXPECT_FALSE(AdmiteEscritura(NombraDescriptor(lee)));
+  EXPECT_EQ(errno, EBADF);
+  ::close(lee);
+}
+
+// A folder is made where nothing stands, and taken where one stands; a
+// file or a link to a folder is not one.
+TEST(CreaCarpetaPropia, SoloUnaCarpeta) {
+  DirTemporal dir;
+  EXPECT_TRUE(CreaCarpetaPropia(dir / "nueva"));
+  EXPECT_TRUE(fs::is_directory(dir / "nueva"));
+  EXPECT_TRUE(CreaCarpetaPropia(dir / "nueva"));
+  EscribeArchivo(dir / "f", "");
+  fs::create_directory_symlink(dir / "nueva", dir / "enlace");
+  for (const char* n : {"f", "enlace"}) {
+    errno = 0;
+    EXPECT_FALSE(CreaCarpetaPropia(dir / n)) << n;
+    EXPECT_EQ(errno, EEXIST) << n;
+  }
+  EXPECT_FALSE(CreaCarpetaPropia(dir / "falta/nueva"));
+  EXPECT_EQ(errno, ENOENT);
 }
 
 }  // namespace

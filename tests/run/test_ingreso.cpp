@@ -16,6 +16,7 @@
 #include "platform/entorno.h"
 #include "platform/errors.h"
 #include "platform/zipfile.h"
+#include "run/cerrojos.h"
 #include "run/ingreso.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/locale_fijo.h"
@@ -257,17 +258,17 @@ TEST_F(IngresoTest, TablesOfTheMainWindowPerSource) {
 // A path as the file system has it (UTF-8) is named in the text as CP1252.
 TEST(CerrojoAvisos, TextsNameTheDirectoryAndTheCause) {
   const std::string dir = "/opt/programa/a\xC3\xB1o";
-  const Aviso ocupado = AvisoDirectorioOcupado(dir);
+  const Aviso ocupado = AvisoOcupada(CarpetaBloqueada::kPrograma, dir);
   EXPECT_EQ(ocupado.texto,
             "Otra evaluación está en curso en el directorio del programa '/opt/programa/año'. Espere a que "
             "termine y vuelva a intentarlo.");
   EXPECT_EQ(ocupado.botones, vbExclamation);
   EXPECT_EQ(ocupado.titulo, "AVISO!");
-  const Aviso fallo = AvisoSinCerrojo(dir, EACCES);
+  const Aviso fallo = AvisoSinCerrojo(CarpetaBloqueada::kPrograma, dir, EACCES);
   EXPECT_EQ(fallo.texto,
             "No se puede bloquear el directorio del programa '/opt/programa/año': Permiso denegado.");
   EXPECT_EQ(fallo.botones, vbCritical);
-  EXPECT_EQ(AvisoSinCerrojo("/p", ENOLCK).texto,
+  EXPECT_EQ(AvisoSinCerrojo(CarpetaBloqueada::kPrograma, "/p", ENOLCK).texto,
             "No se puede bloquear el directorio del programa '/p': " + CausaErrno(ENOLCK) + ".");
 }
 
