@@ -154,7 +154,7 @@ TEST(Informe, RechazoSinDatosCumpleElEsquema) {
   DatosInforme d;
   d.version = "1.26";
   d.salida = 2;
-  d.mensajes = {{"zev-lote", "falta la opción --ruc", "", ""}};
+  d.mensajes = {{"zev-lote", "falta la opción --ruc", "linea_de_ordenes", ""}};
   const std::string texto = TextoInforme(d);
   EXPECT_EQ(ErroresDeEsquema(texto), "");
   const Json j = Json::parse(texto);

@@ -84,8 +84,8 @@ std::vector<Ejemplo> Tabla() {
   v.push_back({"f031", "031", "031", {"--transporte"}, 0, "", consistente});
   v.push_back({"f031_errores", "031-errores", "031", {"--transporte"}, 1, "", inconsistente});
   // Not offered at sign-in: refused with the codes that are.
-  v.push_back({"f029", "029", "029", periodo, 2, "", {nullptr}});
-  v.push_back({"f029_errores", "029-errores", "029", periodo, 2, "", {nullptr}});
+  v.push_back({"f029", "029", "029", periodo, 2, "", {"fuente_no_ofrecida"}});
+  v.push_back({"f029_errores", "029-errores", "029", periodo, 2, "", {"fuente_no_ofrecida"}});
   // A gate of the run: a data folder whose name holds a blank.
   v.push_back({"f016_carpeta_con_blanco", "016", "016", periodo, 2, "datos 016", {"directorio_con_blancos"}});
   return v;
