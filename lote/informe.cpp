@@ -25,6 +25,7 @@ Json Detalle(const std::vector<InformeArchivo::Error>& errores) {
     detalle.push_back({{"linea", e.linea},
                        {"campo", e.campo > 0 ? Json(e.campo) : Json(nullptr)},
                        {"texto", Cp1252ToUtf8(e.texto)},
+                       {"texto_cortado", e.textoCortado},
                        {"mensaje", e.mensaje.empty() ? Json(nullptr) : Json(Cp1252ToUtf8(e.mensaje))}});
   return detalle;
 }

@@ -93,6 +93,7 @@ class Ordenador {
   class EnMemoria;
   class DeArchivo;
 
+  bool Despacha();
   int Vuelca(Lote& lote);
   int Compacta(Lote& lote);
   int MezclaUltimas(size_t n);
@@ -120,6 +121,9 @@ class Ordenador {
   // The final merge.
   std::vector<std::unique_ptr<Fuente>> fuentes_;
   std::unique_ptr<Mezclador> mezclador_;
+  // The data of the record being handed out or merged, where it is larger
+  // than a run's read buffer.
+  std::vector<char> grande_;
 };
 
 }  // namespace zev::keycheck

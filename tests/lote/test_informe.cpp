@@ -67,6 +67,7 @@ DatosInforme Corrida() {
   b.cortado = true;
   b.detalle = {{2, 0, "Línea 2 (No cumple con la cantidad de campos)", ""},
                {3, 4, "Línea 3 campo 4: Fecha inválida", "Fecha inválida"}};
+  b.detalle[1].textoCortado = true;
   b.listado = "/prog/Errores Encontrados/error_b.txt";
   InformeArchivo c = a;
   c.indice = 2;
@@ -114,9 +115,11 @@ TEST(Informe, CorridaCumpleElEsquema) {
   EXPECT_EQ(cantidad["linea"], 2);
   EXPECT_EQ(cantidad["campo"], nullptr);
   EXPECT_EQ(cantidad["mensaje"], nullptr);
+  EXPECT_EQ(cantidad["texto_cortado"], false);
   const Json& campo = archivos[1]["detalle"][1];
   EXPECT_EQ(campo["campo"], 4);
   EXPECT_EQ(campo["texto"], "L\xC3\xADnea 3 campo 4: Fecha inv\xC3\xA1lida");
+  EXPECT_EQ(campo["texto_cortado"], true);
   EXPECT_EQ(campo["mensaje"], "Fecha inv\xC3\xA1lida");
 
   // No listing of its own, but a duplicate listing made from it.
