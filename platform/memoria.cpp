@@ -9,7 +9,8 @@ namespace zev {
 
 void MemoriaDevueltaAlLiberar() {
 #if defined(__GLIBC__)
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
 #endif
 }
 
