@@ -148,13 +148,15 @@ std::string Sha1De(const std::string& bytes) {
 }
 
 // An error of the file's listing for the host: a record listed, with the
-// field and the description of one of its errors.
-InformeArchivo::Error ErrorDelListado(const ListadoErrores::Registro& r, int32_t campo, std::string mensaje) {
+// field, the description and the code of one of its errors.
+InformeArchivo::Error ErrorDelListado(const ListadoErrores::Registro& r, int32_t campo, std::string mensaje,
+                                      int16_t codigo) {
   InformeArchivo::Error e;
   e.linea = r.linea;
   e.campo = campo;
   e.texto = r.texto;
   e.mensaje = std::move(mensaje);
+  e.codigo = codigo;
   e.textoCortado = r.cortado;
   return e;
 }
@@ -662,7 +664,7 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
     e_.Listnombre.push_back(a.nombre + blancos38 + "(No cumple con la cantidad de campos).");
     e_.Listnombre.push_back(std::string(7, ' '));
     ++a.lErroresArchivo;
-    for (const ListadoErrores::Registro& r : registros) detalle.push_back(ErrorDelListado(r, 0, {}));
+    for (const ListadoErrores::Registro& r : registros) detalle.push_back(ErrorDelListado(r, 0, {}, 0));
   } else if (!registros.empty()) {
     e_.Listnombre.push_back(a.nombre + blancos38 + "(Algunos errores)");
     size_t registro = 0;  // the record of the entry, and its entries taken
@@ -673,7 +675,7 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
       LineasEntradaError(fuente, entrada, e_.Listnombre, &d);
       for (; registro < registros.size() && tomadas == registros[registro].entradas; tomadas = 0) ++registro;
       if (registro >= registros.size()) continue;
-      detalle.push_back(ErrorDelListado(registros[registro], d.campo, std::move(d.mensaje)));
+      detalle.push_back(ErrorDelListado(registros[registro], d.campo, std::move(d.mensaje), 0));
       ++tomadas;
     }
     e_.Listnombre.push_back(std::string(2, ' '));

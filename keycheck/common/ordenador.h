@@ -6,7 +6,11 @@
 // no way out of the program can leave it behind; what the merge has read of
 // it goes back to the file system as the merge goes on, so that the runs
 // and what is filled from the merge need together little more disk than
-// what is filled.
+// what is filled. Long records cost no more memory than short ones: a
+// record that a batch has no room left for starts the next batch, one
+// larger than the write buffer is written as it is, and the data of one
+// larger than a run's read buffer stays in the run until it is handed out
+// or merged, read then into one buffer of the sort's own.
 #pragma once
 #include <cstddef>
 #include <cstdint>
