@@ -2,9 +2,11 @@
 
 #include "app/aplicacion.h"
 #include "platform/locale.h"
+#include "platform/memoria.h"
 #include "platform/qt/ui_qt.h"
 
 int main(int argc, char** argv) {
+  zev::MemoriaDevueltaAlLiberar();
   QApplication qapp(argc, argv);
   zev::UiQt ui;
   zev::RelojSistema reloj;

@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/sin_ventana.h"
 #include "engine/catalogo.h"
 #include "engine/parametros.h"
 #include "engine/sesion.h"
 #include "platform/entorno.h"
+#include "platform/memoria.h"
 #include "platform/ui.h"
 #include "run/evaluacion.h"
-#include "bench/sin_ventana.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "uso: evalua <directorio del programa> <directorio de datos>\n");
     return 2;
   }
+  zev::MemoriaDevueltaAlLiberar();  // as the programs do
   UiCallada ui;
   zev::Entorno env;
   env.dirPrograma = fs::absolute(argv[1]).string();

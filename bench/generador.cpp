@@ -12,15 +12,23 @@ namespace zev::bench {
 
 std::string NombreEjemplo016(int archivo) { return "20600000005" + Cero(archivo, 3) + "202411.01.txt"; }
 
-void Genera016(const std::string& dirEjemplos, int archivo, long registros, const std::string& destino) {
+namespace {
+
+// The records of the example file of that number.
+std::vector<std::string> Plantillas(const std::string& dirEjemplos, int archivo) {
   std::vector<std::string> plantillas;
-  {
-    LectorLineas lector(dirEjemplos + "/" + NombreEjemplo016(archivo));
-    std::string linea;
-    while (lector.Leer(linea))
-      if (!linea.empty()) plantillas.push_back(linea);
-  }
+  LectorLineas lector(dirEjemplos + "/" + NombreEjemplo016(archivo));
+  std::string linea;
+  while (lector.Leer(linea))
+    if (!linea.empty()) plantillas.push_back(linea);
   if (plantillas.empty()) throw std::runtime_error("example file without records");
+  return plantillas;
+}
+
+}  // namespace
+
+void Genera016(const std::string& dirEjemplos, int archivo, long registros, const std::string& destino) {
+  const std::vector<std::string> plantillas = Plantillas(dirEjemplos, archivo);
 
   EscritorReporte salida(destino);
   std::vector<std::string> campos;
@@ -35,6 +43,19 @@ void Genera016(const std::string& dirEjemplos, int archivo, long registros, cons
       campos[3].replace(campos[3].size() - 7, 7, n);
     }
     salida.Linea(Join(campos, "|"));
+  }
+  salida.Cerrar();
+}
+
+void GeneraLargas016(const std::string& dirEjemplos, int archivo, long lineas, size_t largo,
+                     const std::string& destino) {
+  const std::vector<std::string> plantillas = Plantillas(dirEjemplos, archivo);
+  EscritorReporte salida(destino);
+  std::string linea;
+  for (long i = 0; i < lineas; ++i) {
+    linea = plantillas[static_cast<size_t>(i) % plantillas.size()] + "|";
+    if (linea.size() < largo) linea.resize(largo, 'A');
+    salida.Linea(linea);
   }
   salida.Cerrar();
 }

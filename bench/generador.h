@@ -10,6 +10,13 @@ namespace zev::bench {
 // numbers of its numeric document columns varied, so no two lines repeat.
 void Genera016(const std::string& dirEjemplos, int archivo, long registros, const std::string& destino);
 
+// Writes `lineas` lines of `largo` bytes each (their CR LF aside) into
+// `destino`: the records of file `archivo` of the example "016" set, each
+// with one field more filled out to that length, so that every line is a
+// record with a wrong field count.
+void GeneraLargas016(const std::string& dirEjemplos, int archivo, long lineas, size_t largo,
+                     const std::string& destino);
+
 // Name of the example file of that number.
 std::string NombreEjemplo016(int archivo);
 

@@ -14,36 +14,42 @@
 #     `cut | sort | uniq -d`, with their peak disk use beside their btree
 #     version's and dqvexe's peak memory beside its bound, under the default
 #     budget and a small one, and on a file of one key under the default
-#     budget and budgets of 4 KiB to 1 MiB (bench/figuras_llaves.sh).
+#     budget and budgets of 4 KiB to 1 MiB (bench/figuras_llaves.sh);
+#   - long lines: the peak memory of `zev-lote`, `evalua`, dqvexe and one
+#     RovCheckData call over the "016" set whose file 004 is about
+#     ZEV_BENCH_LARGAS_MB (300) MB of lines of 4,194,300, 1,048,576 and
+#     100,000 bytes with a wrong field count, one run each.
 # Times are medians of several runs. ZEV_BENCH_TAMANOS lists other sizes
 # (records of file 004); ZEV_BENCH_BUILD names another build directory
 # (default build-bench); ZEV_BENCH_REPETICIONES the runs per figure (3);
 # ZEV_BENCH_PARES the A/B pairs of the batch mode (5); ZEV_BENCH_PARTES the
-# sections to run (default "campos evaluacion fijo lote llaves").
+# sections to run (default "campos evaluacion fijo lote llaves largas").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${ZEV_BENCH_BUILD:-build-bench}"
 tamanos=(${ZEV_BENCH_TAMANOS:-250000 1000000 4000000 10000000})
 veces="${ZEV_BENCH_REPETICIONES:-3}"
 pares="${ZEV_BENCH_PARES:-5}"
-partes=" ${ZEV_BENCH_PARTES:-campos evaluacion fijo lote llaves} "
+partes=" ${ZEV_BENCH_PARTES:-campos evaluacion fijo lote llaves largas} "
 parte() { [[ "$partes" == *" $1 "* ]]; }
 bash scripts/deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_BENCH=ON -DZEV_TESTS=OFF -DZEV_APP=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target bench_campos evalua genera016 mide zev-lote >/dev/null
+cmake --build "$build" -j"$(nproc)" --target bench_campos evalua genera016 mide zev-lote dqvexe rovelink \
+  llama_rovelink >/dev/null
 
 trabajo=$(mktemp -d "${TMPDIR:-/tmp}/zev-bench.XXXXXX")
 trap 'rm -rf "$trabajo"' EXIT
-mide="$build/bench/mide"
+mide="$(cd "$build" && pwd)/bench/mide"
 
 # "segundos KiB segundos-de-cpu" of one run of a command (its output
-# discarded); fails when the command does.
+# discarded); fails when the command does (an exit code above
+# $salida_maxima, 0 unless set).
 una_vez() {
   local linea
   linea=$("$mide" --cpu "$@" 2>&1 >/dev/null | grep '^mide:' | tail -1) || true
   [[ "$linea" =~ ^mide:\ ([0-9.]+)\ s\ ([0-9]+)\ KiB\ exit\ ([0-9]+)\ cpu\ ([0-9.]+)\ s$ ]] ||
     { echo "sin medida: $*" >&2; return 1; }
-  if [ "${BASH_REMATCH[3]}" != 0 ]; then echo "falló (${BASH_REMATCH[3]}): $*" >&2; return 1; fi
+  if ((BASH_REMATCH[3] > ${salida_maxima:-0})); then echo "falló (${BASH_REMATCH[3]}): $*" >&2; return 1; fi
   echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[4]}"
 }
 
@@ -158,6 +164,34 @@ if parte lote; then
   awk -v a="$a" -v b="$b" -v x="$x" -v y="$y" -v pa="$pa" -v pb="$pb" \
     'BEGIN { printf "    A %.1f ms (cpu %.1f), B %.1f ms (cpu %.1f): sign-in and listing %+.1f ms; peak %.1f / %.1f MiB\n",
              a * 1000, x * 1000, b * 1000, y * 1000, (a - b) * 1000, pa / 1024, pb / 1024 }'
+  limpia_paquetes
+fi
+
+if parte largas; then
+  echo
+  mb_largas="${ZEV_BENCH_LARGAS_MB:-300}"
+  echo "== Long lines: file 004 of ${mb_largas} MB of lines with a wrong field count, one run each (peak MiB)"
+  printf "  %10s %10s %10s %10s %13s\n" "line bytes" zev-lote evalua dqvexe RovCheckData
+  bin="$(cd "$build" && pwd)/bin"
+  llama="$(cd "$build" && pwd)/bench/llama_rovelink"
+  for largo in 4194300 1048576 100000; do
+    prepara 1
+    grande="$trabajo/datos/20600000005004202411.01.txt"
+    "$build"/bench/genera016 examples/016 4 $((mb_largas * 1048576 / (largo + 2))) "$grande" "$largo"
+    limpia_paquetes
+    read -r _ pl _ < <(salida_maxima=1 una_vez "${lote[@]}")
+    limpia_paquetes
+    read -r _ pe _ < <(salida_maxima=1 una_vez "${motor[@]}")
+    mkdir -p "$trabajo/llaves"
+    read -r _ pd _ < <(salida_maxima=254 una_vez "$bin/dqvexe" "$grande" "$trabajo/llaves/testdb.db" "1,2,4,5,6" \
+      "$trabajo/llaves/testdb.out")
+    # RovCheckData leaves its databases in the current directory.
+    read -r _ pr _ < <(cd "$trabajo/llaves" && salida_maxima=2 una_vez "$llama" "$bin/librovelink.so" "$grande" \
+      "$grande" "1,2,3,0" "1,2,3,0" msd1.txt dmsc1.txt)
+    rm -rf "$trabajo/llaves"
+    awk -v n="$largo" -v a="$pl" -v b="$pe" -v c="$pd" -v d="$pr" \
+      'BEGIN { printf "  %10d %10.1f %10.1f %10.1f %13.1f\n", n, a / 1024, b / 1024, c / 1024, d / 1024 }'
+  done
   limpia_paquetes
 fi
 rm -rf "$trabajo/prog" "$trabajo/datos"

@@ -44,6 +44,7 @@ Json Detalle(const std::vector<InformeArchivo::Error>& errores) {
                        {"campo", e.campo > 0 ? Json(e.campo) : Json(nullptr)},
                        {"codigo", CodigoDetalle(e.codigo)},
                        {"texto", Cp1252ToUtf8(e.texto)},
+                       {"texto_cortado", e.textoCortado},
                        {"mensaje", e.mensaje.empty() ? Json(nullptr) : Json(Cp1252ToUtf8(e.mensaje))}});
   return detalle;
 }

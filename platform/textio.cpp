@@ -215,18 +215,28 @@ EscritorReporte::EscritorReporte(const std::string& ruta, std::string* copia) : 
 EscritorReporte::~EscritorReporte() = default;
 
 void EscritorReporte::Vacia(int fd) {
-  if (!buffer_.empty() && !EscribeTodo(fd, buffer_.data(), buffer_.size())) {
+  if (!buffer_.empty()) EscribeEn(fd, buffer_);
+  buffer_.clear();
+}
+
+void EscritorReporte::EscribeEn(int fd, std::string_view s) {
+  if (!EscribeTodo(fd, s.data(), s.size())) {
     const int err = errno;
     FallaArchivo(err ? err : EIO, ruta_, kNoSeEscribe);
   }
-  buffer_.clear();
 }
 
 void EscritorReporte::Escribir(std::string_view s) {
   if (!archivo_ || completo_) Raise(52);  // written after Completa
   if (s.empty()) return;
-  buffer_.append(s);
-  if (buffer_.size() >= kBufferEscritura) Vacia(archivo_->Fd());
+  if (s.size() < kBufferEscritura) {
+    buffer_.append(s);
+    if (buffer_.size() >= kBufferEscritura) Vacia(archivo_->Fd());
+  } else {
+    // A text as long as the buffer is written as it is, never copied.
+    Vacia(archivo_->Fd());
+    EscribeEn(archivo_->Fd(), s);
+  }
   if (copia_ != nullptr) copia_->append(s);
 }
 

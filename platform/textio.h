@@ -134,6 +134,7 @@ class EscritorReporte {
  private:
   void Escribir(std::string_view s);
   void Vacia(int fd);                      // writes the buffer to `fd`
+  void EscribeEn(int fd, std::string_view s);
   void Completa(ArchivoNuevo& archivo);
   std::unique_ptr<ArchivoNuevo> archivo_;  // null once closed
   std::string buffer_;

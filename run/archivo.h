@@ -17,6 +17,7 @@
 #include "run/anticipo.h"
 #include "run/evaluacion.h"
 #include "run/host.h"
+#include "run/listado_errores.h"
 
 namespace zev {
 
@@ -59,15 +60,9 @@ struct Evaluacion::Archivo {
     return *numero;
   }
   int32_t lErroresArchivo = 0;  // entries, plus one for a wrong field count
-  // Beside the listing's lists (e_.Listestructura, e_.Listestructura_cant),
-  // item by item: each record's line and, for one with field errors, the
-  // number of its entries in aErrores.
-  struct RegistroListado {
-    int32_t linea;
-    uint32_t entradas;
-  };
-  std::vector<RegistroListado> listadoCampos;
-  std::vector<int32_t> listadoCantidad;
+  // The file's error listing, written as its records are found; a record
+  // with field errors knows the number of its entries in aErrores.
+  ListadoErrores listado;
   // What the host is told of the file once it is checked.
   InformeArchivo informe;
   // The run's descriptor of the file: every reading of it reads this.

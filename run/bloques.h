@@ -79,7 +79,10 @@ struct BloqueLineas {
 // through `lector`) block by block on `hilos` threads, each calling
 // trabajo(block, its result) on the blocks it read; Siguiente hands the
 // blocks and their results to the caller in file order. At most a fixed
-// number of blocks are in memory at once. `trabajo` must not throw. With
+// number of blocks are in memory at once, and a block is read only while
+// those read and not yet given back hold fewer bytes than that number of
+// blocks of `tamanoBloque` (or when none is held): long lines make blocks
+// longer, never more memory in flight. `trabajo` must not throw. With
 // `marca`, every byte read is added to it, in file order, as it is read.
 // With `enOrden`, every block is also handed, in file order, to
 // enOrden(block) on a thread of its own; a block's memory is read into
@@ -89,7 +92,9 @@ struct BloqueLineas {
 // thread that cannot be started stops those started and raises
 // HiloNoIniciado's error. A line whose text is longer than `lineaMaxima` is
 // never held whole (BloqueLineas): the memory stays within the blocks in
-// flight, each of about `tamanoBloque` bytes, and one of about the limit.
+// flight, and one of about the limit. A block's memory is kept for the next
+// ones up to two blocks of `tamanoBloque`; a longer one's goes as soon as
+// it is given back.
 template <class R>
 class LineasEnParalelo {
  public:
@@ -110,6 +115,7 @@ class LineasEnParalelo {
         enOrden_(std::move(enOrden)) {
     const int n = hilos < 1 ? 1 : hilos;
     ranuras_.resize(static_cast<size_t>(2 * n));
+    presupuesto_ = ranuras_.size() * tamano_;
     for (auto& r : ranuras_) r = std::make_unique<Ranura>();
     hilos_.reserve(static_cast<size_t>(n));
     try {
@@ -173,7 +179,9 @@ class LineasEnParalelo {
     if (entregados_ > liberados_) {
       // The block handed out before is done with: its slot can be read again.
       ranuras_[Indice(liberados_)]->lista = false;
+      const uint64_t antes = Devueltos();
       ++liberados_;
+      Devuelve(antes);
       cvLectores_.notify_all();
     }
     Ranura& r = *ranuras_[Indice(entregados_)];
@@ -193,11 +201,29 @@ class LineasEnParalelo {
     BloqueLineas bloque;
     R resultado;
     bool lista = false;  // checked and not yet given back by the caller
+    size_t bytes = 0;    // of the block read into it, while in flight
   };
 
   size_t Indice(uint64_t n) const { return static_cast<size_t>(n % ranuras_.size()); }
   // Blocks whose slots may be read into again, under the lock.
   uint64_t Devueltos() const { return enOrden_ ? std::min(liberados_, observados_) : liberados_; }
+  // Whether a worker may read the next block, under the lock: a slot is free
+  // and the blocks in flight leave room, or there are none.
+  bool PuedeLeer() const {
+    const uint64_t devueltos = Devueltos();
+    return leidos_ < devueltos + ranuras_.size() && (leidos_ == devueltos || enVuelo_ < presupuesto_);
+  }
+  // Under the lock, once Devueltos() has moved on from `antes`: the blocks
+  // given back leave the bytes in flight, and one longer than two blocks
+  // gives its memory back.
+  void Devuelve(uint64_t antes) {
+    for (uint64_t k = antes, fin = Devueltos(); k < fin; ++k) {
+      Ranura& r = *ranuras_[Indice(k)];
+      enVuelo_ -= r.bytes;
+      r.bytes = 0;
+      if (r.bloque.texto.capacity() > 2 * tamano_) std::string().swap(r.bloque.texto);
+    }
+  }
 
   // Hands the blocks read to enOrden in file order, until the last one.
   void Observa() {
@@ -220,7 +246,9 @@ class LineasEnParalelo {
       }
       {
         std::lock_guard<std::mutex> l(m_);
+        const uint64_t antes = Devueltos();
         ++observados_;
+        Devuelve(antes);
       }
       cvLectores_.notify_all();
     }
@@ -233,7 +261,7 @@ class LineasEnParalelo {
         std::unique_lock<std::mutex> l(m_);
         // A slot is free once the caller (and enOrden) have given back the
         // block it held.
-        cvLectores_.wait(l, [&] { return parar_ || fin_ || leidos_ < Devueltos() + ranuras_.size(); });
+        cvLectores_.wait(l, [&] { return parar_ || fin_ || PuedeLeer(); });
         if (parar_ || fin_) return;
         r = ranuras_[Indice(leidos_)].get();
         if (!Lee(r->bloque)) {
@@ -243,6 +271,8 @@ class LineasEnParalelo {
           cvObservador_.notify_all();
           return;
         }
+        r->bytes = r->bloque.texto.size();
+        enVuelo_ += r->bytes;
         ++leidos_;
         ++enLectura_;
       }
@@ -288,10 +318,10 @@ class LineasEnParalelo {
     if (eof_ && resto_.empty()) return false;
     b.texto.swap(resto_);
     resto_.clear();
-    // A slot or a carry that held a line longer than blocks are gives its
-    // memory back.
-    if (resto_.capacity() > 4 * tamano_) std::string().swap(resto_);
-    if (b.texto.capacity() > 4 * tamano_) b.texto.shrink_to_fit();
+    // Room for two blocks, so that blocks of short lines are read into the
+    // same memory; a carry that held a longer line gives its memory back.
+    if (resto_.capacity() > 2 * tamano_) std::string().swap(resto_);
+    if (b.texto.capacity() < 2 * tamano_) b.texto.reserve(2 * tamano_);
     b.fallo = nullptr;
     b.primera = siguienteLinea_;
     b.sigueDe = 0;
@@ -373,6 +403,7 @@ class LineasEnParalelo {
   const size_t tamano_;
   const size_t maxima_;   // of a line's text
   const size_t muestra_;  // bytes given of a longer line
+  size_t presupuesto_ = 0;  // bytes of the blocks in flight before another is read
   Trabajo trabajo_;
   MarcaContenido* const marca_;  // fed under m_
   const EnOrden enOrden_;
@@ -387,6 +418,7 @@ class LineasEnParalelo {
   uint64_t liberados_ = 0;   // blocks the caller has given back
   uint64_t observados_ = 0;  // blocks enOrden has had
   int enLectura_ = 0;        // blocks read and still being checked
+  size_t enVuelo_ = 0;       // bytes of the blocks read and not yet given back
   bool fin_ = false;         // no block follows the ones read
   bool parar_ = false;
   bool eof_ = false;

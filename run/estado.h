@@ -56,11 +56,8 @@ struct EstadoEvaluacion {
   std::string sFuenteRazonSocial;  // field 4 of the registration
 
   // Result lists of Form1.
-  std::vector<std::string> Listnombre;             // report lines of the run
-  std::vector<std::string> Listestructura;         // records with field errors (current file)
-  std::vector<std::string> Listestructura_cant;    // records with a wrong field count
-  std::vector<std::string> listnombre_correctos;   // amount lines of a consistent file
-  std::string sErrorCantidad = "0";
+  std::vector<std::string> Listnombre;            // report lines of the run
+  std::vector<std::string> listnombre_correctos;  // amount lines of a consistent file
 
   std::string sMsgDuplicados;
   std::array<std::string, 9> sIntegridad;  // sIntegridad1 .. sIntegridad9

@@ -147,6 +147,20 @@ std::string Sha1De(const std::string& bytes) {
   return sha.Hex();
 }
 
+// An error of the file's listing for the host: a record listed, with the
+// field, the description and the code of one of its errors.
+InformeArchivo::Error ErrorDelListado(const ListadoErrores::Registro& r, int32_t campo, std::string mensaje,
+                                      int16_t codigo) {
+  InformeArchivo::Error e;
+  e.linea = r.linea;
+  e.campo = campo;
+  e.texto = r.texto;
+  e.mensaje = std::move(mensaje);
+  e.codigo = codigo;
+  e.textoCortado = r.cortado;
+  return e;
+}
+
 // Error of an exception that is not a run-time error of the system.
 RuntimeError ComoError(const std::exception& ex) {
   if (dynamic_cast<const std::bad_alloc*>(&ex) != nullptr) return RuntimeError(7);
@@ -652,23 +666,18 @@ void Evaluacion::FinArchivo(Archivo& a, int i) {
 void Evaluacion::ReporteArchivo(Archivo& a) {
   const std::string& fuente = sesion_.Fuente(1);
   const std::string blancos38(38, ' ');
-  if (e_.sErrorCantidad == "1") {
-    e_.Listestructura.clear();
-    a.listadoCampos.clear();
-  }
-  e_.sErrorCantidad = "0";
+  const std::vector<ListadoErrores::Registro>& registros = a.listado.Registros();
 
-  // The listing's errors for the host: its lines, read with the entries.
+  // The listing's errors for the host: its lines (their beginnings), read
+  // with the entries.
   std::vector<InformeArchivo::Error>& detalle = a.informe.detalle;
   bool montos = false;
-  if (!e_.Listestructura_cant.empty()) {
+  if (a.listado.ConCantidad()) {
     e_.Listnombre.push_back(a.nombre + blancos38 + "(No cumple con la cantidad de campos).");
     e_.Listnombre.push_back(std::string(7, ' '));
     ++a.lErroresArchivo;
-    for (size_t k = 0; k < e_.Listestructura_cant.size() && k < a.listadoCantidad.size(); ++k)
-      detalle.push_back(
-          {a.listadoCantidad[k], 0, e_.Listestructura_cant[k], {}, InformeArchivo::Error::kCampos});
-  } else if (!e_.Listestructura.empty()) {
+    for (const ListadoErrores::Registro& r : registros) detalle.push_back(ErrorDelListado(r, 0, {}, InformeArchivo::Error::kCampos));
+  } else if (!registros.empty()) {
     e_.Listnombre.push_back(a.nombre + blancos38 + "(Algunos errores)");
     size_t registro = 0;  // the record of the entry, and its entries taken
     uint32_t tomadas = 0;
@@ -676,11 +685,9 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
       host_.ProcesarEventos();
       DetalleEntrada d;
       LineasEntradaError(fuente, entrada, e_.Listnombre, &d);
-      for (; registro < a.listadoCampos.size() && tomadas == a.listadoCampos[registro].entradas; tomadas = 0)
-        ++registro;
-      if (registro >= a.listadoCampos.size() || registro >= e_.Listestructura.size()) continue;
-      detalle.push_back({a.listadoCampos[registro].linea, d.campo, e_.Listestructura[registro],
-                         std::move(d.mensaje), d.codigo});
+      for (; registro < registros.size() && tomadas == registros[registro].entradas; tomadas = 0) ++registro;
+      if (registro >= registros.size()) continue;
+      detalle.push_back(ErrorDelListado(registros[registro], d.campo, std::move(d.mensaje), d.codigo));
       ++tomadas;
     }
     e_.Listnombre.push_back(std::string(2, ' '));
@@ -690,17 +697,10 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
     montos = true;
   }
 
-  const std::string listado = UneRuta(env_.Ruta(kErroresEncontrados), "error_" + a.nombre);
-  for (auto* lista : {&e_.Listestructura, &e_.Listestructura_cant}) {
-    if (lista->empty()) continue;
-    a.informe.listado = listado;
-    EscritorReporte s(listado);
-    for (const auto& l : *lista) {
-      host_.ProcesarEventos();
-      s.Linea(l);
-    }
-    lista->clear();
-    s.Cerrar();
+  // The listing, written as the records were found, takes its name.
+  if (!registros.empty()) {
+    a.informe.listado = a.listado.Ruta();
+    a.listado.Publica();
   }
 
   if (montos)

@@ -93,16 +93,23 @@ class LectorQueVeElFin : public Lector {
 
 // What a stretch of lines yields, in line order: the records with errors or
 // with a wrong field count, the amounts of the amount columns, and where an
-// error stopped the stretch.
+// error stopped the stretch. Its texts are views of the lines as read,
+// valid while the line or the block that holds them is.
 struct Evaluacion::Resultado {
   static constexpr int16_t kSinCambio = INT16_MIN;  // iCampo untouched in the stretch
 
   struct Evento {
+    enum class Tipo : uint8_t {
+      kCampos,    // field errors
+      kCantidad,  // a wrong field count
+      kVacio,     // a blank record: a wrong field count
+      kCortada,   // a line longer than the limit: a wrong field count
+    };
     int32_t linea = 0;
-    bool cantidad = false;  // a wrong field count; else field errors
-    std::string texto;      // the line for the listings
-    uint32_t entradas = 0;  // its error entries, next in `entradas`
-    int16_t iCampo = 0;     // the field position after the line
+    Tipo tipo = Tipo::kCampos;
+    std::string_view texto;  // the line (of a cut one, its beginning)
+    uint32_t entradas = 0;   // its error entries, next in `entradas`
+    int16_t iCampo = 0;      // the field position after the line
   };
   struct Monto {
     int32_t linea;
@@ -115,7 +122,7 @@ struct Evaluacion::Resultado {
   std::vector<Monto> montos;
   // Source 018: the business name (field 2) of the first line, of each line
   // after a record with errors and of the last line checked.
-  std::vector<std::pair<int32_t, std::string>> razones;
+  std::vector<std::pair<int32_t, std::string_view>> razones;
   int16_t iCampoFinal = kSinCambio;
   int16_t tipoDoc06 = 0;  // the document-type state the next line starts with
 
@@ -164,8 +171,9 @@ struct Evaluacion::Comprobador {
         iCampo(iCampo) {}
 
   // The steps before the limit check: the record split, what source 031
-  // relates it to, and source 018's business name into `razon`.
-  void Prepara(std::string_view vLinea, std::string* razon) {
+  // relates it to, and source 018's business name into `razon` (a view of
+  // the line).
+  void Prepara(std::string_view vLinea, std::string_view* razon) {
     if (vLinea.empty())
       aCampos.clear();
     else
@@ -192,7 +200,10 @@ struct Evaluacion::Comprobador {
           break;
       }
     }
-    if (es018) *razon = Campo(aCampos, 1);
+    if (es018) {
+      const std::string& campo = Campo(aCampos, 1);
+      *razon = vLinea.substr(aCampos[0].size() + 1, campo.size());
+    }
   }
 
   // The field count and every field of the record Prepara split.
@@ -206,45 +217,30 @@ struct Evaluacion::Comprobador {
     std::optional<ReglasRegistro> reglas;  // source 016: made once a field needs them
     const size_t ultimo = aCampos.size() - (es020 ? 1 : 0);
     for (size_t k = 0; k < ultimo; ++k) CompruebaCampo(k, n, r, entradas, reglas);
-    if (entradas > 0) {
-      Resultado::Evento& e = r.eventos.emplace_back();
-      e.linea = n;
-      e.texto = vLinea;
-      e.entradas = entradas;
-      e.iCampo = iCampo;
-    }
+    if (entradas > 0) Evento(Resultado::Evento::Tipo::kCampos, vLinea, n, r).entradas = entradas;
   }
 
   // A line longer than any record (`muestra`: its first bytes), for the
   // listing of counts: a record whose fields cannot be the structure's,
   // listed by its beginning, and said to be cut.
-  void LineaCortada(std::string_view muestra, int32_t n, size_t maxima, Resultado& r) {
-    Resultado::Evento& e = r.eventos.emplace_back();
-    e.linea = n;
-    e.cantidad = true;
-    e.texto.assign("Linea Nro ");
-    e.texto += std::to_string(n);
-    e.texto += ": ";
-    e.texto += muestra;
-    e.texto += " ... (línea de más de ";
-    e.texto += std::to_string(maxima);
-    e.texto += " caracteres, cortada)";
-    e.iCampo = iCampo;
+  void LineaCortada(std::string_view muestra, int32_t n, Resultado& r) {
+    Evento(Resultado::Evento::Tipo::kCortada, muestra, n, r);
   }
 
   // A record whose field count is not the structure's, for the listing of
   // counts.
   void CantidadErrada(std::string_view vLinea, int32_t n, Resultado& r) {
+    Evento(aCampos.empty() ? Resultado::Evento::Tipo::kVacio : Resultado::Evento::Tipo::kCantidad, vLinea, n,
+           r);
+  }
+
+  Resultado::Evento& Evento(Resultado::Evento::Tipo tipo, std::string_view texto, int32_t n, Resultado& r) {
     Resultado::Evento& e = r.eventos.emplace_back();
     e.linea = n;
-    e.cantidad = true;
-    e.texto.assign(aCampos.empty() ? "Registro Vacío   Linea Nro " : "Linea Nro ");
-    e.texto += std::to_string(n);
-    if (!aCampos.empty()) {
-      e.texto += ": ";
-      e.texto += vLinea;
-    }
+    e.tipo = tipo;
+    e.texto = texto;
     e.iCampo = iCampo;
+    return e;
   }
 
   // Field k of record n: the structure check and the record rules, their
@@ -335,7 +331,7 @@ struct Evaluacion::Comprobador {
     if (b.cortadas) return;
     int32_t n = b.primera;
     bool anotar = true;  // the business name of this line may be needed
-    std::string razon;
+    std::string_view razon;
     b.PorLinea([&](std::string_view vLinea, bool) {
       bool preparando = true;
       try {
@@ -381,7 +377,7 @@ struct Evaluacion::Comprobador {
 };
 
 bool Evaluacion::LimiteAlcanzado(const Archivo& a) const {
-  return e_.Listestructura.size() >= kMaxListados || e_.Listestructura_cant.size() >= kMaxListados ||
+  return a.listado.RegistrosCampos() >= kMaxListados || a.listado.RegistrosCantidad() >= kMaxListados ||
          a.lErroresArchivo > 1000;
 }
 
@@ -401,21 +397,25 @@ void Evaluacion::Corta(Archivo& a) {
 }
 
 void Evaluacion::AplicaEvento(Archivo& a, const Resultado& r, size_t k, size_t& entrada) {
+  using Tipo = Resultado::Evento::Tipo;
   const Resultado::Evento& ev = r.eventos[k];
-  if (ev.cantidad) {
-    e_.Listestructura.clear();
-    a.listadoCampos.clear();
-    e_.Listestructura_cant.push_back(ev.texto);
-    a.listadoCantidad.push_back(ev.linea);
-    e_.sErrorCantidad.assign(1, '1');
+  if (ev.tipo == Tipo::kCampos) {
+    for (uint32_t j = 0; j < ev.entradas; ++j) {
+      a.aErrores.push_back(r.entradas[entrada++]);
+      ++a.lErroresArchivo;
+    }
+    a.listado.Campos(ev.linea, ev.entradas, {{}, ev.texto, {}});
     return;
   }
-  for (uint32_t j = 0; j < ev.entradas; ++j) {
-    a.aErrores.push_back(r.entradas[entrada++]);
-    ++a.lErroresArchivo;
-  }
-  e_.Listestructura.push_back(ev.texto);
-  a.listadoCampos.push_back({ev.linea, ev.entradas});
+  // The listing line of a wrong field count: "Linea Nro n: " and the line, a
+  // cut one's beginning said to be cut; a blank record by its number alone.
+  std::string antes(ev.tipo == Tipo::kVacio ? "Registro Vacío   Linea Nro " : "Linea Nro ");
+  antes += std::to_string(ev.linea);
+  std::string despues;
+  if (ev.tipo != Tipo::kVacio) antes += ": ";
+  if (ev.tipo == Tipo::kCortada)
+    despues = " ... (línea de más de " + std::to_string(recorrido_.lineaMaxima) + " caracteres, cortada)";
+  a.listado.Cantidad(ev.linea, {antes, ev.tipo == Tipo::kVacio ? std::string_view() : ev.texto, despues});
 }
 
 void Evaluacion::RecorreLineas(Archivo& a) {
@@ -429,6 +429,7 @@ void Evaluacion::RecorreLineas(Archivo& a) {
   LectorLineas lector(a.archivo->Fd(), a.ruta, &resumen, hastaElFin);
   lector.Limita(recorrido_.lineaMaxima, kMuestraLinea);
   e_.lLinea = 0;
+  a.listado = ListadoErrores(UneRuta(env_.Ruta(kErroresEncontrados), "error_" + a.nombre));
   if (RecorreEnParalelo(a, nandina ? &*nandina : nullptr)) return;
 
   // Whatever ends the loop, what it read is known.
@@ -462,14 +463,18 @@ bool Evaluacion::RecorreLinea(Archivo& a, Comprobador& c, std::string_view vLine
                               Resultado& r) {
   // A line longer than any record is none: it is not split, nor related to
   // other records, nor does it name the business.
-  if (!cortada) c.Prepara(vLinea, &e_.sRazonSocial);
+  if (!cortada) {
+    std::string_view razon;
+    c.Prepara(vLinea, &razon);
+    if (c.es018) e_.sRazonSocial.assign(razon);
+  }
   if (LimiteAlcanzado(a)) {
     Corta(a);
     return false;
   }
   r.Vacia();
   if (cortada)
-    c.LineaCortada(vLinea, e_.lLinea, recorrido_.lineaMaxima, r);
+    c.LineaCortada(vLinea, e_.lLinea, r);
   else
     c.Comprueba(vLinea, e_.lLinea, r);
   size_t entrada = 0;
@@ -595,7 +600,7 @@ bool Evaluacion::AplicaBloque(Archivo& a, const BloqueLineas& b, Resultado& r) {
   };
   auto razonDe = [&](int32_t linea) {
     for (const auto& [n, razon] : r.razones)
-      if (n == linea) e_.sRazonSocial = razon;
+      if (n == linea) e_.sRazonSocial.assign(razon);
   };
   auto falla = [&]() {
     sumaHasta(r.lineaCorte);

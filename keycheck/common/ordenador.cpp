@@ -144,6 +144,12 @@ class Ordenador::Lote {
     return claves_.size() + datos_.size() + entradas_.size() * kPorEntrada >= capacidad_ ||
            entradas_.size() == UINT32_MAX;
   }
+  // Whether a record of `bytes` bytes (key and data) fits in what the batch
+  // leaves of its room: one that does not starts the next batch, so that a
+  // batch of long lines never outgrows the memory it reserved.
+  bool Cabe(size_t bytes) const {
+    return claves_.size() + datos_.size() + bytes + (entradas_.size() + 1) * kPorEntrada <= capacidad_;
+  }
   bool Vacio() const { return entradas_.empty(); }
   size_t Tamano() const { return orden_.size(); }
 
@@ -364,18 +370,26 @@ class Ordenador::ArchivoCorridas {
     const size_t total = kMaxCabecera + resto.size() + r.dato.size();
     if (usado_ + total > buf_.size()) {
       if (int e = Vacia(); e != 0) return e;
-      if (total > buf_.size()) buf_.resize(total);
     }
-    char* p = buf_.data() + usado_;
+    char cabecera[kMaxCabecera];
+    char* p = total <= buf_.size() ? buf_.data() + usado_ : cabecera;
+    char* const inicio = p;
     p = PonVarint(p, comun);
     p = PonVarint(p, resto.size());
     p = PonVarint(p, r.dato.size());
     p = PonVarint(p, r.numero);
-    if (!resto.empty()) std::memcpy(p, resto.data(), resto.size());
-    p += resto.size();
-    if (!r.dato.empty()) std::memcpy(p, r.dato.data(), r.dato.size());
-    p += r.dato.size();
-    usado_ = static_cast<size_t>(p - buf_.data());
+    if (inicio == cabecera) {
+      // A record larger than the buffer is written as it is, never copied.
+      for (const std::string_view pieza :
+           {std::string_view(cabecera, static_cast<size_t>(p - cabecera)), resto, r.dato})
+        if (int e = EscribeTodo(pieza.data(), pieza.size()); e != 0) return e;
+    } else {
+      if (!resto.empty()) std::memcpy(p, resto.data(), resto.size());
+      p += resto.size();
+      if (!r.dato.empty()) std::memcpy(p, r.dato.data(), r.dato.size());
+      p += r.dato.size();
+      usado_ = static_cast<size_t>(p - buf_.data());
+    }
     anterior_.Pon(comun, resto);
     return 0;
   }
@@ -417,6 +431,10 @@ class Ordenador::Fuente {
   virtual ~Fuente() = default;
   // Moves to the next record; false at the end or on a failure (error).
   virtual bool Avanza() = 0;
+  // The current record's data, where Avanza left it in the run (a record
+  // larger than the source's buffer), read into `lugar`: before the record
+  // is handed out, and before the next Avanza. False on a failure (error).
+  virtual bool Completa(std::vector<char>& /*lugar*/) { return true; }
   Registro actual;
   int error = 0;
 };
@@ -465,13 +483,48 @@ class Ordenador::DeArchivo : public Ordenador::Fuente {
     }
     const size_t cabecera = static_cast<size_t>(p - (buf_.data() + ini_));
     const size_t total = cabecera + static_cast<size_t>(resto + largoDato);
-    if (!Asegura(total)) return false;
+    // A record larger than the buffer leaves its data in the run, for
+    // Completa: the buffer holds no more than its header and key.
+    const bool enBuffer = total <= buf_.size();
+    const size_t aqui = enBuffer ? total : cabecera + static_cast<size_t>(resto);
+    if (!Asegura(aqui)) return false;
     p = buf_.data() + ini_ + cabecera;
     clave_.Pon(static_cast<size_t>(comun), std::string_view(p, static_cast<size_t>(resto)));
     actual.clave = clave_.Vista();
-    actual.dato = std::string_view(p + resto, static_cast<size_t>(largoDato));
+    actual.dato = enBuffer ? std::string_view(p + resto, static_cast<size_t>(largoDato)) : std::string_view();
     actual.numero = numero;
-    ini_ += total;
+    ini_ += aqui;
+    largoPendiente_ = 0;
+    if (!enBuffer) {
+      if (largoDato > Quedan()) {
+        error = EIO;  // a run cut short
+        return false;
+      }
+      // The data's place in the run; the bytes of it already read are passed.
+      desdePendiente_ = pos_ - (lleno_ - ini_);
+      largoPendiente_ = largoDato;
+      const uint64_t leidos = std::min<uint64_t>(largoDato, lleno_ - ini_);
+      ini_ += static_cast<size_t>(leidos);
+      pos_ += largoDato - leidos;
+    }
+    return true;
+  }
+
+  bool Completa(std::vector<char>& lugar) override {
+    if (largoPendiente_ == 0) return true;
+    lugar.resize(static_cast<size_t>(largoPendiente_));
+    for (size_t hecho = 0; hecho < lugar.size();) {
+      const ssize_t r = ::pread(fd_, lugar.data() + hecho, lugar.size() - hecho,
+                                static_cast<off_t>(desdePendiente_ + hecho));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) {
+        error = r < 0 ? errno : EIO;
+        return false;
+      }
+      hecho += static_cast<size_t>(r);
+    }
+    actual.dato = std::string_view(lugar.data(), lugar.size());
+    largoPendiente_ = 0;
     return true;
   }
 
@@ -531,6 +584,9 @@ class Ordenador::DeArchivo : public Ordenador::Fuente {
   size_t ini_ = 0;
   size_t lleno_ = 0;
   ClaveVariable clave_;  // the current key
+  // The current record's data left in the run: its offset and length.
+  uint64_t desdePendiente_ = 0;
+  uint64_t largoPendiente_ = 0;
 };
 
 // Merges sources: the smallest key first, on equal keys the earlier source.
@@ -627,8 +683,14 @@ bool Ordenador::Agrega(std::string_view clave, std::string_view dato, std::strin
                        uint64_t numero) {
   if (error_ != 0) return false;
   if (clave.size() > UINT32_MAX || dato.size() + sufijo.size() > UINT32_MAX) return Falla(EOVERFLOW);
+  if (!activo_->Vacio() && !activo_->Cabe(clave.size() + dato.size() + sufijo.size()) && !Despacha())
+    return false;
   activo_->Agrega(clave, dato, sufijo, numero);
-  if (!activo_->Lleno()) return true;
+  return !activo_->Lleno() || Despacha();
+}
+
+// The full batch is sorted and written as a run; false on a failure.
+bool Ordenador::Despacha() {
   // The full batch is sorted and written by another thread; the one written
   // before it takes the records that come next.
   if (!temporal_) {
@@ -696,6 +758,7 @@ int Ordenador::MezclaUltimas(size_t n) {
   const uint64_t inicio = temporal_->Tamano();
   temporal_->IniciaCorrida();
   while (Fuente* f = m.Siguiente(e)) {
+    if (!f->Completa(grande_)) return f->error;
     if (int w = temporal_->Escribe(f->actual); w != 0) return w;
   }
   if (e != 0) return e;
@@ -778,6 +841,7 @@ bool Ordenador::Siguiente(Registro& r) {
     activo_.reset();
     return false;
   }
+  if (!f->Completa(grande_)) return Falla(f->error);
   r = f->actual;
   return true;
 }

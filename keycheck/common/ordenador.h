@@ -6,7 +6,11 @@
 // no way out of the program can leave it behind; what the merge has read of
 // it goes back to the file system as the merge goes on, so that the runs
 // and what is filled from the merge need together little more disk than
-// what is filled.
+// what is filled. Long records cost no more memory than short ones: a
+// record that a batch has no room left for starts the next batch, one
+// larger than the write buffer is written as it is, and the data of one
+// larger than a run's read buffer stays in the run until it is handed out
+// or merged, read then into one buffer of the sort's own.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -93,6 +97,7 @@ class Ordenador {
   class EnMemoria;
   class DeArchivo;
 
+  bool Despacha();
   int Vuelca(Lote& lote);
   int Compacta(Lote& lote);
   int MezclaUltimas(size_t n);
@@ -120,6 +125,9 @@ class Ordenador {
   // The final merge.
   std::vector<std::unique_ptr<Fuente>> fuentes_;
   std::unique_ptr<Mezclador> mezclador_;
+  // The data of the record being handed out or merged, where it is larger
+  // than a run's read buffer.
+  std::vector<char> grande_;
 };
 
 }  // namespace zev::keycheck

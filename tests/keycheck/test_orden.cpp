@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "keycheck/common/ordenador.h"
 #include "tests/keycheck/apoyo.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/memoria.h"
+#include "tests/support/plazo.h"
 
 namespace zev::test {
 namespace {
@@ -301,6 +304,45 @@ TEST(OrdenFallido, DqvexeSinEspacioNoDejaNada) {
   EXPECT_EQ(codigo, 255) << texto;
   EXPECT_EQ(texto.find("Dup="), std::string::npos) << texto;
   EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{"entrada.txt"}) << texto;
+}
+
+// Records larger than a run's read buffer and than what a batch has left,
+// through a hundred runs merged in two levels: the sort holds its budget,
+// its buffers and a record or two, however many runs there are (a run's
+// read buffer does not grow to a record, a batch does not outgrow its room),
+// and hands the records out in key order, those of one key in the order
+// they came. Counted in a process of its own.
+TEST(OrdenMemoria, RegistrosLargosDentroDelPresupuesto) {
+  constexpr size_t kPresupuesto = size_t{256} << 10;
+  constexpr size_t kDato = size_t{100} << 10;
+  constexpr uint64_t kRegistros = 150;
+  DirTemporal dir;
+  EnProcesoPropio(120, [&] {
+    const PicoMemoria memoria;
+    {
+      keycheck::Ordenador orden(dir.Ruta(), kPresupuesto);
+      std::string dato(kDato, 'd');
+      for (uint64_t i = 0; i < kRegistros; ++i) {
+        dato[0] = static_cast<char>('a' + i % 26);
+        ASSERT_TRUE(orden.Agrega(std::to_string(i * 7919 % 13), dato, "\n", i));
+      }
+      ASSERT_TRUE(orden.Termina());
+      keycheck::Registro r;
+      std::string clave;
+      uint64_t anterior = 0, vistos = 0;
+      while (orden.Siguiente(r)) {
+        ASSERT_TRUE(vistos == 0 || clave < r.clave || (clave == r.clave && anterior < r.numero));
+        clave.assign(r.clave);
+        anterior = r.numero;
+        ASSERT_EQ(r.dato.size(), kDato + 1);
+        ASSERT_EQ(r.dato[0], static_cast<char>('a' + r.numero % 26));
+        ++vistos;
+      }
+      ASSERT_EQ(orden.Error(), 0);
+      EXPECT_EQ(vistos, kRegistros);
+    }
+    EXPECT_LT(memoria.Pico(), 2 * kPresupuesto + 4 * kDato) << "bytes";
+  });
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ DatosInforme Corrida() {
   b.detalle = {{2, 0, "Línea 2 (No cumple con la cantidad de campos)", "", InformeArchivo::Error::kCampos},
                {3, 4, "Línea 3 campo 4: Fecha inválida", "Fecha inválida", 5},
                {4, 2, "Línea 4", "Nro RUC no corresponde al informante"}};
+  b.detalle[1].textoCortado = true;
   b.listado = "/prog/Errores Encontrados/error_b.txt";
   InformeArchivo c = a;
   c.indice = 2;
@@ -124,9 +125,11 @@ TEST(Informe, CorridaCumpleElEsquema) {
   EXPECT_EQ(cantidad["campo"], nullptr);
   EXPECT_EQ(cantidad["mensaje"], nullptr);
   EXPECT_EQ(cantidad["codigo"], "campos");
+  EXPECT_EQ(cantidad["texto_cortado"], false);
   const Json& campo = archivos[1]["detalle"][1];
   EXPECT_EQ(campo["campo"], 4);
   EXPECT_EQ(campo["texto"], "L\xC3\xADnea 3 campo 4: Fecha inv\xC3\xA1lida");
+  EXPECT_EQ(campo["texto_cortado"], true);
   EXPECT_EQ(campo["mensaje"], "Fecha inv\xC3\xA1lida");
   EXPECT_EQ(campo["codigo"], 5);
   EXPECT_EQ(archivos[1]["detalle"][2]["codigo"], nullptr);  // a validator's error

@@ -420,11 +420,16 @@ void CompruebaInforme(const nlohmann::json& informe, const std::string& datos, c
       EXPECT_TRUE(a["registros"].is_null());
     }
     // The listing holds one line per faulty record: the detail's texts,
-    // those of one record once.
+    // those of one record once; a text cut holds the line's first 1024
+    // characters.
     std::vector<std::string> textos;
+    std::vector<bool> cortados;
     int ultima = 0;
     for (const auto& e : detalle) {
-      if (e["linea"] != ultima || textos.empty()) textos.push_back(e["texto"]);
+      if (e["linea"] != ultima || textos.empty()) {
+        textos.push_back(e["texto"]);
+        cortados.push_back(e["texto_cortado"]);
+      }
       ultima = e["linea"];
     }
     if (a["listado"].is_null()) {
@@ -434,8 +439,13 @@ void CompruebaInforme(const nlohmann::json& informe, const std::string& datos, c
       EXPECT_EQ(fs::path(listado).parent_path(), fs::path(prog) / "Errores Encontrados");
       ASSERT_TRUE(ExisteArchivo(listado)) << listado;
       std::vector<std::string> lineas;
-      for (const auto& l : LineasDe(LeeArchivo(listado))) lineas.push_back(Cp1252ToUtf8(l));
+      std::vector<bool> largas;
+      for (const auto& l : LineasDe(LeeArchivo(listado))) {
+        lineas.push_back(Cp1252ToUtf8(l.substr(0, 1024)));
+        largas.push_back(l.size() > 1024);
+      }
       EXPECT_EQ(textos, lineas) << listado;
+      EXPECT_EQ(cortados, largas) << listado;
     }
     if (!a["paquete"].is_null()) {
       const auto& p = a["paquete"];

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <ostream>
@@ -200,6 +201,84 @@ TEST(LineasEnParalelo, LineasCortasTrasElFinDeUnaLarga) {
     }
     ::close(fd);
   }
+}
+
+// The CR of a CR LF as the last byte of a read and its LF the first of the
+// next, on a line at the limit (10 here), under it and past it: the CR LF
+// ends the line as anywhere else, in both readers. The line-by-line reader
+// reads 256 KiB at a time; the blocks are read here by sizes that divide it.
+TEST(LineasEnParalelo, CrLfPartidoEntreDosLecturas) {
+  constexpr size_t kMaxima = 10;
+  constexpr size_t kLectura = size_t{256} << 10;
+  for (const std::string linea : {"0123456789", "012345678", "01234567890"}) {
+    SCOPED_TRACE(linea);
+    // Short lines up to the line, whose CR is then the byte kLectura - 1.
+    const size_t antes = kLectura - 1 - linea.size();
+    std::string texto;
+    while (texto.size() + 9 <= antes) texto += "abcdefgh\n";
+    if (texto.size() < antes) texto += std::string(antes - texto.size() - 1, 'x') + "\n";
+    const size_t numero = static_cast<size_t>(std::count(texto.begin(), texto.end(), '\n'));
+    texto += linea + "\r\nfin\r\n";
+    ASSERT_EQ(texto.substr(kLectura - 1, 2), "\r\n");
+    DirTemporal dir;
+    EscribeArchivo(dir / "f.txt", texto);
+    const CierraFd fd(::open((dir / "f.txt").c_str(), O_RDONLY));
+    ASSERT_GE(fd.fd, 0);
+    const std::vector<LineaLeida> esperadas = LineasDelLector(fd.fd, dir / "f.txt", kMaxima);
+    ASSERT_EQ(esperadas.size(), numero + 2);
+    const bool cortada = linea.size() > kMaxima;
+    EXPECT_EQ(esperadas[numero], (LineaLeida{cortada ? linea.substr(0, 4) : linea, cortada}));
+    EXPECT_EQ(esperadas[numero + 1], (LineaLeida{"fin", false}));
+    for (const size_t bloque : {size_t{4096}, size_t{1} << 16, kLectura}) {
+      SCOPED_TRACE("bloques de " + std::to_string(bloque));
+      std::vector<LineaLeida> leidas;
+      {
+        LineasEnParalelo<Nada> bloques(
+            fd.fd, LectorDirecto(), 2, [](const BloqueLineas&, Nada&) {}, bloque, nullptr, nullptr,
+            dir / "f.txt", kMaxima);
+        TomaBloques(bloques, [&](const BloqueLineas& b) { LineasDelBloque(b, leidas); });
+      }
+      EXPECT_EQ(leidas, esperadas);
+    }
+  }
+}
+
+// Lines ten times longer than blocks: the blocks read and not yet given
+// back hold about the bytes of the blocks in flight of short lines and one
+// more block, never that many long lines.
+TEST(LineasEnParalelo, LineasLargasNoMultiplicanLaMemoria) {
+  constexpr size_t kBloque = 1000;
+  constexpr int kHilos = 4;
+  constexpr size_t kLinea = 10 * kBloque;
+  DirTemporal dir;
+  std::string texto;
+  for (int i = 0; i < 300; ++i) texto += std::string(kLinea, static_cast<char>('a' + i % 26)) + "\r\n";
+  EscribeArchivo(dir / "f.txt", texto);
+  const CierraFd fd(::open((dir / "f.txt").c_str(), O_RDONLY));
+  ASSERT_GE(fd.fd, 0);
+  std::atomic<size_t> enVuelo{0}, mayor{0};
+  std::string leido;
+  {
+    LineasEnParalelo<size_t> bloques(
+        fd.fd, LectorDirecto(), kHilos,
+        [&](const BloqueLineas& b, size_t& bytes) {
+          bytes = b.texto.size();
+          const size_t ahora = enVuelo += bytes;
+          for (size_t m = mayor; ahora > m && !mayor.compare_exchange_weak(m, ahora);) {
+          }
+        },
+        kBloque);
+    const BloqueLineas* b;
+    size_t* bytes;
+    while (bloques.Siguiente(b, bytes)) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));  // a caller slower than the workers
+      leido += b->texto;
+      enVuelo -= *bytes;
+    }
+  }
+  EXPECT_TRUE(leido == texto);
+  // The blocks of short lines in flight: two a thread.
+  EXPECT_LE(mayor, 2 * kHilos * kBloque + kLinea + 2 * kBloque);
 }
 
 std::string Texto(int lineas) {

@@ -98,20 +98,22 @@ class Corrida {
     host_.mes = "11";
   }
 
-  Foto Evalua(const OpcionesRecorrido& o) {
+  // With `leeInformes` false, the reports and packages are not read back
+  // (a test of the run's memory).
+  Foto Evalua(const OpcionesRecorrido& o, bool leeInformes = true) {
     Evaluacion ev(env_, sesion_, catalogo_, host_);
     ev.UsaRecorrido(o);
     ev.cmdsiguiente_Click();
     Foto f;
     f.cajas = ui_.cajas;
     for (const auto& e : fs::recursive_directory_iterator(prog_.Ruta())) {
+      if (!leeInformes) break;
       const std::string rel = fs::relative(e.path(), prog_.Ruta()).string();
       if (e.is_regular_file() && (rel.rfind("Errores", 0) == 0 || rel.rfind("Resumen", 0) == 0))
         f.informes[rel] = LeeArchivo(e.path().string());
     }
     for (const auto& n : Listado(datos_.Ruta()))
-      if (n.ends_with(".zip"))
-        f.paquetes[n] = AbrePaquete(datos_ / n, trabajo_ / "paquete");
+      if (leeInformes && n.ends_with(".zip")) f.paquetes[n] = AbrePaquete(datos_ / n, trabajo_ / "paquete");
     // Work made beside the record loop leaves nothing behind.
     for (const std::string& dir : {prog_.Ruta(), datos_.Ruta()})
       for (const auto& n : Listado(dir)) EXPECT_NE(n.rfind(".zev-", 0), 0u) << n << " left in " << dir;
@@ -128,6 +130,8 @@ class Corrida {
     }
     return f;
   }
+
+  const std::string& Programa() const { return prog_.Ruta(); }
 
  private:
   DirTemporal prog_, datos_, trabajo_;
@@ -165,18 +169,26 @@ Prepara EstructuraPropia(const std::string& clave, const std::string& linea) {
   };
 }
 
+struct EnHilos {
+  int hilos;
+  size_t bloque;
+};
+const std::vector<EnHilos> kTodosLosBloques = {{1, 7},    {4, 7},    {1, 97},      {4, 97},
+                                               {1, 1000}, {4, 1000}, {1, 1 << 16}, {4, 1 << 16}};
+
 // Runs the set line by line, then by blocks of several sizes on 1 to 4
-// threads, and compares every result with the first, which it returns.
+// threads (`bloques`), and compares every result with the first, which it
+// returns.
 Foto CompruebaIguales(const std::string& fuente, const Archivos& archivos, const Prepara& prepara = nullptr,
-                      size_t lineaMaxima = kLineaMaxima) {
+                      size_t lineaMaxima = kLineaMaxima,
+                      const std::vector<EnHilos>& bloques = kTodosLosBloques) {
   const Foto base = Corrida(fuente, archivos, prepara).Evalua(LineaALinea(lineaMaxima));
   EXPECT_FALSE(base.cajas.empty());
-  for (const size_t bloque : {7, 97, 1000, 1 << 16})
-    for (const int hilos : {1, 4}) {
-      SCOPED_TRACE("bloque " + std::to_string(bloque) + ", hilos " + std::to_string(hilos));
-      const Foto f = Corrida(fuente, archivos, prepara).Evalua(EnBloques(hilos, bloque, lineaMaxima));
-      EXPECT_EQ(f, base) << "en bloques:\n" << f << "línea a línea:\n" << base;
-    }
+  for (const auto [hilos, bloque] : bloques) {
+    SCOPED_TRACE("bloque " + std::to_string(bloque) + ", hilos " + std::to_string(hilos));
+    const Foto f = Corrida(fuente, archivos, prepara).Evalua(EnBloques(hilos, bloque, lineaMaxima));
+    EXPECT_EQ(f, base) << "en bloques:\n" << f << "línea a línea:\n" << base;
+  }
   return base;
 }
 
@@ -381,6 +393,121 @@ TEST(Recorrido, UnaLineaEnormeNoLlenaLaMemoria) {
       EXPECT_EQ(f.dichos[3].registros, 1);
       EXPECT_LT(memoria.Pico(), kLinea / 4 * 3) << "bytes";
     });
+  }
+}
+
+// A record of file 004 whose line is `largo` bytes: its description (field
+// 10) filled out past the 200 characters the structure allows, a field
+// error; with `campoDeMas`, a field more, a wrong field count.
+std::string RegistroDeLargo(size_t largo, bool campoDeMas = false, size_t i = 0) {
+  std::vector<std::string> c = Split(Registros004(i + 1)[i], "|");
+  if (campoDeMas) c.push_back("x");
+  c[9].clear();
+  const size_t resto = Join(c, "|").size();
+  EXPECT_GT(largo, resto + 200);
+  c[9] = std::string(largo - resto, 'd');
+  return Join(c, "|");
+}
+
+// The report keeps of each line of the listing its first 1024 characters,
+// saying when it holds less; the listing holds every line whole. Lines of
+// 1023, 1024 and 1025 characters, whatever ends them (the CR of a CR LF
+// right at the cut is the line's end, not its text), in both loops: a
+// record with a field error is listed by its line, one with a wrong field
+// count by "Linea Nro n: " and its line.
+TEST(Recorrido, TextoDelInformeCortadoPasadoElKiB) {
+  constexpr size_t kTexto = 1024;
+  for (const bool cantidad : {false, true})
+    for (const char* fin : {"\r\n", "\n"}) {
+      SCOPED_TRACE(std::string(cantidad ? "cantidad" : "campos") + (fin[0] == '\r' ? ", CR LF" : ", LF"));
+      std::vector<std::string> v = Registros004(6);
+      std::vector<std::string> listadas;  // the listing's lines, in order
+      for (const size_t largo : {kTexto - 1, kTexto, kTexto + 1, 3 * kTexto}) {
+        const std::string prefijo = cantidad ? "Linea Nro " + std::to_string(v.size() + 1) + ": " : "";
+        v.push_back(RegistroDeLargo(largo - prefijo.size(), cantidad, v.size()));
+        listadas.push_back(prefijo + v.back());
+        ASSERT_EQ(listadas.back().size(), largo);
+      }
+      v.push_back(Registros004(1)[0]);
+      const Foto base = CompruebaIguales("016", Set016(v, fin), nullptr, kLineaMaxima, {{1, 97}, {3, 1000}});
+      const auto it = base.informes.find("Errores Encontrados/error_20600000005004202411.01.txt");
+      ASSERT_NE(it, base.informes.end());
+      std::string listado;
+      for (const std::string& l : listadas) listado += l + "\r\n";
+      EXPECT_EQ(it->second, listado);
+      ASSERT_EQ(base.dichos.size(), 5u);
+      const std::vector<InformeArchivo::Error>& detalle = base.dichos[3].detalle;
+      ASSERT_EQ(detalle.size(), listadas.size());
+      for (size_t k = 0; k < detalle.size(); ++k) {
+        SCOPED_TRACE(listadas[k].size());
+        EXPECT_EQ(detalle[k].linea, static_cast<int32_t>(7 + k));
+        EXPECT_TRUE(detalle[k].texto == listadas[k].substr(0, kTexto));
+        EXPECT_EQ(detalle[k].textoCortado, listadas[k].size() > kTexto);
+      }
+    }
+}
+
+// Lines of a megabyte, each a record with a field error or with a wrong
+// field count: the listing is written as its records are found and the
+// report keeps a kilobyte of each, so the run's peak, counted from its
+// start in a process of its own, stays well below what the listing holds
+// (a run that held it would hold it at least once more for the report),
+// in both loops. The key checks' sort budgets are made small here (they are
+// counted whole under a sanitizer, touched or not).
+TEST(Recorrido, LineasLargasNoLlenanLaMemoria) {
+  constexpr size_t kLinea = size_t{1} << 20;
+  constexpr size_t kLineas = 48;
+  for (const bool cantidad : {false, true}) {
+    std::vector<std::string> v;
+    for (size_t i = 0; i < kLineas; ++i) v.push_back(RegistroDeLargo(kLinea, cantidad, i));
+    const Archivos archivos = Set016(v);
+    for (const OpcionesRecorrido& o : {LineaALinea(), EnBloques(2, 512 << 10)}) {
+      SCOPED_TRACE(std::string(cantidad ? "cantidad, " : "campos, ") +
+                   (o.minimo == 0 ? "en bloques" : "línea a línea"));
+      Corrida corrida("016", archivos, nullptr);
+      EnProcesoPropio(300, [&] {
+        ::setenv("ZEV_KEYCHECK_MEMORIA", "1048576", 1);
+        const PicoMemoria memoria;
+        const Foto f = corrida.Evalua(o, false);
+        ASSERT_EQ(f.dichos.size(), 5u);
+        ASSERT_EQ(f.dichos[3].detalle.size(), kLineas);
+        EXPECT_TRUE(f.dichos[3].detalle.back().textoCortado);
+        const uintmax_t listado = fs::file_size(fs::path(corrida.Programa()) / "Errores Encontrados" /
+                                                "error_20600000005004202411.01.txt");
+        EXPECT_GT(listado, kLineas * kLinea);
+        EXPECT_LT(memoria.Pico(), listado / 2) << "bytes";
+      });
+    }
+  }
+}
+
+// A line of the limit's length whose CR LF is cut by the reads, the CR the
+// last byte of one read and the LF the first of the next: it ends there as
+// at any CR LF, whole, in both loops (the line-by-line reader reads 256 KiB
+// at a time; the blocks are read here by sizes that divide it). With a
+// limit one less, the same line is cut.
+TEST(Recorrido, CrLfPartidoEnElLimite) {
+  constexpr size_t kLectura = size_t{256} << 10;
+  std::vector<std::string> v = Registros004(2500);
+  size_t hasta = 0;  // where the long line begins: its CR at kLectura - 1
+  size_t n = 0;
+  while (hasta + v[n].size() + 2 + 150 <= kLectura - 1) hasta += v[n++].size() + 2;
+  v.resize(n);
+  const size_t maxima = kLectura - 1 - hasta;
+  v.push_back(std::string(maxima, 'z'));
+  v.push_back(Registros004(1)[0]);
+  const Archivos archivos = Set016(v);
+  ASSERT_EQ(archivos.at("20600000005004202411.01.txt").substr(kLectura - 2, 3), "z\r\n");
+  for (const size_t limite : {maxima, maxima - 1}) {
+    SCOPED_TRACE("límite " + std::to_string(limite));
+    const Foto base = CompruebaIguales("016", archivos, nullptr, limite, {{2, 4096}, {3, 1 << 16}});
+    const auto it = base.informes.find("Errores Encontrados/error_20600000005004202411.01.txt");
+    ASSERT_NE(it, base.informes.end());
+    const std::string linea = "Linea Nro " + std::to_string(n + 1) + ": ";
+    EXPECT_EQ(it->second, limite == maxima
+                              ? linea + std::string(maxima, 'z') + "\r\n"
+                              : linea + std::string(kMuestraLinea, 'z') + " ... (línea de más de " +
+                                    std::to_string(limite) + " caracteres, cortada)\r\n");
   }
 }
 
