@@ -676,7 +676,8 @@ void Evaluacion::ReporteArchivo(Archivo& a) {
     e_.Listnombre.push_back(a.nombre + blancos38 + "(No cumple con la cantidad de campos).");
     e_.Listnombre.push_back(std::string(7, ' '));
     ++a.lErroresArchivo;
-    for (const ListadoErrores::Registro& r : registros) detalle.push_back(ErrorDelListado(r, 0, {}, InformeArchivo::Error::kCampos));
+    for (const ListadoErrores::Registro& r : registros)
+      detalle.push_back(ErrorDelListado(r, 0, {}, InformeArchivo::Error::kCampos));
   } else if (!registros.empty()) {
     e_.Listnombre.push_back(a.nombre + blancos38 + "(Algunos errores)");
     size_t registro = 0;  // the record of the entry, and its entries taken
