@@ -345,7 +345,7 @@ void Form1::showEvent(QShowEvent* evento) {
     Form_Load();
   } catch (const RuntimeError& e) {
     // A load that cannot read its tables ends the program.
-    if (app_.env.ui != nullptr) app_.env.ui->MsgBox(e.Description(), vbCritical, "");
+    AvisoQueTermina(e).Muestra(app_.env.ui);
     QTimer::singleShot(0, this, [this] {
       if (app_.terminar) app_.terminar();
     });
