@@ -345,7 +345,7 @@ void Form1::showEvent(QShowEvent* evento) {
     Form_Load();
   } catch (const RuntimeError& e) {
     // A load that cannot read its tables ends the program.
-    if (app_.env.ui != nullptr) app_.env.ui->MsgBox(e.Description(), vbCritical, "");
+    AvisoQueTermina(e).Muestra(app_.env.ui);
     QTimer::singleShot(0, this, [this] {
       if (app_.terminar) app_.terminar();
     });
@@ -395,77 +395,87 @@ bool Form1::eventFilter(QObject* objeto, QEvent* evento) {
   return QWidget::eventFilter(objeto, evento);
 }
 
-void Form1::cmdAceptar_Click() {
-  ServiciosUI& ui = *app_.env.ui;
-  Sesion& s = app_.sesion;
+// "&Ver Archivos" over the picker window (SelDir): what the window does and
+// shows between the listing's steps.
+class FrenteForm1 : public FrenteListado {
+ public:
+  explicit FrenteForm1(Form1& f) : f_(f), app_(f.app_), sel_(f.app_) {}
 
+  bool Comienza(const std::string& dir, PedidoListado& pedido) override {
+    ServiciosUI& ui = *app_.env.ui;
+    // A click while a listing walks cancels that walk.
+    if (TextoIgual(DeQt(f_.cmdAceptar->text()), "Cancelar")) {
+      SinError([&] { sel_.Cancelar(true); });
+      f_.FinListado();
+      return false;
+    }
+    SinError([&] { sel_.Cancelar(false); });
+    // One evaluation per data folder: a new listing gives back the folder
+    // listed before.
+    CerrojoDatos& cerrojo = app_.cerrojoDatos;
+    const CerrojoDirectorio::Estado estado = cerrojo.Toma(dir, app_.cerrojo, false);
+    if (const std::optional<Aviso> aviso =
+            AvisoDeCerrojo(CarpetaBloqueada::kDatos, dir, estado, cerrojo.Error())) {
+      aviso->Muestra(&ui);
+      return false;
+    }
+    empezado = true;
+    f_.cmdAceptar->setText(AQt("Cancelar"));
+    f_.setCursor(Qt::BusyCursor);
+    ui.ProcesarEventos();
+    f_.Text1_0->setText(AQt(Trim(DeQt(f_.Text1_0->text()))));
+    pedido.extension = DeQt(f_.Text1_0->text());
+    pedido.subcarpetas = f_.Check1->isChecked();
+    return true;
+  }
+  void Estado(const std::string& texto) override {
+    f_.Label2->setText(texto.empty() ? QString() : AQt(texto));
+    if (!texto.empty()) app_.env.ui->ProcesarEventos();
+  }
+  bool Arbol(cNombres& col, const std::string& dir, const std::string& ext) override {
+    return sel_.Directorios(col, dir, ext);
+  }
+  bool Directorio(cNombres& col, const std::string& dir, const std::string& ext) override {
+    return sel_.Directorio(col, dir, ext);
+  }
+  bool Cancelado() const override { return sel_.Cancelar(); }
+  void Halla(const std::vector<std::string>& nombres, PedidoListado& pedido) override {
+    f_.List1->clear();
+    for (const std::string& n : nombres) f_.List1->addItem(AQt(n));
+    // The "031" activities are read as they stand now.
+    pedido.transporte = f_.Check12->isChecked();
+    pedido.servTransporte = f_.Check13->isChecked();
+  }
+
+  // The boxes passed and the listing began (its caption "Cancelar").
+  bool empezado = false;
+
+ private:
+  Form1& f_;
+  Aplicacion& app_;
+  SelDir sel_;
+};
+
+void Form1::cmdAceptar_Click() {
   PedidoListado pedido;
   pedido.directorio = DeQt(Text1_1->text());
   pedido.anho = DeQt(TxtAnho->text());
   pedido.mes = DeQt(TxtMes->text());
-  if (const std::optional<Aviso> aviso = CompruebaPedido(pedido, s)) {
-    aviso->Muestra(&ui);
+  FrenteForm1 frente(*this);
+  const ResultadoListado r = Lista(pedido, app_.sesion, frente);
+  if (!frente.empezado) {  // refused by the boxes, or nothing to begin
+    if (r.aviso) r.aviso->Muestra(app_.env.ui);
     return;
   }
-
-  // A click while a listing walks cancels that walk.
-  SelDir sel(app_);
-  if (TextoIgual(DeQt(cmdAceptar->text()), "Cancelar")) {
-    SinError([&] { sel.Cancelar(true); });
+  if (r.detenido) {
     FinListado();
     return;
   }
-  SinError([&] { sel.Cancelar(false); });
-
-  const std::string dir = Trim(DeQt(Text1_1->text()));
-  // One evaluation per data folder: a new listing gives back the folder
-  // listed before.
-  CerrojoDatos& cerrojo = app_.cerrojoDatos;
-  const CerrojoDirectorio::Estado estado = cerrojo.Toma(dir, app_.cerrojo, false);
-  if (const std::optional<Aviso> aviso =
-          AvisoDeCerrojo(CarpetaBloqueada::kDatos, dir, estado, cerrojo.Error())) {
-    aviso->Muestra(&ui);
-    return;
-  }
-  cmdAceptar->setText(AQt("Cancelar"));
-  setCursor(Qt::BusyCursor);
-  listando_ = true;
-  ui.ProcesarEventos();
-  Text1_0->setText(AQt(Trim(DeQt(Text1_0->text()))));
-  const std::string ext = DeQt(Text1_0->text());
-
-  cNombres col;
-  const bool subcarpetas = Check1->isChecked();
-  if (subcarpetas) {
-    Label2->setText(AQt(EstadoRecorrido(dir, ext)));
-    ui.ProcesarEventos();
-  }
-  RecorreListado(
-      col, dir, ext, subcarpetas, [&] { sel.Directorios(col, dir, ext); },
-      [&] { sel.Directorio(col, dir, ext); });
-  if (subcarpetas) Label2->setText(QString());
-
-  if (sel.Cancelar()) {
-    FinListado();
-    return;
-  }
-
-  std::vector<std::string> nombres;
-  List1->clear();
-  for (const auto& item : col.Nombres()) {
-    List1->addItem(AQt(item->Nombre));
-    nombres.push_back(item->Nombre);
-  }
-
-  // The names' checks; the "031" activities are read as they stand now.
-  pedido.transporte = Check12->isChecked();
-  pedido.servTransporte = Check13->isChecked();
-  const ResultadoListado r = CompruebaListado(std::move(nombres), pedido, s);
   if (r.fijaActividades) {
     Check12->setEnabled(false);
     Check13->setEnabled(false);
   }
-  if (r.aviso) r.aviso->Muestra(&ui);
+  if (r.aviso) r.aviso->Muestra(app_.env.ui);
   if (r.vaciaLista) List1->clear();
   if (r.evaluable) {
     cmdsiguiente->setEnabled(true);
@@ -477,24 +487,8 @@ void Form1::cmdAceptar_Click() {
 void Form1::FinListado() {
   cmdAceptar->setText(AQt("&Aceptar"));
   unsetCursor();
-  listando_ = false;
   app_.env.ui->ProcesarEventos();
 }
-
-int16_t Form1::Valida_actividades(const std::vector<std::string>& nombres, int16_t cuenta, int16_t& error) {
-  std::optional<Aviso> aviso;
-  const int16_t opcion = zev::Valida_actividades(nombres, cuenta, Check12->checkState() == Qt::Checked,
-                                                 Check13->checkState() == Qt::Checked, error, aviso);
-  if (aviso) aviso->Muestra(app_.env.ui);
-  return opcion;
-}
-
-int16_t Form1::Buscar_archivo(const std::vector<std::string>& nombres, int16_t cuenta,
-                              const std::string& prefijo) {
-  return zev::Buscar_archivo(nombres, cuenta, prefijo);
-}
-
-void Form1::BorroErr(const std::string& sArc) { EliminaArchivo(sArc); }
 
 Evaluacion& Form1::Evaluador() {
   if (!evaluacion_) {

@@ -21,6 +21,7 @@ namespace zev {
 struct Aplicacion;
 class BarraProgreso;
 class Evaluacion;
+class FrenteForm1;
 class HostForm1;
 class UiAntesDeCaja;
 
@@ -71,13 +72,6 @@ class Form1 : public QWidget {
   void CmdCopiar_Click();
   void Command5_Click();
 
-  // The source 031 activity rule (run/listado.h) with the activities of
-  // Check12 and Check13; a refusal's box is shown.
-  int16_t Valida_actividades(const std::vector<std::string>& nombres, int16_t cuenta, int16_t& error);
-  // Buscar_archivo of run/listado.h.
-  int16_t Buscar_archivo(const std::vector<std::string>& nombres, int16_t cuenta, const std::string& prefijo);
-  void BorroErr(const std::string& sArc);
-
   // Members the copy step uses.
   int16_t iDestino = 0;        // 1 once the destination picker was used in this run
   std::string sDestinoSel;     // chosen destination, no trailing "/" (the root stays "/")
@@ -96,6 +90,7 @@ class Form1 : public QWidget {
   void showEvent(QShowEvent* evento) override;
 
  private:
+  friend class FrenteForm1;
   friend class HostForm1;
   void SeleccionaOrigen();
   void SeleccionaDestino();
@@ -109,7 +104,6 @@ class Form1 : public QWidget {
   std::unique_ptr<Evaluacion> evaluacion_;
   BarraProgreso* barra_ = nullptr;  // Picture1
   std::string sOrigenSel;
-  bool listando_ = false;
   bool cargado_ = false;   // Form_Load has run
   bool saliendo_ = false;  // the program is ending
 };

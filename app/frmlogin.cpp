@@ -1,6 +1,5 @@
 #include "app/frmlogin.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -143,22 +142,15 @@ void frmLogin::Label1_Click() {
 
 void frmLogin::cmdCancel_Click() { reject(); }
 
+// The close box reaches it too (QDialog::closeEvent).
 void frmLogin::reject() {
   ok = false;
-  BorraTemporales();
+  BorraTemporalesIngreso(app_.env);
   QDialog::reject();
 }
 
-void frmLogin::closeEvent(QCloseEvent* evento) {
-  BorraTemporales();
-  QDialog::closeEvent(evento);
-}
-
-void frmLogin::BorraTemporales() { BorraTemporalesIngreso(app_.env); }
-
 void frmLogin::Aborta(const RuntimeError& e) {
-  BorraTemporales();
-  if (app_.env.ui != nullptr) app_.env.ui->MsgBox(e.Description(), vbCritical, "");
+  AvisoQueTermina(e).Muestra(app_.env.ui);
   abortado = true;
   reject();
 }
@@ -166,37 +158,31 @@ void frmLogin::Aborta(const RuntimeError& e) {
 std::string frmLogin::TextoFuente() const { return Trim(DeQt(CmbFuente->currentText())); }
 
 void frmLogin::cmdOK_Click() {
+  ResultadoIngreso r;
   try {
-    if (!Ingresa()) {
-      BorraTemporales();
-      return;
-    }
+    r = Ingresa(app_.env, TextoFuente(), DeQt(txtUsuario->text()), app_.sesion);
   } catch (const RuntimeError& e) {
     Aborta(e);
     return;
   }
-  ok = true;
-  accept();
-  BorraTemporales();
-  VerificaConfigRegional(app_);
-}
-
-bool frmLogin::Ingresa() {
-  const ResultadoIngreso r = zev::Ingresa(app_.env, TextoFuente(), DeQt(txtUsuario->text()), app_.sesion);
   if (!r.aceptado) {
     if (r.aviso) r.aviso->Muestra(app_.env.ui);
     if (r.vaciaRuc) txtUsuario->clear();
     if (r.foco == ResultadoIngreso::Foco::kFuente) CmbFuente->setFocus();
     if (r.foco == ResultadoIngreso::Foco::kRuc) txtUsuario->setFocus();
-    return false;
+    return;
   }
-  if (r.registrado) {
-    // The main window loads now, before the sign-in ends.
-    accept();
-    Form1& principal = app_.form1();
-    principal.show();
-  }
-  return true;
+  ok = true;
+  accept();
+  // A registration line found loads the main window now; otherwise Main
+  // loads it once this window is gone.
+  CierraIngreso(
+      r,
+      [this] {
+        app_.form1().show();
+        return true;
+      },
+      [this] { VerificaConfigRegional(app_); });
 }
 
 void VerificaConfigRegional(Aplicacion& app) {

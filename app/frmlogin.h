@@ -44,20 +44,17 @@ class frmLogin : public QDialog {
   void Label1_Click();
 
   // Every way of leaving without signing in (Escape, the close box,
-  // cmdCancel) ends here: the temporary tables are removed.
+  // cmdCancel, a table that cannot be read) ends here: the temporary tables
+  // are removed.
   void reject() override;
 
  protected:
-  void closeEvent(QCloseEvent* evento) override;
   void showEvent(QShowEvent* evento) override;
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:
-  // The sign-in checks; false when one refused (its message was shown).
-  bool Ingresa();
   // Shows a run-time error while reading a table and ends the sign-in.
   void Aborta(const RuntimeError& e);
-  void BorraTemporales();
   std::string TextoFuente() const;
   Aplicacion& app_;
 };

@@ -10,7 +10,7 @@
 namespace zev {
 
 template <class Ventana>
-void SelDirDe<Ventana>::Directorio(cNombres& colDir, const std::string& sDir, const std::string& sExt) {
+bool SelDirDe<Ventana>::Directorio(cNombres& colDir, const std::string& sDir, const std::string& sExt) {
   Ventana& v = Ventana::Instancia(app_);
   QPointer<Ventana> vivo(&v);
   bool listado = false;
@@ -19,19 +19,22 @@ void SelDirDe<Ventana>::Directorio(cNombres& colDir, const std::string& sDir, co
     listado = ListaDirectorio(r, colDir, sDir, sExt);
   }
   if (listado) mCancelar = vivo ? v.Cancelado() : true;
+  return listado;
 }
 
 template <class Ventana>
-void SelDirDe<Ventana>::Directorios(cNombres& colDir, const std::string& sDir,
+bool SelDirDe<Ventana>::Directorios(cNombres& colDir, const std::string& sDir,
                                     const std::optional<std::string>& vExt) {
   Ventana& v = Ventana::Instancia(app_);
   QPointer<Ventana> vivo(&v);
+  bool listado = false;
   {
     RecorridoVentana r(v);
-    RecorreDirectorios(r, colDir, sDir, vExt.value_or(""));
+    listado = RecorreDirectorios(r, colDir, sDir, vExt.value_or(""));
   }
   // A window unloaded during the walk counts as a cancelled one.
   mCancelar = vivo ? v.Cancelado() : true;
+  return listado;
 }
 
 template <class Ventana>

@@ -17,8 +17,9 @@ class SelDirDe {
   // ListaDirectorio and RecorreDirectorios of run/listado.h over the
   // window's shared instance; then Cancelar reads the window's flag (a
   // window gone counts as cancelled; after an error's box it is not read).
-  void Directorio(cNombres& colDir, const std::string& sDir, const std::string& sExt);
-  void Directorios(cNombres& colDir, const std::string& sDir, const std::optional<std::string>& vExt = {});
+  // False when an error stopped the listing (its box shown).
+  bool Directorio(cNombres& colDir, const std::string& sDir, const std::string& sExt);
+  bool Directorios(cNombres& colDir, const std::string& sDir, const std::optional<std::string>& vExt = {});
   // Shows the picker modally; the chosen directory, or "" when cancelled.
   std::string Seleccionar(const std::optional<std::string>& vDirInicial = {},
                           const std::optional<std::string>& vExt = {});

@@ -84,9 +84,17 @@ class Corrida {
     if (informe_ && !Abre()) return Senal() != 0 ? Detenida(SalidaDeSenal(Senal())) : kSalidaRechazo;
     try {
       int salida = CompruebaSalida();
-      if (salida == kSigue) salida = TomaCerrojo();
-      InstalaManejadores(true);
-      if (salida == kSigue) salida = Ingreso();
+      if (salida == kSigue) {
+        const auto bloquea = [&] {
+          salida = TomaCerrojo();
+          InstalaManejadores(true);
+          return salida == kSigue;
+        };
+        const auto ingresa = [&] { return (salida = Ingreso()) == kSigue; };
+        if (!Arranca(&ui_, bloquea, ingresa) && salida == kSigue) salida = kSalidaError;  // no content tags
+      } else {
+        InstalaManejadores(true);
+      }
       if (salida == kSigue) salida = Listado();
       if (salida == kSigue) salida = Evalua();
       return Termina(salida);
@@ -203,19 +211,9 @@ class Corrida {
   // The lock on the program directory, held to the exit.
   int TomaCerrojo() {
     const std::string& dir = env_.dirPrograma;
-    const int s = Bloquea(
+    return Bloquea(
         CarpetaBloqueada::kPrograma, dir, [&](bool espera) { return cerrojo_.Toma(dir, espera); },
         [&] { return cerrojo_.Error(); });
-    if (s != kSigue) return s;
-    // Without content tags no package could be proven to hold what was
-    // checked: said once, before anything else, as the window does.
-    try {
-      CompruebaMarca();
-    } catch (const RuntimeError& e) {
-      ui_.MsgBoxCodigo(CodigoDe(e.Number()), e.Description(), vbCritical, "");
-      return kSalidaError;
-    }
-    return kSigue;
   }
 
   // A step of the sign-in or the window's loading that reads parameter
@@ -226,7 +224,7 @@ class Corrida {
       paso();
       return kSigue;
     } catch (const RuntimeError& e) {
-      ui_.MsgBoxCodigo(CodigoDe(e.Number()), e.Description(), vbCritical, "");
+      AvisoQueTermina(e).Muestra(&ui_);
       return SalidaDeErrorDeTablas(e.Number());
     }
   }
@@ -258,15 +256,14 @@ class Corrida {
     }
     if (const int s = Parada(); s != kSigue) return s;
 
-    // The main window loads as the sign-in ends: before its date settings
-    // are checked when a registration line was found, after them otherwise.
+    // The main window loads as the sign-in ends.
+    int s = kSigue;
+    const auto carga = [&] { return (s = Paso([&] { CargaTablas(env_, sesion_, catalogo_); })) == kSigue; };
     const auto configura = [&] {
       if (const std::optional<Aviso> a = VerificaConfigRegional(&locale_, sesion_)) a->Muestra(&ui_);
     };
-    const auto carga = [&] { return Paso([&] { CargaTablas(env_, sesion_, catalogo_); }); };
-    if (!r.registrado) configura();
-    if (const int s = carga(); s != kSigue) return s;
-    if (r.registrado) configura();
+    if (CierraIngreso(r, carga, configura)) carga();
+    if (s != kSigue) return s;
     return Parada();
   }
 

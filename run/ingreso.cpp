@@ -65,6 +65,16 @@ void CargaTipoParametro(const Entorno& env, Catalogo& aTipoParametro) {
   aTipoParametro.Carga(registros);
 }
 
+// The pseudo-RUC of a source whose concept RUC is not the typed one.
+std::string RucConceptoFijo(const std::string& codigo) {
+  static constexpr const char* kTabla[][2] = {{"021", "99999999999"}, {"025", "99999999998"},
+                                              {"028", "99999999997"}, {"029", "99999999996"},
+                                              {"030", "99999999995"}, {"031", "99999999993"}};
+  for (const auto& fila : kTabla)
+    if (codigo == fila[0]) return fila[1];
+  return "99999999994";
+}
+
 ResultadoIngreso Rechazo(const char* texto, int botones, const char* titulo, bool vaciaRuc,
                          ResultadoIngreso::Foco foco, const char* codigo) {
   ResultadoIngreso r;
@@ -89,24 +99,28 @@ std::vector<FuenteOfrecida> FuentesOfrecidas(const Entorno& env) {
   return fuentes;
 }
 
-std::string RucConceptoFijo(const std::string& codigo) {
-  static constexpr const char* kTabla[][2] = {{"032", ""},
-                                              {"021", "99999999999"},
-                                              {"025", "99999999998"},
-                                              {"028", "99999999997"},
-                                              {"029", "99999999996"},
-                                              {"030", "99999999995"},
-                                              {"031", "99999999993"},
-                                              {"016", ""},
-                                              {"018", ""}};
-  for (const auto& fila : kTabla)
-    if (codigo == fila[0]) return fila[1];
-  return "99999999994";
+bool Arranca(ServiciosUI* ui, const std::function<bool()>& bloquea, const std::function<bool()>& ingresa,
+             void (*compruebaMarca)()) {
+  if (!bloquea()) return false;
+  // Without the content tag no package could be proven to hold what was
+  // checked: said once, before anything else.
+  try {
+    compruebaMarca();
+  } catch (const RuntimeError& e) {
+    AvisoQueTermina(e).Muestra(ui);
+    return false;
+  }
+  return ingresa();
+}
+
+Aviso AvisoQueTermina(const RuntimeError& e) {
+  return {e.Description(), vbCritical, "", std::to_string(e.Number())};
 }
 
 ResultadoIngreso Ingresa(const Entorno& env, const std::string& fuente, const std::string& ruc,
                          Sesion& sesion) {
   using Foco = ResultadoIngreso::Foco;
+  BorraTemporalesIngreso(env);
   if (fuente.empty())
     return Rechazo("Debe ingresar el Concepto que se va a evaluar", vbInformation, kTituloAviso, false,
                    Foco::kFuente, "sin_fuente");
@@ -187,6 +201,13 @@ ResultadoIngreso Ingresa(const Entorno& env, const std::string& fuente, const st
   r.aceptado = true;
   r.registrado = registrado;
   return r;
+}
+
+bool CierraIngreso(const ResultadoIngreso& r, const std::function<bool()>& cargaPrincipal,
+                   const std::function<void()>& configura) {
+  if (r.registrado && !cargaPrincipal()) return false;
+  configura();
+  return !r.registrado;
 }
 
 void BorraTemporalesIngreso(const Entorno& env) {

@@ -2,6 +2,7 @@
 // source, written once for both front ends: the windows (frmLogin, Form1)
 // show the answers in their widgets and boxes, zev-lote prints them.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,11 +10,28 @@
 
 #include "engine/catalogo.h"
 #include "engine/sesion.h"
+#include "platform/cifrado.h"
 #include "platform/entorno.h"
 #include "platform/locale.h"
 #include "run/aviso.h"
 
 namespace zev {
+
+class RuntimeError;
+
+// The start of either front end, in its order: the program directory's
+// lock (`bloquea` takes it as the front end does, waiting or not, and shows
+// why it could not; false stops), the content tags (`compruebaMarca`; a
+// failure shows its AvisoQueTermina through `ui` and stops), then the
+// sign-in (`ingresa`; false stops). True when every step went on.
+bool Arranca(ServiciosUI* ui, const std::function<bool()>& bloquea, const std::function<bool()>& ingresa,
+             void (*compruebaMarca)() = CompruebaMarca);
+
+// The box of an error the program ends on before it evaluates (the content
+// tags, a parameter table that cannot be read at the sign-in or as the main
+// window loads): its description, critical, with no title; its number is
+// the code. Every front end shows it, then ends.
+Aviso AvisoQueTermina(const RuntimeError& e);
 
 // A source the sign-in offers: field 0 of its "Fuentes.txt" line (the list
 // text) and field 1 (its code).
@@ -28,16 +46,12 @@ struct FuenteOfrecida {
 // cannot be read raises its RuntimeError.
 std::vector<FuenteOfrecida> FuentesOfrecidas(const Entorno& env);
 
-// The concept RUC of a source code: a pseudo-RUC, or "" for the sources
-// whose concept RUC is the typed one ("016", "018", "032").
-std::string RucConceptoFijo(const std::string& codigo);
-
 // What "Aceptar" of the sign-in answers.
 struct ResultadoIngreso {
   enum class Foco { kNinguno, kFuente, kRuc };
   bool aceptado = false;  // signed in: sRucUsuario, sRucConcepto, aFuente stored
-  // A registration line was found: the windows load the main window before
-  // the sign-in window ends.
+  // A registration line was found: the main window loads before the
+  // sign-in ends (CierraIngreso).
   bool registrado = false;
   std::optional<Aviso> aviso;  // the refusal (aceptado false)
   bool vaciaRuc = false;       // the RUC box is emptied
@@ -48,13 +62,23 @@ struct ResultadoIngreso {
 // text trimmed), a valid RUC (`ruc` as typed), the concept RUC's
 // registration, the chosen source's row, the registration scan. On success
 // stores sRucUsuario, sRucConcepto and aFuente in `sesion`; a refusal
-// leaves `sesion` as it was. Every table it unpacks is removed when its
-// reading ends, also on error. A table that cannot be read raises its
-// RuntimeError.
+// leaves `sesion` as it was. What an earlier sign-in left of its tables
+// goes first (BorraTemporalesIngreso); every table it unpacks is removed
+// when its reading ends, also on error. A table that cannot be read raises
+// its RuntimeError.
 ResultadoIngreso Ingresa(const Entorno& env, const std::string& fuente, const std::string& ruc, Sesion& sesion);
 
+// Ends an accepted sign-in in its order: where a registration line was
+// found the main window loads first (`cargaPrincipal`; false stops there),
+// then the date settings are checked (`configura`); otherwise the settings
+// come first and the main window is left to load once the sign-in has ended
+// (true then: the windows load it when the sign-in window is gone).
+bool CierraIngreso(const ResultadoIngreso& r, const std::function<bool()>& cargaPrincipal,
+                   const std::function<void()>& configura);
+
 // Removes what a sign-in may have unpacked ("tp.zip", "Fuentes.txt",
-// "RelacionModelos.txt"; errors ignored).
+// "RelacionModelos.txt"; errors ignored): at the start of each sign-in's
+// checks, and when the sign-in window is left without signing in.
 void BorraTemporalesIngreso(const Entorno& env);
 
 // Checks and forces the date settings (separator "/", short date

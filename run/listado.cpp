@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <unordered_set>
+#include <utility>
 
 #include "platform/archivos.h"
 #include "platform/entorno.h"
@@ -102,14 +104,19 @@ bool RecorrerDir(Recorrido& r, const std::string& NewPath, const std::string& Pa
                  int16_t& icont, const std::string& sExt, int16_t& iContArchivos) {
   try {
     size_t n = r.SubdirectoriosLista().size();
+    // The list is read again after each climb back. A directory removed
+    // meanwhile leaves it shorter and moves those after it down one place,
+    // onto one already walked: that one is passed over, the others are
+    // walked as the list gives them.
+    std::unordered_set<std::string> recorridos;
     while (n > 0) {
       if (!r.Sigue()) return true;
-      // The list is read again after each climb back; a directory removed
-      // meanwhile may leave it shorter.
-      if (n - 1 < r.SubdirectoriosLista().size()) {
-        const std::string sub = r.SubdirectoriosLista()[n - 1];
+      const std::vector<std::string>& lista = r.SubdirectoriosLista();
+      if (n - 1 < lista.size() && !recorridos.contains(lista[n - 1])) {
+        const std::string sub = lista[n - 1];
         r.IrA(sub);
         if (RecorrerDir(r, sub, NewPath, col, icont, sExt, iContArchivos)) return true;
+        recorridos.insert(sub);
       }
       --n;
     }
@@ -126,12 +133,12 @@ bool RecorrerDir(Recorrido& r, const std::string& NewPath, const std::string& Pa
     icont = iContArchivos;
     return false;
   } catch (const RuntimeError& e) {
-    r.Avisa({e.Number() == 7 ? std::string("No hay suficiente memoria ")
+    r.Falla({e.Number() == 7 ? std::string("No hay suficiente memoria ")
                              : "ERROR: " + std::to_string(e.Number()) + ", " + e.Description(),
              vbCritical, "RecorrerDir", std::to_string(e.Number())});
     return true;
   } catch (const std::bad_alloc&) {
-    r.Avisa({"No hay suficiente memoria ", vbCritical, "RecorrerDir", "7"});
+    r.Falla({"No hay suficiente memoria ", vbCritical, "RecorrerDir", "7"});
     return true;
   }
 }
@@ -164,26 +171,17 @@ bool ListaDirectorio(Recorrido& r, cNombres& colDir, const std::string& sDir, co
   } catch (const std::bad_alloc&) {
     descripcion = DescripcionErrorVB(7);
   }
-  r.Avisa({descripcion, vbExclamation, kTituloAdvertencia, std::to_string(numero)});
+  r.Falla({descripcion, vbExclamation, kTituloAdvertencia, std::to_string(numero)});
   return false;
 }
 
-void RecorreDirectorios(Recorrido& r, cNombres& colDir, const std::string& sDir, const std::string& sExt) {
+bool RecorreDirectorios(Recorrido& r, cNombres& colDir, const std::string& sDir, const std::string& sExt) {
   r.IrA(sDir);
   int16_t cuenta = 0;
   int16_t contArchivos = 0;
-  if (RecorrerDir(r, sDir, "", colDir, cuenta, sExt, contArchivos)) colDir.Nuevo(sDir);
-}
-
-void RecorreListado(cNombres& col, const std::string& dir, const std::string& ext, bool subcarpetas,
-                    const std::function<void()>& arbol, const std::function<void()>& directorio) {
-  if (subcarpetas) {
-    SinError(arbol);
-  } else if (ext.empty()) {
-    SinError([&] { col.Nuevo(dir); });
-  } else {
-    SinError(directorio);
-  }
+  if (!RecorrerDir(r, sDir, "", colDir, cuenta, sExt, contArchivos)) return true;
+  if (!r.Fallo() || sExt.empty()) colDir.Nuevo(sDir);
+  return !r.Fallo();
 }
 
 int16_t Valida_actividades(const std::vector<std::string>& nombres, int16_t cuenta, bool transporte,
@@ -253,6 +251,9 @@ int16_t Buscar_archivo(const std::vector<std::string>& nombres, int16_t cuenta, 
   return 1;
 }
 
+namespace {
+
+// The checks of the names a walk found, in their order.
 ResultadoListado CompruebaListado(std::vector<std::string> nombres, const PedidoListado& pedido,
                                   Sesion& sesion) {
   ResultadoListado r;
@@ -294,20 +295,50 @@ ResultadoListado CompruebaListado(std::vector<std::string> nombres, const Pedido
   return r;
 }
 
-ResultadoListado Lista(const PedidoListado& pedido, Sesion& sesion, ServiciosUI* ui,
-                       const std::function<bool()>& detener) {
+// The walk without a window.
+class FrenteDirecto : public FrenteListado {
+ public:
+  FrenteDirecto(ServiciosUI* ui, std::string patron, const std::function<bool()>& detener)
+      : recorrido_(ui, std::move(patron), detener) {}
+  bool Arbol(cNombres& col, const std::string& dir, const std::string& ext) override {
+    return RecorreDirectorios(recorrido_, col, dir, ext);
+  }
+  bool Directorio(cNombres& col, const std::string& dir, const std::string& ext) override {
+    return ListaDirectorio(recorrido_, col, dir, ext);
+  }
+  bool Cancelado() const override { return recorrido_.Cancelado(); }
+
+ private:
+  RecorridoDirecto recorrido_;
+};
+
+}  // namespace
+
+ResultadoListado Lista(PedidoListado pedido, Sesion& sesion, FrenteListado& frente) {
   ResultadoListado r;
   if ((r.aviso = CompruebaPedido(pedido, sesion))) return r;
 
   const std::string dir = Trim(pedido.directorio);
+  if (!frente.Comienza(dir, pedido)) {
+    r.detenido = true;
+    return r;
+  }
   const std::string ext = Trim(pedido.extension);
-  RecorridoDirecto recorrido(ui, PatronDatos(sesion.Fuente(1), sesion.sRucUsuario, pedido.anho, pedido.mes),
-                             detener);
   cNombres col;
-  RecorreListado(
-      col, dir, ext, pedido.subcarpetas, [&] { RecorreDirectorios(recorrido, col, dir, ext); },
-      [&] { ListaDirectorio(recorrido, col, dir, ext); });
-  if (recorrido.Cancelado()) {
+  bool listado = false;  // no error stopped the walk
+  if (pedido.subcarpetas) {
+    frente.Estado(EstadoRecorrido(dir, ext));
+    SinError([&] { listado = frente.Arbol(col, dir, ext); });
+    frente.Estado("");
+  } else if (ext.empty()) {
+    SinError([&] {
+      col.Nuevo(dir);
+      listado = true;
+    });
+  } else {
+    SinError([&] { listado = frente.Directorio(col, dir, ext); });
+  }
+  if (frente.Cancelado()) {
     r.detenido = true;
     return r;
   }
@@ -315,7 +346,20 @@ ResultadoListado Lista(const PedidoListado& pedido, Sesion& sesion, ServiciosUI*
   std::vector<std::string> nombres;
   nombres.reserve(col.Nombres().size());
   for (const auto& item : col.Nombres()) nombres.push_back(item->Nombre);
-  return CompruebaListado(std::move(nombres), pedido, sesion);
+  frente.Halla(nombres, pedido);
+  r = CompruebaListado(std::move(nombres), pedido, sesion);
+  if (!listado) {
+    r.evaluable = false;
+    r.fijaActividades = false;
+  }
+  return r;
+}
+
+ResultadoListado Lista(const PedidoListado& pedido, Sesion& sesion, ServiciosUI* ui,
+                       const std::function<bool()>& detener) {
+  FrenteDirecto frente(ui, PatronDatos(sesion.Fuente(1), sesion.sRucUsuario, pedido.anho, pedido.mes),
+                       detener);
+  return Lista(pedido, sesion, frente);
 }
 
 }  // namespace zev

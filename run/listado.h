@@ -76,6 +76,16 @@ class Recorrido {
   virtual std::vector<std::string> ArchivosDe(const std::string& patron);
   // Shows a box of the walk.
   virtual void Avisa(const Aviso& aviso) = 0;
+  // Shows the box of an error that stopped the walk, and keeps that it did.
+  void Falla(const Aviso& aviso) {
+    fallo_ = true;
+    Avisa(aviso);
+  }
+  // An error stopped the walk (its box was shown).
+  bool Fallo() const { return fallo_; }
+
+ private:
+  bool fallo_ = false;
 };
 
 // A walk without a window: the directory lists of platform/unidades.h,
@@ -92,9 +102,7 @@ class RecorridoDirecto : public Recorrido {
   bool Sigue() override;
   std::string Patron() const override { return patron_; }
   void Avisa(const Aviso& aviso) override { aviso.Muestra(ui_); }
-  // Stops the walk at its next step.
-  void Cancela() { cancelado_ = true; }
-  // Cancelled, or stopped by `detener`.
+  // Stopped by `detener`.
   bool Cancelado() const { return cancelado_; }
 
  private:
@@ -109,10 +117,12 @@ class RecorridoDirecto : public Recorrido {
 // appending names to `col`: the subdirectories first, the last one first,
 // depth first, then the directory's own files (sExt "*.zip": "*.zip";
 // another non-empty sExt: the window's pattern; empty: the directory path
-// itself followed by "/"), climbing back to PathAnt. `iContArchivos` is the
-// window's count, handed to every listing; `icont` receives it at the end
-// of each completed call. True when cancelled or stopped by an error, whose
-// box ("RecorrerDir") was shown.
+// itself followed by "/"), climbing back to PathAnt. The list is read again
+// after each climb back: a subdirectory removed meanwhile is not there to
+// walk, and none is walked twice. `iContArchivos` is the window's count,
+// handed to every listing; `icont` receives it at the end of each completed
+// call. True when cancelled or stopped by an error, whose box
+// ("RecorrerDir") was shown (Recorrido::Falla).
 bool RecorrerDir(Recorrido& r, const std::string& NewPath, const std::string& PathAnt, cNombres& col,
                  int16_t& icont, const std::string& sExt, int16_t& iContArchivos);
 // Archivos / Archivoszip: appends the files of the list's directory that
@@ -123,10 +133,12 @@ void ListaArchivos(Recorrido& r, cNombres& col, const std::string& patron, int16
 
 // The facades' operations over a walk: SelDir's Directorio (one directory;
 // an error shows its description in a box titled "Advertencia" and is not
-// raised; false then) and Directorios (the tree; a cancelled or failed walk
-// appends sDir itself; errors raised).
+// raised; false then) and Directorios (the tree; errors before the walk
+// raised). A stopped walk appends sDir itself, but not one an error stopped
+// while it listed data files (sExt given): a folder is never one of them.
+// Directorios gives false when an error stopped the walk.
 bool ListaDirectorio(Recorrido& r, cNombres& colDir, const std::string& sDir, const std::string& sExt);
-void RecorreDirectorios(Recorrido& r, cNombres& colDir, const std::string& sDir, const std::string& sExt);
+bool RecorreDirectorios(Recorrido& r, cNombres& colDir, const std::string& sDir, const std::string& sExt);
 
 // Runs one step of a listing; a run-time error skips it and the listing
 // goes on.
@@ -138,13 +150,6 @@ void SinError(F&& paso) {
   }
 }
 
-// The walk "&Ver Archivos" makes of `dir` (trimmed) with the extension
-// `ext` (trimmed), each a step of SinError: `arbol` walks the tree under it
-// (`subcarpetas`); without an extension `dir` itself is the only name;
-// otherwise `directorio` lists the files of `dir`.
-void RecorreListado(cNombres& col, const std::string& dir, const std::string& ext, bool subcarpetas,
-                    const std::function<void()>& arbol, const std::function<void()>& directorio);
-
 // What the listing answers once its walk is done.
 struct ResultadoListado {
   std::vector<std::string> lista;  // List1: full paths, in walk order
@@ -154,13 +159,8 @@ struct ResultadoListado {
   bool evaluable = false;
   bool vaciaLista = false;       // "031" refused: List1 is cleared
   bool fijaActividades = false;  // "031" accepted: the activity boxes disabled
-  bool detenido = false;         // Lista: stopped by `detener` (nothing else holds)
+  bool detenido = false;         // not begun, or the walk cancelled (nothing else holds)
 };
-
-// The checks of the names a walk found: the period of the first six files
-// (every source but "031"), the activity rule of "031" (iOpcionBF stored),
-// and none found.
-ResultadoListado CompruebaListado(std::vector<std::string> nombres, const PedidoListado& pedido, Sesion& sesion);
 
 // The "031" activity rule on the first `cuenta` names (no folder): error 0
 // (accepted), 2 or 3 (refused; its box in `aviso`); gives the optional-file
@@ -171,12 +171,50 @@ int16_t Valida_actividades(const std::vector<std::string>& nombres, int16_t cuen
 // (letter case ignored), else 1.
 int16_t Buscar_archivo(const std::vector<std::string>& nombres, int16_t cuenta, const std::string& prefijo);
 
-// The whole listing without a window, as "&Ver Archivos" makes it: the
-// checks of the boxes, the walk (its run-time errors skipped, as the window
-// skips them) and the checks of the names. Boxes of the walk are shown
-// through `ui`; the others are in the result. A refusal of the boxes gives
-// an empty list, not evaluable. `detener`, asked at every step of the walk,
-// stops it: the result is then `detenido` and nothing else.
+// A front end's part in "&Ver Archivos": the walk it makes (over a picker
+// window, or without one) and what it shows between the listing's steps.
+class FrenteListado {
+ public:
+  virtual ~FrenteListado() = default;
+  // The boxes passed; `dir` is the folder, trimmed. The front end may take
+  // the extension and the subfolders option as they stand now. False ends
+  // the listing here, with nothing more done.
+  virtual bool Comienza(const std::string& dir, PedidoListado& pedido) {
+    (void)dir;
+    (void)pedido;
+    return true;
+  }
+  // The status while the subfolders are walked; "" once the walk ended.
+  virtual void Estado(const std::string& texto) { (void)texto; }
+  // The walk of the tree under `dir` (RecorreDirectorios), or of the files
+  // of `dir` alone (ListaDirectorio); false when an error stopped it. A
+  // run-time error it raises is skipped, as a failure.
+  virtual bool Arbol(cNombres& col, const std::string& dir, const std::string& ext) = 0;
+  virtual bool Directorio(cNombres& col, const std::string& dir, const std::string& ext) = 0;
+  // The walk was cancelled or stopped (asked after it ended).
+  virtual bool Cancelado() const = 0;
+  // The names the walk found, before their checks; the front end may take
+  // the "031" activities as they stand now.
+  virtual void Halla(const std::vector<std::string>& nombres, PedidoListado& pedido) {
+    (void)nombres;
+    (void)pedido;
+  }
+};
+
+// "&Ver Archivos" as both front ends make it: the checks of the boxes, the
+// walk of `frente` (the tree with `subcarpetas`; without an extension the
+// folder itself is the only name; otherwise the files of the folder), and
+// the checks of the names: the period of the first six files (every source
+// but "031"), the activity rule of "031" (iOpcionBF stored), and none
+// found. A refusal of the boxes gives its box and an empty list, not
+// evaluable; a listing the front end did not begin, or whose walk it
+// cancelled, is `detenido` and nothing else. A walk an error stopped (its
+// box shown) is never evaluable: the files it found are listed, and when
+// there are none that is said as for a folder without them.
+ResultadoListado Lista(PedidoListado pedido, Sesion& sesion, FrenteListado& frente);
+
+// The same without a window: the walk of RecorridoDirecto, its boxes shown
+// through `ui`. `detener`, asked at every step of the walk, stops it.
 ResultadoListado Lista(const PedidoListado& pedido, Sesion& sesion, ServiciosUI* ui,
                        const std::function<bool()>& detener = {});
 

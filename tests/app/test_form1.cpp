@@ -600,6 +600,62 @@ TEST_F(Form1Test, SecondClickCancelsTheWalk) {
   EXPECT_EQ(Lista().size(), 2u);
 }
 
+// A folder removed during the window's walk: a sibling gone while another
+// is walked leaves each file listed once, to be evaluated; the next one to
+// enter gone stops the walk with its box, and the data folder never stands
+// in the list for its files.
+TEST_F(Form1Test, FolderVanishingDuringTheWalk) {
+  struct Caso {
+    const char* nombre;
+    int evento;           // 1 the listing starts, 2 the walk's status, 3 before b, 4 b's file, 5 before a
+    const char* victima;  // removed at that event
+    std::vector<std::string> lista;
+    bool evaluable;
+    std::vector<std::string> cajas;
+  };
+  const std::string b = datos / ("b/" + Nombre("002", "202411")), r = datos / Nombre("004", "202411");
+  const std::vector<Caso> casos = {
+      {"a sibling while another is walked", 4, "a", {b, r}, true, {}},
+      {"the next one to enter",
+       3,
+       "b",
+       {},
+       false,
+       {"ERROR: 76, " + DescripcionErrorVB(76),
+        "No se encontraron archivos a validar para el Ruc y periodo ingresado, por favor verificar"}},
+      {"the next one, once files were found", 5, "a", {b}, false, {"ERROR: 76, " + DescripcionErrorVB(76)}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove_all(datos.Ruta());
+    fs::create_directories(datos.Ruta());
+    Archivo("a/" + Nombre("001", "202411"));
+    Archivo("b/" + Nombre("002", "202411"));
+    Archivo(Nombre("004", "202411"));
+    Form1& f = F();
+    f.Text1_1->setText(AQt(datos.Ruta()));
+    Periodo("2024", "11");
+    f.Check1->setChecked(true);
+    int eventos = 0;
+    ui.alProcesar = [&] {
+      if (++eventos != c.evento) return false;
+      fs::remove_all(datos / c.victima);
+      return true;
+    };
+    for (size_t i = 0; i < c.cajas.size(); ++i) ui.Espera();
+    f.cmdAceptar->click();
+    ASSERT_EQ(ui.cajas.size(), c.cajas.size());
+    for (size_t i = 0; i < c.cajas.size(); ++i) EXPECT_EQ(ui.cajas[i].texto, c.cajas[i]);
+    EXPECT_EQ(Lista(), c.lista);
+    EXPECT_EQ(f.cmdsiguiente->isEnabled(), c.evaluable);
+    EXPECT_EQ(Caption(f.cmdAceptar), "&Aceptar");
+    ui.cajas.clear();
+    ui.alProcesar = nullptr;
+    app.DescargaForm1();
+    test::DescargaSelector<SelectDir>();
+  }
+}
+
 TEST_F(Form1Test, WalkStatusNamesTheDirectoryAndExtension) {
   Archivo("a/" + Nombre("001", "202411"));
   Form1& f = F();
@@ -617,80 +673,6 @@ TEST_F(Form1Test, WalkStatusNamesTheDirectoryAndExtension) {
 }
 
 // ---------------------------------------------------------------- source 031
-
-TEST_F(Form1Test, Source031ActivityRule) {
-  const std::string r = std::string("_") + kRuc + ".txt";
-  auto nombres = [&](std::initializer_list<const char*> prefijos) {
-    std::vector<std::string> v;
-    for (const char* p : prefijos) v.push_back(std::string("IQ") + p + r);
-    return v;
-  };
-  const std::string kFaltan = "Archivo(s) que deben ser enviados(s):";
-  const std::string kTituloNombre = "Nombre erróneo del archivo a evaluar";
-  struct Caso {
-    const char* nombre;
-    std::vector<std::string> archivos;
-    bool transporte, servicio;
-    int16_t error, opcion;
-    std::string mensaje, titulo;  // empty: no box
-  };
-  const std::vector<Caso> casos = {
-      {"base set", nombres({"1C", "4D", "5P"}), false, false, 0, 0, "", ""},
-      {"with 2D and 3C", nombres({"1C", "2D", "3C", "4D", "5P"}), false, false, 0, 23, "", ""},
-      {"3C before 2D", nombres({"3C", "1C", "4D", "2D", "5P"}), false, false, 0, 23, "", ""},
-      {"2D alone", nombres({"1C", "2D", "5P"}), false, false, 0, 2, "", ""},
-      {"3C alone", nombres({"1C", "3C", "4D", "5P"}), false, false, 0, 3, "", ""},
-      {"lower case", {"iq1c" + r, "Iq5p" + r, "IQ2d" + r}, false, false, 0, 2, "", ""},
-      {"5P before 1C", nombres({"5P", "1C"}), false, false, 0, 0, "", ""},
-      {"3C without 4D", nombres({"1C", "3C", "5P"}), false, false, 2, 3, kFaltan + "|IQ4D_" + kRuc + ".txt",
-       "Archivos incorrectos"},
-      {"1C missing", nombres({"4D", "5P"}), false, false, 2, 0, "Archivos obligatorios no enviados",
-       "Archivos incorrectos"},
-      {"5P missing", nombres({"1C"}), true, false, 2, 0, "Archivos obligatorios no enviados",
-       "Archivos incorrectos"},
-      {"only Serv.Transporte waives the base", nombres({"1C"}), false, true, 0, 0, "", ""},
-      {"wrong prefixes", nombres({"1C", "9X", "5P", "zz"}), false, false, 2, 0,
-       "Los siguientes prefijos son incorrectos:|IQ9X|IQzz", kTituloNombre},
-      {"7O without a box", nombres({"1C", "5P", "7O"}), false, false, 3, 0,
-       "Debe seleccionar alguna de las actividades para validar los archivos con prefijos IQ7O e IQ8V",
-       kTituloNombre},
-      {"7O needs 8V", nombres({"1C", "5P", "7O"}), true, false, 2, 0, kFaltan + "|IQ8V_" + kRuc + ".txt",
-       "Archivos incorrectos"},
-      {"8V needs 7O", nombres({"1C", "5P", "8V"}), false, true, 2, 0, kFaltan + "|IQ7O_" + kRuc + ".txt",
-       "Archivos incorrectos"},
-      {"7O then 8V", nombres({"1C", "5P", "7O", "8V"}), true, true, 0, 0, "", ""},
-      {"8V then 7O", nombres({"8V", "1C", "5P", "7O"}), true, false, 0, 0, "", ""},
-      {"no files", {}, false, false, 2, 0, "Archivos obligatorios no enviados", "Archivos incorrectos"},
-  };
-  Fuente("031");
-  Form1& f = F();
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    f.Check12->setChecked(c.transporte);
-    f.Check13->setChecked(c.servicio);
-    if (!c.mensaje.empty()) ui.Espera();
-    int16_t error = -1;
-    const int16_t opcion = f.Valida_actividades(c.archivos, static_cast<int16_t>(c.archivos.size()), error);
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(opcion, c.opcion);
-    if (!c.mensaje.empty()) {
-      ASSERT_EQ(ui.cajas.size(), 1u);
-      EXPECT_EQ(ui.cajas[0].texto, c.mensaje);
-      EXPECT_EQ(ui.cajas[0].titulo, c.titulo);
-      EXPECT_EQ(ui.cajas[0].botones, vbExclamation);
-    }
-    ui.cajas.clear();
-  }
-}
-
-TEST_F(Form1Test, BuscarArchivoLooksAtTheFirstCountNames) {
-  Form1& f = F();
-  const std::vector<std::string> v = {"IQ1C_x.txt", "iq4d_x.txt", "IQ"};
-  EXPECT_EQ(f.Buscar_archivo(v, 3, "4D"), 0);
-  EXPECT_EQ(f.Buscar_archivo(v, 1, "4D"), 1);
-  EXPECT_EQ(f.Buscar_archivo(v, 3, "5P"), 1);
-  EXPECT_EQ(f.Buscar_archivo(v, 9, "1C"), 0);  // a count past the list is cut
-}
 
 TEST_F(Form1Test, Source031ListingSetsTheOptionAndFixesTheActivities) {
   Fuente("031");

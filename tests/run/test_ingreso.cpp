@@ -192,6 +192,77 @@ TEST_F(IngresoTest, CleanupRemovesOnlyTheSignInTables) {
   EXPECT_EQ(test::Listado(prog.Ruta()), std::vector<std::string>{"otro.txt"});
 }
 
+// What an earlier sign-in left goes before the checks, also when the first
+// one refuses before any table is read.
+TEST_F(IngresoTest, ASignInLeavesNothingOfAnEarlierOne) {
+  for (const char* n : {"tp.zip", "Fuentes.txt", "RelacionModelos.txt"}) EscribeArchivo(prog / n, "copia");
+  Sesion s;
+  const ResultadoIngreso r = Ingresa(env, "", "20600000005", s);
+  EXPECT_FALSE(r.aceptado);
+  SinTemporales();
+}
+
+// The start of both front ends: the lock, the content tags, the sign-in, a
+// step that stops ending it; a failure of the tags shows its box.
+TEST(ArrancaTest, StepsInTheirOrder) {
+  struct Caso {
+    const char* nombre;
+    bool bloquea, marca, ingresa;
+    std::string pasos;
+    bool sigue;
+  };
+  const std::vector<Caso> casos = {
+      {"every step goes on", true, true, true, "BI", true},
+      {"the sign-in refused", true, true, false, "BI", false},
+      {"no content tags", true, false, true, "B", false},
+      {"the lock not taken", false, true, true, "B", false},
+  };
+  static bool marca = true;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    test::UiGuion ui;
+    if (!c.marca) ui.Espera();
+    std::string pasos;
+    marca = c.marca;
+    const bool sigue = Arranca(
+        &ui, [&] { return pasos += 'B', c.bloquea; }, [&] { return pasos += 'I', c.ingresa; },
+        [] {
+          if (!marca) throw RuntimeError(5, "Sin marca de contenido");
+        });
+    EXPECT_EQ(sigue, c.sigue);
+    EXPECT_EQ(pasos, c.pasos);
+    ASSERT_EQ(ui.cajas.size(), c.marca ? 0u : 1u);
+    if (!c.marca) {
+      EXPECT_EQ(ui.cajas[0].texto, "Sin marca de contenido");
+      EXPECT_EQ(ui.cajas[0].botones, vbCritical);
+      EXPECT_EQ(ui.cajas[0].titulo, "");
+    }
+  }
+}
+
+// A registration line found loads the main window before the date
+// settings; otherwise the settings come first and the load is left to the
+// caller. A load that fails stops before the settings.
+TEST(CierraIngresoTest, TheMainWindowLoadsInItsPlace) {
+  struct Caso {
+    bool registrado, carga;
+    std::string pasos;
+    bool pendiente;
+  };
+  for (const Caso& c :
+       {Caso{true, true, "CF", false}, Caso{true, false, "C", false}, Caso{false, true, "F", true}}) {
+    SCOPED_TRACE(c.pasos);
+    ResultadoIngreso r;
+    r.aceptado = true;
+    r.registrado = c.registrado;
+    std::string pasos;
+    EXPECT_EQ(CierraIngreso(
+                  r, [&] { return pasos += 'C', c.carga; }, [&] { pasos += 'F'; }),
+              c.pendiente);
+    EXPECT_EQ(pasos, c.pasos);
+  }
+}
+
 // The box of a failed read is given, not shown, and nothing is saved; a
 // missing store does nothing.
 TEST(ConfigRegionalCapa, ReadFailureGivesItsBox) {

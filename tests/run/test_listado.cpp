@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,12 +292,11 @@ class RecorridoQueBorra : public RecorridoDirecto {
 };
 
 // A folder removed after its parent was listed and before its own walk: one
-// the walk enters next stops it with the window's box, and the start is
-// appended; one that goes while a sibling is walked leaves a shorter list
-// when the walk climbs back and reads it again, as the window's list does:
-// an index past its end is skipped, and the folders after the gone one move
-// down one place, so the sibling just walked is walked again. Never a
-// crash or a hang.
+// the walk enters next stops it with the window's box, keeping the files
+// found before (never the start folder itself among them); one that goes
+// while a sibling is walked is no longer in the list the walk reads again
+// as it climbs back: the others are walked, each once. Never a crash or a
+// hang.
 TEST_F(ListadoTest, FolderVanishingDuringTheWalk) {
   const std::string c = R("C/" + Nombre("003", "202411")), b = R("B/" + Nombre("002", "202411")),
                     a1 = R("A/A1/" + Nombre("011", "202411")), a = R("A/" + Nombre("001", "202411")),
@@ -309,10 +309,11 @@ TEST_F(ListadoTest, FolderVanishingDuringTheWalk) {
     bool caja;
   };
   const std::vector<Caso> casos = {
-      {"the next one, once the root is listed", raiz, {R("C")}, {datos.Ruta()}, true},
-      {"a nested one, once its parent is listed", R("A"), {R("A/A1")}, {c, b, datos.Ruta()}, true},
-      {"one not yet walked, while a sibling is", R("C"), {R("A")}, {c, c, b, r}, false},
-      {"two, leaving the list shorter than the count", R("C"), {R("A"), R("B")}, {c, c, r}, false},
+      {"the next one, once the root is listed", raiz, {R("C")}, {}, true},
+      {"a nested one, once its parent is listed", R("A"), {R("A/A1")}, {c, b}, true},
+      {"one not yet walked, while a sibling is", R("C"), {R("A")}, {c, b, r}, false},
+      {"one between the walked one and the next", R("C"), {R("B")}, {c, a1, a, r}, false},
+      {"two, leaving the list shorter than the count", R("C"), {R("A"), R("B")}, {c, r}, false},
       {"one already walked", R("A"), {R("B")}, {c, b, a1, a, r}, false},
   };
   for (const Caso& k : casos) {
@@ -324,7 +325,7 @@ TEST_F(ListadoTest, FolderVanishingDuringTheWalk) {
       if (k.caja) ui.Espera();
       RecorridoQueBorra recorrido(&ui, PatronDatos("016", kRuc, "2024", "11"), k.disparador, k.victimas);
       cNombres col;
-      RecorreDirectorios(recorrido, col, datos.Ruta(), ".txt");
+      EXPECT_EQ(RecorreDirectorios(recorrido, col, datos.Ruta(), ".txt"), !k.caja);
       EXPECT_EQ(NombresDe(col), k.nombres);
       EXPECT_FALSE(recorrido.Cancelado());
       ASSERT_EQ(ui.cajas.size(), k.caja ? 1u : 0u);
@@ -338,26 +339,131 @@ TEST_F(ListadoTest, FolderVanishingDuringTheWalk) {
 }
 
 // The same through the whole listing with subfolders, as both front ends
-// make it: the walk's box, then the start itself as the list, evaluable, as
-// the window's list holds it.
+// make it. A sibling gone while another is walked: each file once, and the
+// list may be evaluated. The next one to enter gone: the walk's box, then
+// nothing found, and never the data folder as a data file to evaluate; a
+// walk stopped so after it found files lists them, not to be evaluated.
 TEST_F(ListadoTest, ListaWithSubfoldersWhenOneVanishes) {
-  Arbol();
-  const PedidoListado p = Pedido(true);
-  test::EnProcesoPropio(20, [&] {
-    ui.Espera();
-    // Step 1 comes once the root is listed, before B, the first walked.
-    const ResultadoListado l = Lista(p, sesion, &ui, [&] {
-      if (++pasos == 1) fs::remove_all(R("B"));
-      return false;
+  const std::string kNada =
+      "No se encontraron archivos a validar para el Ruc y periodo ingresado, por favor verificar";
+  struct Caso {
+    const char* nombre;
+    int paso;             // steps: 1 before B, 2 its file, 3 before A, ...
+    std::string victima;  // removed at that step
+    std::vector<std::string> lista;
+    bool evaluable, caja;
+    std::string aviso;
+  };
+  const std::vector<Caso> casos = {
+      {"a sibling while another is walked",
+       2,
+       "A",
+       {"B/" + Nombre("002", "202411"), Nombre("004", "202411"), Nombre("005", "202411")},
+       true,
+       false,
+       ""},
+      {"the next one to enter", 1, "B", {}, false, true, kNada},
+      {"the next one, once files were found", 3, "A", {"B/" + Nombre("002", "202411")}, false, true, ""},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nombre);
+    fs::remove_all(datos.Ruta());
+    fs::create_directories(datos.Ruta());
+    Arbol();
+    const PedidoListado p = Pedido(true);
+    test::EnProcesoPropio(20, [&] {
+      if (k.caja) ui.Espera();
+      const ResultadoListado l = Lista(p, sesion, &ui, [&] {
+        if (++pasos == k.paso) fs::remove_all(R(k.victima));
+        return false;
+      });
+      ASSERT_EQ(ui.cajas.size(), k.caja ? 1u : 0u);
+      if (k.caja) {
+        EXPECT_EQ(ui.cajas[0].texto, "ERROR: 76, " + DescripcionErrorVB(76));
+        EXPECT_EQ(ui.cajas[0].titulo, "RecorrerDir");
+      }
+      std::vector<std::string> esperada;
+      for (const auto& n : k.lista) esperada.push_back(R(n));
+      EXPECT_EQ(l.lista, esperada);
+      EXPECT_EQ(l.evaluable, k.evaluable);
+      EXPECT_EQ(l.aviso.has_value(), !k.aviso.empty());
+      if (l.aviso) {
+        EXPECT_EQ(l.aviso->texto, k.aviso);
+      }
+      EXPECT_FALSE(l.detenido);
     });
-    ASSERT_EQ(ui.cajas.size(), 1u);
-    EXPECT_EQ(ui.cajas[0].texto, "ERROR: 76, " + DescripcionErrorVB(76));
-    EXPECT_EQ(ui.cajas[0].titulo, "RecorrerDir");
-    EXPECT_EQ(l.lista, std::vector<std::string>{datos.Ruta()});
-    EXPECT_TRUE(l.evaluable);
-    EXPECT_FALSE(l.aviso.has_value());
-    EXPECT_FALSE(l.detenido);
-  });
+  }
+}
+
+// ---- The "031" activity rule ----
+
+TEST(ValidaActividadesTest, Source031ActivityRule) {
+  const std::string r = "_" + kRuc + ".txt";
+  auto nombres = [&](std::initializer_list<const char*> prefijos) {
+    std::vector<std::string> v;
+    for (const char* p : prefijos) v.push_back(std::string("IQ") + p + r);
+    return v;
+  };
+  const std::string kFaltan = "Archivo(s) que deben ser enviados(s):";
+  const std::string kTituloNombre = "Nombre erróneo del archivo a evaluar";
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> archivos;
+    bool transporte, servicio;
+    int16_t error, opcion;
+    std::string mensaje, titulo;  // empty: no box
+  };
+  const std::vector<Caso> casos = {
+      {"base set", nombres({"1C", "4D", "5P"}), false, false, 0, 0, "", ""},
+      {"with 2D and 3C", nombres({"1C", "2D", "3C", "4D", "5P"}), false, false, 0, 23, "", ""},
+      {"3C before 2D", nombres({"3C", "1C", "4D", "2D", "5P"}), false, false, 0, 23, "", ""},
+      {"2D alone", nombres({"1C", "2D", "5P"}), false, false, 0, 2, "", ""},
+      {"3C alone", nombres({"1C", "3C", "4D", "5P"}), false, false, 0, 3, "", ""},
+      {"lower case", {"iq1c" + r, "Iq5p" + r, "IQ2d" + r}, false, false, 0, 2, "", ""},
+      {"5P before 1C", nombres({"5P", "1C"}), false, false, 0, 0, "", ""},
+      {"3C without 4D", nombres({"1C", "3C", "5P"}), false, false, 2, 3, kFaltan + "|IQ4D_" + kRuc + ".txt",
+       "Archivos incorrectos"},
+      {"1C missing", nombres({"4D", "5P"}), false, false, 2, 0, "Archivos obligatorios no enviados",
+       "Archivos incorrectos"},
+      {"5P missing", nombres({"1C"}), true, false, 2, 0, "Archivos obligatorios no enviados",
+       "Archivos incorrectos"},
+      {"only Serv.Transporte waives the base", nombres({"1C"}), false, true, 0, 0, "", ""},
+      {"wrong prefixes", nombres({"1C", "9X", "5P", "zz"}), false, false, 2, 0,
+       "Los siguientes prefijos son incorrectos:|IQ9X|IQzz", kTituloNombre},
+      {"7O without a box", nombres({"1C", "5P", "7O"}), false, false, 3, 0,
+       "Debe seleccionar alguna de las actividades para validar los archivos con prefijos IQ7O e IQ8V",
+       kTituloNombre},
+      {"7O needs 8V", nombres({"1C", "5P", "7O"}), true, false, 2, 0, kFaltan + "|IQ8V_" + kRuc + ".txt",
+       "Archivos incorrectos"},
+      {"8V needs 7O", nombres({"1C", "5P", "8V"}), false, true, 2, 0, kFaltan + "|IQ7O_" + kRuc + ".txt",
+       "Archivos incorrectos"},
+      {"7O then 8V", nombres({"1C", "5P", "7O", "8V"}), true, true, 0, 0, "", ""},
+      {"8V then 7O", nombres({"8V", "1C", "5P", "7O"}), true, false, 0, 0, "", ""},
+      {"no files", {}, false, false, 2, 0, "Archivos obligatorios no enviados", "Archivos incorrectos"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    int16_t error = -1;
+    std::optional<Aviso> aviso = Aviso{"previo", vbOKOnly, "", ""};
+    const int16_t opcion = Valida_actividades(c.archivos, static_cast<int16_t>(c.archivos.size()),
+                                              c.transporte, c.servicio, error, aviso);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(opcion, c.opcion);
+    ASSERT_EQ(aviso.has_value(), !c.mensaje.empty());
+    if (aviso) {
+      EXPECT_EQ(aviso->texto, c.mensaje);
+      EXPECT_EQ(aviso->titulo, c.titulo);
+      EXPECT_EQ(aviso->botones, vbExclamation);
+    }
+  }
+}
+
+TEST(BuscarArchivoTest, LooksAtTheFirstCountNames) {
+  const std::vector<std::string> v = {"IQ1C_x.txt", "iq4d_x.txt", "IQ"};
+  EXPECT_EQ(Buscar_archivo(v, 3, "4D"), 0);
+  EXPECT_EQ(Buscar_archivo(v, 1, "4D"), 1);
+  EXPECT_EQ(Buscar_archivo(v, 3, "5P"), 1);
+  EXPECT_EQ(Buscar_archivo(v, 9, "1C"), 0);  // a count past the list is cut
 }
 
 // ---- The whole listing ----
