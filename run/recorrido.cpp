@@ -377,7 +377,8 @@ struct Evaluacion::Comprobador {
   int16_t iValorInicialBF = 1, iContadorBF = 1;
   std::string sRelacionado, sRelacionado2;
   // The fields of a record of the structure's count, else its first
-  // `maximoCampos` (at least those Prepara reads); `nPartes` counts them all.
+  // `maximoCampos`, never fewer than the first four, which hold all Prepara
+  // reads (source 031's keys, 018's business name); `nPartes` counts them all.
   static constexpr size_t kCamposPreparados = 4;
   const size_t maximoCampos;
   std::vector<std::string> aCampos;
