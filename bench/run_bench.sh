@@ -18,7 +18,8 @@
 #   - long lines: the peak memory of `zev-lote`, `evalua`, dqvexe and one
 #     RovCheckData call over the "016" set whose file 004 is about
 #     ZEV_BENCH_LARGAS_MB (300) MB of lines of 4,194,300, 1,048,576 and
-#     100,000 bytes with a wrong field count, one run each.
+#     100,000 bytes with a wrong field count, and of 1,048,575-byte lines
+#     "x|x|...|x" (half a million fields, every line one key), one run each.
 # Times are medians of several runs. ZEV_BENCH_TAMANOS lists other sizes
 # (records of file 004); ZEV_BENCH_BUILD names another build directory
 # (default build-bench); ZEV_BENCH_REPETICIONES the runs per figure (3);
@@ -171,13 +172,14 @@ if parte largas; then
   echo
   mb_largas="${ZEV_BENCH_LARGAS_MB:-300}"
   echo "== Long lines: file 004 of ${mb_largas} MB of lines with a wrong field count, one run each (peak MiB)"
-  printf "  %10s %10s %10s %10s %13s\n" "line bytes" zev-lote evalua dqvexe RovCheckData
+  printf "  %13s %10s %10s %10s %13s\n" "line bytes" zev-lote evalua dqvexe RovCheckData
   bin="$(cd "$build" && pwd)/bin"
   llama="$(cd "$build" && pwd)/bench/llama_rovelink"
-  for largo in 4194300 1048576 100000; do
+  for forma in 4194300 1048576 100000 "1048575 barras"; do
+    read -r largo barras <<<"$forma"
     prepara 1
     grande="$trabajo/datos/20600000005004202411.01.txt"
-    "$build"/bench/genera016 examples/016 4 $((mb_largas * 1048576 / (largo + 2))) "$grande" "$largo"
+    "$build"/bench/genera016 examples/016 4 $((mb_largas * 1048576 / (largo + 2))) "$grande" "$largo" $barras
     limpia_paquetes
     read -r _ pl _ < <(salida_maxima=1 una_vez "${lote[@]}")
     limpia_paquetes
@@ -189,8 +191,8 @@ if parte largas; then
     read -r _ pr _ < <(cd "$trabajo/llaves" && salida_maxima=2 una_vez "$llama" "$bin/librovelink.so" "$grande" \
       "$grande" "1,2,3,0" "1,2,3,0" msd1.txt dmsc1.txt)
     rm -rf "$trabajo/llaves"
-    awk -v n="$largo" -v a="$pl" -v b="$pe" -v c="$pd" -v d="$pr" \
-      'BEGIN { printf "  %10d %10.1f %10.1f %10.1f %13.1f\n", n, a / 1024, b / 1024, c / 1024, d / 1024 }'
+    awk -v n="$largo${barras:+ x|}" -v a="$pl" -v b="$pe" -v c="$pd" -v d="$pr" \
+      'BEGIN { printf "  %13s %10.1f %10.1f %10.1f %13.1f\n", n, a / 1024, b / 1024, c / 1024, d / 1024 }'
   done
   limpia_paquetes
 fi

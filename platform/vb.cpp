@@ -2,9 +2,11 @@
 // allocation on the scanning paths.
 #include "platform/vb.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -316,40 +318,60 @@ long InStrRev(std::string_view s, std::string_view find) {
   return p == std::string_view::npos ? 0 : static_cast<long>(p + 1);
 }
 
-void SplitEn(std::string_view s, std::string_view sep, std::vector<std::string>& partes) {
+namespace {
+
+// Piece n of a split into `partes`, reusing the element's buffer.
+inline void PonParte(std::vector<std::string>& partes, size_t n, std::string_view pieza) {
+  if (n < partes.size())
+    partes[n].assign(pieza);
+  else
+    partes.emplace_back(pieza);
+}
+
+}  // namespace
+
+size_t SplitHasta(std::string_view s, char sep, size_t maximo, std::vector<std::string>& partes) {
+  // memchr, no compare calls; past `maximo` the separators are only counted.
   size_t n = 0;
-  auto pon = [&](std::string_view pieza) {
-    if (n < partes.size())
-      partes[n].assign(pieza);  // reuses the element's buffer
-    else
-      partes.emplace_back(pieza);
-    ++n;
-  };
-  if (sep.empty()) {
-    pon(s);
-  } else if (sep.size() == 1) {
-    // One-byte separator (the record loop's "|"): memchr, no compare calls.
-    const char* p = s.data();
-    const char* fin = p + s.size();
-    for (;;) {
-      const void* q = std::memchr(p, sep[0], static_cast<size_t>(fin - p));
-      if (q == nullptr) {
-        pon(std::string_view(p, static_cast<size_t>(fin - p)));
-        break;
-      }
-      const char* c = static_cast<const char*>(q);
-      pon(std::string_view(p, static_cast<size_t>(c - p)));
-      p = c + 1;
+  size_t total;
+  const char* p = s.data();
+  const char* fin = p + s.size();
+  for (;;) {
+    if (n == maximo) {
+      total = n + 1 + static_cast<size_t>(std::count(p, fin, sep));
+      break;
     }
+    const void* q = std::memchr(p, sep, static_cast<size_t>(fin - p));
+    if (q == nullptr) {
+      PonParte(partes, n++, std::string_view(p, static_cast<size_t>(fin - p)));
+      total = n;
+      break;
+    }
+    const char* c = static_cast<const char*>(q);
+    PonParte(partes, n++, std::string_view(p, static_cast<size_t>(c - p)));
+    p = c + 1;
+  }
+  partes.resize(n);
+  return total;
+}
+
+void SplitEn(std::string_view s, std::string_view sep, std::vector<std::string>& partes) {
+  if (sep.size() == 1) {
+    SplitHasta(s, sep[0], SIZE_MAX, partes);
+    return;
+  }
+  size_t n = 0;
+  if (sep.empty()) {
+    PonParte(partes, n++, s);
   } else {
     std::size_t desde = 0;
     for (;;) {
       std::size_t p = s.find(sep, desde);
       if (p == std::string_view::npos) {
-        pon(s.substr(desde));
+        PonParte(partes, n++, s.substr(desde));
         break;
       }
-      pon(s.substr(desde, p - desde));
+      PonParte(partes, n++, s.substr(desde, p - desde));
       desde = p + sep.size();
     }
   }

@@ -37,6 +37,10 @@ long InStrRev(std::string_view s, std::string_view find);
 std::vector<std::string> Split(std::string_view s, std::string_view sep = "|");
 // The same into `partes`, reusing its elements' buffers (the record loop).
 void SplitEn(std::string_view s, std::string_view sep, std::vector<std::string>& partes);
+// The same on one separator byte, keeping in `partes` only the first
+// `maximo` pieces; gives the number of pieces of `s`, those past `maximo`
+// counted, never stored.
+size_t SplitHasta(std::string_view s, char sep, size_t maximo, std::vector<std::string>& partes);
 std::string Join(const std::vector<std::string>& parts, std::string_view sep);
 
 // Letter case of CP1252 (accented letters included).

@@ -168,16 +168,20 @@ struct Evaluacion::Comprobador {
         digitoBF(es031 && a.nombre.size() >= 3 && a.nombre[2] >= '0' && a.nombre[2] <= '9' ? a.nombre[2] - '0' : -1),
         ctx{ev.sesion_, enHilo ? nullptr : &ev.tablas_},
         nandina(nandina),
-        iCampo(iCampo) {}
+        iCampo(iCampo),
+        maximoCampos(std::max<size_t>(static_cast<size_t>(a.nCampos) + (es020 ? 1 : 0), kCamposPreparados)) {}
 
   // The steps before the limit check: the record split, what source 031
   // relates it to, and source 018's business name into `razon` (a view of
-  // the line).
+  // the line). A record of more fields than the structure's keeps only its
+  // first ones, which are all the preparation reads.
   void Prepara(std::string_view vLinea, std::string_view* razon) {
-    if (vLinea.empty())
+    if (vLinea.empty()) {
       aCampos.clear();
-    else
-      SplitEn(vLinea, "|", aCampos);
+      nPartes = 0;
+    } else {
+      nPartes = SplitHasta(vLinea, '|', maximoCampos, aCampos);
+    }
 
     if (es031 && !TrimVista(vLinea).empty()) {
       switch (digitoBF) {
@@ -208,7 +212,7 @@ struct Evaluacion::Comprobador {
 
   // The field count and every field of the record Prepara split.
   void Comprueba(std::string_view vLinea, int32_t n, Resultado& r) {
-    const long partes = static_cast<long>(aCampos.size()) - (es020 ? 1 : 0);
+    const long partes = static_cast<long>(nPartes) - (es020 ? 1 : 0);
     if (partes != a.nCampos) {
       CantidadErrada(vLinea, n, r);
       return;
@@ -230,8 +234,7 @@ struct Evaluacion::Comprobador {
   // A record whose field count is not the structure's, for the listing of
   // counts.
   void CantidadErrada(std::string_view vLinea, int32_t n, Resultado& r) {
-    Evento(aCampos.empty() ? Resultado::Evento::Tipo::kVacio : Resultado::Evento::Tipo::kCantidad, vLinea, n,
-           r);
+    Evento(nPartes == 0 ? Resultado::Evento::Tipo::kVacio : Resultado::Evento::Tipo::kCantidad, vLinea, n, r);
   }
 
   Resultado::Evento& Evento(Resultado::Evento::Tipo tipo, std::string_view texto, int32_t n, Resultado& r) {
@@ -373,7 +376,13 @@ struct Evaluacion::Comprobador {
   int16_t iCodError = 0;
   int16_t iValorInicialBF = 1, iContadorBF = 1;
   std::string sRelacionado, sRelacionado2;
+  // The fields of a record of the structure's count, else its first
+  // `maximoCampos`, never fewer than the first four, which hold all Prepara
+  // reads (source 031's keys, 018's business name); `nPartes` counts them all.
+  static constexpr size_t kCamposPreparados = 4;
+  const size_t maximoCampos;
   std::vector<std::string> aCampos;
+  size_t nPartes = 0;
 };
 
 bool Evaluacion::LimiteAlcanzado(const Archivo& a) const {

@@ -118,6 +118,32 @@ TEST(VbSplit, PiecesAndJoin) {
   EXPECT_EQ(Join({}, "|"), "");
 }
 
+// The first pieces kept, the rest counted; the elements of an earlier split
+// are reused, the ones past the pieces kept go.
+TEST(VbSplit, HastaGuardaLasPrimerasYCuentaTodas) {
+  struct Caso {
+    std::string s;
+    size_t maximo;
+    std::vector<std::string> partes;
+    size_t total;
+  };
+  const std::vector<Caso> casos = {
+      {"a|b||c", 2, {"a", "b"}, 4},
+      {"a|b||c", 4, {"a", "b", "", "c"}, 4},
+      {"a|b||c", 9, {"a", "b", "", "c"}, 4},
+      {"a|b||c", 0, {}, 4},
+      {"", 0, {}, 1},
+      {"", 3, {""}, 1},
+      {"|||", 1, {""}, 4},
+      {"a|", 1, {"a"}, 2},
+  };
+  for (const auto& c : casos) {
+    std::vector<std::string> partes{"viejo", "otro", "mas", "aun", "sobra"};
+    EXPECT_EQ(SplitHasta(c.s, '|', c.maximo, partes), c.total) << c.s << " " << c.maximo;
+    EXPECT_EQ(partes, c.partes) << c.s << " " << c.maximo;
+  }
+}
+
 // ------------------------------------------------------------- letter case
 
 TEST(VbCase, Cp1252Letters) {

@@ -5,6 +5,7 @@
 // Inconsistentes" with exactly the validator lines it was written to hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,6 +151,55 @@ TEST_F(Ejemplos031, ErrorSetSumsUpItsFindingsPerFile) {
   EXPECT_FALSE(ExisteArchivo(datos / kResumenBF));
   EXPECT_EQ(Listado(datos.Ruta()).size(), 8u);  // no package
 }
+
+// A record of another field count than its file's, added last to a file of
+// the consistent set that relates its records to those of file 1 or 3 by
+// fields 1, 1 and 2, or 4: with those fields (and many more), it is listed
+// by its count; without one, the run stops at its line with error 9.
+struct Agregado {
+  const char* nombre;
+  int archivo;
+  std::string linea;
+  bool error9;
+};
+void PrintTo(const Agregado& a, std::ostream* os) { *os << a.nombre; }
+
+class Relacionados031 : public EjemploFuente, public ::testing::WithParamInterface<Agregado> {};
+
+TEST_P(Relacionados031, CantidadErradaOError9) {
+  const Agregado& p = GetParam();
+  const Caso& c = Caso031();
+  Ingresa(c);
+  ASSERT_NO_FATAL_FAILURE(Lista(c, "031"));
+  const std::string ruta = host.archivos.at(static_cast<size_t>(p.archivo) - 1);
+  std::string bytes = LeeArchivo(ruta);
+  const int32_t linea = static_cast<int32_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  bytes += p.linea + "\r\n";
+  EscribeArchivo(ruta, bytes);
+  ui.Espera(vbOK);
+  Ev().cmdsiguiente_Click();
+
+  ASSERT_EQ(ui.cajas.size(), 1u);
+  const std::string listado = prog / kErroresEncontrados + "/error_" + Nombre(c, p.archivo);
+  if (p.error9) {
+    EXPECT_EQ(ui.cajas[0].titulo, "ADVERTENCIA!!");
+    EXPECT_EQ(ui.cajas[0].texto, "El contenido del archivo no debe presentar lineas en blanco");
+    EXPECT_EQ(Ev().Estado().lLinea, linea);
+    EXPECT_FALSE(ExisteArchivo(listado));
+    return;
+  }
+  EXPECT_EQ(ui.cajas[0].titulo, "Archivos Inconsistentes");
+  EXPECT_EQ(Lineas(listado), std::vector<std::string>{"Linea Nro " + std::to_string(linea) + ": " + p.linea});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ejemplos031, Relacionados031,
+    ::testing::Values(Agregado{"Archivo2", 2, "F001|" + std::string(3000, '|'), false},
+                      Agregado{"Archivo4", 4, "F001|F002" + std::string(3000, '|'), false},
+                      Agregado{"Archivo4SinCampo2", 4, "F001", true},
+                      Agregado{"Archivo6", 6, "F001|x|x|F009" + std::string(3000, '|'), false},
+                      Agregado{"Archivo6SinCampo4", 6, "F001|x|x", true}),
+    [](const ::testing::TestParamInfo<Agregado>& i) { return std::string(i.param.nombre); });
 
 // The lookups of the validator read catalogue table "002" (establishments)
 // and "003" (tariff headings) at column 4 of set "006": a shorter row of

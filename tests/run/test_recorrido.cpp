@@ -317,6 +317,16 @@ TEST(Recorrido, Fuente018SinCatalogo) {
   w[40] = "20600000005|Empresa|1|2";
   w[250] = "20600000005";
   CompruebaIguales("018", set(w), estructura);
+  // Records of many fields more than the structure's, the last one last: each
+  // listed by its count, and the last names the business.
+  std::vector<std::string> y = v;
+  y[60] = "20600000005|Empresa 60|" + std::string(5000, '|');
+  y.push_back("20600000005|Empresa final|1.00" + std::string(5000, '|'));
+  const Foto f = CompruebaIguales("018", set(y), estructura);
+  EXPECT_EQ(f.razonSocial, "Empresa final");
+  const auto listado = f.informes.find("Errores Encontrados/error_20600000005001202411.01.txt");
+  ASSERT_NE(listado, f.informes.end());
+  EXPECT_EQ(listado->second, "Linea Nro 61: " + y[60] + "\r\nLinea Nro 301: " + y.back() + "\r\n");
   // The record that raises right after the thousandth record with errors:
   // the error comes before the limit.
   std::vector<std::string> x;
@@ -447,38 +457,59 @@ TEST(Recorrido, TextoDelInformeCortadoPasadoElKiB) {
     }
 }
 
+// Runs the set in both loops, each in a process of its own, with the key
+// checks' sort budgets made small (they are counted whole under a sanitizer,
+// touched or not); once file 004's `lineas` records of long lines are all
+// listed, comprueba(program directory, the run's peak counted from its
+// start).
+void PicoEnAmbosRecorridos(const Archivos& archivos, size_t lineas, const std::string& traza,
+                           const std::function<void(const std::string& prog, size_t pico)>& comprueba) {
+  for (const OpcionesRecorrido& o : {LineaALinea(), EnBloques(2, 512 << 10)}) {
+    SCOPED_TRACE(traza + (o.minimo == 0 ? "en bloques" : "línea a línea"));
+    Corrida corrida("016", archivos, nullptr);
+    EnProcesoPropio(300, [&] {
+      ::setenv("ZEV_KEYCHECK_MEMORIA", "1048576", 1);
+      const PicoMemoria memoria;
+      const Foto f = corrida.Evalua(o, false);
+      ASSERT_EQ(f.dichos.size(), 5u);
+      ASSERT_EQ(f.dichos[3].detalle.size(), lineas);
+      EXPECT_TRUE(f.dichos[3].detalle.back().textoCortado);
+      comprueba(corrida.Programa(), memoria.Pico());
+    });
+  }
+}
+
 // Lines of a megabyte, each a record with a field error or with a wrong
 // field count: the listing is written as its records are found and the
-// report keeps a kilobyte of each, so the run's peak, counted from its
-// start in a process of its own, stays well below what the listing holds
-// (a run that held it would hold it at least once more for the report),
-// in both loops. The key checks' sort budgets are made small here (they are
-// counted whole under a sanitizer, touched or not).
+// report keeps a kilobyte of each, so the run's peak stays well below what
+// the listing holds (a run that held it would hold it at least once more for
+// the report), in both loops.
 TEST(Recorrido, LineasLargasNoLlenanLaMemoria) {
   constexpr size_t kLinea = size_t{1} << 20;
   constexpr size_t kLineas = 48;
   for (const bool cantidad : {false, true}) {
     std::vector<std::string> v;
     for (size_t i = 0; i < kLineas; ++i) v.push_back(RegistroDeLargo(kLinea, cantidad, i));
-    const Archivos archivos = Set016(v);
-    for (const OpcionesRecorrido& o : {LineaALinea(), EnBloques(2, 512 << 10)}) {
-      SCOPED_TRACE(std::string(cantidad ? "cantidad, " : "campos, ") +
-                   (o.minimo == 0 ? "en bloques" : "línea a línea"));
-      Corrida corrida("016", archivos, nullptr);
-      EnProcesoPropio(300, [&] {
-        ::setenv("ZEV_KEYCHECK_MEMORIA", "1048576", 1);
-        const PicoMemoria memoria;
-        const Foto f = corrida.Evalua(o, false);
-        ASSERT_EQ(f.dichos.size(), 5u);
-        ASSERT_EQ(f.dichos[3].detalle.size(), kLineas);
-        EXPECT_TRUE(f.dichos[3].detalle.back().textoCortado);
-        const uintmax_t listado = fs::file_size(fs::path(corrida.Programa()) / "Errores Encontrados" /
-                                                "error_20600000005004202411.01.txt");
-        EXPECT_GT(listado, kLineas * kLinea);
-        EXPECT_LT(memoria.Pico(), listado / 2) << "bytes";
-      });
-    }
+    PicoEnAmbosRecorridos(
+        Set016(v), kLineas, cantidad ? "cantidad, " : "campos, ", [&](const std::string& prog, size_t pico) {
+          const uintmax_t listado =
+              fs::file_size(fs::path(prog) / "Errores Encontrados" / "error_20600000005004202411.01.txt");
+          EXPECT_GT(listado, kLineas * kLinea);
+          EXPECT_LT(pico, listado / 2) << "bytes";
+        });
   }
+}
+
+// Lines of a megabyte, each a record of a million fields, a wrong field
+// count: the record loop keeps of each only the fields it can use, so the
+// run's peak stays well below what one of them split whole would hold (a
+// string a field), in both loops.
+TEST(Recorrido, CamposDeMasNoLlenanLaMemoria) {
+  constexpr size_t kLinea = size_t{1} << 20;
+  constexpr size_t kLineas = 8;
+  const size_t entera = kLinea * sizeof(std::string);
+  PicoEnAmbosRecorridos(Set016(std::vector<std::string>(kLineas, std::string(kLinea - 1, '|'))), kLineas, "",
+                        [&](const std::string&, size_t pico) { EXPECT_LT(pico, entera) << "bytes"; });
 }
 
 // A line of the limit's length whose CR LF is cut by the reads, the CR the

@@ -14,13 +14,32 @@
 
 namespace zev {
 
-const std::vector<std::string>& EstadoBF::Relacionado(const std::string& sRelacionado) {
+const std::string& EstadoBF::Relacionado(const std::string& sRelacionado, long n) {
+  static const std::string vacio;
   if (!partido_ || sRelacionado != texto_) {
     texto_ = sRelacionado;
-    SplitEn(texto_, "|", campos_);
+    partidos_ = 0;
+    siguiente_ = 0;
+    entero_ = false;
     partido_ = true;
   }
-  return campos_;
+  if (n < 1) return vacio;
+  // Fields are split in order, each into an element kept from the records before.
+  while (partidos_ < static_cast<size_t>(n) && !entero_) {
+    const size_t fin = texto_.find('|', siguiente_);
+    const std::string_view campo = std::string_view(texto_).substr(
+        siguiente_, fin == std::string::npos ? std::string::npos : fin - siguiente_);
+    if (partidos_ < campos_.size())
+      campos_[partidos_].assign(campo);
+    else
+      campos_.emplace_back(campo);
+    ++partidos_;
+    if (fin == std::string::npos)
+      entero_ = true;
+    else
+      siguiente_ = fin + 1;
+  }
+  return static_cast<size_t>(n) <= partidos_ ? campos_[static_cast<size_t>(n) - 1] : vacio;
 }
 
 namespace bf {
@@ -44,7 +63,7 @@ std::string Llamada::ErrorEn(int campo, std::string_view mensaje, int campoValor
 
 const std::string& Llamada::Relacionado(int n) const {
   if (sRelacionado.empty()) return kVacio;
-  return Elemento(ctx.bf.Relacionado(sRelacionado), n);
+  return ctx.bf.Relacionado(sRelacionado, n);
 }
 
 bool Llamada::BuscaFila(std::string_view tabla, std::string_view clave, int16_t columna) const {
