@@ -142,8 +142,8 @@ std::optional<Choque> ChoqueDelInforme(const Nombrado& n, const Propias& p) {
 }
 
 std::string TextoChoque(const std::string& informe, const Choque& c, const Propias& p) {
-  const std::string destino =
-      informe == "-" ? std::string("la salida estándar") : "'" + RutaParaMensaje(informe) + "'";
+  std::string destino = "la salida estándar";
+  if (informe != "-") destino.assign(1, '\'').append(RutaParaMensaje(informe)).push_back('\'');
   // The path given, or the file it leads to.
   const bool mismo = c.ruta == informe;
   const std::string lleva = mismo ? std::string() : "lleva a '" + RutaParaMensaje(c.ruta) + "', ";
