@@ -1,8 +1,6 @@
 // A data file cut into blocks of whole lines that worker threads check while
 // the calling thread takes the results in file order.
 #pragma once
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -293,7 +291,7 @@ class LineasEnParalelo {
   bool LeeMas(BloqueLineas& b) {
     const size_t antes = b.texto.size();
     b.texto.resize(antes + tamano_);
-    const ssize_t n = lector_.LeeEn(fd_, b.texto.data() + antes, tamano_, desde_);
+    const int64_t n = lector_.LeeEn(fd_, b.texto.data() + antes, tamano_, desde_);
     try {
       if (n < 0) FallaArchivo(errno != 0 ? errno : EIO, ruta_, kNoSeLee);
       if (n > 0 && marca_ != nullptr) marca_->Agrega(b.texto.data() + antes, static_cast<size_t>(n));
