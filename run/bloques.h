@@ -367,8 +367,13 @@ class LineasEnParalelo {
   // Where the bytes after the last LF of t[desde..] begin; `previa` when
   // they hold none.
   static size_t TrasElUltimoFin(const std::string& t, size_t desde, size_t previa) {
+#if defined(__GLIBC__)
     const void* nl = memrchr(t.data() + desde, '\n', t.size() - desde);
     return nl == nullptr ? previa : static_cast<size_t>(static_cast<const char*>(nl) - t.data()) + 1;
+#else
+    const size_t nl = std::string_view(t).substr(desde).rfind('\n');
+    return nl == std::string_view::npos ? previa : desde + nl + 1;
+#endif
   }
 
   // The next piece of a line longer than the limit, begun in an earlier
@@ -399,8 +404,8 @@ class LineasEnParalelo {
   const Lector& lector_;
   const std::string ruta_;
   const size_t tamano_;
-  const size_t maxima_;   // of a line's text
-  const size_t muestra_;  // bytes given of a longer line
+  const size_t maxima_;     // of a line's text
+  const size_t muestra_;    // bytes given of a longer line
   size_t presupuesto_ = 0;  // bytes of the blocks in flight before another is read
   Trabajo trabajo_;
   MarcaContenido* const marca_;  // fed under m_
@@ -420,9 +425,9 @@ class LineasEnParalelo {
   bool fin_ = false;         // no block follows the ones read
   bool parar_ = false;
   bool eof_ = false;
-  bool finVisto_ = false;   // a read returned 0
-  bool terminado_ = false;  // Siguiente has returned false
-  uint64_t desde_ = 0;      // offset of the next read
+  bool finVisto_ = false;            // a read returned 0
+  bool terminado_ = false;           // Siguiente has returned false
+  uint64_t desde_ = 0;               // offset of the next read
   std::exception_ptr falloEnOrden_;  // written by the observer alone
   std::string resto_;
   bool largaEnCurso_ = false;  // the next bytes go on a line longer than the limit

@@ -46,8 +46,9 @@ struct Ficha {
 };
 
 // ---- Opening ----
-// Flags of Abre, or'ed. Whatever the flags, the descriptor is never
-// inherited by a program started meanwhile.
+// Flags of Abre, or'ed: the seam's own, with Linux's values so that the
+// POSIX side hands them on as they are. Whatever the flags, the descriptor
+// is never inherited by a program started meanwhile.
 inline constexpr int kLectura = 0;
 inline constexpr int kEscritura = 01;
 inline constexpr int kLecturaEscritura = 02;
@@ -89,8 +90,9 @@ int64_t Transfiere(int destino, int origen, uint64_t& desde, size_t n);
 // ---- Descriptors ----
 // A second descriptor of the same open file (one offset, one lock), or -1.
 int Duplica(int fd);
-// The file's data on the disk (fdatasync); Sincroniza also its metadata
-// (fsync; a folder: the names in it). EINVAL: the file cannot be synced.
+// Sincroniza: the file's data on the disk (fdatasync); SincronizaTodo:
+// its metadata too (fsync; for a folder, the names in it). EINVAL: the file
+// cannot be synced.
 int Sincroniza(int fd);
 int SincronizaTodo(int fd);
 int Trunca(int fd, uint64_t largo);

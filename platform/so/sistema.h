@@ -33,6 +33,9 @@ int AnchoTerminal(int fd);
 void BytesAleatorios(void* destino, size_t n);
 // `t` as the user's local date and time; false when it cannot be told.
 bool HoraLocal(std::time_t t, std::tm& local);
+// How far the user's local time at `t` stands east of UTC, in seconds
+// (summer time included); 0 when it cannot be told.
+long DesfaseLocal(std::time_t t);
 // The login name of the user running the program ("" when unknown).
 std::string NombreDeUsuario();
 // The places a user picks a drive from: first the root of the system's

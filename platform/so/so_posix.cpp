@@ -591,6 +591,11 @@ void BytesAleatorios(void* destino, size_t n) {
 
 bool HoraLocal(std::time_t t, std::tm& local) { return ::localtime_r(&t, &local) != nullptr; }
 
+long DesfaseLocal(std::time_t t) {
+  std::tm local{};
+  return ::localtime_r(&t, &local) != nullptr ? local.tm_gmtoff : 0;
+}
+
 std::string NombreDeUsuario() {
   if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_name != nullptr) return pw->pw_name;
   const char* u = std::getenv("USER");
