@@ -1,23 +1,9 @@
 #include "comun/aleatorio.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
-#include <system_error>
+#include "platform/so/sistema.h"
 
 namespace zev {
 
-void BytesAleatorios(void* destino, size_t n) {
-  auto* p = static_cast<char*>(destino);
-  while (n > 0) {
-    const ssize_t r = ::getrandom(p, n, 0);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "getrandom");
-    }
-    p += r;
-    n -= static_cast<size_t>(r);
-  }
-}
+void BytesAleatorios(void* destino, size_t n) { so::BytesAleatorios(destino, n); }
 
 }  // namespace zev

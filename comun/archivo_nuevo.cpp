@@ -1,15 +1,12 @@
 #include "comun/archivo_nuevo.h"
 
-#include <fcntl.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <utility>
+
+#include "platform/so/sistema.h"
 
 namespace zev {
 
@@ -23,19 +20,13 @@ bool SinTmpfile(int err) { return err == EOPNOTSUPP || err == EISDIR || err == E
 // Whether a failed link of an unnamed file says the file system links none.
 bool SinEnlace(int err) { return err == EOPNOTSUPP || err == EPERM; }
 
-// An unnamed file is named through /proc/self/fd; without it, files are
-// made under a hidden name.
-bool HayProcFd() {
-  static const bool hay = ::access("/proc/self/fd", X_OK) == 0;
-  return hay;
-}
-
 // A new hidden file in `dir` (`modo` less the umask, read-write): its path
 // in `ruta` and its descriptor, or -1 with errno.
-int CreaOculto(const std::string& dir, mode_t modo, const LlamadasArchivo& llamadas, std::string& ruta) {
+int CreaOculto(const std::string& dir, uint32_t modo, const LlamadasArchivo& llamadas, std::string& ruta) {
   for (int intento = 0; intento < kIntentos; ++intento) {
     ruta = RutaOculta(dir);
-    const int fd = llamadas.Abre(ruta.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, modo);
+    const int fd = llamadas.Abre(ruta.c_str(),
+                                 so::kLecturaEscritura | so::kCrea | so::kExclusiva | so::kSinSeguir, modo);
     if (fd >= 0) return fd;
     if (errno != EEXIST) break;
   }
@@ -47,31 +38,19 @@ int CreaOculto(const std::string& dir, mode_t modo, const LlamadasArchivo& llama
 
 std::string RutaOculta(const std::string& carpeta) {
   static std::atomic<unsigned> contador{0};
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  unsigned long long v = (static_cast<unsigned long long>(ts.tv_nsec) << 20) ^
-                         (static_cast<unsigned long long>(::getpid()) << 8) ^ contador.fetch_add(1);
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count() %
+                     1000000000;
+  unsigned long long v = (static_cast<unsigned long long>(nanos) << 20) ^
+                         (static_cast<unsigned long long>(so::IdProceso()) << 8) ^ contador.fetch_add(1);
   std::string sufijo;
   for (int i = 0; i < 12; ++i, v >>= 4) sufijo += "0123456789abcdef"[v & 15];
   return (!carpeta.empty() && carpeta.back() == '/' ? carpeta : carpeta + "/") + ".zev-" + sufijo + ".tmp";
 }
 
-bool EscribeTodo(int fd, const void* buf, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(buf);
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 int CreaSinNombre(const std::string& dir, const LlamadasArchivo& llamadas) {
-  int fd = llamadas.Abre(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int fd = llamadas.Abre(dir.c_str(), so::kSinNombre | so::kLecturaEscritura, 0600);
   if (fd >= 0 || !SinTmpfile(errno)) return fd;
   std::string ruta;
   fd = CreaOculto(dir, 0600, llamadas, ruta);
@@ -117,7 +96,7 @@ Sincronizador::~Sincronizador() {
 
 std::shared_ptr<Sincronizador::Pedido> Sincronizador::Entrega(int fd) {
   auto p = std::make_shared<Pedido>();
-  p->fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  p->fd_ = so::Duplica(fd);
   if (p->fd_ < 0) return nullptr;
   {
     const std::lock_guard<std::mutex> l(mutex_);
@@ -159,8 +138,8 @@ void Sincronizador::Trabaja() {
 ArchivoNuevo::ArchivoNuevo(std::string destino, const LlamadasArchivo& llamadas)
     : destino_(std::move(destino)), llamadas_(&llamadas) {
   const std::string dir = CarpetaDe(destino_);
-  if (HayProcFd()) {
-    fd_ = llamadas_->Abre(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (so::NombraSinNombre()) {
+    fd_ = llamadas_->Abre(dir.c_str(), so::kSinNombre | so::kLecturaEscritura, 0666);
     if (fd_ >= 0) return;
     if (!SinTmpfile(errno)) {
       error_ = errno;
@@ -210,7 +189,7 @@ bool ArchivoNuevo::Publica() {
     // Its own close comes first (where a write-back fails), a second
     // descriptor keeping it to be named: a failure there leaves the file it
     // would replace as it was.
-    const int otro = ::dup(fd_);
+    const int otro = so::Duplica(fd_);
     if (otro < 0) return falla(errno);
     if (llamadas_->Cierra(std::exchange(fd_, otro)) != 0) return falla(errno);
     if (!Enlaza()) return falla(errno);
@@ -275,10 +254,10 @@ bool ArchivoNuevo::CopiaAOculto() {
   std::string ruta;
   const int copia = CreaOculto(CarpetaDe(destino_), 0666, *llamadas_, ruta);
   if (copia < 0) return false;
-  off_t desde = 0;
+  uint64_t desde = 0;
   bool copiado = true;
   for (;;) {
-    const ssize_t n = ::sendfile(copia, fd_, &desde, size_t{1} << 30);
+    const int64_t n = so::Transfiere(copia, fd_, desde, size_t{1} << 30);
     if (n == 0) break;
     if (n < 0 && errno != EINTR) {
       copiado = false;

@@ -1,8 +1,6 @@
 // Files that take their name only when whole, and scratch files that never
 // have one: the one way the program and the key tools make a file.
 #pragma once
-#include <sys/types.h>
-
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -20,7 +18,7 @@ namespace zev {
 std::string RutaOculta(const std::string& carpeta);
 
 // Writes all n bytes; false, with errno set, on error.
-bool EscribeTodo(int fd, const void* buf, size_t n);
+using so::EscribeTodo;
 
 // A new read-write file without a name in `dir`, gone when it is closed or
 // the process ends: O_TMPFILE, or where the file system has none a hidden

@@ -1,29 +1,22 @@
 #include "comun/llamadas.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <string>
+#include "platform/so/archivos.h"
 
 namespace zev {
 
-int LlamadasArchivo::Abre(const char* ruta, int flags, mode_t modo) const {
-  return ::open(ruta, flags, modo);
+int LlamadasArchivo::Abre(const char* ruta, int flags, uint32_t modo) const {
+  return so::Abre(ruta, flags, modo);
 }
 
-int LlamadasArchivo::Enlaza(int fd, const char* ruta) const {
-  const std::string propio = "/proc/self/fd/" + std::to_string(fd);
-  return ::linkat(AT_FDCWD, propio.c_str(), AT_FDCWD, ruta, AT_SYMLINK_FOLLOW);
-}
+int LlamadasArchivo::Enlaza(int fd, const char* ruta) const { return so::Nombra(fd, ruta); }
 
-int LlamadasArchivo::Renombra(const char* de, const char* a) const { return std::rename(de, a); }
+int LlamadasArchivo::Renombra(const char* de, const char* a) const { return so::Renombra(de, a); }
 
-int LlamadasArchivo::Borra(const char* ruta) const { return ::unlink(ruta); }
+int LlamadasArchivo::Borra(const char* ruta) const { return so::Borra(ruta); }
 
-int LlamadasArchivo::Cierra(int fd) const { return ::close(fd); }
+int LlamadasArchivo::Cierra(int fd) const { return so::Cierra(fd); }
 
-int LlamadasArchivo::Sincroniza(int fd) const { return ::fdatasync(fd); }
+int LlamadasArchivo::Sincroniza(int fd) const { return so::Sincroniza(fd); }
 
 const LlamadasArchivo& LlamadasDirectas() {
   static const LlamadasArchivo directas;

@@ -2,7 +2,7 @@
 // direct ones make them; a test hands in others to meet the failures of
 // file systems it does not have.
 #pragma once
-#include <sys/types.h>
+#include <cstdint>
 
 namespace zev {
 
@@ -10,13 +10,14 @@ namespace zev {
 class LlamadasArchivo {
  public:
   virtual ~LlamadasArchivo() = default;
-  virtual int Abre(const char* ruta, int flags, mode_t modo) const;  // open
-  // Gives the unnamed file `fd` the name `ruta` (linkat of /proc/self/fd).
+  // so::Abre: `flags` are the seam's (so::kSinNombre ...).
+  virtual int Abre(const char* ruta, int flags, uint32_t modo) const;
+  // Gives the unnamed file `fd` the name `ruta` (so::Nombra).
   virtual int Enlaza(int fd, const char* ruta) const;
-  virtual int Renombra(const char* de, const char* a) const;  // rename
-  virtual int Borra(const char* ruta) const;                  // unlink
-  virtual int Cierra(int fd) const;                           // close
-  virtual int Sincroniza(int fd) const;                       // fdatasync
+  virtual int Renombra(const char* de, const char* a) const;  // so::Renombra
+  virtual int Borra(const char* ruta) const;                  // so::Borra
+  virtual int Cierra(int fd) const;                           // so::Cierra
+  virtual int Sincroniza(int fd) const;                       // so::Sincroniza (fdatasync)
 };
 const LlamadasArchivo& LlamadasDirectas();
 

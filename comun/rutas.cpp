@@ -1,15 +1,7 @@
 #include "comun/rutas.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/vfs.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <charconv>
 #include <string_view>
-#include <system_error>
-#include <vector>
 
 namespace zev {
 
@@ -18,24 +10,22 @@ namespace {
 // As the system allows (SYMLOOP_MAX).
 constexpr int kMaxEnlaces = 40;
 
-// The type statfs gives for /proc (PROC_SUPER_MAGIC).
-constexpr long kProc = 0x9fa0;
-
-bool MismoNodo(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool MismoNodo(const so::Ficha& a, const so::Ficha& b) {
+  return a.volumen == b.volumen && a.indice == b.indice;
 }
 
-// Whether `st` describes what `n` has for its identity.
-bool MismoNodo(const struct stat& st, const Nombrado& n) {
-  return st.st_dev == n.dispositivo && st.st_ino == n.nodo;
+// Whether `f` describes what `n` has for its identity.
+bool MismoNodo(const so::Ficha& f, const Nombrado& n) {
+  return f.volumen == n.dispositivo && f.indice == n.nodo;
 }
 
-// The identity and type of what `st` describes, into `n`.
-void Identifica(Nombrado& n, const struct stat& st) {
-  n.dispositivo = st.st_dev;
-  n.nodo = st.st_ino;
-  n.modo = st.st_mode;
-  n.tamano = st.st_size;
+// The identity and type of what `f` describes, into `n`.
+void Identifica(Nombrado& n, const so::Ficha& f) {
+  n.dispositivo = f.volumen;
+  n.nodo = f.indice;
+  n.tipo = f.tipo;
+  n.modo = f.modo;
+  n.tamano = f.tamano;
 }
 
 // Whether `n` has what it leads to for its identity.
@@ -50,48 +40,13 @@ std::string_view NombreDe(const std::string& ruta) {
   return barra == std::string::npos ? std::string_view(ruta) : std::string_view(ruta).substr(barra + 1);
 }
 
-bool EnProc(const std::string& carpeta) {
-  struct statfs sf {};
-  return ::statfs(carpeta.c_str(), &sf) == 0 && sf.f_type == kProc;
-}
-
-// The text of the link at `ruta`, whose lstat gave `tamano`; false with errno.
-bool LeeEnlace(const std::string& ruta, off_t tamano, std::string& texto) {
-  std::vector<char> buf(static_cast<size_t>(tamano) + 1 > 256 ? static_cast<size_t>(tamano) + 1 : 256);
-  for (;;) {
-    const ssize_t n = ::readlink(ruta.c_str(), buf.data(), buf.size());
-    if (n < 0) return false;
-    if (static_cast<size_t>(n) < buf.size()) {
-      texto.assign(buf.data(), static_cast<size_t>(n));
-      return true;
-    }
-    buf.resize(2 * buf.size());
-  }
-}
-
-// Whether `carpeta` is the folder of this process's descriptors (that of
-// the process or of the calling thread).
-bool CarpetaDeDescriptoresPropia(const std::string& carpeta) {
-  struct stat c {};
-  if (::stat(carpeta.c_str(), &c) != 0) return false;
-  for (const char* propia : {"/proc/self/fd", "/proc/thread-self/fd"}) {
-    struct stat p {};
-    if (::stat(propia, &p) == 0 && MismoNodo(c, p)) return true;
-  }
-  return false;
-}
-
 // The descriptor of this process that the /proc link `enlace` stands for,
-// proven to lead to what `st` (the link followed) is; -1 when it is none.
-int DescriptorPropio(const std::string& enlace, const struct stat& st) {
-  if (!CarpetaDeDescriptoresPropia(CarpetaDe(enlace))) return -1;
-  const std::string_view nombre = NombreDe(enlace);
-  const char* fin = nombre.data() + nombre.size();
-  int fd = -1;
-  const auto [p, ec] = std::from_chars(nombre.data(), fin, fd);
-  if (ec != std::errc() || p != fin || nombre.empty() || fd < 0) return -1;
-  struct stat propio {};
-  return ::fstat(fd, &propio) == 0 && MismoNodo(propio, st) ? fd : -1;
+// proven to lead to what `f` (the link followed) is; -1 when it is none.
+int DescriptorPropio(const std::string& enlace, const so::Ficha& f) {
+  const int fd = so::DescriptorPropioEn(CarpetaDe(enlace), NombreDe(enlace));
+  if (fd < 0) return -1;
+  so::Ficha propio;
+  return so::FichaDe(fd, propio) == 0 && MismoNodo(propio, f) ? fd : -1;
 }
 
 // A link of /proc at `enlace`, reached from `ruta`: decided by what the
@@ -99,16 +54,17 @@ int DescriptorPropio(const std::string& enlace, const struct stat& st) {
 Nombrado DeProc(const std::string& ruta, const std::string& enlace) {
   Nombrado n;
   n.ruta = ruta;
-  struct stat st {};
-  if (::stat(enlace.c_str(), &st) != 0) {
+  so::Ficha f;
+  if (so::FichaEn(enlace.c_str(), f, true) != 0) {
     n.error = errno;
     return n;
   }
-  Identifica(n, st);
-  n.descriptor = S_ISDIR(st.st_mode) ? -1 : DescriptorPropio(enlace, st);
-  if (S_ISDIR(st.st_mode) || (n.descriptor < 0 && S_ISSOCK(st.st_mode))) {
+  Identifica(n, f);
+  const bool carpeta = f.tipo == so::Tipo::kCarpeta;
+  n.descriptor = carpeta ? -1 : DescriptorPropio(enlace, f);
+  if (carpeta || (n.descriptor < 0 && f.tipo == so::Tipo::kSocket)) {
     n.clase = Nombrado::Clase::kOtra;
-    n.error = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    n.error = carpeta ? EISDIR : ENXIO;
     return n;
   }
   n.clase = Nombrado::Clase::kDescriptor;
@@ -124,18 +80,21 @@ std::string CarpetaDe(const std::string& ruta) {
   return ruta.substr(0, p);
 }
 
-bool EsFlujo(mode_t modo) { return S_ISFIFO(modo) || S_ISCHR(modo) || S_ISBLK(modo); }
-
-EnRuta QueHayEn(const std::string& ruta, mode_t* modo, off_t* tamano) {
-  struct stat st {};
-  if (::lstat(ruta.c_str(), &st) != 0) return errno == ENOENT ? EnRuta::kNada : EnRuta::kFalla;
-  if (modo != nullptr) *modo = st.st_mode & 07777;
-  if (tamano != nullptr) *tamano = st.st_size;
-  if (S_ISREG(st.st_mode)) return EnRuta::kArchivo;
-  if (S_ISLNK(st.st_mode)) return EnRuta::kEnlace;
-  if (EsFlujo(st.st_mode)) return EnRuta::kFlujo;
-  if (S_ISDIR(st.st_mode)) return EnRuta::kCarpeta;
-  return EnRuta::kOtra;
+EnRuta QueHayEn(const std::string& ruta, uint32_t* modo, int64_t* tamano) {
+  so::Ficha f;
+  if (so::FichaEn(ruta.c_str(), f, false) != 0) return errno == ENOENT ? EnRuta::kNada : EnRuta::kFalla;
+  if (modo != nullptr) *modo = f.modo & 07777;
+  if (tamano != nullptr) *tamano = f.tamano;
+  switch (f.tipo) {
+    case so::Tipo::kArchivo:
+      return EnRuta::kArchivo;
+    case so::Tipo::kEnlace:
+      return EnRuta::kEnlace;
+    case so::Tipo::kCarpeta:
+      return EnRuta::kCarpeta;
+    default:
+      return EsFlujo(f.tipo) ? EnRuta::kFlujo : EnRuta::kOtra;
+  }
 }
 
 Nombrado QueNombra(const std::string& ruta) {
@@ -143,24 +102,24 @@ Nombrado QueNombra(const std::string& ruta) {
   n.ruta = ruta;
   std::string actual = ruta;
   std::string texto;
-  struct stat st {};
+  so::Ficha f;
   for (int saltos = 0;; ++saltos) {
-    if (::lstat(actual.c_str(), &st) != 0) {
+    if (so::FichaEn(actual.c_str(), f, false) != 0) {
       // Nothing can be made among a process's descriptors.
       const int err = errno;
-      if (err != ENOENT || EnProc(CarpetaDe(actual))) {
+      if (err != ENOENT || so::EnSistemaDeProcesos(CarpetaDe(actual))) {
         n.error = err;
         return n;
       }
       break;
     }
-    if (!S_ISLNK(st.st_mode)) break;
-    if (EnProc(CarpetaDe(actual))) return DeProc(ruta, actual);
+    if (f.tipo != so::Tipo::kEnlace) break;
+    if (so::EnSistemaDeProcesos(CarpetaDe(actual))) return DeProc(ruta, actual);
     if (saltos == kMaxEnlaces) {
       n.error = ELOOP;
       return n;
     }
-    if (!LeeEnlace(actual, st.st_size, texto)) {
+    if (so::LeeEnlace(actual.c_str(), texto, static_cast<size_t>(f.tamano)) != 0) {
       n.error = errno;
       return n;
     }
@@ -170,10 +129,10 @@ Nombrado QueNombra(const std::string& ruta) {
                  : actual.substr(0, barra + 1) + texto;
   }
   // The path the links spell must lead where the system goes.
-  struct stat sistema {};
-  const bool existe = ::stat(ruta.c_str(), &sistema) == 0;
-  const bool hay = ::lstat(actual.c_str(), &st) == 0;
-  if (existe != hay || (existe && !MismoNodo(sistema, st))) {
+  so::Ficha sistema;
+  const bool existe = so::FichaEn(ruta.c_str(), sistema, true) == 0;
+  const bool hay = so::FichaEn(actual.c_str(), f, false) == 0;
+  if (existe != hay || (existe && !MismoNodo(sistema, f))) {
     n.error = ENOENT;
     return n;
   }
@@ -181,37 +140,37 @@ Nombrado QueNombra(const std::string& ruta) {
     // Its identity: the folder it would be made in, with its name.
     n.clase = Nombrado::Clase::kNada;
     n.ruta = std::move(actual);
-    struct stat carpeta {};
-    if (::stat(CarpetaDe(n.ruta).c_str(), &carpeta) == 0) {
-      n.dispositivo = carpeta.st_dev;
-      n.nodo = carpeta.st_ino;
+    so::Ficha carpeta;
+    if (so::FichaEn(CarpetaDe(n.ruta).c_str(), carpeta, true) == 0) {
+      n.dispositivo = carpeta.volumen;
+      n.nodo = carpeta.indice;
     }
     return n;
   }
-  Identifica(n, st);
-  if (S_ISREG(st.st_mode)) {
+  Identifica(n, f);
+  if (f.tipo == so::Tipo::kArchivo) {
     n.clase = Nombrado::Clase::kArchivo;
     n.ruta = std::move(actual);
-  } else if (EsFlujo(st.st_mode)) {
+  } else if (EsFlujo(f.tipo)) {
     n.clase = Nombrado::Clase::kFlujo;
   } else {
     n.clase = Nombrado::Clase::kOtra;
-    n.error = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    n.error = f.tipo == so::Tipo::kCarpeta ? EISDIR : ENXIO;
   }
   return n;
 }
 
 Nombrado NombraDescriptor(int fd) {
   Nombrado n;
-  n.ruta = "/proc/self/fd/" + std::to_string(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
+  n.ruta = so::RutaDeDescriptor(fd);
+  so::Ficha f;
+  if (so::FichaDe(fd, f) != 0) {
     n.error = errno;
     return n;
   }
   n.clase = Nombrado::Clase::kDescriptor;
   n.descriptor = fd;
-  Identifica(n, st);
+  Identifica(n, f);
   return n;
 }
 
@@ -230,14 +189,14 @@ bool MismoDestino(const Nombrado& a, const Nombrado& b) {
 }
 
 bool EsLoNombrado(int fd, const Nombrado& n) {
-  struct stat st {};
-  return Existe(n) && ::fstat(fd, &st) == 0 && MismoNodo(st, n) &&
-         (n.clase != Nombrado::Clase::kFlujo || EsFlujo(st.st_mode));
+  so::Ficha f;
+  return Existe(n) && so::FichaDe(fd, f) == 0 && MismoNodo(f, n) &&
+         (n.clase != Nombrado::Clase::kFlujo || EsFlujo(f.tipo));
 }
 
 bool EstaEn(const Nombrado& n, const std::string& ruta) {
-  struct stat st {};
-  return Existe(n) && ::lstat(ruta.c_str(), &st) == 0 && MismoNodo(st, n);
+  so::Ficha f;
+  return Existe(n) && so::FichaEn(ruta.c_str(), f, false) == 0 && MismoNodo(f, n);
 }
 
 bool PuedeSerBase(const Nombrado& n) {
@@ -277,57 +236,59 @@ Quitada BorraSiguiendoEnlaces(const Nombrado& n) {
       return Quitada::kNoEsArchivo;
   }
   // Only the regular file itself: what took its place since stays.
-  struct stat st {};
-  if (::lstat(n.ruta.c_str(), &st) != 0) return errno == ENOENT ? Quitada::kNoHabia : Quitada::kFallo;
-  if (!S_ISREG(st.st_mode) || !MismoNodo(st, n)) return Quitada::kNoEsArchivo;
-  if (::unlink(n.ruta.c_str()) == 0) return Quitada::kQuitada;
+  so::Ficha f;
+  if (so::FichaEn(n.ruta.c_str(), f, false) != 0)
+    return errno == ENOENT ? Quitada::kNoHabia : Quitada::kFallo;
+  if (f.tipo != so::Tipo::kArchivo || !MismoNodo(f, n)) return Quitada::kNoEsArchivo;
+  if (so::Borra(n.ruta.c_str()) == 0) return Quitada::kQuitada;
   return errno == ENOENT ? Quitada::kNoHabia : Quitada::kFallo;
 }
 
 bool IdentidadDe(const std::string& ruta, Identidad& id) {
-  struct stat st {};
-  if (::stat(ruta.c_str(), &st) != 0) return false;
-  id = {st.st_dev, st.st_ino};
+  so::Ficha f;
+  if (so::FichaEn(ruta.c_str(), f, true) != 0) return false;
+  id = {f.volumen, f.indice};
   return true;
 }
 
 bool DentroDe(const std::string& carpeta, const Identidad& raiz) {
-  int fd = ::open(carpeta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  struct stat st {};
-  while (fd >= 0 && ::fstat(fd, &st) == 0) {
-    if (st.st_dev == raiz.dispositivo && st.st_ino == raiz.nodo) {
-      ::close(fd);
+  int fd = so::Abre(carpeta.c_str(), so::kSoloRuta | so::kCarpeta);
+  so::Ficha f;
+  while (fd >= 0 && so::FichaDe(fd, f) == 0) {
+    if (f.volumen == raiz.dispositivo && f.indice == raiz.nodo) {
+      so::Cierra(fd);
       return true;
     }
-    const int padre = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    ::close(fd);
+    const int padre = so::AbrePadre(fd);
+    so::Cierra(fd);
     fd = padre;
-    struct stat p {};
+    so::Ficha p;
     // The root is its own parent.
-    if (fd >= 0 && ::fstat(fd, &p) == 0 && MismoNodo(p, st)) break;
+    if (fd >= 0 && so::FichaDe(fd, p) == 0 && MismoNodo(p, f)) break;
   }
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) so::Cierra(fd);
   return false;
 }
 
 bool LlevaAArchivo(const Nombrado& n) {
-  return n.clase == Nombrado::Clase::kArchivo || (n.clase == Nombrado::Clase::kDescriptor && S_ISREG(n.modo));
+  return n.clase == Nombrado::Clase::kArchivo ||
+         (n.clase == Nombrado::Clase::kDescriptor && n.tipo == so::Tipo::kArchivo);
 }
 
 bool AdmiteEscritura(const Nombrado& n) {
   if (n.clase != Nombrado::Clase::kDescriptor || n.descriptor < 0) return true;
-  const int flags = ::fcntl(n.descriptor, F_GETFL);
-  if (flags < 0) return false;
-  if ((flags & O_ACCMODE) != O_RDONLY) return true;
+  const int escritura = so::AbiertoParaEscritura(n.descriptor);
+  if (escritura < 0) return false;
+  if (escritura == 1) return true;
   errno = EBADF;
   return false;
 }
 
 bool CreaCarpetaPropia(const std::string& ruta) {
-  if (::mkdir(ruta.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  if (::lstat(ruta.c_str(), &st) != 0) return false;
-  if (S_ISDIR(st.st_mode)) return true;
+  if (so::CreaCarpeta(ruta.c_str()) != 0 && errno != EEXIST) return false;
+  so::Ficha f;
+  if (so::FichaEn(ruta.c_str(), f, false) != 0) return false;
+  if (f.tipo == so::Tipo::kCarpeta) return true;
   errno = EEXIST;
   return false;
 }

@@ -18,11 +18,11 @@
 // was handed (EstaEn, EsLoNombrado, BorraSiguiendoEnlaces) rather than
 // classifying anew.
 #pragma once
-#include <sys/types.h>
-
+#include <cstdint>
 #include <string>
 
 #include "comun/llamadas.h"
+#include "platform/so/archivos.h"
 
 namespace zev {
 
@@ -31,7 +31,7 @@ std::string CarpetaDe(const std::string& ruta);
 
 // A FIFO or a character or block device: written into by opening it, never
 // removed or replaced.
-bool EsFlujo(mode_t modo);
+using so::EsFlujo;
 
 // What stands at a path itself (lstat: a link there is not followed).
 enum class EnRuta {
@@ -45,7 +45,7 @@ enum class EnRuta {
 };
 // With `modo`, the permission bits of what stands there; with `tamano`, its
 // size (a link's own).
-EnRuta QueHayEn(const std::string& ruta, mode_t* modo = nullptr, off_t* tamano = nullptr);
+EnRuta QueHayEn(const std::string& ruta, uint32_t* modo = nullptr, int64_t* tamano = nullptr);
 
 // What a path names through its links, as a key tool takes a path the user
 // names to it: the one answer each later step is handed.
@@ -54,7 +54,7 @@ struct Nombrado {
     kNada,        // nothing: a file to make at `ruta` (a dangling link: the file it would make)
     kArchivo,     // a regular file at `ruta`
     kFlujo,       // a FIFO or a device: opened as it stands and written into
-    kDescriptor,  // a link of /proc, or a descriptor itself: see `descriptor`
+    kDescriptor,  // a link of /proc (so::EnSistemaDeProcesos), or a descriptor itself: see `descriptor`
     kOtra,        // a folder or a socket: never touched (`error`: EISDIR, ENXIO)
     kFalla,       // a path that cannot be followed: `error` says why (ELOOP ...)
   };
@@ -70,12 +70,13 @@ struct Nombrado {
   int descriptor = -1;
   // Its identity: for kArchivo, kFlujo, kDescriptor and kOtra what the path
   // leads to (stat); for kNada the folder the file would be made in (0 and
-  // 0 where that folder cannot be looked at). `modo` and `tamano` are those
-  // of what it leads to (0 for kNada).
-  dev_t dispositivo = 0;
-  ino_t nodo = 0;
-  mode_t modo = 0;
-  off_t tamano = 0;
+  // 0 where that folder cannot be looked at). `tipo`, `modo` and `tamano`
+  // are those of what it leads to (kOtro and 0 for kNada).
+  uint64_t dispositivo = 0;
+  uint64_t nodo = 0;
+  so::Tipo tipo = so::Tipo::kOtro;
+  uint32_t modo = 0;
+  int64_t tamano = 0;
   int error = 0;
 };
 // Only the last component is followed by hand, up to 40 links (ELOOP past
@@ -129,8 +130,8 @@ Quitada BorraSiguiendoEnlaces(const Nombrado& n);
 
 // A file's or folder's identity: its device and inode.
 struct Identidad {
-  dev_t dispositivo = 0;
-  ino_t nodo = 0;
+  uint64_t dispositivo = 0;
+  uint64_t nodo = 0;
   bool operator==(const Identidad&) const = default;
 };
 // What `ruta` leads to, its links followed (stat); false, with errno, when

@@ -1,9 +1,5 @@
 #include "engine/duplicados.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -22,6 +18,8 @@
 #include "platform/duplicado.h"
 #include "platform/errors.h"
 #include "platform/proceso.h"
+#include "platform/so/archivos.h"
+#include "platform/so/procesos.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
 
@@ -103,19 +101,19 @@ constexpr const char* kPresentaDuplicados = "                                  P
 class EnDirectorio {
  public:
   explicit EnDirectorio(const std::string& dir) {
-    previo_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (::chdir(dir.c_str()) != 0) {
+    previo_ = so::Abre(".", so::kLectura | so::kCarpeta);
+    if (so::CambiaDirectorio(dir.c_str()) != 0) {
       const int err = errno;
-      if (previo_ >= 0) ::close(previo_);
+      if (previo_ >= 0) so::Cierra(previo_);
       RaiseErrno(err, true);
     }
   }
   ~EnDirectorio() {
     if (previo_ >= 0) {
-      if (::fchdir(previo_) != 0) {
+      if (so::VuelveADirectorio(previo_) != 0) {
         // Nothing sensible to do: the program directory stays current.
       }
-      ::close(previo_);
+      so::Cierra(previo_);
     }
   }
   EnDirectorio(const EnDirectorio&) = delete;
@@ -133,7 +131,7 @@ std::string Listado(const Entorno& env, const std::string& nombre) {
 // file (QueHayEn): nothing there raises 53 naming it, anything else (a link,
 // a folder, a FIFO) 75.
 uintmax_t Tamano(const std::string& ruta) {
-  off_t tamano = 0;
+  int64_t tamano = 0;
   switch (QueHayEn(ruta, nullptr, &tamano)) {
     case EnRuta::kArchivo:
       return static_cast<uintmax_t>(tamano);
@@ -342,7 +340,7 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
   // A stale output must not pass for this one, and no link there may lead
   // the program's writes elsewhere.
   for (const std::string& t : temporales) DespejaTemporal(t);
-  const std::string programa = env.Ruta("dqvexe");
+  const std::string programa = env.Ruta(so::NombreDePrograma("dqvexe"));
   int codigo;
   std::string errores;  // its standard error, where it tells the cause of a failure
   Alimentador::Fin leido;
@@ -351,8 +349,8 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
     // input: what it checked is what the tag of the feeding names.
     Alimentador alimenta(archivo.Fd(), entrada, archivo.LectorDe());
     try {
-      codigo = EjecutaProceso({programa, "/dev/stdin", base, "1,2,4,5,6", salida}, true, alimenta.Lectura(),
-                              &errores);
+      codigo = EjecutaProceso({programa, so::RutaEntradaEstandar(), base, "1,2,4,5,6", salida}, true,
+                              alimenta.Lectura(), &errores);
     } catch (const RuntimeError& e) {
       throw RuntimeError(e.Number(), "No se pudo iniciar el verificador de duplicados " + programa + ": " +
                                          DescripcionErrorVB(e.Number()));
@@ -363,15 +361,16 @@ std::string VerificaDuplicadosCOA(const Entorno& env, const Sesion& sesion, cons
   // Its output, the file it made at the program's scratch name, opened once:
   // none (the program leaves none when it fails), or anything but a file,
   // is a check that did not run.
-  const CierraFd out(::open(salida.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat st {};
-  const bool hecha = out.fd >= 0 && ::fstat(out.fd, &st) == 0 && S_ISREG(st.st_mode);
+  const CierraFd out(
+      so::Abre(salida.c_str(), so::kLectura | so::kSinSeguir | so::kSinEspera | so::kSinTerminal));
+  so::Ficha ficha;
+  const bool hecha = out.fd >= 0 && so::FichaDe(out.fd, ficha) == 0 && ficha.tipo == so::Tipo::kArchivo;
   // A program that ended in failure (-1), left no output, stopped before the
   // end of the file (it checked only a part) or left an empty output with a
   // non-zero end (a count with no line) did not check the file.
-  if (codigo == 255 || !hecha || !leido.completo || (st.st_size == 0 && codigo != 0))
+  if (codigo == 255 || !hecha || !leido.completo || (ficha.tamano == 0 && codigo != 0))
     throw FalloVerificador(entrada, codigo, errores);
-  if (st.st_size > 0) {
+  if (ficha.tamano > 0) {
     std::string mensaje = MensajeDuplicados(sesion, Nom_archivo);
     const int64_t lineas = CopiaEntera(out.fd, salida, listado);
     AnotaListado(env, estado, nombreListado, {archivo.Ruta()}, lineas);
@@ -427,7 +426,7 @@ ArchivoDelRun& DeLaRelacion(const ArchivoDe& archivoDe, const std::string& nombr
 const EnlaceRovelink& Rovelink(const Entorno& env, EstadoDuplicados& estado) {
   if (!estado.rovelink) {
     try {
-      estado.rovelink = std::make_shared<EnlaceRovelink>(env.Ruta("librovelink.so"));
+      estado.rovelink = std::make_shared<EnlaceRovelink>(env.Ruta(so::NombreDeBiblioteca("rovelink")));
     } catch (const RuntimeError& e) {
       throw RuntimeError(e.Number(),
                          "No se pudo verificar la integridad de los archivos. " + e.Description());
@@ -447,7 +446,7 @@ class ReporteIntegridad {
   }
   const std::string& RutaListado() const { return listado_; }
   // The path the library writes it through.
-  std::string RutaEscritura() const { return "/dev/fd/" + std::to_string(archivo_.Fd()); }
+  std::string RutaEscritura() const { return so::RutaDeDescriptor(archivo_.Fd()); }
   // Its size and lines, read from its descriptor once the library is done.
   void Mide() {
     std::unique_ptr<char[]> buf(new char[kPieza]);  // not zeroed

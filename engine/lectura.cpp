@@ -1,12 +1,11 @@
 #include "engine/lectura.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 
 #include "platform/errors.h"
+#include "platform/so/archivos.h"
 #include "platform/textio.h"
 
 namespace zev {
@@ -46,9 +45,9 @@ Marca ArchivoDelRun::MarcaDelInicio(std::optional<uint64_t> bytes) const {
 ArchivoDelRun& ArchivosDelRun::De(const std::string& ruta) {
   if (const auto it = porRuta_.find(ruta); it != porRuta_.end()) return *it->second;
   auto nuevo = std::make_unique<ArchivoDelRun>(ruta, *lector_);
-  struct stat st {};
-  if (::fstat(nuevo->Fd(), &st) != 0) FallaArchivo(errno, ruta, kNoSeLee);
-  ArchivoDelRun*& mismo = porIdentidad_[{st.st_dev, st.st_ino}];
+  so::Ficha f;
+  if (so::FichaDe(nuevo->Fd(), f) != 0) FallaArchivo(errno, ruta, kNoSeLee);
+  ArchivoDelRun*& mismo = porIdentidad_[{f.volumen, f.indice}];
   if (mismo == nullptr) {
     archivos_.push_back(std::move(nuevo));
     mismo = archivos_.back().get();

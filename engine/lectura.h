@@ -5,8 +5,7 @@
 // tag against the first complete reading, which fixes the bytes the run
 // stands on.
 #pragma once
-#include <sys/types.h>
-
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,7 +68,7 @@ class ArchivosDelRun {
   const Lector* lector_ = &LectorDirecto();
   std::vector<std::unique_ptr<ArchivoDelRun>> archivos_;
   std::map<std::string, ArchivoDelRun*> porRuta_;
-  std::map<std::pair<dev_t, ino_t>, ArchivoDelRun*> porIdentidad_;
+  std::map<std::pair<uint64_t, uint64_t>, ArchivoDelRun*> porIdentidad_;
 };
 
 }  // namespace zev

@@ -1,15 +1,13 @@
 #include "lote/consola.h"
 
-#include <sys/ioctl.h>
-#include <time.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cmath>
 #include <utility>
 
 #include "comun/archivo_nuevo.h"
 #include "keycheck/common/sigpipe.h"
 #include "platform/codec.h"
+#include "platform/so/sistema.h"
 
 namespace zev::lote {
 
@@ -45,9 +43,8 @@ bool Escribe(int fd, const std::string& texto) {
 }
 
 int64_t MilisegundosMonotonos() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  const auto t = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(t).count());
 }
 
 LineaProgreso::LineaProgreso(int fd, bool activa, std::function<int64_t()> reloj, int64_t intervaloMs)
@@ -92,9 +89,8 @@ std::string LineaProgreso::Texto() const {
 }
 
 int LineaProgreso::Ancho() const {
-  winsize w{};
-  if (::ioctl(fd_, TIOCGWINSZ, &w) == 0 && w.ws_col > 1) return w.ws_col;
-  return 80;
+  const int columnas = so::AnchoTerminal(fd_);
+  return columnas > 1 ? columnas : 80;
 }
 
 void LineaProgreso::Dibuja() {

@@ -1,7 +1,5 @@
 #include "lote/corrida.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +30,7 @@
 #include "platform/entorno.h"
 #include "platform/errors.h"
 #include "platform/locale.h"
+#include "platform/so/sistema.h"
 #include "platform/vb.h"
 #include "reports/copia.h"
 #include "run/cerrojos.h"
@@ -56,7 +55,7 @@ class Corrida {
   Corrida(const LineaDeOrdenes& lo, const std::string& dirPrograma, Flujos flujos)
       : o_(lo.opciones),
         flujos_(flujos),
-        progreso_(flujos.errores, !lo.opciones.silencioso && ::isatty(flujos.errores) == 1),
+        progreso_(flujos.errores, !lo.opciones.silencioso && so::EsTerminal(flujos.errores)),
         ui_(flujos.errores, &progreso_) {
     env_.dirPrograma = dirPrograma;
     env_.ui = &ui_;

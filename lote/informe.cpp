@@ -7,6 +7,7 @@
 #include "lote/salida.h"
 #include "platform/archivos.h"
 #include "platform/codec.h"
+#include "platform/so/sistema.h"
 
 namespace zev::lote {
 
@@ -51,8 +52,9 @@ Json Detalle(const std::vector<InformeArchivo::Error>& errores) {
 
 // What the run told of the listed file at `indice`, or null.
 const InformeArchivo* Evaluado(const DatosInforme& d, size_t indice) {
-  const auto a = std::find_if(d.evaluados.begin(), d.evaluados.end(),
-                              [&](const InformeArchivo& e) { return static_cast<size_t>(e.indice) == indice; });
+  const auto a = std::find_if(d.evaluados.begin(), d.evaluados.end(), [&](const InformeArchivo& e) {
+    return static_cast<size_t>(e.indice) == indice;
+  });
   return a != d.evaluados.end() ? &*a : nullptr;
 }
 
@@ -90,10 +92,10 @@ std::string TextoNativo(const std::string& bytes) {
 
 std::string InstanteIso(std::time_t t) {
   std::tm local{};
-  localtime_r(&t, &local);
+  so::HoraLocal(t, local);
   char fecha[32];
   std::strftime(fecha, sizeof fecha, "%Y-%m-%dT%H:%M:%S", &local);
-  const long desfase = local.tm_gmtoff / 60;
+  const long desfase = so::DesfaseLocal(t) / 60;
   const long absoluto = desfase < 0 ? -desfase : desfase;
   char zona[32];
   std::snprintf(zona, sizeof zona, "%c%02ld:%02ld", desfase < 0 ? '-' : '+', absoluto / 60, absoluto % 60);

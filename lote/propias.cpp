@@ -50,7 +50,7 @@ Carpeta CarpetaDada(const std::optional<std::string>& ruta) {
 // passed over.
 std::optional<std::string> Busca(const std::string& carpeta, bool abajo, const Identidad& id,
                                  const std::function<bool(const std::string&)>& toma, const Carpeta& salvo) {
-  std::set<std::pair<dev_t, ino_t>> vistas;
+  std::set<std::pair<uint64_t, uint64_t>> vistas;
   std::vector<std::string> pendientes{carpeta};
   while (!pendientes.empty()) {
     const std::string dir = std::move(pendientes.back());

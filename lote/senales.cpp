@@ -1,6 +1,6 @@
 #include "lote/senales.h"
 
-#include <signal.h>
+#include "platform/so/procesos.h"
 
 namespace zev::lote {
 
@@ -14,31 +14,19 @@ extern "C" void NotaSenal(int senal) {
   gSenal.compare_exchange_strong(ninguna, senal);
 }
 
-constexpr int kSenales[] = {SIGINT, SIGTERM, SIGHUP};
-
 }  // namespace
 
 std::atomic<int>& SenalDeParada() { return gSenal; }
 
-void InstalaManejadores(bool reinicia) {
-  struct sigaction sa {};
-  sa.sa_handler = NotaSenal;
-  sigemptyset(&sa.sa_mask);
-  for (const int s : kSenales) sigaddset(&sa.sa_mask, s);
-  sa.sa_flags = reinicia ? SA_RESTART : 0;
-  for (const int s : kSenales) sigaction(s, &sa, nullptr);
-  // A caller that blocked them (a shell's background job does not, but a
-  // service manager may) would keep them from ever arriving.
-  pthread_sigmask(SIG_UNBLOCK, &sa.sa_mask, nullptr);
-}
+void InstalaManejadores(bool reinicia) { so::InstalaParada(NotaSenal, reinicia); }
 
 const char* NombreSenal(int senal) {
   switch (senal) {
-    case SIGINT:
+    case so::kSenalInterrupcion:
       return "SIGINT";
-    case SIGTERM:
+    case so::kSenalTerminacion:
       return "SIGTERM";
-    case SIGHUP:
+    case so::kSenalColgado:
       return "SIGHUP";
     default:
       return "una señal";

@@ -5,8 +5,6 @@
 // with CR LF line ends, zipped alone and enciphered into <bin dir>/<archive>;
 // then NANDINA.zip and, last, Prmtrs.zip with the index are written, so a
 // Prmtrs.zip present means a complete set.
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "comun/archivo_nuevo.h"
 #include "platform/cifrado.h"
 #include "platform/codec.h"
 #include "platform/zipfile.h"
@@ -95,10 +94,20 @@ bool NombreSimple(const std::string& n) {
 
 class DirTemporal {
  public:
+  // A new folder of its own, under a hidden name no other has.
   DirTemporal() {
-    std::string plantilla = (fs::temp_directory_path() / "packparams.XXXXXX").string();
-    if (mkdtemp(plantilla.data()) == nullptr) throw Falla("cannot create a temporary folder");
-    ruta_ = plantilla;
+    const std::string base = fs::temp_directory_path().string();
+    for (int intento = 0; intento < 100; ++intento) {
+      const fs::path ruta = zev::RutaOculta(base);
+      std::error_code ec;
+      if (fs::create_directory(ruta, ec)) {
+        fs::permissions(ruta, fs::perms::owner_all, ec);
+        ruta_ = ruta;
+        return;
+      }
+      if (ec) break;
+    }
+    throw Falla("cannot create a temporary folder");
   }
   ~DirTemporal() {
     std::error_code ec;

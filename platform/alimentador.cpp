@@ -1,13 +1,6 @@
 #include "platform/alimentador.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <ctime>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -15,6 +8,8 @@
 
 #include "platform/archivos.h"
 #include "platform/errors.h"
+#include "platform/so/archivos.h"
+#include "platform/so/procesos.h"
 
 namespace zev {
 
@@ -28,15 +23,15 @@ constexpr const char* kNoSeAlimenta = "No se pudo preparar la lectura del archiv
 Alimentador::Alimentador(int fd, std::string ruta, const Lector& lector)
     : fd_(fd), ruta_(std::move(ruta)), lector_(lector) {
   int extremos[2];
-  if (::pipe2(extremos, O_CLOEXEC) != 0) FallaArchivo(errno, ruta_, kNoSeAlimenta);
+  if (so::Tuberia(extremos) != 0) FallaArchivo(errno, ruta_, kNoSeAlimenta);
   lectura_ = extremos[0];
   escritura_ = extremos[1];
   // Fewer, larger writes; the system may refuse the size, which only costs
   // speed.
-  [[maybe_unused]] const int r = ::fcntl(escritura_, F_SETPIPE_SZ, static_cast<int>(kPieza));
+  [[maybe_unused]] const int r = so::AgrandaTuberia(escritura_, kPieza);
   auto cierra = [this] {
-    ::close(std::exchange(lectura_, -1));
-    if (escritura_ >= 0) ::close(std::exchange(escritura_, -1));
+    so::Cierra(std::exchange(lectura_, -1));
+    if (escritura_ >= 0) so::Cierra(std::exchange(escritura_, -1));
   };
   try {
     if (DeUnaVez()) return;
@@ -60,19 +55,19 @@ Alimentador::~Alimentador() {
   }
 }
 
-std::string Alimentador::RutaLectura() const { return "/dev/fd/" + std::to_string(lectura_); }
+std::string Alimentador::RutaLectura() const { return so::RutaDeDescriptor(lectura_); }
 
 // A file that fits in the pipe goes into it here, whole, with no thread to
 // make: the pipe is empty and its read end held, so the write cannot wait.
 // False, with nothing written, when it does not fit or cannot be read (the
 // thread then feeds it, or meets the error); a write that fails raises.
 bool Alimentador::DeUnaVez() {
-  const int cabe = ::fcntl(escritura_, F_GETPIPE_SZ);
-  struct stat st {};
-  if (cabe <= 0 || ::fstat(fd_, &st) != 0 || st.st_size >= cabe) return false;
+  const int cabe = so::CapacidadTuberia(escritura_);
+  so::Ficha f;
+  if (cabe <= 0 || so::FichaDe(fd_, f) != 0 || f.tamano >= cabe) return false;
   const size_t pedido = static_cast<size_t>(cabe) + 1;  // one more: the file may have grown
   std::unique_ptr<char[]> buf(new char[pedido]);  // not zeroed
-  const ssize_t n = lector_.LeeEn(fd_, buf.get(), pedido, 0);
+  const int64_t n = lector_.LeeEn(fd_, buf.get(), pedido, 0);
   if (n < 0 || n >= cabe) return false;
   MarcaContenido marca;
   marca.Agrega(buf.get(), static_cast<size_t>(n));
@@ -80,7 +75,7 @@ bool Alimentador::DeUnaVez() {
   marca_ = marca.Final();
   completo_ = true;
   escrito_.store(true, std::memory_order_release);
-  ::close(std::exchange(escritura_, -1));
+  so::Cierra(std::exchange(escritura_, -1));
   return true;
 }
 
@@ -89,17 +84,14 @@ void Alimentador::Alimenta() {
   // A write to a pipe nobody reads raises SIGPIPE at this thread: blocked
   // here, it stays pending and is taken below, whatever the process does
   // with the signal.
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  so::BloqueaSigpipeEnHilo();
   try {
     MarcaContenido marca;
     std::unique_ptr<char[]> buf(new char[kPieza]);  // not zeroed
     bool roto = false;
     const bool leido = RecorreArchivo(fd_, lector_, buf.get(), kPieza, 0, [&](const char* p, size_t n) {
       while (n > 0) {
-        const ssize_t w = ::write(escritura.fd, p, n);
+        const int64_t w = so::Escribe(escritura.fd, p, n);
         if (w < 0) {
           if (errno == EINTR) continue;
           roto = true;  // EPIPE: the reader is gone
@@ -115,11 +107,7 @@ void Alimentador::Alimenta() {
     // Before the write end closes: a reader that met the end of the pipe
     // finds it set.
     if (!roto) escrito_.store(true, std::memory_order_release);
-    if (roto) {
-      const timespec nada{0, 0};
-      while (sigtimedwait(&pipe, nullptr, &nada) < 0 && errno == EINTR) {
-      }
-    }
+    if (roto) so::TomaSigpipeDelHilo();
     completo_ = !roto;
     marca_ = marca.Final();
   } catch (...) {
@@ -134,9 +122,9 @@ Alimentador::Fin Alimentador::Termina() {
   bool leido = false;
   if (lectura_ >= 0) {
     int pendientes = 0;
-    leido = escrito_.load(std::memory_order_acquire) && ::ioctl(lectura_, FIONREAD, &pendientes) == 0 &&
-            pendientes == 0;
-    ::close(std::exchange(lectura_, -1));
+    leido =
+        escrito_.load(std::memory_order_acquire) && so::PorLeer(lectura_, pendientes) == 0 && pendientes == 0;
+    so::Cierra(std::exchange(lectura_, -1));
   }
   if (hilo_.joinable()) hilo_.join();
   if (error_) std::rethrow_exception(std::exchange(error_, nullptr));

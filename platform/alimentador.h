@@ -27,7 +27,8 @@ class Alimentador {
 
   // The read end, for a child's standard input.
   int Lectura() const { return lectura_; }
-  // "/dev/fd/<n>" of the read end, for a library that opens a path.
+  // A path of the read end (so::RutaDeDescriptor), for a library that opens
+  // a path.
   std::string RutaLectura() const;
 
   struct Fin {

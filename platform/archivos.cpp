@@ -1,9 +1,5 @@
 #include "platform/archivos.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -14,12 +10,11 @@ namespace {
 
 class LectorPread final : public Lector {
  public:
-  ssize_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const override {
+  int64_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const override {
     auto* p = static_cast<unsigned char*>(buf);
     size_t total = 0;
     while (total < n) {
-      const ssize_t r =
-          ::pread(fd, p + total, n - total, static_cast<off_t>(desde) + static_cast<off_t>(total));
+      const int64_t r = so::LeeEn(fd, p + total, n - total, desde + total);
       if (r < 0) {
         if (errno == EINTR) continue;
         return -1;
@@ -27,7 +22,7 @@ class LectorPread final : public Lector {
       if (r == 0) break;
       total += static_cast<size_t>(r);
     }
-    return static_cast<ssize_t>(total);
+    return static_cast<int64_t>(total);
   }
 };
 
@@ -38,17 +33,17 @@ const Lector& LectorDirecto() {
   return directo;
 }
 
-ssize_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde) {
+int64_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde) {
   return LectorDirecto().LeeEn(fd, buf, n, desde);
 }
 
 CierraFd::~CierraFd() {
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) so::Cierra(fd);
 }
 
 CierraFd& CierraFd::operator=(CierraFd&& o) noexcept {
   if (this != &o) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) so::Cierra(fd);
     fd = o.Suelta();
   }
   return *this;
@@ -87,13 +82,11 @@ int CopiaContenido(int origen, int destino, bool* enLectura, CuentaLineas* linea
 }
 
 bool SelloDe(int fd, SelloArchivo& s) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
-  s.mtime = st.st_mtime;
-  s.modo = st.st_mode;
+  so::Ficha f;
+  if (so::FichaDe(fd, f) != 0) return false;
+  s.mtime = static_cast<time_t>(f.modificado);
+  s.modo = f.modo;
   return true;
 }
-
-int CreaEnMemoria() { return ::memfd_create("zev", MFD_CLOEXEC); }
 
 }  // namespace zev

@@ -2,13 +2,12 @@
 // of a data file of the run goes through, files that take their name only
 // when complete, and unnamed scratch files.
 #pragma once
-#include <sys/types.h>
-
 #include <cstdint>
 #include <ctime>
 #include <string>
 
 #include "comun/archivo_nuevo.h"
+#include "platform/so/archivos.h"
 
 namespace zev {
 
@@ -38,14 +37,14 @@ class Lector {
   // Reads up to n bytes of `fd` from offset `desde`, leaving the file
   // position as it was; fewer only at the end of the file. -1 with errno on
   // error (EINTR is retried).
-  virtual ssize_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const = 0;
+  virtual int64_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const = 0;
 };
 
 // The reader that reads the file itself (pread).
 const Lector& LectorDirecto();
 
 // LectorDirecto's reading: for files that are not data files of the run.
-ssize_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde);
+int64_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde);
 
 // Reads `fd` from offset `desde` to its end through `lector`, up to `n`
 // bytes at a time into `buf`, and calls f(buf, bytes) for each piece read
@@ -54,7 +53,7 @@ ssize_t LeeTodoEn(int fd, void* buf, size_t n, uint64_t desde);
 template <class F>
 bool RecorreArchivo(int fd, const Lector& lector, char* buf, size_t n, uint64_t desde, F&& f) {
   for (;;) {
-    const ssize_t r = lector.LeeEn(fd, buf, n, desde);
+    const int64_t r = lector.LeeEn(fd, buf, n, desde);
     if (r < 0) return false;
     if (r == 0 || !f(static_cast<const char*>(buf), static_cast<size_t>(r))) return true;
     desde += static_cast<uint64_t>(r);
@@ -85,18 +84,18 @@ std::string NombreDe(const std::string& ruta);
 // The modification time and mode of a file: what a zip entry of it carries.
 struct SelloArchivo {
   time_t mtime = 0;
-  mode_t modo = 0;
+  uint32_t modo = 0;  // so::Ficha::modo
   bool operator==(const SelloArchivo&) const = default;
 };
-// The seal of an open file (fstat); false, with errno set, on failure.
+// The seal of an open file; false, with errno set, on failure.
 bool SelloDe(int fd, SelloArchivo& s);
 
 // EscribeTodo, CreaSinNombre and ArchivoNuevo are in comun/archivo_nuevo.h,
 // CarpetaDe in comun/rutas.h.
 
-// A new read-write file without a name, in memory (memfd), for small files:
-// no folder holds it and its closing costs no file system work. -1 with
-// errno on failure.
-int CreaEnMemoria();
+// A new read-write file without a name, in memory, for small files: no
+// folder holds it and its closing costs no file system work. -1 with errno
+// on failure.
+using so::CreaEnMemoria;
 
 }  // namespace zev

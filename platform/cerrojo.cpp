@@ -1,12 +1,9 @@
 #include "platform/cerrojo.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
+
+#include "platform/so/archivos.h"
 
 namespace zev {
 
@@ -29,14 +26,13 @@ CerrojoDirectorio::Estado CerrojoDirectorio::Toma(const std::string& dir, bool e
   error_ = 0;
   // Close-on-exec: a tool the program starts must not keep the lock alive
   // after the program is gone.
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = so::Abre(dir.c_str(), so::kLectura | so::kCarpeta);
   if (fd < 0) {
     error_ = errno;
     return Estado::kFallo;
   }
-  if (::flock(fd, LOCK_EX | (espera ? 0 : LOCK_NB)) != 0) {
-    const int e = errno;
-    ::close(fd);
+  if (const int e = so::Bloquea(fd, espera); e != 0) {
+    so::Cierra(fd);
     if (e == EWOULDBLOCK && !espera) return Estado::kOcupado;
     error_ = e;
     return Estado::kFallo;
@@ -46,15 +42,15 @@ CerrojoDirectorio::Estado CerrojoDirectorio::Toma(const std::string& dir, bool e
 }
 
 bool CerrojoDirectorio::Cubre(const std::string& dir) const {
-  struct stat propio {};
-  struct stat otro {};
-  return fd_ >= 0 && ::fstat(fd_, &propio) == 0 && ::stat(dir.c_str(), &otro) == 0 &&
-         propio.st_dev == otro.st_dev && propio.st_ino == otro.st_ino;
+  so::Ficha propio;
+  so::Ficha otro;
+  return fd_ >= 0 && so::FichaDe(fd_, propio) == 0 && so::FichaEn(dir.c_str(), otro, true) == 0 &&
+         propio.volumen == otro.volumen && propio.indice == otro.indice;
 }
 
 void CerrojoDirectorio::Suelta() {
   if (fd_ < 0) return;
-  ::close(fd_);  // closing the only descriptor of the open file releases the lock
+  so::Cierra(fd_);  // closing the only descriptor of the open file releases the lock
   fd_ = -1;
 }
 

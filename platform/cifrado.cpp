@@ -6,12 +6,9 @@
 // so a failure never leaves a partial or stale output behind.
 #include "platform/cifrado.h"
 
-#include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +26,7 @@
 #include "platform/archivos.h"
 #include "platform/errors.h"
 #include "platform/hilos.h"
+#include "platform/so/archivos.h"
 
 namespace zev {
 
@@ -235,8 +233,8 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
     return 1;
   if (clave.size() != kLongClave) return 2;
 
-  struct stat st {};
-  if (entrada < 0 || ::fstat(entrada, &st) != 0 || !S_ISREG(st.st_mode)) return 3;
+  so::Ficha f;
+  if (entrada < 0 || so::FichaDe(entrada, f) != 0 || f.tipo != so::Tipo::kArchivo) return 3;
 
   unsigned char iv[kLongIv];
   uint64_t desde = 0;  // where the enciphered or plain bytes start
@@ -246,7 +244,7 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
       return 4;
     }
   } else {
-    const ssize_t leidos = lector.LeeEn(entrada, iv, kLongIv, 0);
+    const int64_t leidos = lector.LeeEn(entrada, iv, kLongIv, 0);
     if (leidos < 0) falla.errEntrada = errno != 0 ? errno : EIO;
     if (leidos != kLongIv) return 5;  // shorter than an IV: not an enciphered file
     desde = kLongIv;
@@ -274,7 +272,7 @@ int Cifra(int entrada, const std::string& modo, const std::string& clave, Archiv
   // Made once the cipher is (its failure comes first), and gone before the
   // buffers it may be reading.
   std::optional<Sha1AlLado> sha;
-  if (sha1Salida != nullptr) sha.emplace(static_cast<uint64_t>(st.st_size) > kBloque);
+  if (sha1Salida != nullptr) sha.emplace(static_cast<uint64_t>(f.tamano) > kBloque);
   auto sal = [&] {
     unsigned char* b = salidas[siguiente].get();
     if (sha) siguiente ^= 1;
@@ -354,7 +352,7 @@ int aes_enc_fd(int entrada, ArchivoNuevo& salida, const std::string& modo, const
 
 int aes_enc_file(const std::string& entrada, const std::string& salida, const std::string& modo,
                  const std::string& clave, int* errSalida, std::string* cripto) {
-  const CierraFd fd(::open(entrada.c_str(), O_RDONLY | O_CLOEXEC));
+  const CierraFd fd(so::Abre(entrada.c_str(), so::kLectura));
   return aes_enc_fd(fd.fd, salida, modo, clave, errSalida, cripto);
 }
 
@@ -407,7 +405,7 @@ Marca MarcaContenido::Final() {
 }
 
 int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest) {
-  const CierraFd fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+  const CierraFd fd(so::Abre(ruta.c_str(), so::kLectura));
   if (fd.fd < 0) return 1;
   Sha1 sha;
   std::unique_ptr<char[]> buf(new char[kBloque]);  // not zeroed
@@ -422,9 +420,9 @@ int FileToSha(const std::string& ruta, std::array<uint8_t, 20>& digest) {
 
 std::string Sha1SinSeguirEnlace(const std::string& ruta) {
   // Not held up by a FIFO standing there.
-  const CierraFd fd(::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  struct stat st {};
-  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  const CierraFd fd(so::Abre(ruta.c_str(), so::kLectura | so::kSinSeguir | so::kSinEspera));
+  so::Ficha f;
+  if (fd.fd < 0 || so::FichaDe(fd.fd, f) != 0 || f.tipo != so::Tipo::kArchivo) return {};
   Sha1 sha;
   std::unique_ptr<char[]> buf(new char[kBloque]);  // not zeroed
   if (!RecorreArchivo(fd.fd, LectorDirecto(), buf.get(), kBloque, 0, [&](const char* p, size_t n) {

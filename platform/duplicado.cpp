@@ -1,9 +1,5 @@
 #include "platform/duplicado.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -20,6 +16,7 @@
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
+#include "platform/so/archivos.h"
 #include "platform/textio.h"
 
 namespace zev {
@@ -87,7 +84,7 @@ class Clave {
 
 // Bytes read at `off` into buf, up to n; fewer only at the end of the file.
 size_t LeeEn(int fd, char* buf, size_t n, uint64_t off, const Lector& lector = LectorDirecto()) {
-  const ssize_t r = lector.LeeEn(fd, buf, n, off);
+  const int64_t r = lector.LeeEn(fd, buf, n, off);
   if (r < 0) RaiseErrno(errno);
   return static_cast<size_t>(r);
 }
@@ -153,7 +150,7 @@ class ArchivoSinNombre {
  public:
   explicit ArchivoSinNombre(const std::string& dir) : fd_(Crea(dir)) {}
   ~ArchivoSinNombre() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) so::Cierra(fd_);
   }
   ArchivoSinNombre(ArchivoSinNombre&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
   ArchivoSinNombre& operator=(ArchivoSinNombre&& o) noexcept {
@@ -406,7 +403,7 @@ void RecorreLineas(int fd, const Lector& lector, const std::string& archivo,
 void RechazaReporte(const std::string& reporte, int fd, const std::string& archivo) {
   const Nombrado nombrado = QueNombra(reporte);
   if (nombrado.clase == Nombrado::Clase::kNada || nombrado.clase == Nombrado::Clase::kFalla) return;
-  if (!S_ISREG(nombrado.modo))
+  if (nombrado.tipo != so::Tipo::kArchivo)
     throw RuntimeError(75, "El reporte de duplicados no puede reemplazar a " + RutaParaMensaje(reporte) +
                                ", que no es un archivo");
   if ((fd >= 0 && MismoDestino(nombrado, NombraDescriptor(fd))) || MismoDestino(nombrado, QueNombra(archivo)))
@@ -609,7 +606,7 @@ int32_t Comprueba(int fd, const std::string& archivo, const std::string& reporte
 // Opens `archivo` for the check.
 int32_t CompruebaRuta(const std::string& archivo, const std::string& reporte, const std::string& dirTemporal,
                       const Clave& clave, const OpcionesDuplicado& opciones) {
-  const CierraFd in(::open(archivo.c_str(), O_RDONLY | O_CLOEXEC));
+  const CierraFd in(so::Abre(archivo.c_str(), so::kLectura));
   if (in.fd < 0) {
     const int err = errno;
     RechazaReporte(reporte, -1, archivo);

@@ -1,27 +1,16 @@
 #include "platform/entorno.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <vector>
+#include "platform/so/archivos.h"
+#include "platform/so/sistema.h"
 
 namespace zev {
 
 std::string DirectorioEjecutable() {
-  std::vector<char> buf(1024);
-  for (;;) {
-    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return ".";
-    if (static_cast<size_t>(n) < buf.size()) {
-      std::string ruta(buf.data(), static_cast<size_t>(n));
-      auto p = ruta.find_last_of('/');
-      if (p == std::string::npos) return ".";
-      if (p == 0) return "/";
-      return ruta.substr(0, p);
-    }
-    if (buf.size() >= (1u << 20)) return ".";
-    buf.resize(buf.size() * 2);  // the link may have been cut: try a larger buffer
-  }
+  const std::string ruta = so::RutaDelEjecutable();
+  const auto p = ruta.find_last_of('/');
+  if (p == std::string::npos) return ".";
+  if (p == 0) return "/";
+  return ruta.substr(0, p);
 }
 
 std::string UneRuta(const std::string& dir, const std::string& nombre) {
@@ -39,13 +28,13 @@ std::string UneRuta(const std::string& dir, const std::string& nombre) {
 }
 
 bool ExisteArchivo(const std::string& ruta) {
-  struct stat st {};
-  return !ruta.empty() && ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  so::Ficha f;
+  return !ruta.empty() && so::FichaEn(ruta.c_str(), f, true) == 0 && f.tipo == so::Tipo::kArchivo;
 }
 
 bool ExisteDirectorio(const std::string& ruta) {
-  struct stat st {};
-  return !ruta.empty() && ::stat(ruta.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  so::Ficha f;
+  return !ruta.empty() && so::FichaEn(ruta.c_str(), f, true) == 0 && f.tipo == so::Tipo::kCarpeta;
 }
 
 const Reloj& Entorno::RelojActivo() const { return RelojOSistema(reloj); }

@@ -1,11 +1,10 @@
 #include "platform/errors.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "platform/archivos.h"
 #include "platform/codec.h"
+#include "platform/so/archivos.h"
 
 namespace zev {
 
@@ -75,9 +74,10 @@ void RaiseErrno(int err, bool isPath) { Raise(ErrorDesdeErrno(err, isPath)); }
 
 int NumeroErrorArchivo(int err, const std::string& ruta) {
   if (err == ENOENT) {
-    struct stat st {};
+    so::Ficha f;
     const std::string carpeta = CarpetaDe(ruta);
-    return ErrorDesdeErrno(ENOENT, !(::stat(carpeta.c_str(), &st) == 0 && S_ISDIR(st.st_mode)));
+    return ErrorDesdeErrno(ENOENT,
+                           !(so::FichaEn(carpeta.c_str(), f, true) == 0 && f.tipo == so::Tipo::kCarpeta));
   }
   const int n = ErrorDesdeErrno(err);
   return n == 70 ? 75 : n;

@@ -1,5 +1,6 @@
 // How a program takes memory from the system.
 #pragma once
+#include "platform/so/sistema.h"
 
 namespace zev {
 
@@ -10,6 +11,6 @@ namespace zev {
 // block is freed (up to 32 MiB and twice that), and then keeps the freed
 // buffers of long lines in its heaps, a set for each thread: a run over long
 // lines would go on holding memory it no longer uses.
-void MemoriaDevueltaAlLiberar();
+using so::MemoriaDevueltaAlLiberar;
 
 }  // namespace zev

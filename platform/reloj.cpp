@@ -1,6 +1,9 @@
 #include "platform/reloj.h"
 
-#include <time.h>
+#include <chrono>
+#include <ctime>
+
+#include "platform/so/sistema.h"
 
 namespace zev {
 
@@ -39,19 +42,19 @@ std::string Tres(int a, int anchoA, char sep1, int b, int anchoB, char sep2, int
 }  // namespace
 
 FechaHora RelojSistema::Ahora() const {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  time_t seg = ts.tv_sec;
-  tm local{};
+  const auto ahora = std::chrono::system_clock::now().time_since_epoch();
+  const auto seg = std::chrono::duration_cast<std::chrono::seconds>(ahora);
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(ahora - seg).count();
+  std::tm local{};
   FechaHora t;
-  if (localtime_r(&seg, &local) == nullptr) return t;
+  if (!so::HoraLocal(static_cast<std::time_t>(seg.count()), local)) return t;
   t.anio = local.tm_year + 1900;
   t.mes = local.tm_mon + 1;
   t.dia = local.tm_mday;
   t.hora = local.tm_hour;
   t.minuto = local.tm_min;
   t.segundo = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second reads as :59
-  t.milisegundo = static_cast<int>(ts.tv_nsec / 1000000);
+  t.milisegundo = static_cast<int>(nanos / 1000000);
   return t;
 }
 

@@ -1,9 +1,5 @@
 #include "platform/textio.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +10,7 @@
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
+#include "platform/so/archivos.h"
 
 namespace zev {
 namespace {
@@ -33,23 +30,22 @@ long Relleno(long columna) { return kZona - columna % kZona; }
 int AbreLectura(const std::string& ruta) {
   // Without blocking: a FIFO put where a file was listed would make the
   // open wait for a writer for ever.
-  CierraFd fd(::open(ruta.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  CierraFd fd(so::Abre(ruta.c_str(), so::kLectura | so::kSinEspera | so::kSinTerminal));
   if (fd.fd < 0) {
     int err = errno;
     if (err == ENOENT) Raise(NumeroErrorArchivo(err, ruta));
     FallaArchivo(err, ruta, kNoSeLee);
   }
-  struct stat st {};
-  if (::fstat(fd.fd, &st) != 0) FallaArchivo(errno, ruta, kNoSeLee);
-  if (S_ISDIR(st.st_mode)) Raise(75);
+  so::Ficha f;
+  if (so::FichaDe(fd.fd, f) != 0) FallaArchivo(errno, ruta, kNoSeLee);
+  if (f.tipo == so::Tipo::kCarpeta) Raise(75);
   // Anything else but a file is refused, and left as it is.
-  if (!S_ISREG(st.st_mode)) {
-    const char* es = S_ISFIFO(st.st_mode) ? "una tubería (FIFO)" : "un dispositivo";
+  if (f.tipo != so::Tipo::kArchivo) {
+    const char* es = f.tipo == so::Tipo::kTuberia ? "una tubería (FIFO)" : "un dispositivo";
     throw RuntimeError(
         75, std::string(kNoSeLee) + " '" + RutaParaMensaje(ruta) + "': no es un archivo, es " + es + ".");
   }
-  const int flags = ::fcntl(fd.fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) FallaArchivo(errno, ruta, kNoSeLee);
+  if (so::EsperaAlLeer(fd.fd) != 0) FallaArchivo(errno, ruta, kNoSeLee);
   return fd.Suelta();
 }
 
@@ -62,7 +58,7 @@ LectorLineas::LectorLineas(int fd, std::string ruta, ResumenEnCurso* resumen, co
     : fd_(fd), lector_(&lector), ruta_(std::move(ruta)), resumen_(resumen) {}
 
 LectorLineas::~LectorLineas() {
-  if (propio_) ::close(fd_);
+  if (propio_) so::Cierra(fd_);
 }
 
 // Appends one more block after the unread bytes; false at the end of file.
@@ -79,7 +75,7 @@ bool LectorLineas::Llenar() {
   if (antes + pedir > maxima_ + kBloque)
     pedir = std::max(kBloque, maxima_ + kBloque - std::min(antes, maxima_));
   buf_.resize(antes + pedir);
-  const ssize_t leidos = lector_->LeeEn(fd_, buf_.data() + antes, pedir, leido_);
+  const int64_t leidos = lector_->LeeEn(fd_, buf_.data() + antes, pedir, leido_);
   if (leidos < 0) {
     const int err = errno;
     buf_.resize(antes);
@@ -198,7 +194,7 @@ bool LectorItems::Leer(std::string& item) {
 EscritorReporte::EscritorReporte(const std::string& ruta, std::string* copia) : ruta_(ruta), copia_(copia) {
   // What stands at the name itself: a folder never gives way; a file it
   // replaces lends the new one its mode (a link is replaced as it is).
-  mode_t modo = 0;
+  uint32_t modo = 0;
   const EnRuta hay = QueHayEn(ruta, &modo);
   if (hay == EnRuta::kCarpeta) FallaArchivo(EISDIR, ruta, kNoSeEscribe);
   archivo_ = std::make_unique<ArchivoNuevo>(ruta);
@@ -208,7 +204,8 @@ EscritorReporte::EscritorReporte(const std::string& ruta, std::string* copia) : 
     if (err == ENOENT) err = ENOTDIR;
     FallaArchivo(err, ruta, kNoSeEscribe);
   }
-  if (hay == EnRuta::kArchivo && ::fchmod(archivo_->Fd(), modo) != 0) FallaArchivo(errno, ruta, kNoSeEscribe);
+  if (hay == EnRuta::kArchivo && so::CambiaModo(archivo_->Fd(), modo) != 0)
+    FallaArchivo(errno, ruta, kNoSeEscribe);
   buffer_.reserve(kBufferEscritura);
 }
 

@@ -9,9 +9,6 @@
 // replaced, never followed, and nothing is written outside the destination.
 #include "platform/zipfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -21,6 +18,8 @@
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "platform/so/archivos.h"
 
 namespace zev {
 
@@ -167,10 +166,11 @@ class FuenteZip : public Fuente {
       case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
         auto* a = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, datos, largo, &error_);
         if (a == nullptr) return -1;
-        const mode_t modo = e_.sello.modo;
+        const uint32_t modo = e_.sello.modo;
         a->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
         a->host_system = ZIP_OPSYS_UNIX;
-        a->external_file_attributes = (static_cast<zip_uint32_t>(modo) << 16) | ((modo & S_IWUSR) != 0 ? 0 : 1);
+        a->external_file_attributes =
+            (static_cast<zip_uint32_t>(modo) << 16) | ((modo & so::kEscrituraDueno) != 0 ? 0 : 1);
         return sizeof(*a);
       }
       case ZIP_SOURCE_SUPPORTS:
@@ -188,7 +188,7 @@ class FuenteZip : public Fuente {
     size_t n;
     if (e_.fd >= 0) {
       const Lector& lector = e_.lector != nullptr ? *e_.lector : LectorDirecto();
-      const ssize_t r = lector.LeeEn(e_.fd, buf_.get(), kPieza, leido_);
+      const int64_t r = lector.LeeEn(e_.fd, buf_.get(), kPieza, leido_);
       if (r < 0) {
         zip_error_set(&error_, ZIP_ER_READ, errno);
         return;
@@ -238,7 +238,7 @@ class LecturaZip : public Fuente {
         r = 0;
         return true;
       case ZIP_SOURCE_READ: {
-        const ssize_t n = lector_.LeeEn(fd_, datos, static_cast<size_t>(largo), leido_);
+        const int64_t n = lector_.LeeEn(fd_, datos, static_cast<size_t>(largo), leido_);
         if (n >= 0) leido_ += static_cast<uint64_t>(n);
         r = n >= 0 ? n : FallaLectura();
         return true;
@@ -247,13 +247,13 @@ class LecturaZip : public Fuente {
         r = 0;
         return true;
       case ZIP_SOURCE_SEEK: {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) {
+        so::Ficha f;
+        if (so::FichaDe(fd_, f) != 0) {
           r = FallaLectura();
           return true;
         }
-        const zip_int64_t p =
-            zip_source_seek_compute_offset(leido_, static_cast<zip_uint64_t>(st.st_size), datos, largo, &error_);
+        const zip_int64_t p = zip_source_seek_compute_offset(leido_, static_cast<zip_uint64_t>(f.tamano),
+                                                             datos, largo, &error_);
         if (p >= 0) leido_ = static_cast<uint64_t>(p);
         r = p < 0 ? -1 : 0;
         return true;
@@ -263,16 +263,16 @@ class LecturaZip : public Fuente {
         return true;
       case ZIP_SOURCE_STAT: {
         auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, datos, largo, &error_);
-        struct stat s {};
+        so::Ficha f;
         if (st == nullptr) {
           r = -1;
-        } else if (::fstat(fd_, &s) != 0) {
+        } else if (so::FichaDe(fd_, f) != 0) {
           r = FallaLectura();
         } else {
           zip_stat_init(st);
           st->valid = ZIP_STAT_MTIME | ZIP_STAT_SIZE;
-          st->mtime = s.st_mtime;
-          st->size = static_cast<zip_uint64_t>(s.st_size);
+          st->mtime = static_cast<time_t>(f.modificado);
+          st->size = static_cast<zip_uint64_t>(f.tamano);
           r = sizeof(*st);
         }
         return true;
@@ -314,12 +314,12 @@ class DestinoZip : public LecturaZip {
       case ZIP_SOURCE_ROLLBACK_WRITE:
       case ZIP_SOURCE_REMOVE:
         escrito_ = largo_ = 0;
-        return ::ftruncate(fd_, 0) == 0 ? 0 : FallaEscritura();
+        return so::Trunca(fd_, 0) == 0 ? 0 : FallaEscritura();
       case ZIP_SOURCE_WRITE: {
         const char* p = static_cast<const char*>(datos);
         for (zip_uint64_t hecho = 0; hecho < largo;) {
-          const ssize_t w = ::pwrite(fd_, p + hecho, static_cast<size_t>(largo - hecho),
-                                     static_cast<off_t>(escrito_ + hecho));
+          const int64_t w =
+              so::EscribeEn(fd_, p + hecho, static_cast<size_t>(largo - hecho), escrito_ + hecho);
           if (w < 0) {
             if (errno == EINTR) continue;
             return FallaEscritura();
@@ -411,12 +411,12 @@ bool ZipEscribe(int destino, const std::vector<EntradaNueva>& entradas, int nive
     const EntradaNueva& e = entradas[i];
     uint64_t tamano = e.bytes.size();
     if (e.fd >= 0) {
-      struct stat st {};
-      if (::fstat(e.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      so::Ficha f;
+      if (so::FichaDe(e.fd, f) != 0 || f.tipo != so::Tipo::kArchivo) {
         ok = false;
         break;
       }
-      tamano = static_cast<uint64_t>(st.st_size);
+      tamano = static_cast<uint64_t>(f.tamano);
     }
     zip_source_t* src = nullptr;
     try {
@@ -442,7 +442,7 @@ bool ZipEscribe(int destino, const std::vector<EntradaNueva>& entradas, int nive
       if (marcas != nullptr) *marcas = std::move(hechas);
       return true;
     }
-    [[maybe_unused]] const int r = ::ftruncate(destino, 0);  // an entry not read to its end
+    [[maybe_unused]] const int r = so::Trunca(destino, 0);  // an entry not read to its end
   } else {
     zip_discard(za);
   }
@@ -458,7 +458,7 @@ bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, 
     EntradaNueva e;
     e.nombre = NombreBase(ruta);
     if (e.nombre.empty()) return false;
-    abiertos.push_back(std::make_unique<CierraFd>(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC)));
+    abiertos.push_back(std::make_unique<CierraFd>(so::Abre(ruta.c_str(), so::kLectura)));
     e.fd = abiertos.back()->fd;
     if (e.fd < 0 || !SelloDe(e.fd, e.sello)) return false;
     entradas.push_back(std::move(e));
@@ -473,20 +473,20 @@ int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* 
   int errLectura = 0;
   if (errSalida != nullptr) *errSalida = 0;
   if (errEntrada != nullptr) *errEntrada = 0;
-  struct stat st {};
-  if (::stat(destino.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+  so::Ficha f;
+  if (so::FichaEn(destino.c_str(), f, true) != 0 || f.tipo != so::Tipo::kCarpeta) return -1;
   // Without waiting: a FIFO at the archive's name is no archive.
-  const CierraFd fd(::open(archivo.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const CierraFd fd(so::Abre(archivo.c_str(), so::kLectura | so::kSinEspera | so::kSinTerminal));
   if (fd.fd < 0) {
     // A missing archive is no failure to read one.
     if (errEntrada != nullptr && errno != ENOENT && errno != ENOTDIR) *errEntrada = errno;
     return -1;
   }
-  if (::fstat(fd.fd, &st) != 0) {
+  if (so::FichaDe(fd.fd, f) != 0) {
     if (errEntrada != nullptr) *errEntrada = errno;
     return -1;
   }
-  if (!S_ISREG(st.st_mode)) return -1;
+  if (f.tipo != so::Tipo::kArchivo) return -1;
   Fuente* origen = new OrigenZip(fd.fd, lector, &errLectura);  // freed by its source
   zip_source_t* fuente = zip_source_function_create(&Fuente::Orden, origen, nullptr);
   if (!fuente) {

@@ -7,10 +7,6 @@
 // however many there are.
 #include "reports/copia.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <exception>
@@ -21,6 +17,7 @@
 #include "platform/archivos.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
+#include "platform/so/archivos.h"
 #include "platform/unidades.h"
 #include "platform/vb.h"
 
@@ -33,18 +30,18 @@ namespace {
 // Writes a copy of `origen` into `destino` as a new file that takes the
 // name of `origen` only when published. Raises on failure, leaving nothing.
 std::unique_ptr<ArchivoNuevo> CopiaSinNombre(const std::string& origen, const std::string& destino) {
-  const int entrada = ::open(origen.c_str(), O_RDONLY | O_CLOEXEC);
+  const int entrada = so::Abre(origen.c_str(), so::kLectura);
   if (entrada < 0) FallaErrno(errno, false);
   CierraFd cierraEntrada(entrada);
-  struct stat st {};
-  if (::fstat(entrada, &st) != 0) FallaErrno(errno, false);
-  if (!S_ISREG(st.st_mode)) Raise(53);
+  so::Ficha f;
+  if (so::FichaDe(entrada, f) != 0) FallaErrno(errno, false);
+  if (f.tipo != so::Tipo::kArchivo) Raise(53);
 
   auto salida = std::make_unique<ArchivoNuevo>(UneRuta(destino, NombreDe(origen)));
   if (salida->Fd() < 0) FallaErrno(salida->Error(), true);
   if (const int err = CopiaContenido(entrada, salida->Fd()); err != 0) FallaErrno(err, false);
   // A removable drive must hold the bytes before the copy is reported.
-  if (::fsync(salida->Fd()) != 0 && errno != EINVAL) FallaErrno(errno, false);
+  if (so::SincronizaTodo(salida->Fd()) != 0 && errno != EINVAL) FallaErrno(errno, false);
   return salida;
 }
 
@@ -98,10 +95,10 @@ void CopiaArchivos(const std::vector<std::string>& origenes, const std::string& 
   for (auto& h : hechos)
     if (!h->Publica()) FallaErrno(h->Error(), false);
   // Make the new names last too; a drive that cannot sync a folder is fine.
-  const int dir = ::open(destino.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = so::Abre(destino.c_str(), so::kLectura | so::kCarpeta);
   if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+    so::SincronizaTodo(dir);
+    so::Cierra(dir);
   }
 }
 

@@ -6,16 +6,13 @@
 // handler shows, so the user sees one message that names the file.
 #include "reports/paquete.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
+#include "platform/so/archivos.h"
 #include "platform/zipfile.h"
 
 namespace zev {
@@ -29,19 +26,19 @@ constexpr uint64_t kZipEnMemoria = uint64_t{4} << 20;  // bytes of the files zip
 // 0 when `ruta` is a regular file that can be opened for reading, else the
 // error number.
 int ErrorLectura(const std::string& ruta) {
-  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = so::Abre(ruta.c_str(), so::kLectura);
   if (fd < 0) return NumeroErrorArchivo(errno, ruta);
   CierraFd cierra(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return NumeroErrorArchivo(errno, ruta);
-  return S_ISREG(st.st_mode) ? 0 : 75;
+  so::Ficha f;
+  if (so::FichaDe(fd, f) != 0) return NumeroErrorArchivo(errno, ruta);
+  return f.tipo == so::Tipo::kArchivo ? 0 : 75;
 }
 
 // Error number for a file that could not be written into `dir`.
 int ErrorEscritura(const std::string& dir) {
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0) return errno == ENOENT ? 76 : NumeroErrorArchivo(errno, dir);
-  if (!S_ISDIR(st.st_mode)) return 76;
+  so::Ficha f;
+  if (so::FichaEn(dir.c_str(), f, true) != 0) return errno == ENOENT ? 76 : NumeroErrorArchivo(errno, dir);
+  if (f.tipo != so::Tipo::kCarpeta) return 76;
   return 75;
 }
 
@@ -116,11 +113,11 @@ int Comprime(const ContextoPaquete& ctx, const std::string& rutaori, const std::
     if (c.archivo != nullptr) {
       e.fd = c.archivo->Fd();
       e.lector = &c.archivo->LectorDe();
-      struct stat st {};
-      if (!SelloDe(e.fd, e.sello) || ::fstat(e.fd, &st) != 0)
+      so::Ficha f;
+      if (!SelloDe(e.fd, e.sello) || so::FichaDe(e.fd, f) != 0)
         Falla(NumeroErrorArchivo(errno, lista[i]),
               "No se pudo leer el archivo '" + RutaParaMensaje(lista[i]) + "' para comprimirlo");
-      tamano += static_cast<uint64_t>(st.st_size);
+      tamano += static_cast<uint64_t>(f.tamano);
     }
     entradas.push_back(std::move(e));
   }

@@ -4,10 +4,6 @@
 // temporary file that replaces the target once the document is complete.
 #include "reports/pdf.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,6 +14,7 @@
 #include "comun/rutas.h"
 #include "platform/archivos.h"
 #include "platform/errors.h"
+#include "platform/so/archivos.h"
 #include "platform/vb.h"
 
 namespace zev {
@@ -151,7 +148,7 @@ class LectorCR {
       contenido_ = {};
       return len_ > 0;
     }
-    ssize_t n = LeeTodoEn(fd_, buf_.data(), buf_.size(), leido_);
+    int64_t n = LeeTodoEn(fd_, buf_.data(), buf_.size(), leido_);
     if (n < 0) FallaArchivo(errno, ruta_, kNoSeLee);
     leido_ += static_cast<uint64_t>(n);
     datos_ = buf_.data();
@@ -187,7 +184,7 @@ bool Module2::ExisteArchivo(const std::string& ruta) {
   if (ruta.empty()) return false;
   const Nombrado n = QueNombra(ruta);
   return (n.clase == Nombrado::Clase::kArchivo || n.clase == Nombrado::Clase::kDescriptor) &&
-         S_ISREG(n.modo) && n.tamano > 0;
+         n.tipo == so::Tipo::kArchivo && n.tamano > 0;
 }
 
 void Module2::ConfiguraPagina(const std::string& sFuente, int16_t iTamanoFuente, int16_t iRotacion,
@@ -500,12 +497,12 @@ void Module2::Genera(const std::string_view* contenido, const std::string& sArch
 
   // A target that may not be written (a read-only file) is not replaced; a
   // link there is replaced as it stands, what it names untouched.
-  if (QueHayEn(salida_) == EnRuta::kArchivo && ::access(salida_.c_str(), W_OK) != 0)
+  if (QueHayEn(salida_) == EnRuta::kArchivo && so::PuedeEscribirse(salida_.c_str()) != 0)
     FallaArchivo(errno, salida_, kNoSeEscribe);
 
   CierraFd entrada(-1);
   if (contenido == nullptr) {
-    entrada = CierraFd(::open(entrada_.c_str(), O_RDONLY | O_CLOEXEC));
+    entrada = CierraFd(so::Abre(entrada_.c_str(), so::kLectura));
     if (entrada.fd < 0) FallaArchivo(errno, entrada_, kNoSeLee);
   }
 

@@ -1,7 +1,5 @@
 #include "run/anticipo.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <vector>

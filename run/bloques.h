@@ -1,8 +1,6 @@
 // A data file cut into blocks of whole lines that worker threads check while
 // the calling thread takes the results in file order.
 #pragma once
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -293,7 +291,7 @@ class LineasEnParalelo {
   bool LeeMas(BloqueLineas& b) {
     const size_t antes = b.texto.size();
     b.texto.resize(antes + tamano_);
-    const ssize_t n = lector_.LeeEn(fd_, b.texto.data() + antes, tamano_, desde_);
+    const int64_t n = lector_.LeeEn(fd_, b.texto.data() + antes, tamano_, desde_);
     try {
       if (n < 0) FallaArchivo(errno != 0 ? errno : EIO, ruta_, kNoSeLee);
       if (n > 0 && marca_ != nullptr) marca_->Agrega(b.texto.data() + antes, static_cast<size_t>(n));
@@ -369,8 +367,13 @@ class LineasEnParalelo {
   // Where the bytes after the last LF of t[desde..] begin; `previa` when
   // they hold none.
   static size_t TrasElUltimoFin(const std::string& t, size_t desde, size_t previa) {
+#if defined(__GLIBC__)
     const void* nl = memrchr(t.data() + desde, '\n', t.size() - desde);
     return nl == nullptr ? previa : static_cast<size_t>(static_cast<const char*>(nl) - t.data()) + 1;
+#else
+    const size_t nl = std::string_view(t).substr(desde).rfind('\n');
+    return nl == std::string_view::npos ? previa : desde + nl + 1;
+#endif
   }
 
   // The next piece of a line longer than the limit, begun in an earlier
@@ -401,8 +404,8 @@ class LineasEnParalelo {
   const Lector& lector_;
   const std::string ruta_;
   const size_t tamano_;
-  const size_t maxima_;   // of a line's text
-  const size_t muestra_;  // bytes given of a longer line
+  const size_t maxima_;     // of a line's text
+  const size_t muestra_;    // bytes given of a longer line
   size_t presupuesto_ = 0;  // bytes of the blocks in flight before another is read
   Trabajo trabajo_;
   MarcaContenido* const marca_;  // fed under m_
@@ -422,9 +425,9 @@ class LineasEnParalelo {
   bool fin_ = false;         // no block follows the ones read
   bool parar_ = false;
   bool eof_ = false;
-  bool finVisto_ = false;   // a read returned 0
-  bool terminado_ = false;  // Siguiente has returned false
-  uint64_t desde_ = 0;      // offset of the next read
+  bool finVisto_ = false;            // a read returned 0
+  bool terminado_ = false;           // Siguiente has returned false
+  uint64_t desde_ = 0;               // offset of the next read
   std::exception_ptr falloEnOrden_;  // written by the observer alone
   std::string resto_;
   bool largaEnCurso_ = false;  // the next bytes go on a line longer than the limit

@@ -1,8 +1,5 @@
 #include "run/evaluacion.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -21,6 +18,7 @@
 #include "platform/comodin.h"
 #include "platform/errors.h"
 #include "platform/hilos.h"
+#include "platform/so/archivos.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
 #include "reports/paquete.h"
@@ -89,7 +87,7 @@ std::vector<std::string> Archivos(const std::string& carpeta, std::string_view p
 
 void CreaCarpeta(const std::string& ruta) {
   if (ExisteDirectorio(ruta)) return;
-  if (::mkdir(ruta.c_str(), 0777) != 0) FallaArchivo(errno, ruta, kNoSeCreaCarpeta);
+  if (so::CreaCarpeta(ruta.c_str()) != 0) FallaArchivo(errno, ruta, kNoSeCreaCarpeta);
 }
 
 // Empties a report folder of the files an earlier run left. Something there
@@ -106,8 +104,8 @@ void VaciaCarpeta(const std::string& carpeta) {
 
 // Size of an open regular file; -1 when it is none.
 int64_t TamanoDe(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+  so::Ficha f;
+  return so::FichaDe(fd, f) == 0 && f.tipo == so::Tipo::kArchivo ? f.tamano : -1;
 }
 
 // The tag of a file's bytes read again from its start on a thread of its

@@ -1,7 +1,5 @@
 #include "run/listado.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <new>
@@ -11,6 +9,7 @@
 #include "platform/archivos.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
+#include "platform/so/archivos.h"
 #include "platform/unidades.h"
 #include "platform/vb.h"
 
@@ -77,9 +76,9 @@ std::string EstadoRecorrido(const std::string& dir, const std::string& ext) {
 DirectorioListado LeeDirectorio(const std::string& ruta) {
   const std::string norm = DirectorioExistente(ruta);
   if (norm.empty()) {
-    struct stat st {};
+    so::Ficha f;
     if (ruta.empty()) Raise(76);
-    if (::stat(ruta.c_str(), &st) != 0) RaiseErrno(errno, true);
+    if (so::FichaEn(ruta.c_str(), f, true) != 0) RaiseErrno(errno, true);
     Raise(76);  // not a directory
   }
   DirectorioListado d;

@@ -2,9 +2,6 @@
 // checked by its structure and rules alone is cut into blocks of lines that worker
 // threads check while this thread applies their results in line order, so
 // that the run ends exactly as when it reads the file line by line.
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -21,6 +18,7 @@
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
+#include "platform/so/archivos.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
 #include "run/archivo.h"
@@ -77,8 +75,8 @@ void ProbandoErrores(A& a, Recorre&& recorre, Leido&& leido) {
 class LectorQueVeElFin : public Lector {
  public:
   explicit LectorQueVeElFin(const Lector& lector) : lector_(lector) {}
-  ssize_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const override {
-    const ssize_t r = lector_.LeeEn(fd, buf, n, desde);
+  int64_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const override {
+    const int64_t r = lector_.LeeEn(fd, buf, n, desde);
     if (r >= 0 && static_cast<size_t>(r) < n) fin_ = true;
     return r;
   }
@@ -500,8 +498,8 @@ bool Evaluacion::Paralelizable(Archivo& a, int fd) const {
   const std::string& fuente = sesion_.Fuente(1);
   if (!Es(fuente, "016") && !Es(fuente, "018")) return false;
   if (recorrido_.hilos == 0 && Nucleos() < 2) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < recorrido_.minimo) return false;
+  so::Ficha f;
+  if (so::FichaDe(fd, f) != 0 || f.tipo != so::Tipo::kArchivo || f.tamano < recorrido_.minimo) return false;
   for (const FormatoCampo& f : a.formatos)
     if (!f.valida || !f.decodificada || f.tipo == FormatoCampo::Tipo::PA) return false;
   if (a.formatos.size() < static_cast<size_t>(a.nCampos)) return false;

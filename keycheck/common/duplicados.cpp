@@ -1,8 +1,5 @@
 #include "keycheck/common/duplicados.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -25,6 +22,7 @@
 #include "keycheck/common/salida_provisional.h"
 #include "keycheck/common/segundo_plano.h"
 #include "keycheck/common/sigpipe.h"
+#include "platform/so/archivos.h"
 
 namespace zev::keycheck {
 
@@ -242,7 +240,7 @@ long long CheckDuplicates(const Argumentos& a, const std::vector<int>& columnas,
   // The input opened must be what the path named as the run started.
   ArchivoStdio in(std::fopen(a.entrada, "rb"));
   if (in.get() == nullptr) causa = errno;
-  if (in.get() == nullptr || !EsLoNombrado(::fileno(in.get()), a.nEntrada)) {
+  if (in.get() == nullptr || !EsLoNombrado(so::DescriptorDe(in.get()), a.nEntrada)) {
     Avisa(avisos, "El fichero no puede abrirse \n");
     return -1;
   }
@@ -263,7 +261,8 @@ long long CheckDuplicates(const Argumentos& a, const std::vector<int>& columnas,
   // A failed run: the output goes at once, the database with its guard.
   // The temporary runs go beside the database, in the folder of the file
   // its links name.
-  Verificacion v(in.get(), S_ISREG(a.nEntrada.modo), CarpetaDe(a.nBase.ruta), avisos, observador);
+  Verificacion v(in.get(), a.nEntrada.tipo == so::Tipo::kArchivo, CarpetaDe(a.nBase.ruta), avisos,
+                 observador);
   if (!v.Ordena(columnas) || !v.Carga(db, a.base, a.nBase)) {
     causa = v.Causa();
     out.Descarta();
@@ -296,7 +295,7 @@ long long CheckDuplicates(const Argumentos& a, const std::vector<int>& columnas,
 // Where the run's messages and count go: standard output, unless that is
 // the input or the database, which no message may change.
 std::FILE* Avisos(const Argumentos& a) {
-  const Nombrado estandar = NombraDescriptor(STDOUT_FILENO);
+  const Nombrado estandar = NombraDescriptor(so::kSalidaEstandar);
   if (estandar.clase == Nombrado::Clase::kFalla) return stdout;
   const RutaDada salida{"", &estandar, true};
   return Chocan(salida, {a.entrada, &a.nEntrada, false}) || Chocan(salida, {a.base, &a.nBase, true}) ? stderr

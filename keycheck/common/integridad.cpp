@@ -21,6 +21,7 @@
 #include "keycheck/common/salida_provisional.h"
 #include "keycheck/common/segundo_plano.h"
 #include "keycheck/common/sigpipe.h"
+#include "platform/so/archivos.h"
 
 namespace zev::keycheck {
 
@@ -95,7 +96,7 @@ int OrdenaArchivo(const char* ruta, const Nombrado& nombrado, const std::vector<
     Registra(e, ruta);
     return e;
   }
-  if (!EsLoNombrado(::fileno(f.get()), nombrado)) {
+  if (!EsLoNombrado(so::DescriptorDe(f.get()), nombrado)) {
     Avisa(stderr, "El fichero no puede abrirse: %s\n", ruta);
     return EEXIST;
   }

@@ -1,8 +1,5 @@
 #include "keycheck/common/ordenador.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -11,6 +8,7 @@
 #include <cstring>
 
 #include "comun/archivo_nuevo.h"
+#include "platform/so/archivos.h"
 
 namespace zev::keycheck {
 
@@ -348,7 +346,7 @@ class Ordenador::ArchivoCorridas {
   ArchivoCorridas(const Descarte* descarte, size_t escritura)
       : buf_(escritura), descarte_(descarte != nullptr && *descarte ? descarte : nullptr) {}
   ~ArchivoCorridas() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) so::Cierra(fd_);
   }
   int Crea(const std::string& directorio) {
     fd_ = CreaSinNombre(directorio.empty() ? std::string(".") : directorio);
@@ -404,7 +402,7 @@ class Ordenador::ArchivoCorridas {
  private:
   int EscribeTodo(const char* p, size_t n) {
     while (n > 0) {
-      ssize_t w = ::write(fd_, p, n);
+      const int64_t w = so::Escribe(fd_, p, n);
       if (w < 0) {
         if (errno == EINTR) continue;
         return errno;
@@ -514,8 +512,7 @@ class Ordenador::DeArchivo : public Ordenador::Fuente {
     if (largoPendiente_ == 0) return true;
     lugar.resize(static_cast<size_t>(largoPendiente_));
     for (size_t hecho = 0; hecho < lugar.size();) {
-      const ssize_t r = ::pread(fd_, lugar.data() + hecho, lugar.size() - hecho,
-                                static_cast<off_t>(desdePendiente_ + hecho));
+      const int64_t r = so::LeeEn(fd_, lugar.data() + hecho, lugar.size() - hecho, desdePendiente_ + hecho);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) {
         error = r < 0 ? errno : EIO;
@@ -543,8 +540,7 @@ class Ordenador::DeArchivo : public Ordenador::Fuente {
   void Devuelve(uint64_t minimo = kDevolucion) {
     const uint64_t leido = Bloque(pos_ - (lleno_ - ini_));
     if (leido <= liberado_ || leido < liberado_ + minimo) return;
-    if (::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(liberado_),
-                    static_cast<off_t>(leido - liberado_)) == 0)
+    if (so::DevuelveBloques(fd_, liberado_, leido - liberado_) == 0)
       liberado_ = leido;
     else if (errno == EOPNOTSUPP || errno == ENOSYS)
       liberado_ = UINT64_MAX / 2;  // never: not tried again
@@ -564,7 +560,7 @@ class Ordenador::DeArchivo : public Ordenador::Fuente {
         error = EIO;  // a run cut short
         return false;
       }
-      ssize_t r = ::pread(fd_, buf_.data() + lleno_, pide, static_cast<off_t>(pos_));
+      const int64_t r = so::LeeEn(fd_, buf_.data() + lleno_, pide, pos_);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) {
         error = r < 0 ? errno : EIO;

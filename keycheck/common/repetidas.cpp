@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "keycheck/common/lineas.h"
+#include "platform/so/archivos.h"
 
 namespace zev::keycheck {
 
@@ -247,7 +248,7 @@ Repetidas::Resultado Repetidas::EscribeReleyendo(std::FILE* in, std::FILE* out) 
     if (!marcada) continue;
     leidas.Agrega(n, linea);
     // The output is this thread's alone: no lock for each line.
-    if (::fwrite_unlocked(linea.data(), 1, linea.size(), out) != linea.size()) return Resultado::kFalloSalida;
+    if (so::EscribeEnFlujo(linea.data(), linea.size(), out) != linea.size()) return Resultado::kFalloSalida;
     --faltan;
   }
   if (lector.Error()) return Resultado::kFalloLectura;

@@ -1,14 +1,10 @@
 #include "keycheck/common/salida_provisional.h"
 
-#include <fcntl.h>
-#include <stdio_ext.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <utility>
 
 #include "keycheck/common/sigpipe.h"
+#include "platform/so/archivos.h"
 
 namespace zev::keycheck {
 
@@ -20,14 +16,15 @@ bool Rechaza(int error) { return error == EACCES || error == EPERM || error == E
 // Empties the regular file `n` named, as it is, if it is still that file.
 bool Vacia(const Nombrado& n) {
   if (n.clase != Nombrado::Clase::kArchivo) return false;
-  const int fd = ::open(n.ruta.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd =
+      so::Abre(n.ruta.c_str(), so::kEscritura | so::kSinEspera | so::kSinTerminal | so::kSinSeguir);
   if (fd < 0) return false;
-  const bool vaciado = EsLoNombrado(fd, n) && ::ftruncate(fd, 0) == 0;
-  ::close(fd);
+  const bool vaciado = EsLoNombrado(fd, n) && so::Trunca(fd, 0) == 0;
+  so::Cierra(fd);
   return vaciado;
 }
 
-bool EsDispositivo(mode_t modo) { return S_ISCHR(modo) || S_ISBLK(modo); }
+bool EsDispositivo(so::Tipo tipo) { return tipo == so::Tipo::kCaracteres || tipo == so::Tipo::kBloques; }
 
 }  // namespace
 
@@ -37,8 +34,8 @@ void BorraSalidaAnterior(const Nombrado& salida) {
 }
 
 bool Chocan(const RutaDada& a, const RutaDada& b) {
-  if (!MismoDestino(*a.nombrado, *b.nombrado) || EsDispositivo(a.nombrado->modo)) return false;
-  return a.escrita || b.escrita || S_ISFIFO(a.nombrado->modo);
+  if (!MismoDestino(*a.nombrado, *b.nombrado) || EsDispositivo(a.nombrado->tipo)) return false;
+  return a.escrita || b.escrita || a.nombrado->tipo == so::Tipo::kTuberia;
 }
 
 std::optional<std::pair<const char*, const char*>> PrimerChoque(std::initializer_list<RutaDada> rutas) {
@@ -63,20 +60,20 @@ bool SalidaProvisional::Crea() {
   int fd = -1;
   switch (destino_.clase) {
     case Nombrado::Clase::kFlujo:
-      fd = ::open(destino_.ruta.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      fd = so::Abre(destino_.ruta.c_str(), so::kEscritura | so::kSinTerminal);
       break;
     case Nombrado::Clase::kDescriptor:
       // Another process's descriptor, or one not proven ours: the path as
       // it stands, never truncated.
       fd = destino_.descriptor >= 0
-               ? ::fcntl(destino_.descriptor, F_DUPFD_CLOEXEC, 0)
-               : ::open(destino_.ruta.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+               ? so::Duplica(destino_.descriptor)
+               : so::Abre(destino_.ruta.c_str(), so::kEscritura | so::kAnade | so::kSinTerminal);
       break;
     case Nombrado::Clase::kNada:
     case Nombrado::Clase::kArchivo:
       archivo_.emplace(destino_.ruta);
       if (archivo_->Fd() < 0) return Falla(archivo_->Error());
-      fd = ::fcntl(archivo_->Fd(), F_DUPFD_CLOEXEC, 0);
+      fd = so::Duplica(archivo_->Fd());
       break;
     case Nombrado::Clase::kOtra:
     case Nombrado::Clase::kFalla:
@@ -84,14 +81,14 @@ bool SalidaProvisional::Crea() {
   }
   if (fd < 0) return Falla(errno);
   if (AlPaso() && !EsLoNombrado(fd, destino_)) {
-    ::close(fd);
+    so::Cierra(fd);
     return Falla(EEXIST);
   }
   // A FIFO or pipe whose reader is gone fails the write, which ends no one.
-  f_ = AlPaso() ? FlujoSinSigpipe(fd) : ::fdopen(fd, "wb");
+  f_ = AlPaso() ? FlujoSinSigpipe(fd) : so::FlujoDe(fd, "wb");
   if (f_ == nullptr) {
     const int e = errno;
-    if (!AlPaso()) ::close(fd);
+    if (!AlPaso()) so::Cierra(fd);
     return Falla(e);
   }
   return true;
@@ -116,7 +113,7 @@ bool SalidaProvisional::Publica(std::initializer_list<const Nombrado*> intocable
 
 void SalidaProvisional::Descarta() {
   if (f_ != nullptr) {
-    if (AlPaso()) __fpurge(f_);
+    if (AlPaso()) so::DescartaPendiente(f_);
     std::fclose(std::exchange(f_, nullptr));
   }
   archivo_.reset();

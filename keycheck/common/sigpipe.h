@@ -8,25 +8,13 @@
 #pragma once
 #include <cstdio>
 
+#include "platform/so/procesos.h"
+
 namespace zev::keycheck {
 
-// Holds back SIGPIPE on this thread while it lives, around one write. As
-// it goes, a SIGPIPE pending for this thread alone (which only the kernel
-// sends it, for a write of its own) is taken; one pending for the process
-// stays, and is delivered as the thread's mask is put back. A thread that
-// held SIGPIPE back already keeps it held back, and one that had one
-// pending for itself already has none taken. errno is kept.
-class RetieneSigpipe {
- public:
-  RetieneSigpipe();
-  ~RetieneSigpipe();
-  RetieneSigpipe(const RetieneSigpipe&) = delete;
-  RetieneSigpipe& operator=(const RetieneSigpipe&) = delete;
-
- private:
-  bool retenida_ = false;   // held back already
-  bool pendiente_ = false;  // pending already
-};
+// Holds back SIGPIPE on this thread while it lives, around one write
+// (so::RetieneSigpipe).
+using so::RetieneSigpipe;
 
 // A stdio stream for writing to `fd`, which it owns (fclose closes it):
 // each write made under RetieneSigpipe, whole or failed. Null, fd closed,

@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,14 @@ TEST(Reloj, Formatos) {
 
 TEST(Reloj, SistemaDaLaHoraLocal) {
   RelojSistema reloj;
-  time_t antes = time(nullptr);
+  // The clock Ahora reads: time() may lag it by a tick of a coarser clock.
+  const auto segundos = [] {
+    return static_cast<time_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  };
+  time_t antes = segundos();
   FechaHora t = reloj.Ahora();
-  time_t despues = time(nullptr);
+  time_t despues = segundos();
   bool coincide = false;
   for (time_t s = antes; s <= despues; ++s) {
     tm l{};

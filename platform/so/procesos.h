@@ -1,0 +1,87 @@
+// Programs started and waited for, shared libraries, signals.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zev::so {
+
+// ---- Programs ----
+// Starts argumentos[0] (a path, never searched) with the whole vector as
+// its arguments, no shell in between: each argument reaches the program as
+// it is, blanks and quotes included. Its standard input is the descriptor
+// `entrada` when >= 0 (left open here), else the null device; with
+// `silencio` its standard output goes to the null device, and so does its
+// standard error unless `errores` is given: then the program's standard
+// error is read here until the program closes it, its first `maxErrores`
+// bytes kept in *errores (cleared first) and the rest dropped. Waits for its
+// end, without a time limit. 0 with its exit code in `codigo` (0-255; one
+// ended by signal n gives 128 + n); else the errno, with `iniciado` false
+// when it could not start and true when it started but could not be waited
+// for.
+int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entrada, std::string* errores,
+            size_t maxErrores, int& codigo, bool& iniciado);
+
+// The file name of the program called `nombre` ("dqvexe": "dqvexe", or
+// "dqvexe.exe" where programs carry an extension).
+std::string NombreDePrograma(const std::string& nombre);
+
+// ---- Shared libraries ----
+// The file name of the shared library called `nombre` ("rovelink":
+// "librovelink.so", or "rovelink.dll").
+std::string NombreDeBiblioteca(const std::string& nombre);
+// Loads the library at the path `ruta` (never searched; a bare name is in
+// the working folder) with every symbol bound now; its handle, or null with
+// the system's text of why in `error`.
+void* CargaBiblioteca(const std::string& ruta, std::string& error);
+// The address of the export `nombre`, or null.
+void* SimboloDe(void* biblioteca, const char* nombre);
+void DescargaBiblioteca(void* biblioteca);
+
+// ---- A write into a pipe whose reader is gone ----
+// On systems that stop a process for it (SIGPIPE), a write of the key tools
+// holds it back for that write alone, so that the write fails (EPIPE) and
+// the run fails cleanly, and takes the one it raised: RetieneSigpipe holds
+// SIGPIPE back on this thread while it lives. As it goes, a SIGPIPE pending
+// for this thread alone (which only the system sends it, for a write of its
+// own) is taken; one pending for the process stays, and is delivered as the
+// thread's mask is put back. A thread that held it back already keeps it
+// held back, and one that had one pending for itself already has none
+// taken. errno is kept. Where no such signal exists it does nothing.
+class RetieneSigpipe {
+ public:
+  RetieneSigpipe();
+  ~RetieneSigpipe();
+  RetieneSigpipe(const RetieneSigpipe&) = delete;
+  RetieneSigpipe& operator=(const RetieneSigpipe&) = delete;
+
+ private:
+  bool retenida_ = false;   // held back already
+  bool pendiente_ = false;  // pending already
+};
+// For a thread of the program's own that writes into a pipe until its
+// reader goes: SIGPIPE held back on this thread for the rest of its life,
+// and, after a write that failed for it, the one it raised taken.
+void BloqueaSigpipeEnHilo();
+void TomaSigpipeDelHilo();
+// A stdio stream for writing into `fd`, which it owns (fclose closes it),
+// fully buffered in pieces of `buffer` bytes, each write of them whole or
+// failed and made under RetieneSigpipe. Null, `fd` closed, with errno.
+std::FILE* FlujoSinSigpipe(int fd, size_t buffer);
+
+// ---- Being told to stop ----
+// The stops a console program is told of, by their POSIX numbers: a closed
+// terminal or session, an interrupt (Ctrl+C), a request to end.
+inline constexpr int kSenalColgado = 1;
+inline constexpr int kSenalInterrupcion = 2;
+inline constexpr int kSenalTerminacion = 15;
+// From now on each of those stops, whatever the caller left it as (ignored
+// or blocked included), calls `nota` with its number instead of ending the
+// process; `nota` may run as a signal handler (only async-signal-safe work,
+// such as an atomic store). With `reinicia` a system call it interrupts goes
+// on; without it a wait (Bloquea's) is cut short with EINTR.
+void InstalaParada(void (*nota)(int senal), bool reinicia);
+
+}  // namespace zev::so

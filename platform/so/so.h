@@ -1,0 +1,7 @@
+// The one seam to the operating system: everything outside platform/so/
+// reaches the system through these headers, with one implementation per
+// system chosen at build time (so_posix.cpp, so_windows.cpp).
+#pragma once
+#include "platform/so/archivos.h"
+#include "platform/so/procesos.h"
+#include "platform/so/sistema.h"
