@@ -1225,10 +1225,24 @@ bool ListaCarpeta::Siguiente(std::string& nombre, Tipo& tipo) {
     l->pendiente = false;
     const std::wstring_view n = l->datos.cFileName;
     if (n == L"." || n == L"..") continue;
-    // A name without a CP1252 form keeps a '?' where its character was:
-    // no file can have that name, so whatever opens it fails (ENOENT), and
-    // never reaches another file.
-    nombre = Estrecho(n);
+    // A name without a CP1252 form is given by the short (8.3) name the
+    // volume keeps for it, which leads to the same file; where it keeps
+    // none, with a '?' where its character was: no file can have that
+    // name, so whatever looks it up or opens it fails (ENOENT), and never
+    // reaches another file.
+    bool exacto = true;
+    nombre = Estrecho(n, &exacto);
+    if (!exacto) {
+      const std::wstring largo = l->carpeta + std::wstring(n);
+      wchar_t corto[MAX_PATH];
+      const DWORD k = ::GetShortPathNameW(largo.c_str(), corto, MAX_PATH);
+      const std::wstring_view c = k > 0 && k < MAX_PATH ? std::wstring_view(corto, k) : std::wstring_view();
+      const size_t barra = c.find_last_of(L'\\');
+      bool cortoExacto = false;
+      const std::string alias =
+          barra == std::wstring_view::npos ? std::string() : Estrecho(c.substr(barra + 1), &cortoExacto);
+      if (cortoExacto && !alias.empty()) nombre = alias;
+    }
     const DWORD a = l->datos.dwFileAttributes;
     tipo = TipoDeAtributos(a, l->datos.dwReserved0, true);
     return true;
