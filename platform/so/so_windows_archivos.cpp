@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/so/archivos.h"
@@ -375,6 +376,22 @@ int AbreDispositivo(const std::wstring& w, const Clase& c, int banderas) {
   return fd;
 }
 
+// The path the system knows the open `h` by (\\?\C:\... or
+// \\?\UNC\...); false with GetLastError set.
+bool RutaFinal(HANDLE h, std::wstring& ruta) {
+  ruta.assign(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFinalPathNameByHandleW(h, ruta.data(), static_cast<DWORD>(ruta.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return false;
+    if (n < ruta.size()) {
+      ruta.resize(n);
+      return true;
+    }
+    ruta.assign(n + 1, L'\0');
+  }
+}
+
 }  // namespace
 
 int Abre(const char* ruta, int banderas, uint32_t) {
@@ -454,17 +471,8 @@ int Abre(const char* ruta, int banderas, uint32_t) {
 int AbrePadre(int carpeta) {
   const HANDLE h = Manija(carpeta);
   if (h == INVALID_HANDLE_VALUE) return -1;
-  std::wstring ruta(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = ::GetFinalPathNameByHandleW(h, ruta.data(), static_cast<DWORD>(ruta.size()),
-                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return FallaWin();
-    if (n < ruta.size()) {
-      ruta.resize(n);
-      break;
-    }
-    ruta.assign(n + 1, L'\0');
-  }
+  std::wstring ruta;
+  if (!RutaFinal(h, ruta)) return FallaWin();
   // \\?\C:\a\b -> \\?\C:\a; the root (\\?\C:\, \\?\UNC\server\share\) is its
   // own parent.
   while (!ruta.empty() && ruta.back() == L'\\') ruta.pop_back();
@@ -1077,38 +1085,26 @@ int PuedeEscribirse(const char* ruta) {
 
 namespace {
 
-int CambiaA(const std::wstring& w) { return ::SetCurrentDirectoryW(w.c_str()) ? 0 : FallaWin(); }
+// The working folder takes no literal (\\?\) form short of MAX_PATH: the
+// plain one there.
+int CambiaA(const std::wstring& w) {
+  std::wstring plano = w;
+  if (Empieza(w, L"\\\\?\\UNC\\"))
+    plano = L"\\\\" + w.substr(8);
+  else if (Empieza(w, L"\\\\?\\"))
+    plano = w.substr(4);
+  return ::SetCurrentDirectoryW((plano.size() < MAX_PATH ? plano : w).c_str()) ? 0 : FallaWin();
+}
 
 }  // namespace
 
-int CambiaDirectorio(const char* ruta) {
-  const std::wstring w = RutaAncha(ruta);
-  // The working folder takes no \\?\ form short of MAX_PATH.
-  if (w.size() < MAX_PATH && Empieza(w, L"\\\\?\\") && !Empieza(w, L"\\\\?\\UNC\\"))
-    return CambiaA(w.substr(4));
-  return CambiaA(w);
-}
+int CambiaDirectorio(const char* ruta) { return CambiaA(RutaAncha(ruta)); }
 
 int VuelveADirectorio(int fd) {
   const HANDLE h = Manija(fd);
   if (h == INVALID_HANDLE_VALUE) return -1;
-  std::wstring ruta(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = ::GetFinalPathNameByHandleW(h, ruta.data(), static_cast<DWORD>(ruta.size()),
-                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return FallaWin();
-    if (n < ruta.size()) {
-      ruta.resize(n);
-      break;
-    }
-    ruta.assign(n + 1, L'\0');
-  }
-  if (Empieza(ruta, L"\\\\?\\UNC\\")) {
-    const std::wstring plano = L"\\\\" + ruta.substr(8);
-    if (plano.size() < MAX_PATH) return CambiaA(plano);
-  } else if (Empieza(ruta, L"\\\\?\\") && ruta.size() - 4 < MAX_PATH) {
-    return CambiaA(ruta.substr(4));
-  }
+  std::wstring ruta;
+  if (!RutaFinal(h, ruta)) return FallaWin();
   return CambiaA(ruta);
 }
 
@@ -1203,18 +1199,20 @@ struct Listado {
   bool pendiente = false;  // `datos` holds an entry not handed out yet
 };
 
-}  // namespace
-
-ListaCarpeta::~ListaCarpeta() {
-  auto* l = static_cast<Listado*>(d_);
+// Ends the listing `d` holds, if any.
+void Libera(void*& d) {
+  auto* l = static_cast<Listado*>(std::exchange(d, nullptr));
   if (l == nullptr) return;
   if (l->busqueda != INVALID_HANDLE_VALUE) ::FindClose(l->busqueda);
   delete l;
 }
 
+}  // namespace
+
+ListaCarpeta::~ListaCarpeta() { Libera(d_); }
+
 int ListaCarpeta::Abre(const std::string& ruta) {
-  this->~ListaCarpeta();
-  d_ = nullptr;
+  Libera(d_);
   auto l = std::make_unique<Listado>();
   l->carpeta = RutaAncha(ruta.c_str());
   if (l->carpeta.empty()) return ENOENT;
