@@ -8,8 +8,10 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -1037,6 +1039,71 @@ int Borra(const char* ruta) {
   return -1;
 }
 
+namespace {
+
+// The system's own form of a wide path (\??\C:\..., \??\UNC\...), which
+// a rename through a handle takes.
+std::wstring RutaNt(const std::wstring& w) {
+  if (Empieza(w, L"\\\\?\\") || Empieza(w, L"\\\\.\\")) return L"\\??\\" + w.substr(4);
+  if (Empieza(w, L"\\\\")) return L"\\??\\UNC\\" + w.substr(2);
+  return L"\\??\\" + w;
+}
+
+// `de` renamed to `a` with POSIX semantics (Windows 10 and later, NTFS): a
+// file at `a` that is open, shared for deletion, is replaced as on POSIX.
+// False with GetLastError set.
+bool RenombraPosix(const std::wstring& de, const std::wstring& a) {
+  const HANDLE h = ::CreateFileW(de.c_str(), DELETE | SYNCHRONIZE, kCompartido, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  // FILE_RENAME_INFO with its flags (REPLACE_IF_EXISTS | POSIX_SEMANTICS).
+  struct Nombre {
+    DWORD marcas;
+    HANDLE raiz;
+    DWORD largo;
+    WCHAR texto[1];
+  };
+  const std::wstring nt = RutaNt(a);
+  const size_t tam = offsetof(Nombre, texto) + (nt.size() + 1) * sizeof(WCHAR);
+  std::vector<uint64_t> buf((tam + 7) / 8);
+  auto* n = reinterpret_cast<Nombre*>(buf.data());
+  n->marcas = 0x1 | 0x2;
+  n->raiz = nullptr;
+  n->largo = static_cast<DWORD>(nt.size() * sizeof(WCHAR));
+  std::memcpy(n->texto, nt.c_str(), (nt.size() + 1) * sizeof(WCHAR));
+  constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  const BOOL ok = ::SetFileInformationByHandle(h, kFileRenameInfoEx, n, static_cast<DWORD>(tam));
+  const DWORD e = ::GetLastError();
+  ::CloseHandle(h);
+  ::SetLastError(e);
+  return ok != FALSE;
+}
+
+// Where the system renames no file over one that is open (before Windows
+// 10, FAT, Wine), the open file at `a` is moved aside under a hidden name
+// in its folder, `de` takes its name, and the old one goes as its last
+// handle closes; a failure puts it back. A file another program holds
+// without sharing deletion cannot be moved: its error stays.
+bool RenombraApartando(const std::wstring& de, const std::wstring& a) {
+  static std::atomic<unsigned> contador{0};
+  const size_t barra = a.find_last_of(L'\\');
+  if (barra == std::wstring::npos) return false;
+  wchar_t nombre[64];
+  std::swprintf(nombre, 64, L".zev-%lu-%u.old", ::GetCurrentProcessId(), contador.fetch_add(1));
+  const std::wstring aparte = a.substr(0, barra + 1) + nombre;
+  if (!::MoveFileExW(a.c_str(), aparte.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+  if (!::MoveFileExW(de.c_str(), a.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD e = ::GetLastError();
+    ::MoveFileExW(aparte.c_str(), a.c_str(), MOVEFILE_WRITE_THROUGH);
+    ::SetLastError(e);
+    return false;
+  }
+  ::DeleteFileW(aparte.c_str());
+  return true;
+}
+
+}  // namespace
+
 int Renombra(const char* de, const char* a) {
   const std::wstring origen = RutaAncha(de);
   const std::wstring destino = RutaAncha(a);
@@ -1049,6 +1116,20 @@ int Renombra(const char* de, const char* a) {
         (atributos & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
       errno = EISDIR;
       return -1;
+    }
+    // A file open somewhere: replaced as on POSIX where every handle of it
+    // shares deletion (the program's own do); a read-only one stays.
+    if (atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_READONLY) == 0) {
+      if (RenombraPosix(origen, destino)) return 0;
+      if (const DWORD p = ::GetLastError(); p == ERROR_SHARING_VIOLATION) {
+        errno = ErrnoDe(p);
+        return -1;
+      }
+      if (RenombraApartando(origen, destino)) return 0;
+      if (const DWORD p = ::GetLastError(); p == ERROR_SHARING_VIOLATION) {
+        errno = ErrnoDe(p);
+        return -1;
+      }
     }
   }
   errno = ErrnoDe(e);

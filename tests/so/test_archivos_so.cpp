@@ -426,6 +426,25 @@ TEST(ArchivosSo, UnArchivoAbiertoPorElProgramaSeRenombraYSeBorra) {
   EXPECT_TRUE(fs::is_empty(Camino(c.Ruta())));
 }
 
+// The old file, still open in the program (its bytes read, say), gives way
+// to the new one as on POSIX, and stays readable through its descriptor.
+// (Wine has no rename with POSIX semantics: the file moved aside is what
+// runs there.)
+TEST(ArchivosSo, UnDestinoAbiertoPorElProgramaSeReemplaza) {
+  Carpeta c;
+  const std::string destino = c / "resumen.txt";
+  EscribeArchivo(destino, "viejo");
+  const int viejo = Abre(destino.c_str(), kLectura);
+  ASSERT_GE(viejo, 0);
+  EscribeArchivo(c / ".zev-3.tmp", "nuevo");
+  ASSERT_EQ(Renombra((c / ".zev-3.tmp").c_str(), destino.c_str()), 0) << std::strerror(errno);
+  EXPECT_EQ(Contenido(destino), "nuevo");
+  char buf[5];
+  EXPECT_EQ(LeeEn(viejo, buf, 5, 0), 5);
+  EXPECT_EQ(std::string(buf, 5), "viejo");
+  Cierra(viejo);
+}
+
 #if defined(_WIN32)
 // `ruta` held open as another program would: shared for reading alone.
 HANDLE AbiertoPorOtro(const std::string& ruta) {
