@@ -267,11 +267,50 @@ DWORD EtiquetaDe(HANDLE h, DWORD atributos) {
   return ::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &t, sizeof t) ? t.ReparseTag : 0;
 }
 
+// GetFileInformationByHandle, or where the volume cannot be asked through
+// the handle (Wine's handles of a redirected standard input or output) the
+// same facts one by one. False with GetLastError set.
+bool Informacion(HANDLE h, BY_HANDLE_FILE_INFORMATION& i) {
+  if (!::GetFileInformationByHandle(h, &i)) {
+    const DWORD e = ::GetLastError();
+    // FILE_ID_INFO (Windows 8 and later).
+    struct {
+      ULONGLONG VolumeSerialNumber;
+      BYTE Identifier[16];
+    } id{};
+    constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+    FILE_STANDARD_INFO st{};
+    FILE_BASIC_INFO b{};
+    if (!::GetFileInformationByHandleEx(h, kFileIdInfo, &id, sizeof id) ||
+        !::GetFileInformationByHandleEx(h, FileStandardInfo, &st, sizeof st) ||
+        !::GetFileInformationByHandleEx(h, FileBasicInfo, &b, sizeof b)) {
+      ::SetLastError(e);
+      return false;
+    }
+    uint64_t bajo = 0;
+    uint64_t alto = 0;
+    std::memcpy(&bajo, id.Identifier, sizeof bajo);
+    std::memcpy(&alto, id.Identifier + sizeof bajo, sizeof alto);
+    // The 32-bit serial number is the low half of the 64-bit one; an NTFS
+    // file's 128-bit identifier is its 64-bit index.
+    i.dwVolumeSerialNumber = static_cast<DWORD>(id.VolumeSerialNumber);
+    i.nFileIndexHigh = static_cast<DWORD>((bajo ^ alto) >> 32);
+    i.nFileIndexLow = static_cast<DWORD>(bajo ^ alto);
+    i.dwFileAttributes = b.FileAttributes;
+    i.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.EndOfFile.QuadPart) >> 32);
+    i.nFileSizeLow = static_cast<DWORD>(st.EndOfFile.QuadPart);
+    i.ftLastWriteTime.dwLowDateTime = static_cast<DWORD>(b.LastWriteTime.QuadPart);
+    i.ftLastWriteTime.dwHighDateTime =
+        static_cast<DWORD>(static_cast<uint64_t>(b.LastWriteTime.QuadPart) >> 32);
+  }
+  return true;
+}
+
 // What the file-system object open at `h` is; `enlace`: a link there is
 // told as one (opened with FILE_FLAG_OPEN_REPARSE_POINT).
 int FichaDeArchivo(HANDLE h, Ficha& f, bool enlace) {
   BY_HANDLE_FILE_INFORMATION i{};
-  if (!::GetFileInformationByHandle(h, &i)) return FallaWin();
+  if (!Informacion(h, i)) return FallaWin();
   f.tipo = TipoDeAtributos(i.dwFileAttributes, EtiquetaDe(h, i.dwFileAttributes), enlace);
   f.volumen = i.dwVolumeSerialNumber;
   f.indice = (uint64_t{i.nFileIndexHigh} << 32) | i.nFileIndexLow;
@@ -445,7 +484,7 @@ int Abre(const char* ruta, int banderas, uint32_t) {
     return FallaWin();
   }
   BY_HANDLE_FILE_INFORMATION i{};
-  if (!::GetFileInformationByHandle(h, &i)) {
+  if (!Informacion(h, i)) {
     // A device reached by a path of the file system's (GLOBALROOT ...).
     if (::GetFileType(h) != FILE_TYPE_DISK) return Descriptor(h);
     const int e = ErrnoDe(::GetLastError());
@@ -627,7 +666,7 @@ int Vuelca(int fd) {
   // the disk when the call returns).
   if (e == ERROR_ACCESS_DENIED || e == ERROR_INVALID_HANDLE || e == ERROR_INVALID_FUNCTION) {
     BY_HANDLE_FILE_INFORMATION i{};
-    if (::GetFileInformationByHandle(h, &i) && (i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+    if (Informacion(h, i) && (i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
     errno = EINVAL;
     return -1;
   }
@@ -803,7 +842,7 @@ int Bloquea(int fd, bool espera) {
   const HANDLE h = Manija(fd);
   if (h == INVALID_HANDLE_VALUE) return EBADF;
   BY_HANDLE_FILE_INFORMATION i{};
-  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &i)) return ENOLCK;
+  if (::GetFileType(h) != FILE_TYPE_DISK || !Informacion(h, i)) return ENOLCK;
   if ((i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return BloqueaCarpeta(fd, h, espera);
   // A second lock of the same range through one handle would fail against
   // the first: the lock held is told here.
