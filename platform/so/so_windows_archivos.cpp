@@ -364,7 +364,8 @@ int DescriptorDeRuta(std::string_view ruta, bool& es) {
   int fd = -1;
   const auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), fd);
   if (ec != std::errc() || p != n.data() + n.size() || n.empty() || fd < 0) return -1;
-  return ::_get_osfhandle(fd) == -1 ? -1 : fd;
+  const intptr_t h = ::_get_osfhandle(fd);
+  return h == -1 || h == -2 ? -1 : fd;  // -2: a standard descriptor without a handle
 }
 
 // ---- Opening ----
