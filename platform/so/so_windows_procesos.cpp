@@ -1,8 +1,8 @@
 // The seam on Windows: programs started and waited for, shared libraries,
 // SIGPIPE (which Windows does not have) and the console's stop events.
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -184,7 +184,8 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
   if (e == 0 && errores != nullptr) {
     errores->clear();
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    if (!::CreatePipe(&lectura.h, &err.h, &sa, 0) || !::SetHandleInformation(lectura.h, HANDLE_FLAG_INHERIT, 0))
+    if (!::CreatePipe(&lectura.h, &err.h, &sa, 0) ||
+        !::SetHandleInformation(lectura.h, HANDLE_FLAG_INHERIT, 0))
       e = win::ErrnoDe(::GetLastError());
   } else if (e == 0 && !silencio) {
     e = Propio(2, err);
@@ -214,12 +215,14 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
   si.lpAttributeList = lista;
   // A program with no console of its own (the window) starts a console
   // program without opening one.
-  const DWORD banderas = EXTENDED_STARTUPINFO_PRESENT | (::GetConsoleWindow() == nullptr ? CREATE_NO_WINDOW : 0);
+  const DWORD banderas =
+      EXTENDED_STARTUPINFO_PRESENT | (::GetConsoleWindow() == nullptr ? CREATE_NO_WINDOW : 0);
   PROCESS_INFORMATION pi{};
   if (!::CreateProcessW(ruta.c_str(), linea.data(), nullptr, nullptr, TRUE, banderas, nullptr, nullptr,
                         &si.StartupInfo, &pi)) {
     const DWORD w = ::GetLastError();
-    if (w == ERROR_BAD_EXE_FORMAT || w == ERROR_EXE_MACHINE_TYPE_MISMATCH || w == ERROR_BAD_FORMAT) return ENOEXEC;
+    if (w == ERROR_BAD_EXE_FORMAT || w == ERROR_EXE_MACHINE_TYPE_MISMATCH || w == ERROR_BAD_FORMAT)
+      return ENOEXEC;
     // A folder is refused (Windows says so; Wine gives another error).
     const DWORD atributos = ::GetFileAttributesW(ruta.c_str());
     if (atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY) != 0) return EACCES;
@@ -264,12 +267,12 @@ void* CargaBiblioteca(const std::string& ruta, std::string& error) {
     const DWORD w = ::GetLastError();
     wchar_t* texto = nullptr;
     const DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, w,
-        0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        w, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
     std::wstring mensaje(texto != nullptr ? texto : L"", n);
     if (texto != nullptr) ::LocalFree(texto);
-    while (!mensaje.empty() && (mensaje.back() == L'\n' || mensaje.back() == L'\r' || mensaje.back() == L' ' ||
-                                mensaje.back() == L'.'))
+    while (!mensaje.empty() && (mensaje.back() == L'\n' || mensaje.back() == L'\r' ||
+                                mensaje.back() == L' ' || mensaje.back() == L'.'))
       mensaje.pop_back();
     error = mensaje.empty() ? "error " + std::to_string(w) : win::Estrecho(mensaje);
   }

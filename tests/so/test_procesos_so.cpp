@@ -21,9 +21,11 @@
 #include "platform/so/sistema.h"
 
 #if defined(_WIN32)
+// clang-format off
+#include <windows.h>  // first: the other Windows headers need its types
+// clang-format on
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #include <shellapi.h>
 namespace zev::so::win {
 bool LineaDeOrdenes(const std::vector<std::string>& argumentos, std::wstring& linea);
@@ -80,10 +82,14 @@ std::string Hex(const std::string& s) {
 // ---- Arguments ----
 
 const std::vector<std::string>& Dificiles() {
-  static const std::vector<std::string> a = {
-      "simple", "con blanco", "", "\t", "a\tb", "comilla\"dentro", "\"", "\"\"", "\\", "fin\\", "fin\\\\",
-      "blanco \\", "\\\"", "a\\\\\"b", "C:\\Program Files\\", "año", "Declaración", "€ ÿ", "%PATH%", "^&|<>",
-      "  dos  ", "-x=\"y z\"", "a\nb"};
+  static const std::vector<std::string> a = {"simple",     "con blanco",  "",
+                                             "\t",         "a\tb",        "comilla\"dentro",
+                                             "\"",         "\"\"",        "\\",
+                                             "fin\\",      "fin\\\\",     "blanco \\",
+                                             "\\\"",       "a\\\\\"b",    "C:\\Program Files\\",
+                                             "año",        "Declaración", "€ ÿ",
+                                             "%PATH%",     "^&|<>",       "  dos  ",
+                                             "-x=\"y z\"", "a\nb"};
   return a;
 }
 
