@@ -200,10 +200,16 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
   auto* lista = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(atributos.memoria.data());
   if (!::InitializeProcThreadAttributeList(lista, 1, 0, &tam)) return win::ErrnoDe(::GetLastError());
   atributos.lista = lista;
-  HANDLE heredados[] = {in.h, out.h, error};
-  const size_t n = error == out.h ? 2 : 3;
-  if (!::UpdateProcThreadAttribute(lista, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, heredados, n * sizeof(HANDLE),
-                                   nullptr, nullptr))
+  // Each once; a console's handle before Windows 8 (a pseudo handle, its
+  // low bits 3) cannot stand in the list, and the console passes it on.
+  HANDLE heredados[3];
+  size_t n = 0;
+  for (const HANDLE h : {in.h, out.h, error}) {
+    const bool visto = n > 0 && heredados[n - 1] == h;
+    if (!visto && (reinterpret_cast<uintptr_t>(h) & 3) != 3) heredados[n++] = h;
+  }
+  if (n > 0 && !::UpdateProcThreadAttribute(lista, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, heredados,
+                                            n * sizeof(HANDLE), nullptr, nullptr))
     return win::ErrnoDe(::GetLastError());
 
   STARTUPINFOEXW si{};
@@ -218,7 +224,7 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
   const DWORD banderas =
       EXTENDED_STARTUPINFO_PRESENT | (::GetConsoleWindow() == nullptr ? CREATE_NO_WINDOW : 0);
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(ruta.c_str(), linea.data(), nullptr, nullptr, TRUE, banderas, nullptr, nullptr,
+  if (!::CreateProcessW(ruta.c_str(), linea.data(), nullptr, nullptr, n > 0, banderas, nullptr, nullptr,
                         &si.StartupInfo, &pi)) {
     const DWORD w = ::GetLastError();
     if (w == ERROR_BAD_EXE_FORMAT || w == ERROR_EXE_MACHINE_TYPE_MISMATCH || w == ERROR_BAD_FORMAT)

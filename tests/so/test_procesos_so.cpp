@@ -54,10 +54,10 @@ struct Corrida {
 };
 
 Corrida Corre(const std::vector<std::string>& argumentos, int entrada = -1, size_t maxErrores = 1 << 20,
-              bool conErrores = true) {
+              bool conErrores = true, bool silencio = true) {
   auto futuro = std::async(std::launch::async, [=] {
     Corrida c;
-    c.r = Ejecuta(argumentos, true, entrada, conErrores ? &c.errores : nullptr, maxErrores, c.codigo,
+    c.r = Ejecuta(argumentos, silencio, entrada, conErrores ? &c.errores : nullptr, maxErrores, c.codigo,
                   c.iniciado);
     return c;
   });
@@ -179,6 +179,16 @@ TEST(Ejecuta, SinErroresPedidosNoSeLeen) {
   const Corrida c = Corre({Hijo(), "errores", std::to_string(4 << 20), "3"}, -1, 0, false);
   ASSERT_EQ(c.r, 0);
   EXPECT_EQ(c.codigo, 3);
+}
+
+TEST(Ejecuta, SinSilencioConLaSalidaYLosErroresPropios) {
+  // The program's output and error are this process's own (a console, a
+  // pipe or a file, whatever the test runs with).
+  for (const bool conErrores : {true, false}) {
+    const Corrida c = Corre({Hijo(), "sale", "4"}, -1, 100, conErrores, false);
+    ASSERT_EQ(c.r, 0) << conErrores;
+    EXPECT_EQ(c.codigo, 4) << conErrores;
+  }
 }
 
 TEST(Ejecuta, EntradaDadaONula) {
