@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/so/procesos.h"
@@ -139,12 +140,14 @@ int Propio(int fd, Asa& copia) {
 
 // A program that Windows would start through the command interpreter, whose
 // parsing of the line is not the one built here.
-bool PorElInterprete(const std::string& ruta) {
+bool PorElInterprete(std::wstring_view ruta) {
+  // Windows drops a name's trailing dots and blanks.
+  while (!ruta.empty() && (ruta.back() == L'.' || ruta.back() == L' ')) ruta.remove_suffix(1);
   if (ruta.size() < 4) return false;
-  std::string ext = ruta.substr(ruta.size() - 4);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext == ".bat" || ext == ".cmd";
+  std::wstring ext(ruta.substr(ruta.size() - 4));
+  for (wchar_t& c : ext)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return ext == L".bat" || ext == L".cmd";
 }
 
 // Releases an attribute list whatever happens.
@@ -165,11 +168,11 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
             size_t maxErrores, int& codigo, bool& iniciado) {
   iniciado = false;
   const std::string& programa = argumentos[0];
-  if (PorElInterprete(programa)) return ENOEXEC;
+  const std::wstring ruta = win::RutaAncha(programa.c_str());
+  if (PorElInterprete(ruta)) return ENOEXEC;
   std::wstring linea;
   if (!win::LineaDeOrdenes(argumentos, linea)) return EINVAL;
   if (linea.size() >= kMaxLinea) return E2BIG;
-  const std::wstring ruta = win::RutaAncha(programa.c_str());
 
   // The three standard handles, the only ones the program inherits.
   Asa in, out, err, lectura;

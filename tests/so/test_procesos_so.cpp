@@ -256,9 +256,11 @@ TEST(Ejecuta, NoPasaPorElInterprete) {
   // line by rules of its own.
   const std::string ruta = Carpeta() + "/orden_so.bat";
   std::ofstream(ruta) << "@exit 0\r\n";
-  const Corrida c = Corre({ruta, "&", "echo"});
-  EXPECT_EQ(c.r, ENOEXEC);
-  EXPECT_FALSE(c.iniciado);
+  for (const std::string& nombre : {ruta, Carpeta() + "/ORDEN_SO.BAT", ruta + ". ."}) {
+    const Corrida c = Corre({nombre, "&", "echo"});
+    EXPECT_EQ(c.r, ENOEXEC) << nombre;
+    EXPECT_FALSE(c.iniciado) << nombre;
+  }
   Borra(ruta.c_str());
 }
 #endif
