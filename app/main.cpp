@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   zev::UiQt ui;
   zev::RelojSistema reloj;
-  zev::AlmacenLocale locale;
+  zev::AlmacenLocale locale{zev::AlmacenLocale::DelUsuario{}};
 
   zev::Aplicacion app;
   app.env.dirPrograma = zev::DirectorioEjecutable();
