@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   }
   zev::UiQt ui;
   zev::RelojSistema reloj;
-  zev::AlmacenLocale locale;
+  zev::AlmacenLocale locale{zev::AlmacenLocale::DelUsuario{}};
 
   zev::Aplicacion app;
   app.env.dirPrograma = zev::DirectorioEjecutable();
