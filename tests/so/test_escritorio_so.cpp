@@ -10,12 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/so/archivos.h"
 #include "platform/so/escritorio.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+
+#include "platform/so/windows_texto.h"
 #else
 #include <unistd.h>
 #endif
@@ -147,6 +150,15 @@ TEST(Shell, LoQueNoExisteNoSeAbre) {
 }
 
 #ifdef _WIN32
+
+// A drive without its medium (an empty card reader) fails with
+// ERROR_NOT_READY, which the program shows as error 71 through ENOMEDIUM.
+// Wine has no such drive to show it: the documented code stands in.
+TEST(Unidades, UnaSinMedioEsEnomedium) {
+  EXPECT_EQ(win::ErrnoDe(ERROR_NOT_READY), ENOMEDIUM);
+  EXPECT_EQ(win::ErrnoDe(ERROR_WRITE_PROTECT), EROFS);  // 70
+  EXPECT_EQ(win::ErrnoDe(ERROR_PATH_NOT_FOUND), ENOENT);  // 76 for a folder
+}
 
 // Reads an item of the user's locale.
 std::string Lee(int item) {
