@@ -206,6 +206,19 @@ TEST_F(LocaleGuardado, LeeFuerzaYDevuelveLaFechaCorta) {
   EXPECT_EQ(Lee(kFormatoFechaCorta), "dd-MM-yyyy");
 }
 
+// A format with a character CP1252 lacks cannot be read: saved as '?' and
+// written back at exit, it would spoil the user's own.
+TEST_F(LocaleGuardado, UnFormatoFueraDeCp1252NoSeLee) {
+  ASSERT_TRUE(::SetLocaleInfoW(LocaleDelUsuario(), LOCALE_SSHORTDATE, L"dd\u0434MM\u0434yyyy"));
+  std::string v = "intacto";
+  errno = 0;
+  EXPECT_FALSE(LeeDatoLocale(LocaleDelUsuario(), kFormatoFechaCorta, v));
+  EXPECT_EQ(errno, EILSEQ);
+  EXPECT_EQ(v, "intacto");
+  ASSERT_TRUE(EscribeDatoLocale(LocaleDelUsuario(), kFormatoFechaCorta, "dd\xF1MM\xF1yyyy"));  // CP1252 "ñ"
+  EXPECT_EQ(Lee(kFormatoFechaCorta), "dd\xF1MM\xF1yyyy");
+}
+
 TEST_F(LocaleGuardado, LosFallosNoTocanElValor) {
   std::string v = "intacto";
   EXPECT_FALSE(LeeDatoLocale(LocaleDelUsuario(), 0x7fff, v));  // no such item
