@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/locale.h"
+#include "platform/so/escritorio.h"
 #include "tests/support/locale_fijo.h"
 
 namespace zev {
@@ -80,6 +81,22 @@ TEST_F(EntornoLocale, SemillaDelEntorno) {
     EXPECT_EQ(Lee(l, LOCALE_SDATE), c.separador);
     EXPECT_EQ(Lee(l, LOCALE_SSHORTDATE), c.formato);
   }
+}
+
+// Where the system keeps no date items for its user (POSIX), the user's
+// store is the program's own, seeded as the default one.
+TEST_F(EntornoLocale, DelUsuarioSinAjustesDelSistemaEsElAlmacenPropio) {
+  if (so::HayLocaleDelUsuario()) GTEST_SKIP() << "the system keeps them";
+  Pon("LC_ALL", "de_DE.UTF-8");
+  AlmacenLocale u{AlmacenLocale::DelUsuario{}};
+  const AlmacenLocale otro;
+  EXPECT_EQ(u.GetUserDefaultLCID(), otro.GetUserDefaultLCID());
+  EXPECT_EQ(Lee(u, LOCALE_SDATE), ".");
+  EXPECT_EQ(Lee(u, LOCALE_SSHORTDATE), "dd.MM.yyyy");
+  EXPECT_TRUE(u.SetLocaleInfo(u.GetUserDefaultLCID(), LOCALE_SSHORTDATE, "MM/dd/yyyy"));
+  EXPECT_EQ(Lee(u, LOCALE_SSHORTDATE), "MM/dd/yyyy");
+  EXPECT_EQ(Lee(otro, LOCALE_SSHORTDATE), "dd.MM.yyyy");
+  EXPECT_FALSE(u.SetLocaleInfo(u.GetUserDefaultLCID() + 1, LOCALE_SDATE, "/"));
 }
 
 TEST(AlmacenLocale, LeeYEscribeSusDosAjustes) {
