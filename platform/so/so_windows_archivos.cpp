@@ -221,8 +221,9 @@ int FichaDeEspacio(const Clase& c, Ficha& f) {
     f.indice = Huella(c.nombre);
     return 0;
   }
-  // A name the system defines (QueryDosDevice), or the console.
-  if (!EsConsola(c.nombre) && c.espacio != Espacio::kVolumen && !(Empieza(c.nombre, L"GLOBALROOT"))) {
+  // A name the system defines (QueryDosDevice: NUL, COM1, C:,
+  // PhysicalDrive0 ...), or the console.
+  if (!EsConsola(c.nombre) && !Empieza(c.nombre, L"GLOBALROOT") && !Empieza(c.nombre, L"Volume{")) {
     wchar_t destino[512];
     if (::QueryDosDeviceW(c.nombre.c_str(), destino, 512) == 0 &&
         ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
@@ -1147,6 +1148,31 @@ std::FILE* FlujoDe(int fd, const char* modo) {
   return ::_fdopen(fd, m.c_str());
 }
 
+std::FILE* AbreFlujo(const char* ruta, const char* modo) {
+  const std::string_view m = modo;
+  const bool mas = m.find('+') != std::string_view::npos;
+  int banderas = 0;
+  switch (m.empty() ? 'r' : m[0]) {
+    case 'w':
+      banderas = (mas ? kLecturaEscritura : kEscritura) | kCrea | kTrunca;
+      break;
+    case 'a':
+      banderas = (mas ? kLecturaEscritura : kEscritura) | kCrea | kAnade;
+      break;
+    default:
+      banderas = mas ? kLecturaEscritura : kLectura;
+  }
+  const int fd = Abre(ruta, banderas, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = FlujoDe(fd, modo);
+  if (f == nullptr) {
+    const int e = errno;
+    Cierra(fd);
+    errno = e;
+  }
+  return f;
+}
+
 int DescriptorDe(std::FILE* f) { return ::_fileno(f); }
 
 // The C runtime cannot drop a stream's buffer: the descriptor under the
@@ -1225,10 +1251,24 @@ bool ListaCarpeta::Siguiente(std::string& nombre, Tipo& tipo) {
     l->pendiente = false;
     const std::wstring_view n = l->datos.cFileName;
     if (n == L"." || n == L"..") continue;
-    // A name without a CP1252 form keeps a '?' where its character was:
-    // no file can have that name, so whatever opens it fails (ENOENT), and
-    // never reaches another file.
-    nombre = Estrecho(n);
+    // A name without a CP1252 form is given by the short (8.3) name the
+    // volume keeps for it, which leads to the same file; where it keeps
+    // none, with a '?' where its character was: no file can have that
+    // name, so whatever looks it up or opens it fails (ENOENT), and never
+    // reaches another file.
+    bool exacto = true;
+    nombre = Estrecho(n, &exacto);
+    if (!exacto) {
+      const std::wstring largo = l->carpeta + std::wstring(n);
+      wchar_t corto[MAX_PATH];
+      const DWORD k = ::GetShortPathNameW(largo.c_str(), corto, MAX_PATH);
+      const std::wstring_view c = k > 0 && k < MAX_PATH ? std::wstring_view(corto, k) : std::wstring_view();
+      const size_t barra = c.find_last_of(L'\\');
+      bool cortoExacto = false;
+      const std::string alias =
+          barra == std::wstring_view::npos ? std::string() : Estrecho(c.substr(barra + 1), &cortoExacto);
+      if (cortoExacto && !alias.empty()) nombre = alias;
+    }
     const DWORD a = l->datos.dwFileAttributes;
     tipo = TipoDeAtributos(a, l->datos.dwReserved0, true);
     return true;

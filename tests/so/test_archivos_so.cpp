@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "comun/archivo_nuevo.h"
+#include "comun/rutas.h"
 #include "platform/so/archivos.h"
 
 #if defined(_WIN32)
@@ -441,6 +443,88 @@ TEST(ArchivosSo, UnDestinoAbiertoPorOtroNoSeReemplaza) {
 }
 #endif
 
+// The callers' whole path to a file named when whole: where the system has
+// no unnamed files, a hidden name in the folder, synced, then renamed over
+// the old file.
+TEST(ArchivosSo, ArchivoNuevoSePublicaEntero) {
+  Carpeta c;
+  const std::string destino = c / "Declaración.txt";
+  EscribeArchivo(destino, "viejo");
+  {
+    ArchivoNuevo nuevo(destino);
+    ASSERT_GE(nuevo.Fd(), 0) << std::strerror(nuevo.Error());
+    ASSERT_TRUE(EscribeTodo(nuevo.Fd(), "nuevo", 5));
+    EXPECT_EQ(Contenido(destino), "viejo");  // nothing seen before it is whole
+    nuevo.AlDisco();
+    ASSERT_TRUE(nuevo.Publica()) << std::strerror(nuevo.Error());
+  }
+  EXPECT_EQ(Contenido(destino), "nuevo");
+  std::vector<std::string> nombres;
+  for (const auto& e : fs::directory_iterator(Camino(c.Ruta())))
+    nombres.push_back(Nativo(e.path().filename()));
+  EXPECT_EQ(nombres, std::vector<std::string>{"Declaración.txt"});
+
+  // A scratch file without a name: nothing of it stays.
+  const int sin = CreaSinNombre(c.Ruta());
+  ASSERT_GE(sin, 0) << std::strerror(errno);
+  ASSERT_TRUE(EscribeTodo(sin, "x", 1));
+  Cierra(sin);
+  nombres.clear();
+  for (const auto& e : fs::directory_iterator(Camino(c.Ruta())))
+    nombres.push_back(Nativo(e.path().filename()));
+  EXPECT_EQ(nombres.size(), 1u);
+}
+
+#if defined(_WIN32)
+// Another program holds the old file without sharing deletion: the new one
+// is not named, and leaves nothing; the old one stays whole.
+TEST(ArchivosSo, ArchivoNuevoNoReemplazaUnoAbiertoPorOtro) {
+  Carpeta c;
+  const std::string destino = c / "listado.txt";
+  EscribeArchivo(destino, "viejo");
+  const HANDLE otro = ::CreateFileW(Camino(destino).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(otro, INVALID_HANDLE_VALUE);
+  {
+    ArchivoNuevo nuevo(destino);
+    ASSERT_GE(nuevo.Fd(), 0);
+    ASSERT_TRUE(EscribeTodo(nuevo.Fd(), "nuevo", 5));
+    nuevo.AlDisco();
+    EXPECT_FALSE(nuevo.Publica());
+    EXPECT_TRUE(nuevo.Error() == EBUSY || nuevo.Error() == EACCES) << std::strerror(nuevo.Error());
+  }
+  ::CloseHandle(otro);
+  EXPECT_EQ(Contenido(destino), "viejo");
+  size_t n = 0;
+  for (const auto& e : fs::directory_iterator(Camino(c.Ruta()))) n += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(n, 1u);
+}
+
+// What a path names, through the callers' one routine: two names of one
+// file are one destination; a device is a stream; a descriptor's name is
+// that descriptor.
+TEST(ArchivosSo, QueNombraEnWindows) {
+  Carpeta c;
+  EscribeArchivo(c / "Datos largos.txt", "d");
+  const Nombrado a = QueNombra(c / "Datos largos.txt");
+  const Nombrado b = QueNombra(c / "DATOS LARGOS.TXT.");
+  ASSERT_EQ(a.clase, Nombrado::Clase::kArchivo);
+  EXPECT_TRUE(MismoDestino(a, b));
+  EXPECT_EQ(QueNombra("NUL").clase, Nombrado::Clase::kFlujo);
+  EXPECT_EQ(QueNombra(c / "nuevo.txt").clase, Nombrado::Clase::kNada);
+  const int fd = Abre((c / "Datos largos.txt").c_str(), kEscritura);
+  ASSERT_GE(fd, 0);
+  const Nombrado d = QueNombra(RutaDeDescriptor(fd));
+  EXPECT_EQ(d.clase, Nombrado::Clase::kDescriptor);
+  EXPECT_EQ(d.descriptor, fd);
+  EXPECT_TRUE(MismoDestino(a, d));
+  EXPECT_TRUE(AdmiteEscritura(d));
+  Cierra(fd);
+  const Nombrado cerrado = QueNombra(RutaDeDescriptor(fd));
+  EXPECT_EQ(cerrado.clase, Nombrado::Clase::kFalla);
+}
+#endif
+
 // ---- Reading and writing ----
 
 TEST(ArchivosSo, LasPosicionadasNoMuevenLaPosicion) {
@@ -572,6 +656,27 @@ TEST(ArchivosSo, RutaDeUnDescriptor) {
   EXPECT_NE(std::string(RutaEntradaEstandar()), "");
 }
 
+// A program's input handed over as a pipe and named by its descriptor: the
+// stream opened by that name reads the pipe (as the key tools read it).
+TEST(ArchivosSo, FlujoPorLaRutaDeUnaTuberia) {
+  int t[2];
+  ASSERT_EQ(Tuberia(t), 0);
+  ASSERT_TRUE(EscribeTodo(t[1], "linea\n", 6));
+  Cierra(t[1]);
+  std::FILE* f = AbreFlujo(RutaDeDescriptor(t[0]).c_str(), "rb");
+  ASSERT_NE(f, nullptr) << std::strerror(errno);
+  Ficha a, b;
+  ASSERT_EQ(FichaDe(t[0], a), 0);
+  ASSERT_EQ(FichaDe(DescriptorDe(f), b), 0);
+  EXPECT_TRUE(MismaCosa(a, b));
+  char buf[16] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 6u);
+  EXPECT_EQ(std::string(buf), "linea\n");
+  std::fclose(f);
+  Cierra(t[0]);
+  EXPECT_EQ(AbreFlujo(RutaDeDescriptor(t[0]).c_str(), "rb"), nullptr);  // closed: nothing there
+}
+
 TEST(ArchivosSo, LoPendienteDeUnFlujoSeDescarta) {
   Carpeta c;
   const int fd = Abre((c / "f.txt").c_str(), kEscritura | kCrea, 0644);
@@ -664,6 +769,66 @@ TEST(ArchivosSo, FallosConSuCausa) {
   Cierra(t[1]);
   EXPECT_EQ(Contenido(archivo), "x");  // the folder did not take its name
 }
+
+#if defined(_WIN32)
+// A name the program's code page cannot spell is listed by a name that
+// leads to that very file (its 8.3 alias), or fails: never another file.
+TEST(ArchivosSo, NombreSinFormaEnCp1252) {
+  Carpeta c;
+  const fs::path raro = Camino(c.Ruta()) / L"\u0101 m\u00e1s largo que ocho.txt";
+  {
+    const HANDLE h = ::CreateFileW(raro.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ::WriteFile(h, "unico", 5, &n, nullptr);
+    ::CloseHandle(h);
+  }
+  // No file can take the name a '?' spells.
+  EXPECT_EQ(Abre((c / "? más largo que ocho.txt").c_str(), kEscritura | kCrea, 0644), -1);
+  ListaCarpeta l;
+  ASSERT_EQ(l.Abre(c.Ruta()), 0);
+  std::string nombre, otro;
+  Tipo tipo;
+  ASSERT_TRUE(l.Siguiente(nombre, tipo));
+  EXPECT_FALSE(l.Siguiente(otro, tipo)) << otro;
+  Ficha f;
+  if (nombre.find('?') != std::string::npos) {
+    EXPECT_EQ(l.FichaDeEntrada(nombre, f, false), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(Abre((c / nombre).c_str(), kLectura), -1);
+  } else {
+    ASSERT_EQ(l.FichaDeEntrada(nombre, f, false), 0) << nombre;
+    EXPECT_EQ(f.tamano, 5);
+    EXPECT_EQ(Contenido(c / nombre), "unico");
+  }
+}
+
+TEST(ArchivosSo, EnlaceSimbolicoNoSeSigue) {
+  Carpeta c;
+  EscribeArchivo(c / "destino", "d");
+  const std::wstring enlace = Camino(c / "enlace").wstring();
+  if (!::CreateSymbolicLinkW(enlace.c_str(), Camino(c / "destino").wstring().c_str(), 0x2))
+    GTEST_SKIP() << "no symbolic links here (privilege or developer mode): " << ::GetLastError();
+  Ficha f, d;
+  // Wine 8 reports the link made and makes none.
+  if (FichaEn((c / "enlace").c_str(), f, false) != 0 && errno == ENOENT)
+    GTEST_SKIP() << "the system said the link was made, yet none is there (Wine)";
+  ASSERT_EQ(FichaEn((c / "enlace").c_str(), f, false), 0) << std::strerror(errno);
+  EXPECT_EQ(f.tipo, Tipo::kEnlace);
+  ASSERT_EQ(FichaEn((c / "enlace").c_str(), f, true), 0);
+  ASSERT_EQ(FichaEn((c / "destino").c_str(), d, true), 0);
+  EXPECT_TRUE(MismaCosa(f, d));
+  EXPECT_EQ(Abre((c / "enlace").c_str(), kLectura | kSinSeguir), -1);
+  EXPECT_EQ(errno, ELOOP);
+  std::string texto;
+  ASSERT_EQ(LeeEnlace((c / "enlace").c_str(), texto), 0);
+  ASSERT_EQ(texto.substr(0, 4), "//?/");  // absolute, as the callers tell it: from '/'
+  ASSERT_EQ(FichaEn(texto.c_str(), f, true), 0);
+  EXPECT_TRUE(MismaCosa(f, d));
+  EXPECT_EQ(Borra((c / "enlace").c_str()), 0);
+  EXPECT_EQ(Contenido(c / "destino"), "d");
+}
+#endif
 
 #if !defined(_WIN32)
 // A symbolic link at the path itself, where it is not to be followed.
