@@ -136,7 +136,8 @@ TEST(LineaProgreso, SinSecuenciaDeBorradoRellenaConBlancos) {
   EXPECT_EQ(err.Texto(), primera + "\r" + std::string(79, ' ') + "\rzev-lote: fin\n");
   ahora += 100;
   p.Archivo(1, 2, std::string(100, 'b'));
-  EXPECT_EQ(err.Texto().substr(err.Texto().rfind('\r')), "\r" + ("Archivo 2 de 2 (0%): " + std::string(100, 'b')).substr(0, 79));
+  EXPECT_EQ(err.Texto().substr(err.Texto().rfind('\r')),
+            "\r" + ("Archivo 2 de 2 (0%): " + std::string(100, 'b')).substr(0, 79));
 }
 
 TEST(LineaProgreso, InactivaNoEscribeNada) {

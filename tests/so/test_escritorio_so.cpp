@@ -156,7 +156,7 @@ TEST(Shell, LoQueNoExisteNoSeAbre) {
 // Wine has no such drive to show it: the documented code stands in.
 TEST(Unidades, UnaSinMedioEsEnomedium) {
   EXPECT_EQ(win::ErrnoDe(ERROR_NOT_READY), ENOMEDIUM);
-  EXPECT_EQ(win::ErrnoDe(ERROR_WRITE_PROTECT), EROFS);  // 70
+  EXPECT_EQ(win::ErrnoDe(ERROR_WRITE_PROTECT), EROFS);    // 70
   EXPECT_EQ(win::ErrnoDe(ERROR_PATH_NOT_FOUND), ENOENT);  // 76 for a folder
 }
 
