@@ -1,9 +1,8 @@
 #include "platform/entorno.h"
 
 #include <filesystem>
-#include <string_view>
 
-#include "platform/codec.h"
+#include "platform/ruta_fs.h"
 #include "platform/so/archivos.h"
 #include "platform/so/sistema.h"
 
@@ -20,14 +19,7 @@ std::string DirectorioEjecutable() {
 std::string DirectorioDeTrabajo() {
   std::error_code ec;
   const std::filesystem::path actual = std::filesystem::current_path(ec);
-  if (ec) return "";
-#ifdef _WIN32
-  // The system's name is UTF-16; the program's names are CP1252.
-  const std::u8string u8 = actual.u8string();
-  return Utf8ToCp1252(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
-#else
-  return actual.string();
-#endif
+  return ec ? "" : RutaDeFs(actual);
 }
 
 std::string UneRuta(const std::string& dir, const std::string& nombre) {
