@@ -7,6 +7,7 @@
 
 #include "platform/locale.h"
 #include "tests/support/locale_fijo.h"
+#include "tests/support/posix.h"
 
 namespace zev {
 namespace {
