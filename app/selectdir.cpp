@@ -12,7 +12,6 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <cmath>
-#include <filesystem>
 
 #include "app/aplicacion.h"
 #include "app/form1.h"
@@ -33,12 +32,8 @@ constexpr const char* kTituloDispositivo = "Generar Declaraciones para VANTO";
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 std::string DeBytes(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
 
-// The directory above an absolute, normalised path ("/" stays "/").
-std::string Padre(const std::string& ruta) {
-  const size_t p = ruta.find_last_of('/');
-  if (p == std::string::npos || p == 0) return "/";
-  return ruta.substr(0, p);
-}
+// The directory above an absolute, normalised path (a root stays itself).
+std::string Padre(const std::string& ruta) { return CarpetaSuperior(ruta); }
 
 // Design geometry in twips (1440 to the inch): left, top, width, height.
 struct Diseno {
@@ -122,10 +117,9 @@ SelectDirBase::SelectDirBase(Aplicacion& app, QWidget* padre) : QDialog(padre), 
   Text1->installEventFilter(this);
 
   // The list starts at the process's current directory.
-  std::error_code ec;
-  const std::string actual = std::filesystem::current_path(ec).string();
+  const std::string actual = DirectorioDeTrabajo();
   try {
-    IrA(ec ? std::string("/") : actual);
+    IrA(actual.empty() ? std::string("/") : actual);
   } catch (const RuntimeError&) {
     try {
       IrA("/");
@@ -152,7 +146,7 @@ void SelectDirBase::IrA(const std::string& ruta) {
   {
     QSignalBlocker bloqueo(Dir1);
     Dir1->clear();
-    if (rutaLista_ != "/") {
+    if (!EsRaiz(rutaLista_)) {
       auto* arriba = new QListWidgetItem(QStringLiteral(".."), Dir1);
       arriba->setData(Qt::UserRole, Bytes(Padre(rutaLista_)));
     }
@@ -179,10 +173,7 @@ void SelectDirBase::Dir1_Change() {
   size_t largo = 0;
   for (int i = 0; i < Drive1->count(); ++i) {
     const std::string u = DeBytes(Drive1->itemData(i).toByteArray());
-    const bool contiene = u == "/" || rutaLista_ == u ||
-                          (rutaLista_.size() > u.size() && rutaLista_.compare(0, u.size(), u) == 0 &&
-                           rutaLista_[u.size()] == '/');
-    if (contiene && (mejor < 0 || u.size() > largo)) {
+    if (EnUnidad(u, rutaLista_) && (mejor < 0 || u.size() > largo)) {
       mejor = i;
       largo = u.size();
     }

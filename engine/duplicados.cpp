@@ -18,6 +18,7 @@
 #include "platform/duplicado.h"
 #include "platform/errors.h"
 #include "platform/proceso.h"
+#include "platform/sintaxis_ruta.h"
 #include "platform/so/archivos.h"
 #include "platform/so/procesos.h"
 #include "platform/textio.h"
@@ -203,7 +204,9 @@ RuntimeError FalloVerificador(const std::string& entrada, int codigo, const std:
   const std::string texto =
       "El verificador de duplicados no pudo revisar el archivo '" + RutaParaMensaje(entrada) + "'";
   if (const int error = ErrnoDeTexto(errores); error != 0) {
-    const int numero = error == ENOSPC || error == EDQUOT ? 61 : error == EIO ? 57 : 75;
+    // A full disk (quota included) and an I/O error as the errno table tells them.
+    const int comoErrno = ErrorDesdeErrno(error);
+    const int numero = comoErrno == 61 || comoErrno == 57 ? comoErrno : 75;
     return RuntimeError(numero, texto + ": " + CausaErrno(error) + ".");
   }
   std::string detalle = errores.substr(0, errores.find('\n'));
@@ -511,7 +514,7 @@ LecturasRelacion RevisaRelacion(const Entorno& env, EstadoDuplicados& estado, co
     leido.archivo = leido.archivo == alimentaPadre.RutaLectura() ? padre.Ruta() : hijo.Ruta();
   } else if (leido.archivo == msd.RutaEscritura() || leido.archivo == dmsc.RutaEscritura()) {
     leido.archivo = leido.archivo == msd.RutaEscritura() ? msd.RutaListado() : dmsc.RutaListado();
-  } else if (!leido.archivo.empty() && leido.archivo.front() != '/') {
+  } else if (!leido.archivo.empty() && !EsRutaAbsoluta(leido.archivo)) {
     // Its databases and temporary files: in the program directory.
     leido.archivo = leido.archivo == "." ? env.dirPrograma : UneRuta(env.dirPrograma, leido.archivo);
   }

@@ -1,5 +1,9 @@
 #include "platform/entorno.h"
 
+#include <filesystem>
+#include <string_view>
+
+#include "platform/codec.h"
 #include "platform/so/archivos.h"
 #include "platform/so/sistema.h"
 
@@ -11,6 +15,19 @@ std::string DirectorioEjecutable() {
   if (p == std::string::npos) return ".";
   if (p == 0) return "/";
   return ruta.substr(0, p);
+}
+
+std::string DirectorioDeTrabajo() {
+  std::error_code ec;
+  const std::filesystem::path actual = std::filesystem::current_path(ec);
+  if (ec) return "";
+#ifdef _WIN32
+  // The system's name is UTF-16; the program's names are CP1252.
+  const std::u8string u8 = actual.u8string();
+  return Utf8ToCp1252(std::string_view(reinterpret_cast<const char*>(u8.data()), u8.size()));
+#else
+  return actual.string();
+#endif
 }
 
 std::string UneRuta(const std::string& dir, const std::string& nombre) {

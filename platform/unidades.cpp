@@ -10,7 +10,7 @@
 #include "platform/comodin.h"
 #include "platform/errors.h"
 #include "platform/so/archivos.h"
-#include "platform/so/sistema.h"
+#include "platform/so/escritorio.h"
 #include "platform/vb.h"
 
 namespace zev {
@@ -75,15 +75,39 @@ so::Tipo TipoEntrada(const LectorDir& d, const std::string& nombre, so::Tipo tip
 }  // namespace
 
 std::vector<std::string> Unidades() {
-  std::vector<std::string> montajes = so::Unidades();
-  const std::string raiz = std::move(montajes.front());
+  std::vector<so::Unidad> montajes = so::Unidades();
+  if (montajes.empty()) return {};
+  const std::string raiz = std::move(montajes.front().ruta);
   std::vector<std::pair<std::string, std::string>> claves;
   claves.reserve(montajes.size() - 1);
   for (auto m = montajes.begin() + 1; m != montajes.end(); ++m)
-    claves.emplace_back(ComoTexto(*m), std::move(*m));
+    claves.emplace_back(ComoTexto(m->ruta), std::move(m->ruta));
   std::vector<std::string> unidades = Ordenados(std::move(claves));
   unidades.insert(unidades.begin(), raiz);
   return unidades;
+}
+
+bool EsRaiz(const std::string& ruta) {
+  const std::filesystem::path p(ruta);
+  return !p.empty() && p == p.root_path();
+}
+
+std::string CarpetaSuperior(const std::string& ruta) {
+  if (EsRaiz(ruta)) return ruta;
+  const std::filesystem::path p(ruta);
+  return p.has_relative_path() ? p.parent_path().string() : ruta;
+}
+
+bool EnUnidad(const std::string& unidad, const std::string& ruta) {
+  const std::filesystem::path u(unidad), r(ruta);
+  if (u.empty()) return false;
+  // Name by name: "/media/usb" holds "/media/usb/x", not "/media/usb2".
+  auto a = r.begin();
+  for (auto b = u.begin(); b != u.end(); ++b, ++a) {
+    if (b->empty()) continue;  // a trailing separator
+    if (a == r.end() || *a != *b) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> Subdirectorios(const std::string& dir) {
