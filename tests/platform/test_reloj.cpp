@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ TEST(Reloj, SistemaDaLaHoraLocal) {
 TEST(Entorno, DirectorioEjecutable) {
   std::string dir = DirectorioEjecutable();
   ASSERT_FALSE(dir.empty());
-  EXPECT_EQ(dir.front(), '/');
+  EXPECT_TRUE(std::filesystem::path(dir).is_absolute()) << dir;
   EXPECT_NE(dir.back(), '/');
   EXPECT_TRUE(ExisteDirectorio(dir));
   EXPECT_TRUE(ExisteArchivo(UneRuta(dir, "test_platform")));  // this test program's own folder
