@@ -7,6 +7,7 @@
 
 #include "platform/entorno.h"
 #include "platform/reloj.h"
+#include "platform/so/procesos.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
 
@@ -57,7 +58,8 @@ TEST(Entorno, DirectorioEjecutable) {
   EXPECT_TRUE(std::filesystem::path(dir).is_absolute()) << dir;
   EXPECT_NE(dir.back(), '/');
   EXPECT_TRUE(ExisteDirectorio(dir));
-  EXPECT_TRUE(ExisteArchivo(UneRuta(dir, "test_platform")));  // this test program's own folder
+  // this test program's own folder
+  EXPECT_TRUE(ExisteArchivo(UneRuta(dir, so::NombreDePrograma("test_platform"))));
 }
 
 TEST(Entorno, UneRuta) {
