@@ -36,12 +36,7 @@ const std::string k003 = Archivo016("003");
 const std::string k004 = Archivo016("004");
 
 // Whether `fd` is an opening of the file at `ruta`.
-bool Es(int fd, const std::string& ruta) {
-  struct stat a {};
-  struct stat b {};
-  return ::fstat(fd, &a) == 0 && ::stat(ruta.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
-}
+bool Es(int fd, const std::string& ruta) { return test::DeLaRuta(fd, ruta); }
 
 // The file with the byte in its middle changed, at the same size.
 void CambiaUnByte(const std::string& ruta) {
