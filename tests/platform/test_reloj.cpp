@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/entorno.h"
 #include "platform/reloj.h"
+#include "platform/so/procesos.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
 namespace zev {
 namespace {
@@ -60,10 +61,11 @@ TEST(Reloj, SistemaDaLaHoraLocal) {
 TEST(Entorno, DirectorioEjecutable) {
   std::string dir = DirectorioEjecutable();
   ASSERT_FALSE(dir.empty());
-  EXPECT_EQ(dir.front(), '/');
+  EXPECT_TRUE(std::filesystem::path(dir).is_absolute()) << dir;
   EXPECT_NE(dir.back(), '/');
   EXPECT_TRUE(ExisteDirectorio(dir));
-  EXPECT_TRUE(ExisteArchivo(UneRuta(dir, "test_platform")));  // this test program's own folder
+  // this test program's own folder
+  EXPECT_TRUE(ExisteArchivo(UneRuta(dir, so::NombreDePrograma("test_platform"))));
 }
 
 TEST(Entorno, UneRuta) {
@@ -85,6 +87,7 @@ TEST(Entorno, UneRuta) {
   EXPECT_EQ(e.Ruta("Prmtrs.zip"), "/opt/zev/Prmtrs.zip");
 }
 
+#ifndef _WIN32
 TEST(Entorno, ExisteArchivoYDirectorio) {
   test::DirTemporal dt;
   test::EscribeArchivo(dt / "f", "x");
@@ -107,6 +110,9 @@ TEST(Entorno, ExisteArchivoYDirectorio) {
     EXPECT_EQ(ExisteDirectorio(c.ruta), c.directorio);
   }
 }
+#else
+ZEV_SOLO_POSIX(Entorno, ExisteArchivoYDirectorio, "symbolic and hard links")
+#endif
 
 }  // namespace
 }  // namespace zev

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +24,7 @@
 #include "tests/support/marca.h"
 #include "tests/support/montaje.h"
 #include "tests/support/paquetes.h"
+#include "tests/support/posix.h"
 
 namespace fs = std::filesystem;
 
@@ -33,21 +34,16 @@ namespace {
 using test::Aleatorio;
 using test::DirTemporal;
 using test::Ejecuta;
-using test::EscribeArchivo;
 using test::ErrorDe;
+using test::EscribeArchivo;
 using test::LeeArchivo;
 using test::Listado;
+using test::Sha1sum;
 
 const std::string kRuc = "20600000005";
 const std::string kDatos = kRuc + "001" + "202401" + ".01.txt";
 const std::string kSumario = kRuc + "RepSum.txt";
 const std::string kDigestCero(40, '0');
-
-std::string Sha1sum(const std::string& ruta) {
-  std::string salida;
-  EXPECT_EQ(Ejecuta("sha1sum '" + ruta + "'", &salida), 0) << salida;
-  return salida.substr(0, 40);
-}
 
 bool Existe(const std::string& ruta) {
   struct stat st {};
@@ -123,6 +119,7 @@ TEST(PaqueteHash, IgualQueSha1sum) {
   EXPECT_EQ(HashArchivo(dt / "vacio"), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 }
 
+#ifndef _WIN32
 TEST(PaqueteHash, ArchivoIlegibleEsError) {
   DirTemporal dt;
   ::mkdir((dt / "carpeta").c_str(), 0755);
@@ -143,6 +140,9 @@ TEST(PaqueteHash, ArchivoIlegibleEsError) {
     EsperaError([&] { HashArchivo(c.ruta); }, c.numero, c.ruta);
   }
 }
+#else
+ZEV_SOLO_POSIX(PaqueteHash, ArchivoIlegibleEsError, "permission bits")
+#endif
 
 TEST(PaqueteNombre, Tabla) {
   const std::string h = "0123456789abcdef0123456789abcdef01234567";
@@ -204,6 +204,7 @@ TEST(PaqueteRutas, RaizSinSegundaBarra) {
 // reading of the file and from the bytes the run wrote. No plain zip is ever
 // named in the folder.
 TEST_F(Paquete, ArchivoYSumario) {
+  ZEV_EXIGE_SHELL();
   ctx.sFuente = "016";
   struct Caso {
     std::string nombre, bytes, sufijo;
@@ -383,6 +384,7 @@ TEST_F(Paquete, InconsistenteNoConstruyeNada) {
   EXPECT_EQ(ctx.sRutaZip, "anterior");
 }
 
+#ifndef _WIN32
 // Every failure is a run-time error naming the file; the folder is left as it
 // was and sRutaZip names nothing.
 TEST_F(Paquete, FallosSonErroresSinRestos) {
@@ -448,6 +450,9 @@ TEST_F(Paquete, FallosSonErroresSinRestos) {
     EXPECT_EQ(p.ctx.sRutaZip, "");
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Paquete, FallosSonErroresSinRestos, "permission bits")
+#endif
 
 // A zip too big for memory, written into the origin's folder, that finds
 // the disk full: the error says so (61, "Disco lleno"), naming the file and
@@ -470,6 +475,7 @@ TEST_F(Paquete, ZipSinEspacioDiceDiscoLleno) {
   EXPECT_EQ(ctx.sRutaZip, "");
 }
 
+#ifndef _WIN32
 // A small zip, made in memory, whose write fails (past the file size
 // limit, in a child process): the error says the zip was in memory and
 // blames no folder, nor a full disk.
@@ -499,6 +505,9 @@ TEST_F(Paquete, ZipEnMemoriaQueFallaNoCulpaALaCarpeta) {
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(Listado(dt.Ruta()), std::vector<std::string>{});
 }
+#else
+ZEV_SOLO_POSIX_F(Paquete, ZipEnMemoriaQueFallaNoCulpaALaCarpeta, "fork and signals")
+#endif
 
 }  // namespace
 }  // namespace zev

@@ -2,7 +2,6 @@
 // when the caller names it; a failure of the cryptographic library is said
 // as it is.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/paquetes.h"
+#include "tests/support/posix.h"
 #include "tests/support/sin_algoritmos.h"
 #include "tests/support/vigia.h"
 
@@ -36,6 +36,7 @@ ContextoPaquete Contexto(const std::string& origen) {
   return ctx;
 }
 
+#ifndef _WIN32
 // Made, the package is nowhere to be seen until it is named; named, it is
 // the package; dropped, it leaves nothing.
 TEST(PaquetePendiente, SinNombreHastaPublicarlo) {
@@ -60,7 +61,13 @@ TEST(PaquetePendiente, SinNombreHastaPublicarlo) {
     }
   }
 }
+#else
+ZEV_SOLO_POSIX(PaquetePendiente, SinNombreHastaPublicarlo,
+               "a file takes a hidden temporary name in its folder until it is whole where there are no "
+               "unnamed files, as on Windows")
+#endif
 
+#ifndef _WIN32
 // A package made again over the one of an earlier run, over and over, while
 // another thread lists the folder: the listing shows the package's name
 // alone, never a scratch name beside it.
@@ -76,6 +83,11 @@ TEST(PaquetePendiente, AlReemplazarNoQuedaOtroNombre) {
   EXPECT_EQ(v.otros, std::vector<std::string>{});
   EXPECT_EQ(Listado(dt.Ruta()), std::vector<std::string>{nombre});
 }
+#else
+ZEV_SOLO_POSIX(PaquetePendiente, AlReemplazarNoQuedaOtroNombre,
+               "a file takes a hidden temporary name in its folder until it is whole where there are no "
+               "unnamed files, as on Windows")
+#endif
 
 // A folder has the package's name: the package, enciphered whole, cannot
 // take it. The failure is the write of the package, naming it and its

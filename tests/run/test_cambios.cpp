@@ -6,10 +6,7 @@
 // made at the n-th read of the file by any thread, for every n, with and
 // without the work beside the record loop, and keeps the file's size and
 // times wherever it can, so that only the bytes tell.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -23,10 +20,12 @@
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/entorno.h"
+#include "platform/so/archivos.h"
 #include "platform/vb.h"
 #include "tests/run/soporte_run.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
 namespace fs = std::filesystem;
 
@@ -399,6 +398,7 @@ class AlLado : public CambioEnSet {
   }
 };
 
+#ifndef _WIN32
 // File 004's mode changes (bytes and times as they were) after the zip made
 // beside the loop took its stamp, before the file is packed: the package's
 // entry carries the mode the file has when it is packed.
@@ -428,7 +428,11 @@ TEST_F(AlLado, ModoCambiadoAntesDeEmpaquetarLlegaAlPaquete) {
   ASSERT_FALSE(paquete.empty());
   EXPECT_EQ(ModoEnPaquete(datos / paquete, k004), "-rw-------");
 }
+#else
+ZEV_SOLO_POSIX_F(AlLado, ModoCambiadoAntesDeEmpaquetarLlegaAlPaquete, "permission bits")
+#endif
 
+#ifndef _WIN32
 // At every read of a data file during a run with the work beside the loop,
 // the origin holds the data files, the summary and finished packages: never
 // a hidden file, nor a plain zip.
@@ -471,6 +475,11 @@ TEST_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo) {
   EXPECT_EQ(vistos, std::set<std::string>{});
   EXPECT_EQ(Listado(datos.Ruta()).size(), 11u);  // five files, their packages and the summary's
 }
+#else
+ZEV_SOLO_POSIX_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo,
+                 "a file takes a hidden temporary name in its folder until it is whole where there are no "
+                 "unnamed files, as on Windows")
+#endif
 
 // ---- every reading through the run's reader ----
 
@@ -478,23 +487,23 @@ TEST_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo) {
 class LectorSustituto : public Lector {
  public:
   void Sustituye(const std::string& ruta, const std::string& otra) {
-    struct stat st {};
-    ASSERT_EQ(::stat(ruta.c_str(), &st), 0);
-    sustitutos_.push_back({st.st_dev, st.st_ino, std::make_unique<CierraFd>(::open(otra.c_str(), O_RDONLY))});
+    so::Ficha f;
+    ASSERT_EQ(so::FichaEn(ruta.c_str(), f, true), 0);
+    sustitutos_.push_back({f.volumen, f.indice, std::make_unique<CierraFd>(::open(otra.c_str(), O_RDONLY))});
     ASSERT_GE(sustitutos_.back().fd->fd, 0);
   }
   ssize_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const override {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0)
+    so::Ficha f;
+    if (so::FichaDe(fd, f) == 0)
       for (const auto& s : sustitutos_)
-        if (s.dev == st.st_dev && s.ino == st.st_ino) return LectorDirecto().LeeEn(s.fd->fd, buf, n, desde);
+        if (s.dev == f.volumen && s.ino == f.indice) return LectorDirecto().LeeEn(s.fd->fd, buf, n, desde);
     return LectorDirecto().LeeEn(fd, buf, n, desde);
   }
 
  private:
   struct Sustituto {
-    dev_t dev;
-    ino_t ino;
+    uint64_t dev;  // the file's identity (Ficha)
+    uint64_t ino;
     std::unique_ptr<CierraFd> fd;
   };
   std::vector<Sustituto> sustitutos_;

@@ -1,8 +1,6 @@
 // Whole evaluation runs on the example sets, every report compared with the
 // expected files of tests/run/<case>/.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +15,7 @@
 #include "run/reportes.h"
 #include "tests/run/soporte_run.h"
 #include "tests/support/cambio_lectura.h"
+#include "tests/support/posix.h"
 
 namespace fs = std::filesystem;
 
@@ -133,6 +132,7 @@ class Ejecucion : public EntornoEjecucion {
 };
 
 TEST_F(Ejecucion, Set016IsConsistentAndPackaged) {
+  ZEV_EXIGE_SHELL();
   Fuente("016");
   Datos("examples/016", "2024", "11");
   CapturaConstancias();
@@ -457,6 +457,7 @@ TEST_F(Ejecucion, UnwritableReportFolderEndsTheProgramWhenNoReportIsLeft) {
   EXPECT_TRUE(host.terminado);
 }
 
+#ifndef _WIN32
 // A pipe left in a report folder, which the run empties at its start: it is
 // never removed (another program may read it), and the run stops with a
 // message naming it, before any file is evaluated; its reports would
@@ -487,6 +488,9 @@ TEST_F(Ejecucion, PipeInAReportFolderIsNeverRemoved) {
     ASSERT_EQ(::unlink(tubo.c_str()), 0);
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Ejecucion, PipeInAReportFolderIsNeverRemoved, "FIFOs, sockets and devices in a folder")
+#endif
 
 TEST_F(Ejecucion, SubscriptErrorShowsItsOwnTextWhenItHasOne) {
   Fuente("016");
@@ -795,6 +799,7 @@ TEST_F(Ejecucion031, ConsistentSetIsPackagedWithItsBFSummary) {
   EXPECT_FALSE(ExisteArchivo(datos / "20600000005RepSum.txt"));
 }
 
+#ifndef _WIN32
 // The set's package reads every file again at the end: a file changed
 // there stops the run, and no constancia of the set was named before that
 // reading (nor is one of the changed file or of those after it).
@@ -802,11 +807,8 @@ TEST_F(Ejecucion031, ConstanciasWaitForThePackagesReading) {
   std::atomic<bool> alFinal = false, hecho = false;
   std::vector<std::string> vistos;  // constancias named at the package's reading
   host.alEstado = [&](const std::string& t) { alFinal = alFinal || t.rfind("Termin", 0) == 0; };
-  struct stat iq1 {};
-  ASSERT_EQ(::stat((datos / kIQ1).c_str(), &iq1), 0);
   const LectorVigilado vigilado([&](int fd) {
-    struct stat st {};
-    if (!alFinal || ::fstat(fd, &st) != 0 || st.st_ino != iq1.st_ino || hecho.exchange(true)) return;
+    if (!alFinal || !test::DeLaRuta(fd, datos / kIQ1) || hecho.exchange(true)) return;
     vistos = Listado(prog / kReportesCorrectos);
     EscribeArchivo(datos / kIQ1,
                    "F001|1|a|b|c|d|e|f|g|h|j\r\nF007|5|a|b|c|d|e|f|g|h|i\r\nF002|4|a|b|c|d|e|f|g|h|i\r\n");
@@ -823,6 +825,9 @@ TEST_F(Ejecucion031, ConstanciasWaitForThePackagesReading) {
   EXPECT_EQ(Listado(prog / kReportesCorrectos), std::vector<std::string>{});
   EXPECT_EQ(Con(Listado(datos.Ruta()), ".zip"), std::vector<std::string>{});
 }
+#else
+ZEV_SOLO_POSIX_F(Ejecucion031, ConstanciasWaitForThePackagesReading, "inodes and file times of POSIX stat")
+#endif
 
 TEST_F(Ejecucion031, VersionRecordTailFollowsTheActivityBoxes) {
   struct Caso {

@@ -4,8 +4,6 @@
 // folders' check that blames the data; the verdict, the report's figures
 // and its packages come from what the run itself found, read and named.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +21,7 @@
 #include "tests/support/borrado_rechazado.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/montaje.h"
+#include "tests/support/posix.h"
 #include "tests/support/vigia_disco.h"
 
 namespace fs = std::filesystem;
@@ -81,7 +80,9 @@ TEST_F(Tablas, LaCargaDeUnaTablaQueFallaLevantaSuError) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     ui.cajas.clear();
-    fs::copy_file(prog / c.archivo, guardado, fs::copy_options::overwrite_existing);
+    // MinGW's std::filesystem copies over no existing file.
+    fs::remove(guardado);
+    fs::copy_file(prog / c.archivo, guardado);
     FallaEnLectura falla(prog / c.archivo, 1, EIO);
     if (c.ilegible) {
       env.lector = &falla;
@@ -108,7 +109,8 @@ TEST_F(Tablas, LaCargaDeUnaTablaQueFallaLevantaSuError) {
     EXPECT_FALSE(catalogo.Cargado());
     for (const char* n : {"tp.zip", "TipoParametro.txt", "NANDINA.txt", "ParametrosZEV.txt"})
       EXPECT_FALSE(fs::exists(prog / n)) << n;
-    fs::copy_file(guardado, prog / c.archivo, fs::copy_options::overwrite_existing);
+    fs::remove(prog / c.archivo);
+    fs::copy_file(guardado, prog / c.archivo);
   }
 }
 
@@ -145,6 +147,7 @@ TEST_F(Tablas, UnConjuntoIlegibleDuranteLaEvaluacionEsFalloDeLaMaquina) {
 
 // ---- the verdict ----
 
+#ifndef _WIN32
 // An empty duplicates listing that cannot be removed changes nothing the
 // run found: the consistent set stays consistent, with its packages, and the
 // listing is no key listing of the run.
@@ -162,9 +165,14 @@ TEST_F(Tablas, ElVeredictoNoDependeDeUnListadoQueNoSePudoBorrar) {
   EXPECT_TRUE(host.listadosClave.empty());
   EXPECT_FALSE(Listado(prog / kErroresEncontrados).empty());  // the listings stand, empty
 }
+#else
+ZEV_SOLO_POSIX_F(Tablas, ElVeredictoNoDependeDeUnListadoQueNoSePudoBorrar,
+                 "C library calls replaced by symbol interposition")
+#endif
 
 // ---- what the report tells ----
 
+#ifndef _WIN32
 // A file changed once its reading was proven: the report gives the bytes
 // the run read, which its package holds, not what the file holds later.
 TEST_F(Tablas, LosBytesDelInformeSonLosLeidos) {
@@ -189,7 +197,11 @@ TEST_F(Tablas, LosBytesDelInformeSonLosLeidos) {
   ASSERT_EQ(entradas.size(), 1u);
   EXPECT_EQ(entradas.begin()->second.size(), original.size());
 }
+#else
+ZEV_SOLO_POSIX_F(Tablas, LosBytesDelInformeSonLosLeidos, "C library calls replaced by symbol interposition")
+#endif
 
+#ifndef _WIN32
 // Files of one name and content listed from two folders give one package
 // name: the run names it and tells it once, and names nothing over it.
 TEST_F(Tablas, CadaPaqueteSeDiceUnaVez) {
@@ -222,7 +234,11 @@ TEST_F(Tablas, CadaPaqueteSeDiceUnaVez) {
     zips += n.ruta.rfind(datos.Ruta(), 0) == 0 && n.ruta.ends_with(".zip") ? 1 : 0;
   EXPECT_EQ(zips, 3u);  // none named over another
 }
+#else
+ZEV_SOLO_POSIX_F(Tablas, CadaPaqueteSeDiceUnaVez, "C library calls replaced by symbol interposition")
+#endif
 
+#ifndef _WIN32
 // The key listings a run leaves are told once, also when it fails after
 // telling them (a constancia's PDF that cannot be written) or before (the
 // integrity check of the last file).
@@ -254,6 +270,9 @@ TEST_F(Tablas, LosListadosDeClaveSeDicenUnaVezTrasUnFallo) {
     EXPECT_EQ(Ev().Estado().fin, Fin::Error);
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Tablas, LosListadosDeClaveSeDicenUnaVezTrasUnFallo, "FIFOs, sockets and devices in a folder")
+#endif
 
 // ---- the key checks' own messages ----
 
