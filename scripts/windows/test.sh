@@ -1,0 +1,400 @@
+#!/usr/bin/env bash
+# End-to-end checks of the Windows build under Wine, on Debian 12, from the
+# checkout:
+#
+#   bash scripts/windows/test.sh [step ...]
+#
+# Builds it first (scripts/windows/build.sh), then runs the steps (all by
+# default) in the build's own Wine prefix:
+#   unitarias   the unit tests built for Windows, through ctest in build-windows/
+#   lote        zev-lote.exe over every examples/ folder beside the Linux
+#               zev-lote of the same checkout (a Release build in
+#               build-referencia/, made when missing): exit status, standard
+#               output and error, listings, constancias, packages (deciphered)
+#               and the report (scripts/windows/compara.py)
+#   llaves      dqvexe.exe and rovelink.dll (through llama_rovelink.exe) over
+#               generated inputs beside dqvexe and librovelink.so
+#   cerrojos    a second zev-lote.exe on a program directory or a data folder
+#               another one holds exits with 4
+#   ventana     zev.exe on a virtual screen: the sign-in, the listing and
+#               evaluation of a copy of examples/016, the user locale's short
+#               date set at the sign-in and given back by "&Salir"
+#   instalador  the installer installs silently into %LOCALAPPDATA%\Programs\ZEV,
+#               the installed zev-lote.exe evaluates a copy of examples/016, the
+#               uninstaller removes it
+# Each step prints PASS or FAIL with what differed; the status is 1 when a
+# step failed. build-windows/pruebas/ keeps every run's files, the logs and
+# the screenshots.
+#
+# ZEV_WIN_SIN_CONSTRUIR=1 skips build.sh (the build is there already).
+# ZEV_WIN_SIMULADO=1 lets the Linux build stand in for the Windows one in
+# the steps lote, llaves and cerrojos (no Wine): a check of the comparisons.
+# ZEV_WIN_REGISTROS: records of the large file of the step cerrojos (2000000).
+set -uo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$repo"
+
+todos=(unitarias lote llaves cerrojos ventana instalador)
+pasos=("$@")
+((${#pasos[@]})) || pasos=("${todos[@]}")
+for p in "${pasos[@]}"; do
+  [[ " ${todos[*]} " == *" $p "* ]] || { echo "usage: $0 [${todos[*]}]" >&2; exit 2; }
+done
+
+simulado=${ZEV_WIN_SIMULADO:-0}
+win=$repo/build-windows
+ref=$repo/build-referencia
+pruebas=$win/pruebas
+[ "$simulado" = 1 ] && pruebas=$repo/build-referencia/pruebas-simuladas
+fallidos=()
+paso=""
+
+dice() { echo "test.sh: $*" >&2; }
+pasa() { echo "PASS $paso${1:+: $1}"; }
+falla() { echo "FAIL $paso: $*"; fallidos+=("$paso"); }
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+instala() {
+  local faltan=() p
+  for p in "$@"; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || faltan+=("$p"); done
+  ((${#faltan[@]})) || return 0
+  dice "installing ${faltan[*]}"
+  $sudo apt-get update -q >&2 &&
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${faltan[@]}" >&2
+}
+
+# --- The builds --------------------------------------------------------------
+
+if [ "$simulado" != 1 ] && [ "${ZEV_WIN_SIN_CONSTRUIR:-0}" != 1 ]; then
+  bash scripts/windows/build.sh || { echo "FAIL build: scripts/windows/build.sh failed"; exit 1; }
+fi
+instala python3 openssl unzip poppler-utils || exit 1
+bash scripts/deps.sh >&2 || exit 1
+# The Linux programs of the same checkout, and the large set's generator.
+{ cmake -S . -B "$ref" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_TESTS=OFF -DZEV_APP=OFF -DZEV_BENCH=ON &&
+    cmake --build "$ref" -j"$(nproc)" --target zev-lote dqvexe rovelink llama_rovelink genera016; } >&2 ||
+  { echo "FAIL build: the Linux build in $ref"; exit 1; }
+
+rm -rf "$pruebas"
+mkdir -p "$pruebas"
+if [ "$simulado" = 1 ]; then
+  bin=$ref/bin
+  exe=""
+  # The Linux program, a Unix path.
+  corre() { "$@"; }
+  rw() { printf '%s' "$1"; }
+else
+  bin=$win/bin
+  exe=.exe
+  for p in zev-lote dqvexe; do
+    [ -f "$bin/$p.exe" ] || { echo "FAIL build: no $bin/$p.exe"; exit 1; }
+  done
+  deps=$(bash scripts/windows/deps.sh --ruta) || { echo "FAIL build: no dependency cache"; exit 1; }
+  . scripts/windows/wine.sh
+  zev_wine_prepara "$win" "$deps" || { echo "FAIL build: no Wine prefix"; exit 1; }
+  trap zev_wine_termina EXIT
+  # A program of the program directory runs with the DLLs that lie there
+  # alone; Wine names a DLL it cannot load.
+  corre() { WINEPATH="" WINEDEBUG=-all,err+module wine "$@"; }
+  # The Windows path of an absolute Unix path (drive Z: is the root).
+  rw() { local r=${1//\//\\}; printf 'Z:%s' "$r"; }
+fi
+ruc=$(grep -oE 'sign in with RUC [0-9]{11}' examples/README.md | grep -oE '[0-9]{11}$')
+[ -n "$ruc" ] || { echo "FAIL build: no RUC in examples/README.md"; exit 1; }
+
+# A copy of the program directory: hard links to one whole copy of it,
+# which the runs may spoil but the build keeps.
+programa=$pruebas/programa
+cp -r "$bin" "$programa"
+copia_programa() { cp -al "$programa" "$1"; }
+
+# The names under a folder, one a line ("Errores Encontrados/x.txt").
+nombres() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
+
+# zev-lote over a run folder ($1: prog/, datos/), the arguments before the
+# data folder given; leaves estado, salida, errores, informe.json beside.
+lote_en() {
+  local d=$1
+  shift
+  nombres "$d/prog" >"$d/prog.antes"
+  nombres "$d/datos" >"$d/datos.antes"
+  (cd "$d" && corre "$d/prog/zev-lote$exe" "$@" --informe "$(rw "$d/informe.json")" "$(rw "$d/datos")" \
+    </dev/null >"$d/salida" 2>"$d/errores")
+  echo $? >"$d/estado"
+}
+
+# --- a. The unit tests -------------------------------------------------------
+
+paso_unitarias() {
+  local log=$pruebas/unitarias.log n
+  if [ "$simulado" = 1 ]; then falla "not simulated"; return; fi
+  n=$(cd "$win" && ctest -N 2>/dev/null | sed -n 's/^Total Tests: //p')
+  if [ -z "$n" ] || [ "$n" -eq 0 ]; then
+    falla "build-windows holds no tests (ctest -N)"
+    return
+  fi
+  if (cd "$win" && ctest --output-on-failure -j4 --timeout 900) >"$log" 2>&1; then
+    pasa "$(grep -E 'tests passed' "$log" | tail -1); $(grep -c 'Skipped' "$log") skipped (unitarias.log)"
+  else
+    falla "$(grep -E 'tests passed' "$log" | tail -1); failed: $(sed -n '/The following tests FAILED/,$p' "$log" |
+      grep -oE '^[[:space:]]*[0-9]+ - [^ ]+' | awk '{print $3}' | tr '\n' ' ')(unitarias.log)"
+  fi
+}
+
+# --- b. The examples beside Linux -------------------------------------------
+
+# The options of a set of examples/: its source's period from
+# examples/README.md ("- 016/: ... for period 2024/11"; a set "-errores"
+# has its consistent set's), or the activity for "031", which takes none.
+opciones_de() {
+  local base=${1%-errores} periodo
+  periodo=$(awk -v s="- $base/:" '
+      index($0, s) == 1 { dentro = 1; print; next }
+      dentro && (/^- / || /^$/) { exit }
+      dentro { print }' examples/README.md | tr '\n' ' ' |
+    grep -oE 'for period [0-9]{4}/[0-9]{2}' | head -1 | grep -oE '[0-9]{4}/[0-9]{2}')
+  if [ -n "$periodo" ]; then
+    echo "--periodo $periodo"
+  elif [ "$base" = 031 ]; then
+    echo "--transporte"
+  else
+    return 1
+  fi
+}
+
+paso_lote() {
+  local w=$pruebas/lote conjunto nombre fuente opciones lado d malos=() n=0
+  mkdir -p "$w"
+  for conjunto in examples/*/; do
+    nombre=$(basename "$conjunto")
+    fuente=${nombre:0:3}
+    if ! opciones=$(opciones_de "$nombre"); then
+      malos+=("$nombre: no period in examples/README.md")
+      continue
+    fi
+    for lado in linux windows; do
+      d=$w/$nombre/$lado
+      mkdir -p "$d"
+      if [ "$lado" = linux ]; then cp -r "$ref/bin" "$d/prog"; else copia_programa "$d/prog"; fi
+      cp -r "$conjunto" "$d/datos"
+      if [ "$lado" = linux ]; then
+        # shellcheck disable=SC2086
+        (corre() { "$@"; }; rw() { printf '%s' "$1"; }; exe=""
+          lote_en "$d" --ruc "$ruc" --fuente "$fuente" $opciones)
+      else
+        # shellcheck disable=SC2086
+        lote_en "$d" --ruc "$ruc" --fuente "$fuente" $opciones
+      fi
+    done
+    n=$((n + 1))
+    if ! python3 scripts/windows/compara.py corrida "$w/$nombre/linux" "$w/$nombre/windows" \
+      >"$w/$nombre/diferencias" 2>&1; then
+      malos+=("$nombre (status $(cat "$w/$nombre/linux/estado")/$(cat "$w/$nombre/windows/estado")): $(head -3 \
+        "$w/$nombre/diferencias" | tr '\n' ';')")
+    fi
+  done
+  if ((${#malos[@]})); then
+    falla "${#malos[@]} of $n sets differ (lote/<set>/diferencias):"
+    printf '    %s\n' "${malos[@]}"
+  else
+    pasa "$n sets, each as on Linux"
+  fi
+}
+
+# --- c. The key tools beside Linux ------------------------------------------
+
+# The inputs: lines "RUC|type|year|number|serie|value|flag|amount" with CR LF.
+genera_llaves() {
+  local e=$1
+  mkdir -p "$e"
+  # Unique keys.
+  awk 'BEGIN { for (i = 0; i < 3000; i++) printf "20600000005|01|2024|%07d|001|100|X|%d.00\r\n", i, i }' \
+    >"$e/unicas.txt"
+  # Repeated keys among blank, short and long lines, a last line without its end.
+  awk 'BEGIN {
+      for (i = 0; i < 2000; i++) printf "20600000005|01|2024|%07d|001|100|X|%d.00\r\n", i % 700, i
+      printf "\r\n\n20600000005|01\r\n20600000005|01\r\n"
+      s = ""; for (i = 0; i < 20000; i++) s = s "k"
+      printf "20600000005|02|%s|1|001|1|Y|1\r\n20600000005|02|%s|1|001|1|Z|2\r\n", s, s
+      printf "20600000005|03|2024|9|001|100|X|9.00" }' >"$e/repetidas.txt"
+  # Many lines in a shuffled order, sorted through temporary files under a small budget.
+  awk 'BEGIN { srand(7); for (i = 0; i < 200000; i++) {
+      k = int(rand() * 190000); printf "%d|20600000005|%07d|x%d\r\n", i % 3, k, i } }' >"$e/grande.txt"
+  # Parents and children: each side with keys the other lacks.
+  awk 'BEGIN { for (i = 0; i < 1500; i++) printf "20600000005|%05d|001|P%d\r\n", i * 2, i }' >"$e/padres.txt"
+  awk 'BEGIN { for (i = 0; i < 1500; i++) printf "20600000005|%05d|001|H%d|2\r\n", i * 3, i
+               printf "20600000005|00000|001|repetido|2" }' >"$e/hijos.txt"
+  awk 'BEGIN { for (i = 0; i < 1500; i++) printf "20600000005|%05d|001|H%d\r\n", i * 2, i }' >"$e/hijos_todos.txt"
+}
+
+paso_llaves() {
+  local w=$pruebas/llaves e=$pruebas/llaves/entradas malos=() n=0 lado d caso llama
+  mkdir -p "$w"
+  genera_llaves "$e"
+  llama=$ref/bench/llama_rovelink
+  if [ "$simulado" != 1 ]; then
+    llama=$pruebas/llama_rovelink.exe
+    x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -static -o "$llama" scripts/windows/llama_rovelink.cpp ||
+      { falla "llama_rovelink.exe does not build"; return; }
+  fi
+  # name, budget (ZEV_KEYCHECK_MEMORIA, "" the tools' own), then the arguments
+  # after the tool: dqvexe <input> <columns>, rovelink <parents> <children> <keys> <keys>.
+  local casos=(
+    "d_unicas||dqvexe unicas.txt 0,1,2,3,4,5"
+    "d_repetidas||dqvexe repetidas.txt 0,1,2,3,4,5"
+    "d_columna_cero||dqvexe repetidas.txt 0,2"
+    "d_grande|262144|dqvexe grande.txt 1,2"
+    "d_sin_entrada||dqvexe falta.txt 1"
+    "r_completos||rovelink padres.txt hijos_todos.txt 1,2,3 1,2,3"
+    "r_huerfanos||rovelink padres.txt hijos.txt 1,2,3,0 1,2,3"
+    "r_grande|262144|rovelink grande.txt grande.txt 2,3 3,2"
+    "r_sin_entrada||rovelink falta.txt hijos.txt 1 1"
+  )
+  for c in "${casos[@]}"; do
+    IFS='|' read -r caso presupuesto orden <<<"$c"
+    read -r -a args <<<"$orden"
+    n=$((n + 1))
+    for lado in linux windows; do
+      d=$w/$caso/$lado
+      mkdir -p "$d"
+      (
+        cd "$d" || exit
+        [ -n "$presupuesto" ] && export ZEV_KEYCHECK_MEMORIA=$presupuesto
+        if [ "$lado" = linux ]; then
+          if [ "${args[0]}" = dqvexe ]; then
+            "$ref/bin/dqvexe" "$e/${args[1]}" "$d/testdb.db" "${args[2]}" "$d/testdb.out"
+          else
+            "$ref/bench/llama_rovelink" "$ref/bin/librovelink.so" "$e/${args[1]}" "$e/${args[2]}" "${args[3]}" \
+              "${args[4]}" "$d/msd1.txt" "$d/dmsc1.txt"
+          fi
+        elif [ "${args[0]}" = dqvexe ]; then
+          corre "$programa/dqvexe$exe" "$(rw "$e/${args[1]}")" "$(rw "$d/testdb.db")" "${args[2]}" \
+            "$(rw "$d/testdb.out")"
+        elif [ "$simulado" = 1 ]; then
+          "$llama" "$programa/librovelink.so" "$e/${args[1]}" "$e/${args[2]}" "${args[3]}" "${args[4]}" \
+            "$d/msd1.txt" "$d/dmsc1.txt"
+        else
+          WINEPATH="" WINEDEBUG=-all,err+module wine "$llama" "$(rw "$programa/rovelink.dll")" \
+            "$(rw "$e/${args[1]}")" "$(rw "$e/${args[2]}")" "${args[3]}" "${args[4]}" "$(rw "$d/msd1.txt")" \
+            "$(rw "$d/dmsc1.txt")"
+        fi
+      ) </dev/null >"$d/salida" 2>"$d/errores"
+      echo $? >"$d/estado"
+    done
+    local a=$w/$caso/linux b=$w/$caso/windows dif=""
+    [ "$(cat "$a/estado")" = "$(cat "$b/estado")" ] || dif+="status $(cat "$a/estado")/$(cat "$b/estado"); "
+    [ "$(tr -d '\r' <"$a/salida")" = "$(tr -d '\r' <"$b/salida")" ] ||
+      dif+="output '$(head -c 80 "$a/salida")'/'$(head -c 80 "$b/salida" | tr -d '\r')'; "
+    for f in testdb.out msd1.txt dmsc1.txt testdb.db kmxpadre.db kmxhijo.db kmxhijo2.db; do
+      if [ -e "$a/$f" ] && [ ! -e "$b/$f" ]; then dif+="$f only on Linux; "
+      elif [ ! -e "$a/$f" ] && [ -e "$b/$f" ]; then dif+="$f only on Windows; "
+      elif [ -e "$a/$f" ] && [[ $f != *.db ]] && ! cmp -s "$a/$f" "$b/$f"; then dif+="$f differs; "
+      fi
+    done
+    # Nothing else left behind (the tools' temporary files).
+    local resto
+    resto=$(diff <(ls -A "$a") <(ls -A "$b") | grep '^[<>]' | tr '\n' ' ')
+    [ -z "$resto" ] || dif+="files left: $resto; "
+    [ -z "$dif" ] || malos+=("$caso: $dif")
+  done
+  if ((${#malos[@]})); then
+    falla "${#malos[@]} of $n runs differ (llaves/<case>/{linux,windows}):"
+    printf '    %s\n' "${malos[@]}"
+  else
+    pasa "$n runs of dqvexe and RovCheckData, each as on Linux"
+  fi
+}
+
+# --- d. Two evaluations at once ---------------------------------------------
+
+# Waits until the run $1 (a pid) has begun on the program directory $2: a
+# name there that was not (the evaluation's folders and scratch); then a
+# moment for its listing. Fails when the run ends first.
+espera_comienzo() {
+  local pid=$1 prog=$2 antes k
+  antes=$(ls -A "$programa")
+  for ((k = 0; k < 600; k++)); do
+    kill -0 "$pid" 2>/dev/null || return 1
+    [ "$(ls -A "$prog")" != "$antes" ] && { sleep 2; kill -0 "$pid" 2>/dev/null; return; }
+    sleep 0.1
+  done
+  return 1
+}
+
+paso_cerrojos() {
+  local w=$pruebas/cerrojos registros=${ZEV_WIN_REGISTROS:-2000000} malos=() pid1 r1 r2 caso codigo
+  mkdir -p "$w"
+  # The first run: a program directory and the "016" set whose file 004 is large.
+  copia_programa "$w/prog1"
+  copia_programa "$w/prog2"
+  mkdir -p "$w/grande" "$w/otra"
+  cp examples/016/* "$w/grande/"
+  cp examples/016/* "$w/otra/"
+  "$ref/bench/genera016" examples/016 4 "$registros" "$w/grande/${ruc}004202411.01.txt" ||
+    { falla "genera016 failed"; return; }
+  for caso in programa datos; do
+    rm -f "$w/grande/"*.zip "$w/otra/"*.zip
+    (cd "$w" && corre "$w/prog1/zev-lote$exe" --ruc "$ruc" --fuente 016 --periodo 2024/11 --silencioso \
+      --informe "$(rw "$w/$caso.1.json")" "$(rw "$w/grande")" </dev/null >"$w/$caso.1.salida" 2>"$w/$caso.1.errores") &
+    pid1=$!
+    if ! espera_comienzo "$pid1" "$w/prog1"; then
+      wait "$pid1"
+      malos+=("$caso: the first run ended ($?) before a second could start: more records (ZEV_WIN_REGISTROS)")
+      continue
+    fi
+    # The same program directory with another data folder, or the same data
+    # folder from another program directory.
+    if [ "$caso" = programa ]; then
+      (cd "$w" && corre "$w/prog1/zev-lote$exe" --ruc "$ruc" --fuente 016 --periodo 2024/11 \
+        --informe "$(rw "$w/$caso.2.json")" "$(rw "$w/otra")" </dev/null >"$w/$caso.2.salida" 2>"$w/$caso.2.errores")
+    else
+      (cd "$w" && corre "$w/prog2/zev-lote$exe" --ruc "$ruc" --fuente 016 --periodo 2024/11 \
+        --informe "$(rw "$w/$caso.2.json")" "$(rw "$w/grande")" </dev/null >"$w/$caso.2.salida" 2>"$w/$caso.2.errores")
+    fi
+    r2=$?
+    kill -0 "$pid1" 2>/dev/null
+    local seguia=$?
+    wait "$pid1"
+    r1=$?
+    codigo=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["mensajes"][-1]["codigo"])' \
+      "$w/$caso.2.json" 2>/dev/null)
+    local esperado=directorio_ocupado
+    [ "$caso" = datos ] && esperado=datos_ocupados
+    if [ "$r2" != 4 ] || [ "$codigo" != "$esperado" ] || [ "$seguia" != 0 ] || [ "$r1" != 0 ]; then
+      malos+=("$caso: the second exited $r2 ($codigo; $esperado due)$([ "$seguia" = 0 ] ||
+        echo ' after the first ended'), the first $r1: $(head -c 300 "$w/$caso.2.errores" | tr '\n' ' ')")
+    fi
+  done
+  if ((${#malos[@]})); then
+    falla "${#malos[@]} of 2 cases:"
+    printf '    %s\n' "${malos[@]}"
+  else
+    pasa "a second run on a held program directory and on a held data folder exits 4"
+  fi
+}
+
+# --- e. The window ------------------------------------------------------------
+
+paso_ventana() {
+  falla "not written yet"
+}
+
+# --- f. The installer ---------------------------------------------------------
+
+paso_instalador() {
+  falla "not written yet"
+}
+
+for paso in "${pasos[@]}"; do
+  if [ "$simulado" = 1 ] && [[ " lote llaves cerrojos " != *" $paso "* ]]; then
+    echo "SKIP $paso: not simulated"
+    continue
+  fi
+  "paso_$paso"
+done
+if ((${#fallidos[@]})); then
+  echo "test.sh: failed: ${fallidos[*]} (files in $pruebas)"
+  exit 1
+fi
+echo "test.sh: every step passed (files in $pruebas)"
