@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 
 #include "app/aplicacion.h"
 #include "platform/locale.h"
@@ -8,9 +10,15 @@
 int main(int argc, char** argv) {
   zev::MemoriaDevueltaAlLiberar();
   QApplication qapp(argc, argv);
+  // Qt's own texts in Spanish, where the program directory ships them.
+  QTranslator textosQt;
+  if (textosQt.load(QLocale(QLocale::Spanish), "qtbase", "_",
+                    QCoreApplication::applicationDirPath() + "/translations")) {
+    QCoreApplication::installTranslator(&textosQt);
+  }
   zev::UiQt ui;
   zev::RelojSistema reloj;
-  zev::AlmacenLocale locale;
+  zev::AlmacenLocale locale{zev::AlmacenLocale::DelUsuario{}};
 
   zev::Aplicacion app;
   app.env.dirPrograma = zev::DirectorioEjecutable();

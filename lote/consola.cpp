@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "comun/archivo_nuevo.h"
 #include "keycheck/common/sigpipe.h"
 #include "platform/codec.h"
+#include "platform/so/escritorio.h"
 #include "platform/so/sistema.h"
 
 namespace zev::lote {
@@ -17,14 +17,15 @@ namespace {
 constexpr const char* kInicioLinea = "\r";
 constexpr const char* kBorraResto = "\x1b[K";
 
-// The first `columnas` characters of UTF-8 text.
-std::string Corta(const std::string& texto, int columnas) {
+// The first `columnas` characters of UTF-8 text, and blanks after them up
+// to `columnas` when `rellena`.
+std::string Corta(const std::string& texto, int columnas, bool rellena = false) {
   int cuenta = 0;
   for (size_t i = 0; i < texto.size(); ++i) {
     if ((static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80) continue;  // continuation byte
     if (cuenta++ == columnas) return texto.substr(0, i);
   }
-  return texto;
+  return rellena && cuenta < columnas ? texto + std::string(static_cast<size_t>(columnas - cuenta), ' ') : texto;
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ std::string LineaCaja(const std::string& titulo, const std::string& texto) {
 
 bool Escribe(int fd, const std::string& texto) {
   keycheck::RetieneSigpipe retiene;
-  return EscribeTodo(fd, texto.data(), texto.size());
+  return so::EscribeTexto(fd, texto);
 }
 
 int64_t MilisegundosMonotonos() {
@@ -47,8 +48,14 @@ int64_t MilisegundosMonotonos() {
   return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(t).count());
 }
 
-LineaProgreso::LineaProgreso(int fd, bool activa, std::function<int64_t()> reloj, int64_t intervaloMs)
-    : fd_(fd), activa_(activa), reloj_(std::move(reloj)), intervalo_(intervaloMs) {}
+LineaProgreso::LineaProgreso(int fd, bool activa, std::function<int64_t()> reloj, int64_t intervaloMs,
+                             Borrado borrado)
+    : fd_(fd),
+      activa_(activa),
+      borraResto_(borrado == Borrado::kDelTerminal ? !activa || so::TerminalBorraLinea(fd)
+                                                    : borrado == Borrado::kSecuencia),
+      reloj_(std::move(reloj)),
+      intervalo_(intervaloMs) {}
 
 void LineaProgreso::Archivo(int indice, int total, const std::string& nombre) {
   if (!activa_) return;
@@ -77,7 +84,9 @@ void LineaProgreso::Refresca() {
 
 void LineaProgreso::Borra() {
   if (!mostrada_) return;
-  Escribe(fd_, std::string(kInicioLinea) + kBorraResto);
+  // Without the erase sequence, blanks over the line and back to its start.
+  Escribe(fd_, borraResto_ ? std::string(kInicioLinea) + kBorraResto
+                           : kInicioLinea + std::string(static_cast<size_t>(Ancho() - 1), ' ') + kInicioLinea);
   mostrada_ = false;
   pendiente_ = true;
 }
@@ -96,7 +105,7 @@ int LineaProgreso::Ancho() const {
 void LineaProgreso::Dibuja() {
   // One column is left free: a line that fills the terminal moves the
   // cursor to the next one on some terminals, and "\r" would not come back.
-  Escribe(fd_, kInicioLinea + Corta(Texto(), Ancho() - 1) + kBorraResto);
+  Escribe(fd_, kInicioLinea + Corta(Texto(), Ancho() - 1, !borraResto_) + (borraResto_ ? kBorraResto : ""));
   mostrada_ = true;
   pendiente_ = false;
 }

@@ -18,8 +18,10 @@ namespace zev::lote {
 // of either a blank. `titulo` and `texto` are CP1252.
 std::string LineaCaja(const std::string& titulo, const std::string& texto);
 
-// Writes all of `texto` to `fd`; a pipe whose reader is gone fails the
-// write instead of ending the process. False when it could not be written.
+// Writes all of UTF-8 `texto` to `fd` (so::EscribeTexto: a console shows its
+// characters, a pipe or file gets its bytes); a pipe whose reader is gone
+// fails the write instead of ending the process. False when it could not
+// be written.
 bool Escribe(int fd, const std::string& texto);
 
 // Milliseconds of a monotonic clock.
@@ -27,12 +29,15 @@ int64_t MilisegundosMonotonos();
 
 // The progress line: file i of n, its name and the run's percentage,
 // written to `fd` as "\r", the text and an erase to the end of the line, at
-// most every `intervaloMs`, cut to the terminal's width. An inactive one
-// never writes anything.
+// most every `intervaloMs`, cut to the terminal's width. A terminal that
+// does not erase (so::TerminalBorraLinea) gets the text padded with blanks
+// to that width instead. An inactive one never writes anything.
 class LineaProgreso {
  public:
+  // How the line is erased: as the terminal allows, or as a test says.
+  enum class Borrado { kDelTerminal, kSecuencia, kBlancos };
   LineaProgreso(int fd, bool activa, std::function<int64_t()> reloj = MilisegundosMonotonos,
-                int64_t intervaloMs = 100);
+                int64_t intervaloMs = 100, Borrado borrado = Borrado::kDelTerminal);
   bool Activa() const { return activa_; }
 
   void Archivo(int indice, int total, const std::string& nombre);  // indice from 0
@@ -55,6 +60,7 @@ class LineaProgreso {
 
   int fd_;
   bool activa_;
+  bool borraResto_;  // the terminal carries out the erase sequence
   std::function<int64_t()> reloj_;
   int64_t intervalo_;
   int indice_ = -1, total_ = 0;

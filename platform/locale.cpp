@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/so/escritorio.h"
+
 namespace zev {
 
 namespace {
@@ -64,7 +66,18 @@ AlmacenLocale::AlmacenLocale() {
   formatoCorto_ = ajuste.formatoCorto;
 }
 
+static_assert(LOCALE_SDATE == so::kSeparadorFecha && LOCALE_SSHORTDATE == so::kFormatoFechaCorta);
+
+AlmacenLocale::AlmacenLocale(DelUsuario) : AlmacenLocale() {
+  if (!so::HayLocaleDelUsuario()) return;
+  delSistema_ = true;
+  lcid_ = so::LocaleDelUsuario();
+}
+
 bool AlmacenLocale::GetLocaleInfo(int32_t lcid, int item, std::string& valor) const {
+  if (delSistema_) {
+    return (item == LOCALE_SDATE || item == LOCALE_SSHORTDATE) && so::LeeDatoLocale(lcid, item, valor);
+  }
   if (lcid != lcid_) return false;
   switch (item) {
     case LOCALE_SDATE:
@@ -79,6 +92,9 @@ bool AlmacenLocale::GetLocaleInfo(int32_t lcid, int item, std::string& valor) co
 }
 
 bool AlmacenLocale::SetLocaleInfo(int32_t lcid, int item, const std::string& valor) {
+  if (delSistema_) {
+    return (item == LOCALE_SDATE || item == LOCALE_SSHORTDATE) && so::EscribeDatoLocale(lcid, item, valor);
+  }
   if (lcid != lcid_) return false;
   switch (item) {
     case LOCALE_SDATE:

@@ -10,7 +10,7 @@
 #include "platform/comodin.h"
 #include "platform/errors.h"
 #include "platform/so/archivos.h"
-#include "platform/so/sistema.h"
+#include "platform/so/escritorio.h"
 #include "platform/vb.h"
 
 namespace zev {
@@ -75,12 +75,13 @@ so::Tipo TipoEntrada(const LectorDir& d, const std::string& nombre, so::Tipo tip
 }  // namespace
 
 std::vector<std::string> Unidades() {
-  std::vector<std::string> montajes = so::Unidades();
-  const std::string raiz = std::move(montajes.front());
+  std::vector<so::Unidad> montajes = so::Unidades();
+  if (montajes.empty()) return {};
+  const std::string raiz = std::move(montajes.front().ruta);
   std::vector<std::pair<std::string, std::string>> claves;
   claves.reserve(montajes.size() - 1);
   for (auto m = montajes.begin() + 1; m != montajes.end(); ++m)
-    claves.emplace_back(ComoTexto(*m), std::move(*m));
+    claves.emplace_back(ComoTexto(m->ruta), std::move(m->ruta));
   std::vector<std::string> unidades = Ordenados(std::move(claves));
   unidades.insert(unidades.begin(), raiz);
   return unidades;

@@ -7,7 +7,8 @@ namespace zev {
 
 // The root "/" first, then the mount points (a device other than the
 // parent's) directly under /media, /media/<user>, /run/media/<user> and
-// /mnt, sorted like the lists below.
+// /mnt, sorted like the lists below. On Windows every drive letter, "C:\"
+// style, in letter order (so::Unidades).
 std::vector<std::string> Unidades();
 
 // Names of the subdirectories of `dir`, sorted case-insensitively; links to

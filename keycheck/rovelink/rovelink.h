@@ -76,7 +76,12 @@
 extern "C" {
 #endif
 
+// The library's only exports.
+#ifdef _WIN32
+#define ROVELINK_API __declspec(dllexport) int32_t
+#else
 #define ROVELINK_API __attribute__((visibility("default"))) int32_t
+#endif
 
 ROVELINK_API RovCheckData(const char* archivoPadre, const char* archivoHijo,
                           const char* columnasPadre, const char* columnasHijo,

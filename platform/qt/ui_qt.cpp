@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/codec.h"
+#include "platform/so/escritorio.h"
 
 namespace zev {
 
@@ -148,6 +150,8 @@ int UiQt::MsgBox(const std::string& texto, int botones, const std::string& titul
 
 bool UiQt::AbrirAsociado(const std::string& destino) {
   if (destino.empty()) return false;
+  // The system's shell where it has one (Windows), else the toolkit's.
+  if (const int r = so::AbreConAsociado(destino); r != ENOSYS) return r == 0;
   return QDesktopServices::openUrl(UrlDeDestino(destino));
 }
 

@@ -22,7 +22,8 @@ class UiQt : public ServiciosUI {
   // plain text, Spanish button captions; an empty title shows
   // kTituloPrograma. Without a QApplication it answers as UiConsola does.
   int MsgBox(const std::string& texto, int botones, const std::string& titulo) override;
-  // Folder, file or URL through QDesktopServices (xdg-open).
+  // Folder, file or URL through the system's shell (so::AbreConAsociado:
+  // ShellExecuteW on Windows), else QDesktopServices (xdg-open).
   bool AbrirAsociado(const std::string& destino) override;
   // Processes pending events at most every 30 ms.
   void ProcesarEventos() override;

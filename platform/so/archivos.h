@@ -3,11 +3,23 @@
 // paths native byte strings; a failure is -1 (or false) with errno set, or
 // the errno itself where the comment says so.
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+// Errors the Windows C library has no number for: a drive without its disk
+// or not ready, a quota exceeded.
+#if defined(_WIN32)
+#ifndef ENOMEDIUM
+#define ENOMEDIUM 160
+#endif
+#ifndef EDQUOT
+#define EDQUOT 161
+#endif
+#endif
 
 namespace zev::so {
 
@@ -185,12 +197,11 @@ int DescriptorDe(std::FILE* f);
 // nothing more.
 void DescartaPendiente(std::FILE* f);
 // fwrite of `n` bytes without taking the stream's lock, for a stream one
-// thread alone writes (called per line: inline, the C library's own).
+// thread alone writes (called per line: inline, the C library's own; the
+// Windows C runtime the program links, msvcrt, has no unlocked fwrite).
 inline size_t EscribeEnFlujo(const void* p, size_t n, std::FILE* f) {
 #if defined(__GLIBC__)
   return ::fwrite_unlocked(p, 1, n, f);
-#elif defined(_WIN32)
-  return ::_fwrite_nolock(p, 1, n, f);
 #else
   return std::fwrite(p, 1, n, f);
 #endif

@@ -1,5 +1,5 @@
 // What the system tells of the running process and its user: the terminal,
-// random bytes, the local time, the drives.
+// random bytes, the local time, the user.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +26,7 @@ bool EsTerminal(int fd);
 // The columns of the terminal at `fd`; 0 when it is none or cannot tell.
 int AnchoTerminal(int fd);
 
-// ---- Randomness, time, user, drives ----
+// ---- Randomness, time, user ----
 // Fills `n` bytes at `destino` from the system's cryptographic random
 // source, waiting for it to be seeded. A system that cannot give them
 // throws std::system_error with its errno and the name of the call.
@@ -38,8 +38,5 @@ bool HoraLocal(std::time_t t, std::tm& local);
 long DesfaseLocal(std::time_t t);
 // The login name of the user running the program ("" when unknown).
 std::string NombreDeUsuario();
-// The places a user picks a drive from: first the root of the system's
-// file tree (or its system drive), then the removable media, in no order.
-std::vector<std::string> Unidades();
 
 }  // namespace zev::so

@@ -574,7 +574,7 @@ int AnchoTerminal(int fd) {
   return ::ioctl(fd, TIOCGWINSZ, &w) == 0 ? w.ws_col : 0;
 }
 
-// ---- Randomness, time, user, drives ----
+// ---- Randomness, time, user ----
 
 void BytesAleatorios(void* destino, size_t n) {
   auto* p = static_cast<char*>(destino);
@@ -600,39 +600,6 @@ std::string NombreDeUsuario() {
   if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_name != nullptr) return pw->pw_name;
   const char* u = std::getenv("USER");
   return u != nullptr ? u : "";
-}
-
-namespace {
-
-// Appends the mount points directly under `base`: folders whose device
-// differs from their parent's. An unreadable folder just offers none.
-void MontajesBajo(const std::string& base, std::vector<std::string>& salida) {
-  struct stat padre {};
-  if (::lstat(base.c_str(), &padre) != 0 || !S_ISDIR(padre.st_mode)) return;
-  ListaCarpeta d;
-  if (d.Abre(base) != 0) return;
-  std::string nombre;
-  Tipo tipo;
-  while (d.Siguiente(nombre, tipo)) {
-    const std::string ruta = base + "/" + nombre;
-    struct stat st {};
-    if (::lstat(ruta.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev != padre.st_dev)
-      salida.push_back(ruta);
-  }
-}
-
-}  // namespace
-
-std::vector<std::string> Unidades() {
-  std::vector<std::string> unidades{"/"};
-  const std::string usuario = NombreDeUsuario();
-  MontajesBajo("/media", unidades);
-  if (!usuario.empty() && usuario.find('/') == std::string::npos) {
-    MontajesBajo("/media/" + usuario, unidades);  // where udisks mounts on some systems
-    MontajesBajo("/run/media/" + usuario, unidades);
-  }
-  MontajesBajo("/mnt", unidades);
-  return unidades;
 }
 
 }  // namespace zev::so
