@@ -67,7 +67,7 @@ instala() {
 # --- The builds --------------------------------------------------------------
 
 if [ "$simulado" != 1 ] && [ "${ZEV_WIN_SIN_CONSTRUIR:-0}" != 1 ]; then
-  bash scripts/windows/build.sh || { echo "FAIL build: scripts/windows/build.sh failed"; exit 1; }
+  bash scripts/windows/build.sh -DZEV_TESTS=ON || { echo "FAIL build: scripts/windows/build.sh failed"; exit 1; }
 fi
 instala python3 openssl unzip poppler-utils || exit 1
 bash scripts/deps.sh >&2 || exit 1
@@ -376,14 +376,177 @@ paso_cerrojos() {
 
 # --- e. The window ------------------------------------------------------------
 
+# The user locale's short date, as the prefix keeps it.
+fecha_corta() {
+  wine reg query 'HKCU\Control Panel\International' /v sShortDate 2>/dev/null | tr -d '\r' |
+    awk '$1 == "sShortDate" { print $3 }'
+}
+
+# The names of the visible windows of the screen, one a line.
+ventanas() { xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null; }
+
+# Waits at most $2 seconds for a visible window whose name holds $1.
+espera_ventana() {
+  local k
+  for ((k = 0; k < $2 * 5; k++)); do
+    ventanas | grep -qF -- "$1" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits at most $2 seconds for no visible window whose name holds $1.
+espera_sin_ventana() {
+  local k
+  for ((k = 0; k < $2 * 5; k++)); do
+    ventanas | grep -qF -- "$1" || return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 paso_ventana() {
-  falla "not written yet"
+  local w=$pruebas/ventana fuente antes despues n problemas=() xvfb pid k
+  mkdir -p "$w"
+  [ -f "$bin/zev.exe" ] || { falla "no $bin/zev.exe"; return; }
+  instala xdotool imagemagick || { falla "xdotool and imagemagick could not be installed"; return; }
+  fuente=$(grep -oE '^- 016/: .*source 016 \("[^"]+"' examples/README.md | sed -E 's/.*\("//; s/"$//')
+  copia_programa "$w/prog"
+  cp -r examples/016 "$w/datos"
+  # An earlier short date, the one a Spanish Windows has.
+  antes="dd/MM/yyyy"
+  wine reg add 'HKCU\Control Panel\International' /v sShortDate /t REG_SZ /d "$antes" /f >/dev/null 2>&1
+  [ "$(fecha_corta)" = "$antes" ] || { falla "the short date cannot be set in the prefix"; return; }
+
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$w/pantalla" 2>"$w/xvfb.log" &
+  xvfb=$!
+  for ((k = 0; k < 50; k++)); do [ -s "$w/pantalla" ] && break; sleep 0.1; done
+  [ -s "$w/pantalla" ] || { kill "$xvfb"; falla "Xvfb did not start (ventana/xvfb.log)"; return; }
+  local DISPLAY
+  export DISPLAY=:$(cat "$w/pantalla")
+  foto() { import -window root "$w/$1.png" 2>/dev/null; }
+  (cd "$w" && env -u WINEQT_QPA_PLATFORM WINEPATH="" WINEDEBUG=-all,err+module \
+    wine explorer /desktop=zev,800x600 "$(rw "$w/prog/zev.exe")" </dev/null >"$w/zev.salida" 2>&1) &
+  pid=$!
+  # Keys go to the window under the pointer: the desktop's background.
+  xdotool mousemove 795 595
+
+  if ! espera_ventana "ZEV-Programa Validador" 90; then
+    foto ingreso
+    problemas+=("no sign-in window in 90 s; windows: $(ventanas | tr '\n' ';')")
+  else
+    sleep 1
+    foto ingreso
+    # The RUC box has the focus; the source box comes before it.
+    xdotool type --delay 50 "$ruc"
+    xdotool key shift+Tab
+    xdotool type --delay 50 "$fuente"
+    sleep 0.5
+    foto ingreso-lleno
+    xdotool key Tab Return
+    if ! espera_ventana "ZEV - Programa Validador" 60; then
+      foto principal
+      problemas+=("no main window after the sign-in; windows: $(ventanas | tr '\n' ';')")
+    else
+      sleep 1
+      despues=$(fecha_corta)
+      [ "$despues" = "MM/dd/yyyy" ] || problemas+=("short date after the sign-in: '$despues', MM/dd/yyyy due")
+      # The period, then the origin directory typed into its box; "&Ver Archivos".
+      xdotool type --delay 30 2024
+      xdotool key Tab
+      xdotool type --delay 30 11
+      xdotool key Tab Tab
+      xdotool type --delay 30 "$(rw "$w/datos")"
+      xdotool key alt+v
+      sleep 3
+      foto listado
+      n=$(ventanas | grep -vcE '^(zev - Wine desktop|Default IME|ZEV - Programa Validador de Vanto)$')
+      ((n == 0)) || problemas+=("after \"&Ver Archivos\" a box: $(ventanas | tr '\n' ';')")
+      # "&Evaluar": the five files listed are evaluated and packaged.
+      xdotool key alt+e
+      if espera_ventana "Archivos Consistentes" 120; then
+        foto evaluado
+        xdotool key Return
+        n=$(find "$w/datos" -name '*.zip' | wc -l)
+        ((n == 6)) || problemas+=("$n packages in the data folder after \"&Evaluar\", 6 due")
+      else
+        foto evaluado
+        problemas+=("no \"Archivos Consistentes\" after \"&Evaluar\"; windows: $(ventanas | tr '\n' ';')")
+      fi
+      sleep 1
+      xdotool key alt+s
+      espera_sin_ventana "ZEV - Programa Validador" 30 ||
+        problemas+=("the main window stays after \"&Salir\"")
+      despues=$(fecha_corta)
+      [ "$despues" = "$antes" ] || problemas+=("short date after \"&Salir\": '$despues', '$antes' due")
+    fi
+  fi
+  foto final
+  for ((k = 0; k < 100; k++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { kill "$pid"; problemas+=("zev.exe did not end"); }
+  wait "$pid" 2>/dev/null
+  kill "$xvfb"
+  wait "$xvfb" 2>/dev/null
+  if ((${#problemas[@]})); then
+    falla "${#problemas[@]} problems (screenshots in ventana/):"
+    printf '    %s\n' "${problemas[@]}"
+  else
+    pasa "sign-in, listing and evaluation of examples/016, the short date set and given back (ventana/*.png)"
+  fi
 }
 
 # --- f. The installer ---------------------------------------------------------
 
+# The Unix path of a folder Windows names through a variable of the prefix.
+carpeta_de() { winepath -u "$(wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r')" 2>/dev/null; }
+
 paso_instalador() {
-  falla "not written yet"
+  local w=$pruebas/instalador instalador destino menu clave k problemas=() r
+  clave='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZEV'
+  mkdir -p "$w"
+  instalador=$(ls "$win"/ZEV-*-instalador.exe 2>/dev/null | head -1)
+  [ -n "$instalador" ] || { falla "no $win/ZEV-<version>-instalador.exe"; return; }
+  destino=$(carpeta_de LOCALAPPDATA)/Programs/ZEV
+  menu="$(carpeta_de APPDATA)/Microsoft/Windows/Start Menu/Programs/ZEV.lnk"
+  [ "$destino" != /Programs/ZEV ] || { falla "no %LOCALAPPDATA% in the prefix"; return; }
+  # An earlier run's installation goes first.
+  [ -f "$destino/Desinstalar.exe" ] && corre "$destino/Desinstalar.exe" /S >/dev/null 2>&1
+  for ((k = 0; k < 100; k++)); do [ -e "$destino" ] || break; sleep 0.2; done
+  rm -rf "$destino"
+
+  corre "$instalador" /S >"$w/instala.log" 2>&1
+  r=$?
+  if [ "$r" != 0 ] || [ ! -f "$destino/zev-lote.exe" ]; then
+    falla "the installer exited $r, $destino/zev-lote.exe $([ -f "$destino/zev-lote.exe" ] || echo not) there"
+    return
+  fi
+  [ -f "$menu" ] || problemas+=("no Start-menu entry $menu")
+  wine reg query "$clave" >/dev/null 2>&1 || problemas+=("no uninstall entry $clave")
+  cmp -s <(nombres "$bin") <(nombres "$destino" | grep -vx Desinstalar.exe) ||
+    problemas+=("installed files differ from the program directory: $(diff <(nombres "$bin") \
+      <(nombres "$destino" | grep -vx Desinstalar.exe) | grep '^[<>]' | head -5 | tr '\n' ' ')")
+
+  cp -r examples/016 "$w/016"
+  (cd "$w" && corre "$destino/zev-lote.exe" --ruc "$ruc" --fuente 016 --periodo 2024/11 \
+    --informe "$(rw "$w/informe.json")" "$(rw "$w/016")" </dev/null >"$w/salida" 2>"$w/errores")
+  r=$?
+  [ "$r" = 0 ] || problemas+=("the installed zev-lote.exe exited $r: $(head -c 300 "$w/errores" | tr '\n' ' ')")
+
+  # The uninstaller runs a copy of itself and ends at once: its work is waited for.
+  corre "$destino/Desinstalar.exe" /S >"$w/desinstala.log" 2>&1
+  r=$?
+  for ((k = 0; k < 300; k++)); do [ -e "$destino" ] || break; sleep 0.2; done
+  [ "$r" = 0 ] || problemas+=("the uninstaller exited $r")
+  [ ! -e "$destino" ] || problemas+=("$destino stays after the uninstaller: $(nombres "$destino" | head -5 |
+    tr '\n' ' ')")
+  [ ! -e "$menu" ] || problemas+=("the Start-menu entry stays")
+  ! wine reg query "$clave" >/dev/null 2>&1 || problemas+=("the uninstall entry stays")
+  if ((${#problemas[@]})); then
+    falla "${#problemas[@]} problems:"
+    printf '    %s\n' "${problemas[@]}"
+  else
+    pasa "installed silently, examples/016 evaluated with status 0 by the installed zev-lote.exe, uninstalled"
+  fi
 }
 
 for paso in "${pasos[@]}"; do
