@@ -5,8 +5,7 @@
 #   bash scripts/windows/test.sh [step ...]
 #
 # Builds it first (scripts/windows/build.sh), then runs the steps (all by
-# default) in the build's own Wine prefix:
-#   unitarias   the unit tests built for Windows, through ctest in build-windows/
+# default, in this order) in the build's own Wine prefix:
 #   lote        zev-lote.exe over every examples/ folder beside the Linux
 #               zev-lote of the same checkout (a Release build in
 #               build-referencia/, made when missing): exit status, standard
@@ -22,6 +21,8 @@
 #   instalador  the installer installs silently into %LOCALAPPDATA%\Programs\ZEV,
 #               the installed zev-lote.exe evaluates a copy of examples/016, the
 #               uninstaller removes it
+#   unitarias   the unit tests, built for Windows into build-windows/ and run
+#               through ctest (CMAKE_CROSSCOMPILING_EMULATOR: Wine)
 # Each step prints PASS or FAIL with what differed; the status is 1 when a
 # step failed. build-windows/pruebas/ keeps every run's files, the logs and
 # the screenshots.
@@ -34,7 +35,7 @@ set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
 
-todos=(unitarias lote llaves cerrojos ventana instalador)
+todos=(lote llaves cerrojos ventana instalador unitarias)
 pasos=("$@")
 ((${#pasos[@]})) || pasos=("${todos[@]}")
 for p in "${pasos[@]}"; do
@@ -67,7 +68,7 @@ instala() {
 # --- The builds --------------------------------------------------------------
 
 if [ "$simulado" != 1 ] && [ "${ZEV_WIN_SIN_CONSTRUIR:-0}" != 1 ]; then
-  bash scripts/windows/build.sh -DZEV_TESTS=ON || { echo "FAIL build: scripts/windows/build.sh failed"; exit 1; }
+  bash scripts/windows/build.sh || { echo "FAIL build: scripts/windows/build.sh failed"; exit 1; }
 fi
 instala python3 openssl unzip poppler-utils || exit 1
 bash scripts/deps.sh >&2 || exit 1
@@ -92,6 +93,8 @@ else
   done
   deps=$(bash scripts/windows/deps.sh --ruta) || { echo "FAIL build: no dependency cache"; exit 1; }
   . scripts/windows/wine.sh
+  # A server an earlier run left up would refuse to be started again.
+  [ -d "$win/wine" ] && (export WINEPREFIX=$win/wine && wineserver -k 2>/dev/null; wineserver -w 2>/dev/null)
   zev_wine_prepara "$win" "$deps" || { echo "FAIL build: no Wine prefix"; exit 1; }
   trap zev_wine_termina EXIT
   # A program of the program directory runs with the DLLs that lie there
@@ -128,7 +131,13 @@ lote_en() {
 
 paso_unitarias() {
   local log=$pruebas/unitarias.log n
-  if [ "$simulado" = 1 ]; then falla "not simulated"; return; fi
+  # The tests are built into the same build, after the programs.
+  if ! { cmake -S . -B "$win" -DZEV_TESTS=ON && cmake --build "$win" -j"$(nproc)"; } >"$pruebas/unitarias-build.log" 2>&1
+  then
+    falla "the tests do not build for Windows: $(grep -m1 -E 'error|FAILED' "$pruebas/unitarias-build.log" |
+      cut -c1-200) (unitarias-build.log)"
+    return
+  fi
   n=$(cd "$win" && ctest -N 2>/dev/null | sed -n 's/^Total Tests: //p')
   if [ -z "$n" ] || [ "$n" -eq 0 ]; then
     falla "build-windows holds no tests (ctest -N)"
@@ -196,7 +205,7 @@ paso_lote() {
   done
   if ((${#malos[@]})); then
     falla "${#malos[@]} of $n sets differ (lote/<set>/diferencias):"
-    printf '    %s\n' "${malos[@]}"
+    printf '    %.300s\n' "${malos[@]}"
   else
     pasa "$n sets, each as on Linux"
   fi
@@ -283,7 +292,8 @@ paso_llaves() {
       echo $? >"$d/estado"
     done
     local a=$w/$caso/linux b=$w/$caso/windows dif=""
-    [ "$(cat "$a/estado")" = "$(cat "$b/estado")" ] || dif+="status $(cat "$a/estado")/$(cat "$b/estado"); "
+    [ "$(cat "$a/estado")" = "$(cat "$b/estado")" ] ||
+      dif+="status $(cat "$a/estado")/$(cat "$b/estado") ($(head -c 120 "$b/errores" | tr '\r\n' '  ')); "
     [ "$(tr -d '\r' <"$a/salida")" = "$(tr -d '\r' <"$b/salida")" ] ||
       dif+="output '$(head -c 80 "$a/salida")'/'$(head -c 80 "$b/salida" | tr -d '\r')'; "
     for f in testdb.out msd1.txt dmsc1.txt testdb.db kmxpadre.db kmxhijo.db kmxhijo2.db; do
@@ -300,7 +310,7 @@ paso_llaves() {
   done
   if ((${#malos[@]})); then
     falla "${#malos[@]} of $n runs differ (llaves/<case>/{linux,windows}):"
-    printf '    %s\n' "${malos[@]}"
+    printf '    %.300s\n' "${malos[@]}"
   else
     pasa "$n runs of dqvexe and RovCheckData, each as on Linux"
   fi
@@ -385,11 +395,20 @@ fecha_corta() {
 # The names of the visible windows of the screen, one a line.
 ventanas() { xdotool search --onlyvisible --name '.' getwindowname %@ 2>/dev/null; }
 
-# Waits at most $2 seconds for a visible window whose name holds $1.
+# The visible windows but the desktop and those whose name holds $1.
+otras_ventanas() { ventanas | grep -vxF 'zev - Wine desktop' | grep -vF -- "$1"; }
+
+# Waits at most $2 seconds for a visible window whose name holds $1; with
+# $3 "solo", gives up when another window (a box) has stayed for 5 seconds.
 espera_ventana() {
-  local k
+  local k otra=0
   for ((k = 0; k < $2 * 5; k++)); do
     ventanas | grep -qF -- "$1" && return 0
+    if [ "${3:-}" = solo ] && [ -n "$(otras_ventanas "$1")" ]; then
+      ((++otra >= 25)) && return 1
+    else
+      otra=0
+    fi
     sleep 0.2
   done
   return 1
@@ -431,7 +450,7 @@ paso_ventana() {
   # Keys go to the window under the pointer: the desktop's background.
   xdotool mousemove 795 595
 
-  if ! espera_ventana "ZEV-Programa Validador" 90; then
+  if ! espera_ventana "ZEV-Programa Validador" 90 solo; then
     foto ingreso
     problemas+=("no sign-in window in 90 s; windows: $(ventanas | tr '\n' ';')")
   else
@@ -444,7 +463,7 @@ paso_ventana() {
     sleep 0.5
     foto ingreso-lleno
     xdotool key Tab Return
-    if ! espera_ventana "ZEV - Programa Validador" 60; then
+    if ! espera_ventana "ZEV - Programa Validador" 60 solo; then
       foto principal
       problemas+=("no main window after the sign-in; windows: $(ventanas | tr '\n' ';')")
     else
@@ -460,8 +479,8 @@ paso_ventana() {
       xdotool key alt+v
       sleep 3
       foto listado
-      n=$(ventanas | grep -vcE '^(zev - Wine desktop|Default IME|ZEV - Programa Validador de Vanto)$')
-      ((n == 0)) || problemas+=("after \"&Ver Archivos\" a box: $(ventanas | tr '\n' ';')")
+      [ -z "$(otras_ventanas "ZEV - Programa Validador")" ] ||
+        problemas+=("after \"&Ver Archivos\" a box: $(ventanas | tr '\n' ';')")
       # "&Evaluar": the five files listed are evaluated and packaged.
       xdotool key alt+e
       if espera_ventana "Archivos Consistentes" 120; then
@@ -483,7 +502,13 @@ paso_ventana() {
   fi
   foto final
   for ((k = 0; k < 100; k++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && { kill "$pid"; problemas+=("zev.exe did not end"); }
+  if kill -0 "$pid" 2>/dev/null; then
+    # Every program of the build's prefix ends with its server, which starts again.
+    problemas+=("zev.exe did not end")
+    wineserver -k
+    wait "$pid" 2>/dev/null
+    zev_wine_prepara "$win" "$deps" || problemas+=("the Wine prefix does not start again")
+  fi
   wait "$pid" 2>/dev/null
   kill "$xvfb"
   wait "$xvfb" 2>/dev/null
@@ -506,6 +531,11 @@ paso_instalador() {
   mkdir -p "$w"
   instalador=$(ls "$win"/ZEV-*-instalador.exe 2>/dev/null | head -1)
   [ -n "$instalador" ] || { falla "no $win/ZEV-<version>-instalador.exe"; return; }
+  # Wine's 64-bit prefix starts no 32-bit program, and says so with status 0.
+  if ! x86_64-w64-mingw32-objdump -f "$instalador" | grep -q 'x86-64'; then
+    falla "$(basename "$instalador") is a 32-bit program, which a 64-bit Windows without its 32-bit part (and this Wine) cannot start (NSIS: Target amd64-unicode)"
+    return
+  fi
   destino=$(carpeta_de LOCALAPPDATA)/Programs/ZEV
   menu="$(carpeta_de APPDATA)/Microsoft/Windows/Start Menu/Programs/ZEV.lnk"
   [ "$destino" != /Programs/ZEV ] || { falla "no %LOCALAPPDATA% in the prefix"; return; }
