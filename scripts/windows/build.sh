@@ -57,7 +57,7 @@ cmake --build "$salida" -j"$(nproc)"
 # The system's: Windows' own DLLs, which no program ships.
 sistema=" advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll d2d1.dll d3d9.dll d3d11.dll
   d3d12.dll dwmapi.dll dwrite.dll dxgi.dll gdi32.dll imm32.dll kernel32.dll mpr.dll msvcrt.dll netapi32.dll
-  ntdll.dll ole32.dll oleaut32.dll rpcrt4.dll secur32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll
+  ntdll.dll authz.dll shcore.dll ole32.dll oleaut32.dll rpcrt4.dll secur32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll
   userenv.dll uxtheme.dll version.dll winmm.dll ws2_32.dll wtsapi32.dll "
 bin=$salida/bin
 lista=$salida/instalador/archivos.txt

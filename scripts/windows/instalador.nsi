@@ -8,7 +8,8 @@
 ; ARCHIVOS lists the program's files as "!insertmacro ZEV_ARCHIVO <folder>
 ; <file>" lines, paths below the program directory.
 
-Unicode true
+; A 64-bit installer: only 64-bit Wine is needed to run it, as for the program.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
@@ -19,12 +20,6 @@ Name "ZEV ${VERSION}"
 OutFile "${SALIDA}"
 InstallDir "$LOCALAPPDATA\Programs\ZEV"
 InstallDirRegKey HKCU "${CLAVE}" "InstallLocation"
-
-VIProductVersion "${VERSION}.0"
-VIAddVersionKey /LANG=0 "ProductName" "ZEV"
-VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=0 "FileDescription" "Instalador de ZEV"
 
 !include "MUI2.nsh"
 !define MUI_ABORTWARNING
