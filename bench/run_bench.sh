@@ -176,22 +176,28 @@ fi
 if parte wine; then
   echo
   echo "== zev-lote.exe under Wine beside zev-lote on the same set (file 004 of 1,000,000 records; medians of $veces)"
+  . scripts/windows/wine.sh
   if [ ! -f build-windows/bin/zev-lote.exe ]; then
     echo "  skipped: no Windows build (bash scripts/windows/build.sh makes build-windows/bin/zev-lote.exe)"
+  elif con_wine=1; ! zev_wine_prepara build-windows "$(bash scripts/windows/deps.sh --ruta)" >/dev/null; then
+    echo "  skipped: the build's Wine prefix does not start (a server of it still up?)"
   else
-    . scripts/windows/wine.sh
-    con_wine=1
-    zev_wine_prepara build-windows "$(bash scripts/windows/deps.sh --ruta)" >/dev/null
     prepara 1000000
     rm -rf "$trabajo/progwin"
     cp -r build-windows/bin "$trabajo/progwin"
     # The program directory's own DLLs; Wine's paths are drive Z:.
     lote_wine=(env WINEPATH= wine "$trabajo/progwin/zev-lote.exe" --ruc 20600000005 --fuente 016 --periodo 2024/11
       --silencioso --informe "Z:${trabajo//\//\\}\\informe.json" "Z:${trabajo//\//\\}\\datos")
-    read -r t _ < <(mediana limpia_paquetes "${lote[@]}")
-    read -r tw _ < <(mediana limpia_paquetes "${lote_wine[@]}")
     limpia_paquetes
-    awk -v t="$t" -v tw="$tw" 'BEGIN { printf "  zev-lote %.3f s, zev-lote.exe under Wine %.3f s (%.2f times)\n", t, tw, tw / t }'
+    if ! "${lote_wine[@]}" 2>"$trabajo/wine.err"; then
+      echo "  zev-lote.exe failed: $(head -c 300 "$trabajo/wine.err" | tr '\r\n' '  ')"
+    else
+      read -r t _ < <(mediana limpia_paquetes "${lote[@]}")
+      read -r tw _ < <(mediana limpia_paquetes "${lote_wine[@]}")
+      awk -v t="$t" -v tw="$tw" \
+        'BEGIN { printf "  zev-lote %.3f s, zev-lote.exe under Wine %.3f s (%.2f times)\n", t, tw, tw / t }'
+    fi
+    limpia_paquetes
     rm -rf "$trabajo/progwin"
   fi
 fi
