@@ -24,12 +24,12 @@ int main(int argc, char** argv) {
   std::wstring biblioteca(MultiByteToWideChar(CP_ACP, 0, argv[1], -1, nullptr, 0), L'\0');
   MultiByteToWideChar(CP_ACP, 0, argv[1], -1, biblioteca.data(), static_cast<int>(biblioteca.size()));
   HMODULE h = LoadLibraryExW(biblioteca.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  auto fn = h != nullptr ? reinterpret_cast<RovCheckDataFn>(
-                               reinterpret_cast<void*>(GetProcAddress(h, "RovCheckData")))
-                         : nullptr;
+  auto fn = h != nullptr
+                ? reinterpret_cast<RovCheckDataFn>(reinterpret_cast<void*>(GetProcAddress(h, "RovCheckData")))
+                : nullptr;
   if (fn == nullptr) {
-    std::fprintf(stderr, "llama_rovelink: %s: error %lu\n", h == nullptr ? "LoadLibraryExW" : "GetProcAddress",
-                 GetLastError());
+    std::fprintf(stderr, "llama_rovelink: %s: error %lu\n",
+                 h == nullptr ? "LoadLibraryExW" : "GetProcAddress", GetLastError());
     return 100;
   }
   int r = fn(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7]);

@@ -53,6 +53,17 @@ paso=""
 dice() { echo "test.sh: $*" >&2; }
 pasa() { echo "PASS $paso${1:+: $1}"; }
 falla() { echo "FAIL $paso: $*"; fallidos+=("$paso"); }
+# PASS saying $1 when no problem follows; else FAIL saying $2, then each problem.
+informa() {
+  local bien=$1 mal=$2
+  shift 2
+  if (($#)); then
+    falla "$mal"
+    printf '    %.300s\n' "$@"
+  else
+    pasa "$bien"
+  fi
+}
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -203,12 +214,8 @@ paso_lote() {
         "$w/$nombre/diferencias" | tr '\n' ';')")
     fi
   done
-  if ((${#malos[@]})); then
-    falla "${#malos[@]} of $n sets differ (lote/<set>/diferencias):"
-    printf '    %.300s\n' "${malos[@]}"
-  else
-    pasa "$n sets, each as on Linux"
-  fi
+  informa "$n sets, each as on Linux" \
+    "${#malos[@]} of $n sets differ (lote/<set>/diferencias):" "${malos[@]}"
 }
 
 # --- c. The key tools beside Linux ------------------------------------------
@@ -308,12 +315,8 @@ paso_llaves() {
     [ -z "$resto" ] || dif+="files left: $resto; "
     [ -z "$dif" ] || malos+=("$caso: $dif")
   done
-  if ((${#malos[@]})); then
-    falla "${#malos[@]} of $n runs differ (llaves/<case>/{linux,windows}):"
-    printf '    %.300s\n' "${malos[@]}"
-  else
-    pasa "$n runs of dqvexe and RovCheckData, each as on Linux"
-  fi
+  informa "$n runs of dqvexe and RovCheckData, each as on Linux" \
+    "${#malos[@]} of $n runs differ (llaves/<case>/{linux,windows}):" "${malos[@]}"
 }
 
 # --- d. Two evaluations at once ---------------------------------------------
@@ -376,12 +379,8 @@ paso_cerrojos() {
         echo ' after the first ended'), the first $r1: $(head -c 300 "$w/$caso.2.errores" | tr '\n' ' ')")
     fi
   done
-  if ((${#malos[@]})); then
-    falla "${#malos[@]} of 2 cases:"
-    printf '    %s\n' "${malos[@]}"
-  else
-    pasa "a second run on a held program directory and on a held data folder exits 4"
-  fi
+  informa "a second run on a held program directory and on a held data folder exits 4" \
+    "${#malos[@]} of 2 cases:" "${malos[@]}"
 }
 
 # --- e. The window ------------------------------------------------------------
@@ -512,12 +511,8 @@ paso_ventana() {
   wait "$pid" 2>/dev/null
   kill "$xvfb"
   wait "$xvfb" 2>/dev/null
-  if ((${#problemas[@]})); then
-    falla "${#problemas[@]} problems (screenshots in ventana/):"
-    printf '    %s\n' "${problemas[@]}"
-  else
-    pasa "sign-in, listing and evaluation of examples/016, the short date set and given back (ventana/*.png)"
-  fi
+  informa "sign-in, listing and evaluation of examples/016, the short date set and given back (ventana/*.png)" \
+    "${#problemas[@]} problems (screenshots in ventana/):" "${problemas[@]}"
 }
 
 # --- f. The installer ---------------------------------------------------------
@@ -571,12 +566,8 @@ paso_instalador() {
     tr '\n' ' ')")
   [ ! -e "$menu" ] || problemas+=("the Start-menu entry stays")
   ! wine reg query "$clave" >/dev/null 2>&1 || problemas+=("the uninstall entry stays")
-  if ((${#problemas[@]})); then
-    falla "${#problemas[@]} problems:"
-    printf '    %s\n' "${problemas[@]}"
-  else
-    pasa "installed silently, examples/016 evaluated with status 0 by the installed zev-lote.exe, uninstalled"
-  fi
+  informa "installed silently, examples/016 evaluated with status 0 by the installed zev-lote.exe, uninstalled" \
+    "${#problemas[@]} problems:" "${problemas[@]}"
 }
 
 for paso in "${pasos[@]}"; do
