@@ -33,12 +33,8 @@ constexpr const char* kTituloDispositivo = "Generar Declaraciones para VANTO";
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 std::string DeBytes(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
 
-// The directory above an absolute, normalised path ("/" stays "/").
-std::string Padre(const std::string& ruta) {
-  const size_t p = ruta.find_last_of('/');
-  if (p == std::string::npos || p == 0) return "/";
-  return ruta.substr(0, p);
-}
+// The directory above an absolute, normalised path (a root stays itself).
+std::string Padre(const std::string& ruta) { return CarpetaSuperior(ruta); }
 
 // Design geometry in twips (1440 to the inch): left, top, width, height.
 struct Diseno {
@@ -152,7 +148,7 @@ void SelectDirBase::IrA(const std::string& ruta) {
   {
     QSignalBlocker bloqueo(Dir1);
     Dir1->clear();
-    if (rutaLista_ != "/") {
+    if (!EsRaiz(rutaLista_)) {
       auto* arriba = new QListWidgetItem(QStringLiteral(".."), Dir1);
       arriba->setData(Qt::UserRole, Bytes(Padre(rutaLista_)));
     }
@@ -179,10 +175,7 @@ void SelectDirBase::Dir1_Change() {
   size_t largo = 0;
   for (int i = 0; i < Drive1->count(); ++i) {
     const std::string u = DeBytes(Drive1->itemData(i).toByteArray());
-    const bool contiene = u == "/" || rutaLista_ == u ||
-                          (rutaLista_.size() > u.size() && rutaLista_.compare(0, u.size(), u) == 0 &&
-                           rutaLista_[u.size()] == '/');
-    if (contiene && (mejor < 0 || u.size() > largo)) {
+    if (EnUnidad(u, rutaLista_) && (mejor < 0 || u.size() > largo)) {
       mejor = i;
       largo = u.size();
     }

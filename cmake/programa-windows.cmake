@@ -48,10 +48,13 @@ if(ZEV_APP)
   zev_al_programa($<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> platforms/qwindows.dll)
   zev_al_programa($<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> styles/qwindowsvistastyle.dll)
 
-  # Qt's Spanish texts (package qt6-translations-l10n); the program loads
-  # them from translations/ beside it. Without them the message boxes keep
-  # the Spanish captions the program gives their buttons.
-  find_file(ZEV_QT_ES qtbase_es.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  # Qt's Spanish texts (package qt6-translations-l10n), ZEV_QT_ES empty for
+  # none; the program loads them from translations/ beside it. Without them
+  # the message boxes keep the Spanish captions the program gives their
+  # buttons.
+  if(NOT DEFINED ZEV_QT_ES)
+    find_file(ZEV_QT_ES qtbase_es.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  endif()
   if(ZEV_QT_ES)
     zev_al_programa(${ZEV_QT_ES} translations/qtbase_es.qm)
   else()

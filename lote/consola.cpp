@@ -25,7 +25,8 @@ std::string Corta(const std::string& texto, int columnas, bool rellena = false) 
     if ((static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80) continue;  // continuation byte
     if (cuenta++ == columnas) return texto.substr(0, i);
   }
-  return rellena && cuenta < columnas ? texto + std::string(static_cast<size_t>(columnas - cuenta), ' ') : texto;
+  return rellena && cuenta < columnas ? texto + std::string(static_cast<size_t>(columnas - cuenta), ' ')
+                                      : texto;
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ LineaProgreso::LineaProgreso(int fd, bool activa, std::function<int64_t()> reloj
     : fd_(fd),
       activa_(activa),
       borraResto_(borrado == Borrado::kDelTerminal ? !activa || so::TerminalBorraLinea(fd)
-                                                    : borrado == Borrado::kSecuencia),
+                                                   : borrado == Borrado::kSecuencia),
       reloj_(std::move(reloj)),
       intervalo_(intervaloMs) {}
 
@@ -85,8 +86,9 @@ void LineaProgreso::Refresca() {
 void LineaProgreso::Borra() {
   if (!mostrada_) return;
   // Without the erase sequence, blanks over the line and back to its start.
-  Escribe(fd_, borraResto_ ? std::string(kInicioLinea) + kBorraResto
-                           : kInicioLinea + std::string(static_cast<size_t>(Ancho() - 1), ' ') + kInicioLinea);
+  Escribe(fd_, borraResto_
+                   ? std::string(kInicioLinea) + kBorraResto
+                   : kInicioLinea + std::string(static_cast<size_t>(Ancho() - 1), ' ') + kInicioLinea);
   mostrada_ = false;
   pendiente_ = true;
 }

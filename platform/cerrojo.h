@@ -1,7 +1,10 @@
 // An exclusive lock on a folder, held by the process until it ends: flock(2)
 // on the folder itself, so that no name appears in it, and the kernel
 // releases it when the process dies. Two front ends of one program
-// directory take it, since the run's scratch names live there.
+// directory take it, since the run's scratch names live there. On Windows,
+// where a folder's handle takes no lock, it is LockFileEx on a file of the
+// user's own named by the folder's identity, outside the folder (so::Bloquea
+// says where), released by the system as well.
 #pragma once
 #include <string>
 

@@ -66,7 +66,8 @@ AlmacenLocale::AlmacenLocale() {
   formatoCorto_ = ajuste.formatoCorto;
 }
 
-static_assert(LOCALE_SDATE == so::kSeparadorFecha && LOCALE_SSHORTDATE == so::kFormatoFechaCorta);
+static_assert(int{LOCALE_SDATE} == int{so::kSeparadorFecha} &&
+              int{LOCALE_SSHORTDATE} == int{so::kFormatoFechaCorta});
 
 AlmacenLocale::AlmacenLocale(DelUsuario) : AlmacenLocale() {
   if (!so::HayLocaleDelUsuario()) return;

@@ -87,6 +87,29 @@ std::vector<std::string> Unidades() {
   return unidades;
 }
 
+bool EsRaiz(const std::string& ruta) {
+  const std::filesystem::path p(ruta);
+  return !p.empty() && p == p.root_path();
+}
+
+std::string CarpetaSuperior(const std::string& ruta) {
+  if (EsRaiz(ruta)) return ruta;
+  const std::filesystem::path p(ruta);
+  return p.has_relative_path() ? p.parent_path().string() : ruta;
+}
+
+bool EnUnidad(const std::string& unidad, const std::string& ruta) {
+  const std::filesystem::path u(unidad), r(ruta);
+  if (u.empty()) return false;
+  // Name by name: "/media/usb" holds "/media/usb/x", not "/media/usb2".
+  auto a = r.begin();
+  for (auto b = u.begin(); b != u.end(); ++b, ++a) {
+    if (b->empty()) continue;  // a trailing separator
+    if (a == r.end() || *a != *b) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> Subdirectorios(const std::string& dir) {
   LectorDir d(dir);
   std::vector<std::pair<std::string, std::string>> claves;

@@ -11,6 +11,17 @@ namespace zev {
 // style, in letter order (so::Unidades).
 std::vector<std::string> Unidades();
 
+// Paths as the picker holds them (absolute and normalised, as
+// DirectorioExistente gives them), in the system's own form ("/media/usb",
+// "C:\Datos"):
+// whether `ruta` is a root ("/", "C:\");
+bool EsRaiz(const std::string& ruta);
+// the folder above `ruta` (a root stays itself);
+std::string CarpetaSuperior(const std::string& ruta);
+// whether `ruta` lies on the drive `unidad` (one of Unidades(): "/" holds
+// every path, "/media/usb" itself and what is below it).
+bool EnUnidad(const std::string& unidad, const std::string& ruta);
+
 // Names of the subdirectories of `dir`, sorted case-insensitively; links to
 // directories are left out (a walk never follows them). Raises the errno
 // error (76 for a missing directory, 70 when it cannot be read).

@@ -43,8 +43,7 @@ std::wstring DeUtf8(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring ancho(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0)
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), ancho.data(), n);
+  if (n > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), ancho.data(), n);
   return ancho;
 }
 
@@ -58,7 +57,8 @@ bool EscribeEnConsola(HANDLE h, std::string_view utf8) {
     const std::wstring ancho = DeUtf8(utf8.substr(inicio, fin - inicio));
     for (size_t hecho = 0; hecho < ancho.size();) {
       DWORD escritos = 0;
-      if (!::WriteConsoleW(h, ancho.data() + hecho, static_cast<DWORD>(ancho.size() - hecho), &escritos, nullptr))
+      if (!::WriteConsoleW(h, ancho.data() + hecho, static_cast<DWORD>(ancho.size() - hecho), &escritos,
+                           nullptr))
         return Falla();
       if (escritos == 0) {
         errno = EIO;
@@ -127,17 +127,30 @@ std::vector<Unidad> Unidades() {
     if (raiz.empty()) continue;
     TipoUnidad tipo = TipoUnidad::kOtra;
     switch (::GetDriveTypeW(raiz.c_str())) {  // reads no medium
-      case DRIVE_NO_ROOT_DIR: continue;
-      case DRIVE_FIXED: tipo = TipoUnidad::kFija; break;
-      case DRIVE_REMOVABLE: tipo = TipoUnidad::kExtraible; break;
-      case DRIVE_REMOTE: tipo = TipoUnidad::kRed; break;
-      case DRIVE_CDROM: tipo = TipoUnidad::kOptica; break;
-      case DRIVE_RAMDISK: tipo = TipoUnidad::kMemoria; break;
-      default: break;
+      case DRIVE_NO_ROOT_DIR:
+        continue;
+      case DRIVE_FIXED:
+        tipo = TipoUnidad::kFija;
+        break;
+      case DRIVE_REMOVABLE:
+        tipo = TipoUnidad::kExtraible;
+        break;
+      case DRIVE_REMOTE:
+        tipo = TipoUnidad::kRed;
+        break;
+      case DRIVE_CDROM:
+        tipo = TipoUnidad::kOptica;
+        break;
+      case DRIVE_RAMDISK:
+        tipo = TipoUnidad::kMemoria;
+        break;
+      default:
+        break;
     }
     unidades.push_back({win::Estrecho(raiz), tipo});
   }
-  std::sort(unidades.begin(), unidades.end(), [](const Unidad& a, const Unidad& b) { return a.ruta < b.ruta; });
+  std::sort(unidades.begin(), unidades.end(),
+            [](const Unidad& a, const Unidad& b) { return a.ruta < b.ruta; });
   return unidades;
 }
 
@@ -166,14 +179,19 @@ int AbreConAsociado(const std::string& destino) {
   if (r > 32) return 0;
   switch (r) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case SE_ERR_ACCESSDENIED: return EACCES;
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case SE_ERR_ACCESSDENIED:
+      return EACCES;
     case 0:
-    case SE_ERR_OOM: return ENOMEM;
+    case SE_ERR_OOM:
+      return ENOMEM;
     case ERROR_BAD_FORMAT:
     case SE_ERR_ASSOCINCOMPLETE:
-    case SE_ERR_NOASSOC: return ENOEXEC;
-    default: return EIO;
+    case SE_ERR_NOASSOC:
+      return ENOEXEC;
+    default:
+      return EIO;
   }
 }
 

@@ -219,7 +219,11 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
   if (!::CreateProcessW(ruta.c_str(), linea.data(), nullptr, nullptr, TRUE, banderas, nullptr, nullptr,
                         &si.StartupInfo, &pi)) {
     const DWORD w = ::GetLastError();
-    return w == ERROR_BAD_EXE_FORMAT || w == ERROR_EXE_MACHINE_TYPE_MISMATCH ? ENOEXEC : win::ErrnoDe(w);
+    if (w == ERROR_BAD_EXE_FORMAT || w == ERROR_EXE_MACHINE_TYPE_MISMATCH || w == ERROR_BAD_FORMAT) return ENOEXEC;
+    // A folder is refused (Windows says so; Wine gives another error).
+    const DWORD atributos = ::GetFileAttributesW(ruta.c_str());
+    if (atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY) != 0) return EACCES;
+    return win::ErrnoDe(w);
   }
   iniciado = true;
   const Asa proceso(pi.hProcess), hilo(pi.hThread);

@@ -29,7 +29,7 @@ deps=$(bash scripts/windows/deps.sh)
 # host tools' version, which deps.sh keeps equal to it).
 aguas_arriba() { sed -E 's/^[0-9]+://; s/-[^-]*$//; s/[+~].*$//'; }
 qt=$(dpkg-query -W -f='${source:Version}' qt6-base-dev | aguas_arriba)
-qt_es=ZEV_QT_ES-NOTFOUND
+qt_es=""
 traducciones=$(apt-cache policy qt6-translations-l10n 2>/dev/null | awk '/Candidate:/ { print $2 }')
 if [ -n "$traducciones" ] && [ "$traducciones" != "(none)" ] &&
   [ "$(aguas_arriba <<<"$traducciones")" = "$qt" ]; then
@@ -45,7 +45,7 @@ if [ -n "$traducciones" ] && [ "$traducciones" != "(none)" ] &&
     qt_es=/usr/share/qt6/translations/qtbase_es.qm
   fi
 fi
-[ "$qt_es" != ZEV_QT_ES-NOTFOUND ] ||
+[ -n "$qt_es" ] ||
   dice "no Spanish texts of Qt $qt in Debian: the message boxes keep the captions the program gives them"
 
 # --- The build ----------------------------------------------------------------

@@ -120,6 +120,26 @@ TEST(LineaProgreso, CortadaAlAnchoDeLaTerminal) {
             ("Archivo 9 de 9 (0%): " + std::string(100, 'a')).substr(0, 79));
 }
 
+// A console that does not erase (older Windows consoles): blanks over the
+// rest of the line instead, the same width cut.
+TEST(LineaProgreso, SinSecuenciaDeBorradoRellenaConBlancos) {
+  Errores err;
+  int64_t ahora = 0;
+  LineaProgreso p(
+      err.Fd(), true, [&] { return ahora; }, 100, LineaProgreso::Borrado::kBlancos);
+  p.Archivo(0, 2, "a\xC3\xB1o.txt");
+  const std::string linea = "Archivo 1 de 2 (0%): a\xC3\xB1o.txt";  // 28 characters
+  const std::string primera = "\r" + linea + std::string(79 - 28, ' ');
+  EXPECT_EQ(err.Texto(), primera);
+  UiLote ui(err.Fd(), &p);
+  ui.Nota("fin");
+  EXPECT_EQ(err.Texto(), primera + "\r" + std::string(79, ' ') + "\rzev-lote: fin\n");
+  ahora += 100;
+  p.Archivo(1, 2, std::string(100, 'b'));
+  EXPECT_EQ(err.Texto().substr(err.Texto().rfind('\r')),
+            "\r" + ("Archivo 2 de 2 (0%): " + std::string(100, 'b')).substr(0, 79));
+}
+
 TEST(LineaProgreso, InactivaNoEscribeNada) {
   Errores err;
   LineaProgreso p(err.Fd(), false);

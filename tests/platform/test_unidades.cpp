@@ -182,6 +182,53 @@ TEST(Unidades, DirectorioExistente) {
   }
 }
 
+// The picker's paths, in the system's own form: roots, the folder above,
+// and which drive holds a path (the longest one that does is the picker's).
+TEST(Unidades, RaizCarpetaSuperiorYUnidadDeUnaRuta) {
+  struct Caso {
+    std::string ruta;
+    bool raiz;
+    std::string superior;
+  };
+  struct Dentro {
+    std::string unidad, ruta;
+    bool dentro;
+  };
+#ifdef _WIN32
+  const Caso casos[] = {
+      {"C:\\", true, "C:\\"}, {"C:\\Datos", false, "C:\\"}, {"E:\\a\\Declaraci\xF3n", false, "E:\\a"}};
+  const Dentro dentro[] = {
+      {"C:\\", "C:\\", true},       {"C:\\", "C:\\Datos\\2024", true},
+      {"D:\\", "C:\\Datos", false}, {"E:\\", "E:\\a", true},
+      {"C:\\", "", false},
+  };
+#else
+  const Caso casos[] = {{"/", true, "/"},
+                        {"/datos", false, "/"},
+                        {"/media/usb/a\xF1o", false, "/media/usb"},
+                        {"/media/usb/", false, "/media/usb"}};
+  const Dentro dentro[] = {
+      {"/", "/", true},
+      {"/", "/home/u/datos", true},
+      {"/media/usb", "/media/usb", true},
+      {"/media/usb", "/media/usb/2024/11", true},
+      {"/media/usb", "/media/usb2", false},  // a name that merely begins the same
+      {"/media/usb", "/media", false},
+      {"/media/usb/", "/media/usb/x", true},
+      {"", "/media/usb", false},
+  };
+#endif
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    EXPECT_EQ(EsRaiz(c.ruta), c.raiz);
+    EXPECT_EQ(CarpetaSuperior(c.ruta), c.superior);
+  }
+  for (const Dentro& d : dentro) {
+    SCOPED_TRACE(d.unidad + " " + d.ruta);
+    EXPECT_EQ(EnUnidad(d.unidad, d.ruta), d.dentro);
+  }
+}
+
 TEST(Unidades, RaizPrimeroLuegoPuntosDeMontajeOrdenados) {
   const Nombres u = Unidades();
   ASSERT_FALSE(u.empty());
