@@ -413,16 +413,6 @@ espera_ventana() {
   return 1
 }
 
-# Waits at most $2 seconds for no visible window whose name holds $1.
-espera_sin_ventana() {
-  local k
-  for ((k = 0; k < $2 * 5; k++)); do
-    ventanas | grep -qF -- "$1" || return 0
-    sleep 0.2
-  done
-  return 1
-}
-
 paso_ventana() {
   local w=$pruebas/ventana fuente antes despues n problemas=() xvfb pid k
   mkdir -p "$w"
@@ -455,13 +445,21 @@ paso_ventana() {
   else
     sleep 1
     foto ingreso
-    # The RUC box has the focus; the source box comes before it.
-    xdotool type --delay 50 "$ruc"
+    # The RUC box has the focus; the source box comes before it, its list
+    # opened to type the name in (a blank on the closed box opens it).
+    xdotool type --delay 80 "$ruc"
     xdotool key shift+Tab
+    sleep 0.3
+    xdotool key alt+Down
+    sleep 0.5
     xdotool type --delay 50 "$fuente"
+    sleep 0.3
+    xdotool key Return
     sleep 0.5
     foto ingreso-lleno
-    xdotool key Tab Return
+    xdotool key Tab
+    sleep 0.3
+    xdotool key Return
     if ! espera_ventana "ZEV - Programa Validador" 60 solo; then
       foto principal
       problemas+=("no main window after the sign-in; windows: $(ventanas | tr '\n' ';')")
@@ -469,12 +467,22 @@ paso_ventana() {
       sleep 1
       despues=$(fecha_corta)
       [ "$despues" = "MM/dd/yyyy" ] || problemas+=("short date after the sign-in: '$despues', MM/dd/yyyy due")
-      # The period, then the origin directory typed into its box; "&Ver Archivos".
-      xdotool type --delay 30 2024
-      xdotool key Tab
-      xdotool type --delay 30 11
-      xdotool key Tab Tab
-      xdotool type --delay 30 "$(rw "$w/datos")"
+      # The period, then the origin directory typed into its box; "&Ver
+      # Archivos". Under Wine the keys reach the main window only once it
+      # is clicked (the sign-in that had them is gone): each box is clicked
+      # where Wine puts it on this desktop (the window at 88,20).
+      xdotool mousemove 288 94 click 1
+      sleep 0.3
+      xdotool type --delay 80 2024
+      xdotool mousemove 455 94 click 1
+      sleep 0.3
+      xdotool type --delay 80 11
+      xdotool mousemove 410 122 click 1
+      sleep 0.3
+      xdotool type --delay 50 "$(rw "$w/datos")"
+      xdotool mousemove 795 595
+      sleep 0.5
+      foto principal
       xdotool key alt+v
       sleep 3
       foto listado
@@ -493,8 +501,9 @@ paso_ventana() {
       fi
       sleep 1
       xdotool key alt+s
-      espera_sin_ventana "ZEV - Programa Validador" 30 ||
-        problemas+=("the main window stays after \"&Salir\"")
+      # The program ends (and Wine's desktop with it).
+      for ((k = 0; k < 300; k++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -0 "$pid" 2>/dev/null && problemas+=("zev.exe still runs 30 s after \"&Salir\"")
       despues=$(fecha_corta)
       [ "$despues" = "$antes" ] || problemas+=("short date after \"&Salir\": '$despues', '$antes' due")
     fi
