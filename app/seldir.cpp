@@ -1,10 +1,10 @@
 #include "app/seldir.h"
 
 #include <QPointer>
-#include <filesystem>
 
 #include "app/aplicacion.h"
 #include "app/selectdir.h"
+#include "platform/entorno.h"
 #include "platform/vb.h"
 
 namespace zev {
@@ -44,8 +44,7 @@ std::string SelDirDe<Ventana>::Seleccionar(const std::optional<std::string>& vDi
   if (vDirInicial) {
     inicio = *vDirInicial;
   } else {
-    std::error_code ec;
-    inicio = std::filesystem::current_path(ec).string();
+    inicio = DirectorioDeTrabajo();
   }
   Ventana& v = Ventana::Instancia(app_);
   QPointer<Ventana> vivo(&v);

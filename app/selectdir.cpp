@@ -12,7 +12,6 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <cmath>
-#include <filesystem>
 
 #include "app/aplicacion.h"
 #include "app/form1.h"
@@ -118,10 +117,9 @@ SelectDirBase::SelectDirBase(Aplicacion& app, QWidget* padre) : QDialog(padre), 
   Text1->installEventFilter(this);
 
   // The list starts at the process's current directory.
-  std::error_code ec;
-  const std::string actual = std::filesystem::current_path(ec).string();
+  const std::string actual = DirectorioDeTrabajo();
   try {
-    IrA(ec ? std::string("/") : actual);
+    IrA(actual.empty() ? std::string("/") : actual);
   } catch (const RuntimeError&) {
     try {
       IrA("/");

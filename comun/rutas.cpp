@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/sintaxis_ruta.h"
+
 namespace zev {
 
 namespace {
@@ -36,7 +38,7 @@ bool Existe(const Nombrado& n) {
 
 // The last component of a path.
 std::string_view NombreDe(const std::string& ruta) {
-  const size_t barra = ruta.find_last_of('/');
+  const size_t barra = UltimoSeparador(ruta);
   return barra == std::string::npos ? std::string_view(ruta) : std::string_view(ruta).substr(barra + 1);
 }
 
@@ -74,9 +76,10 @@ Nombrado DeProc(const std::string& ruta, const std::string& enlace) {
 }  // namespace
 
 std::string CarpetaDe(const std::string& ruta) {
-  const size_t p = ruta.find_last_of('/');
-  if (p == std::string::npos) return ".";
-  if (p == 0) return "/";
+  const size_t p = UltimoSeparador(ruta);
+  const size_t raiz = LargoDeRaiz(ruta);
+  if (p == std::string::npos) return raiz != 0 ? ruta.substr(0, raiz) : ".";
+  if (p < raiz) return ruta.substr(0, raiz);
   return ruta.substr(0, p);
 }
 

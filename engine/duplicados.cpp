@@ -18,6 +18,7 @@
 #include "platform/duplicado.h"
 #include "platform/errors.h"
 #include "platform/proceso.h"
+#include "platform/sintaxis_ruta.h"
 #include "platform/so/archivos.h"
 #include "platform/so/procesos.h"
 #include "platform/textio.h"
@@ -513,7 +514,7 @@ LecturasRelacion RevisaRelacion(const Entorno& env, EstadoDuplicados& estado, co
     leido.archivo = leido.archivo == alimentaPadre.RutaLectura() ? padre.Ruta() : hijo.Ruta();
   } else if (leido.archivo == msd.RutaEscritura() || leido.archivo == dmsc.RutaEscritura()) {
     leido.archivo = leido.archivo == msd.RutaEscritura() ? msd.RutaListado() : dmsc.RutaListado();
-  } else if (!leido.archivo.empty() && leido.archivo.front() != '/') {
+  } else if (!leido.archivo.empty() && !EsRutaAbsoluta(leido.archivo)) {
     // Its databases and temporary files: in the program directory.
     leido.archivo = leido.archivo == "." ? env.dirPrograma : UneRuta(env.dirPrograma, leido.archivo);
   }

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <map>
 #include <new>
 #include <optional>
@@ -30,6 +29,7 @@
 #include "platform/entorno.h"
 #include "platform/errors.h"
 #include "platform/locale.h"
+#include "platform/sintaxis_ruta.h"
 #include "platform/so/sistema.h"
 #include "platform/vb.h"
 #include "reports/copia.h"
@@ -66,8 +66,7 @@ class Corrida {
     datos_.fuente = o_.fuente;
     datos_.directorio = o_.directorio;
     if (o_.periodo && PeriodoBienEscrito(*o_.periodo)) datos_.periodo = o_.periodo;
-    std::error_code ec;
-    cwd_ = std::filesystem::current_path(ec).string();
+    cwd_ = DirectorioDeTrabajo();
   }
 
   int Corre(const LineaDeOrdenes& lo) {
@@ -341,7 +340,7 @@ class Corrida {
 
   // A path given relative to the working directory, told whole.
   std::string Entera(const std::string& ruta) const {
-    return !ruta.empty() && ruta[0] != '/' && !cwd_.empty() ? UneRuta(cwd_, ruta) : ruta;
+    return !ruta.empty() && !EsRutaAbsoluta(ruta) && !cwd_.empty() ? UneRuta(cwd_, ruta) : ruta;
   }
 
   // --salida: the run's listings and constancias copied, under the same

@@ -4,6 +4,7 @@
 
 #include "platform/archivos.h"
 #include "platform/entorno.h"
+#include "platform/sintaxis_ruta.h"
 
 namespace zev::lote {
 
@@ -22,7 +23,7 @@ std::vector<InformePaquete> HostLote::PaquetesQueQuedan(const std::vector<std::s
   std::vector<InformePaquete> v;
   for (InformePaquete p : paquetes_) {
     if (std::find(quedan.begin(), quedan.end(), p.ruta) == quedan.end()) continue;
-    if (!p.ruta.empty() && p.ruta[0] != '/' && !cwd.empty()) p.ruta = UneRuta(cwd, p.ruta);
+    if (!p.ruta.empty() && !EsRutaAbsoluta(p.ruta) && !cwd.empty()) p.ruta = UneRuta(cwd, p.ruta);
     v.push_back(std::move(p));
   }
   return v;

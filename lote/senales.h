@@ -1,5 +1,8 @@
 // SIGINT, SIGTERM and SIGHUP (a closed terminal, a dropped session) stop
-// zev-lote: their handlers only note the first one.
+// zev-lote: their handlers only note the first one. On Windows the
+// console's events stand for them (so::InstalaParada): Ctrl+C and
+// Ctrl+Break for SIGINT, closing the console, a logoff and a shutdown for
+// SIGTERM.
 #pragma once
 #include <atomic>
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/sintaxis_ruta.h"
+
 namespace zev {
 
 namespace {
@@ -50,7 +52,7 @@ CierraFd& CierraFd::operator=(CierraFd&& o) noexcept {
 }
 
 std::string NombreDe(const std::string& ruta) {
-  const size_t p = ruta.rfind('/');
+  const size_t p = UltimoSeparador(ruta);
   return p == std::string::npos ? ruta : ruta.substr(p + 1);
 }
 

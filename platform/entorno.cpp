@@ -1,5 +1,8 @@
 #include "platform/entorno.h"
 
+#include <filesystem>
+
+#include "platform/ruta_fs.h"
 #include "platform/so/archivos.h"
 #include "platform/so/sistema.h"
 
@@ -11,6 +14,12 @@ std::string DirectorioEjecutable() {
   if (p == std::string::npos) return ".";
   if (p == 0) return "/";
   return ruta.substr(0, p);
+}
+
+std::string DirectorioDeTrabajo() {
+  std::error_code ec;
+  const std::filesystem::path actual = std::filesystem::current_path(ec);
+  return ec ? "" : RutaDeFs(actual);
 }
 
 std::string UneRuta(const std::string& dir, const std::string& nombre) {

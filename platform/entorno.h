@@ -13,6 +13,10 @@ namespace zev {
 // Directory of the running executable, without a trailing "/".
 std::string DirectorioEjecutable();
 
+// The working directory of the process, in the program's encoding; "" when
+// the system cannot tell it.
+std::string DirectorioDeTrabajo();
+
 // Joins a directory and a name with "/"; a directory that is exactly "/"
 // (or ends in "/") gets no second separator.
 std::string UneRuta(const std::string& dir, const std::string& nombre);

@@ -9,6 +9,7 @@
 #include "platform/codec.h"
 #include "platform/comodin.h"
 #include "platform/errors.h"
+#include "platform/ruta_fs.h"
 #include "platform/so/archivos.h"
 #include "platform/so/escritorio.h"
 #include "platform/vb.h"
@@ -145,10 +146,10 @@ std::vector<std::string> ArchivosQueCoinciden(const std::string& dir, const std:
 std::string DirectorioExistente(const std::string& ruta) {
   if (ruta.empty()) return "";
   std::error_code ec;
-  if (!std::filesystem::is_directory(ruta, ec)) return "";
-  const std::filesystem::path canonica = std::filesystem::canonical(ruta, ec);
+  if (!std::filesystem::is_directory(RutaFs(ruta), ec)) return "";
+  const std::filesystem::path canonica = std::filesystem::canonical(RutaFs(ruta), ec);
   if (ec) return "";
-  return canonica.string();
+  return RutaDeFs(canonica);
 }
 
 }  // namespace zev

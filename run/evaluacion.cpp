@@ -18,6 +18,7 @@
 #include "platform/comodin.h"
 #include "platform/errors.h"
 #include "platform/hilos.h"
+#include "platform/ruta_fs.h"
 #include "platform/so/archivos.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
@@ -75,10 +76,10 @@ void Kill(const std::string& ruta) { QuitaSinSeguirEnlaces(ruta, true); }
 std::vector<std::string> Archivos(const std::string& carpeta, std::string_view patron = "*") {
   std::vector<std::string> v;
   std::error_code ec;
-  for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+  for (fs::directory_iterator it(RutaFs(carpeta), ec), fin; !ec && it != fin; it.increment(ec)) {
     std::error_code ec2;
     if (it->is_directory(ec2)) continue;
-    const std::string n = it->path().filename().string();
+    const std::string n = RutaDeFs(it->path().filename());
     if (CoincideComodin(n, patron)) v.push_back(n);
   }
   std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return TextoCompara(a, b) < 0; });

@@ -8,6 +8,7 @@
 
 #include "comun/rutas.h"
 #include "keycheck/common/sigpipe.h"
+#include "platform/sintaxis_ruta.h"
 
 namespace zev::keycheck {
 
@@ -131,7 +132,7 @@ int BaseDatos::Cerrar() {
 void BaseDatos::Informa(int codigo, const char* texto) { db_->err(db_, codigo, "%s", texto); }
 
 std::string NombreProvisional(const std::string& archivo) {
-  const size_t barra = archivo.rfind('/');
+  const size_t barra = UltimoSeparador(archivo);
   const size_t nombre = barra == std::string::npos ? 0 : barra + 1;
   return archivo.substr(0, nombre) + "__db." + archivo.substr(nombre);
 }

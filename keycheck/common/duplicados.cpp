@@ -238,7 +238,7 @@ long long CheckDuplicates(const Argumentos& a, const std::vector<int>& columnas,
     return -1;
   }
   // The input opened must be what the path named as the run started.
-  ArchivoStdio in(AbreParaLeer(a.entrada));
+  ArchivoStdio in(so::AbreFlujo(a.entrada, "rb"));
   if (in.get() == nullptr) causa = errno;
   if (in.get() == nullptr || !EsLoNombrado(so::DescriptorDe(in.get()), a.nEntrada)) {
     Avisa(avisos, "El fichero no puede abrirse \n");

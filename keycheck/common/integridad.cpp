@@ -89,7 +89,7 @@ void FallaTemporal(const Ordenador& orden) {
 template <class F>
 int OrdenaArchivo(const char* ruta, const Nombrado& nombrado, const std::vector<int>& columnas,
                   Ordenador& orden, uint64_t& bytes, F&& leyendo) {
-  ArchivoStdio f(AbreParaLeer(ruta));
+  ArchivoStdio f(so::AbreFlujo(ruta, "rb"));
   if (f.get() == nullptr) {
     const int e = errno != 0 ? errno : EIO;
     Avisa(stderr, "El fichero no puede abrirse: %s\n", ruta);

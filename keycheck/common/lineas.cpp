@@ -1,26 +1,11 @@
 #include "keycheck/common/lineas.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 
-#include "platform/so/archivos.h"
-
 namespace zev::keycheck {
-
-std::FILE* AbreParaLeer(const char* ruta) {
-  const int fd = so::Abre(ruta, so::kLectura);
-  if (fd < 0) return nullptr;
-  std::FILE* f = so::FlujoDe(fd, "rb");
-  if (f == nullptr) {
-    const int e = errno;
-    so::Cierra(fd);
-    errno = e;
-  }
-  return f;
-}
 
 bool LectorCrudo::Leer(std::string_view& linea) {
   cortada_ = false;

@@ -91,11 +91,6 @@ bool RecorreLineas(std::FILE* f, const std::vector<int>& columnas, F&& cada) {
   return !lector.Error();
 }
 
-// Opens the file at `ruta` for reading as a stdio stream ("rb"), through
-// the system's seam (the path in the program's encoding, a descriptor
-// path); null with errno.
-std::FILE* AbreParaLeer(const char* ruta);
-
 // Owns a stdio file: closed when the object goes.
 class ArchivoStdio {
  public:

@@ -261,6 +261,9 @@ int DescriptorPropioEn(const std::string& carpeta, std::string_view nombre);
 // ---- Streams ----
 // A stdio stream over `fd`, which it owns ("wb", "rb" ...); null with errno.
 std::FILE* FlujoDe(int fd, const char* modo);
+// fopen of `ruta` ("rb" ...); null with errno. Windows: through Abre (wide
+// names, long paths, RutaDeDescriptor's names), always binary.
+std::FILE* AbreFlujo(const char* ruta, const char* modo);
 // The descriptor under a stream.
 int DescriptorDe(std::FILE* f);
 // Drops what `f` holds buffered and has not written: its closing writes

@@ -27,7 +27,8 @@ int32_t LocaleDelUsuario();
 // given, blanks included); false, `valor` untouched, when the read fails.
 bool LeeDatoLocale(int32_t lcid, int item, std::string& valor);
 // Writes `item` for the user (SetLocaleInfoA; it changes the user's
-// settings, never the system's defaults); false when the write fails.
+// settings, never the system's defaults, and the running programs are told
+// with WM_SETTINGCHANGE); false when the write fails.
 bool EscribeDatoLocale(int32_t lcid, int item, const std::string& valor);
 
 // ---- Drives ----

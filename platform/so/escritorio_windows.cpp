@@ -94,7 +94,13 @@ bool EscribeDatoLocale(int32_t lcid, int item, const std::string& valor) {
     errno = EINVAL;
     return false;
   }
-  return ::SetLocaleInfoA(static_cast<LCID>(lcid), static_cast<LCTYPE>(item), valor.c_str()) ? true : Falla();
+  if (!::SetLocaleInfoA(static_cast<LCID>(lcid), static_cast<LCTYPE>(item), valor.c_str())) return Falla();
+  // The running programs are told, as Windows' documentation of
+  // SetLocaleInfo asks of its callers; a program that does not answer is
+  // not waited for.
+  ::SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
+                        SMTO_ABORTIFHUNG | SMTO_NORMAL, 200, nullptr);
+  return true;
 }
 
 // ---- Drives ----

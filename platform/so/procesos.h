@@ -21,6 +21,16 @@ namespace zev::so {
 // ended by signal n gives 128 + n); else the errno, with `iniciado` false
 // when it could not start and true when it started but could not be waited
 // for.
+// Windows: CreateProcessW with the path as the program (an absolute path
+// made of it; never searched; a .bat or .cmd, which only the command
+// interpreter runs, fails with ENOEXEC), the arguments in one command line
+// quoted as the C runtime and CommandLineToArgvW split it; the program's
+// name cannot hold a quote (EINVAL; no file name does). Only the three
+// standard handles are inherited; a standard output or error this process
+// lacks is the null device. An exit code past 255 is never 0: an
+// exception's status gives 128 + the POSIX signal of the same fault (an
+// access violation 139, an illegal instruction 132, a division by zero 136,
+// a fail-fast 134, Ctrl+C's end 130), any other 255.
 int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entrada, std::string* errores,
             size_t maxErrores, int& codigo, bool& iniciado);
 
@@ -34,7 +44,9 @@ std::string NombreDePrograma(const std::string& nombre);
 std::string NombreDeBiblioteca(const std::string& nombre);
 // Loads the library at the path `ruta` (never searched; a bare name is in
 // the working folder) with every symbol bound now; its handle, or null with
-// the system's text of why in `error`.
+// the system's text of why in `error`. Windows: LoadLibraryExW of the
+// absolute path with LOAD_WITH_ALTERED_SEARCH_PATH (the libraries it needs
+// are looked for in its folder first); the text is the system's message.
 void* CargaBiblioteca(const std::string& ruta, std::string& error);
 // The address of the export `nombre`, or null.
 void* SimboloDe(void* biblioteca, const char* nombre);
@@ -49,7 +61,8 @@ void DescargaBiblioteca(void* biblioteca);
 // own) is taken; one pending for the process stays, and is delivered as the
 // thread's mask is put back. A thread that held it back already keeps it
 // held back, and one that had one pending for itself already has none
-// taken. errno is kept. Where no such signal exists it does nothing.
+// taken. errno is kept. Where no such signal exists (Windows: such a write
+// fails, ERROR_BROKEN_PIPE or ERROR_NO_DATA, EPIPE) it does nothing.
 class RetieneSigpipe {
  public:
   RetieneSigpipe();
@@ -69,6 +82,7 @@ void TomaSigpipeDelHilo();
 // A stdio stream for writing into `fd`, which it owns (fclose closes it),
 // fully buffered in pieces of `buffer` bytes, each write of them whole or
 // failed and made under RetieneSigpipe. Null, `fd` closed, with errno.
+// Windows: the C runtime's stream in binary mode.
 std::FILE* FlujoSinSigpipe(int fd, size_t buffer);
 
 // ---- Being told to stop ----
@@ -82,6 +96,16 @@ inline constexpr int kSenalTerminacion = 15;
 // process; `nota` may run as a signal handler (only async-signal-safe work,
 // such as an atomic store). With `reinicia` a system call it interrupts goes
 // on; without it a wait (Bloquea's) is cut short with EINTR.
+// Windows: the console's control handler, called on a thread of its own:
+// Ctrl+C and Ctrl+Break are kSenalInterrupcion; closing the console, a
+// logoff and a shutdown kSenalTerminacion, and as Windows ends the process
+// when the handler returns from those, it never returns: the process ends
+// when the program, having taken back what a stop takes back, ends itself,
+// or when Windows' own time for it runs out (a few seconds). Without
+// `reinicia` a stop sets win::EventoDeParada(), which cuts Bloquea's wait
+// short. A program started with Ctrl+C ignored gets it back. Nothing is a
+// kSenalColgado there; logoff and shutdown reach a console program that
+// loads no window library only.
 void InstalaParada(void (*nota)(int senal), bool reinicia);
 
 }  // namespace zev::so

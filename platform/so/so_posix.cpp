@@ -271,6 +271,8 @@ int DescriptorPropioEn(const std::string& carpeta, std::string_view nombre) {
 
 std::FILE* FlujoDe(int fd, const char* modo) { return ::fdopen(fd, modo); }
 
+std::FILE* AbreFlujo(const char* ruta, const char* modo) { return std::fopen(ruta, modo); }
+
 int DescriptorDe(std::FILE* f) { return ::fileno(f); }
 
 void DescartaPendiente(std::FILE* f) { ::__fpurge(f); }

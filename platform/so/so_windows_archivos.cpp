@@ -221,8 +221,9 @@ int FichaDeEspacio(const Clase& c, Ficha& f) {
     f.indice = Huella(c.nombre);
     return 0;
   }
-  // A name the system defines (QueryDosDevice), or the console.
-  if (!EsConsola(c.nombre) && c.espacio != Espacio::kVolumen && !(Empieza(c.nombre, L"GLOBALROOT"))) {
+  // A name the system defines (QueryDosDevice: NUL, COM1, C:,
+  // PhysicalDrive0 ...), or the console.
+  if (!EsConsola(c.nombre) && !Empieza(c.nombre, L"GLOBALROOT") && !Empieza(c.nombre, L"Volume{")) {
     wchar_t destino[512];
     if (::QueryDosDeviceW(c.nombre.c_str(), destino, 512) == 0 &&
         ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
@@ -1145,6 +1146,31 @@ std::FILE* FlujoDe(int fd, const char* modo) {
   std::string m = modo;
   if (m.find('b') == std::string::npos) m += 'b';
   return ::_fdopen(fd, m.c_str());
+}
+
+std::FILE* AbreFlujo(const char* ruta, const char* modo) {
+  const std::string_view m = modo;
+  const bool mas = m.find('+') != std::string_view::npos;
+  int banderas = 0;
+  switch (m.empty() ? 'r' : m[0]) {
+    case 'w':
+      banderas = (mas ? kLecturaEscritura : kEscritura) | kCrea | kTrunca;
+      break;
+    case 'a':
+      banderas = (mas ? kLecturaEscritura : kEscritura) | kCrea | kAnade;
+      break;
+    default:
+      banderas = mas ? kLecturaEscritura : kLectura;
+  }
+  const int fd = Abre(ruta, banderas, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = FlujoDe(fd, modo);
+  if (f == nullptr) {
+    const int e = errno;
+    Cierra(fd);
+    errno = e;
+  }
+  return f;
 }
 
 int DescriptorDe(std::FILE* f) { return ::_fileno(f); }

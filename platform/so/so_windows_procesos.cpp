@@ -228,9 +228,12 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
   iniciado = true;
   const Asa proceso(pi.hProcess), hilo(pi.hThread);
   // The program holds its copies now: the pipe ends when it (and whatever
-  // it started with it) closes its standard error.
-  ::CloseHandle(err.h);
-  err.h = nullptr;
+  // it started with it) closes its standard error, and a writer into its
+  // input finds no reader once it is gone.
+  for (Asa* copia : {&in, &out, &err}) {
+    if (copia->h != nullptr) ::CloseHandle(copia->h);
+    copia->h = nullptr;
+  }
   if (errores != nullptr) {
     char buf[4096];
     DWORD leidos = 0;
@@ -289,7 +292,8 @@ void BloqueaSigpipeEnHilo() {}
 void TomaSigpipeDelHilo() {}
 
 std::FILE* FlujoSinSigpipe(int fd, size_t buffer) {
-  std::FILE* f = ::_fdopen(fd, "wb");
+  // Bytes as they are: the descriptor's mode decides, not the stream's.
+  std::FILE* f = ::_setmode(fd, _O_BINARY) == -1 ? nullptr : ::_fdopen(fd, "wb");
   if (f == nullptr) {
     const int e = errno;
     ::_close(fd);

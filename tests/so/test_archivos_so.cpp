@@ -656,6 +656,27 @@ TEST(ArchivosSo, RutaDeUnDescriptor) {
   EXPECT_NE(std::string(RutaEntradaEstandar()), "");
 }
 
+// A program's input handed over as a pipe and named by its descriptor: the
+// stream opened by that name reads the pipe (as the key tools read it).
+TEST(ArchivosSo, FlujoPorLaRutaDeUnaTuberia) {
+  int t[2];
+  ASSERT_EQ(Tuberia(t), 0);
+  ASSERT_TRUE(EscribeTodo(t[1], "linea\n", 6));
+  Cierra(t[1]);
+  std::FILE* f = AbreFlujo(RutaDeDescriptor(t[0]).c_str(), "rb");
+  ASSERT_NE(f, nullptr) << std::strerror(errno);
+  Ficha a, b;
+  ASSERT_EQ(FichaDe(t[0], a), 0);
+  ASSERT_EQ(FichaDe(DescriptorDe(f), b), 0);
+  EXPECT_TRUE(MismaCosa(a, b));
+  char buf[16] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 6u);
+  EXPECT_EQ(std::string(buf), "linea\n");
+  std::fclose(f);
+  Cierra(t[0]);
+  EXPECT_EQ(AbreFlujo(RutaDeDescriptor(t[0]).c_str(), "rb"), nullptr);  // closed: nothing there
+}
+
 TEST(ArchivosSo, LoPendienteDeUnFlujoSeDescarta) {
   Carpeta c;
   const int fd = Abre((c / "f.txt").c_str(), kEscritura | kCrea, 0644);

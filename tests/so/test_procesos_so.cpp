@@ -286,7 +286,12 @@ TEST(Sigpipe, EscribirSinLectorFallaYNoTermina) {
   const bool escrito = std::fwrite(datos.data(), 1, datos.size(), f) == datos.size() && std::fflush(f) == 0;
   const int error = errno;
   EXPECT_FALSE(escrito);
+#if defined(_WIN32)
+  // The C runtime turns the system's ERROR_NO_DATA into EINVAL.
+  EXPECT_TRUE(error == EPIPE || error == EINVAL) << error;
+#else
   EXPECT_EQ(error, EPIPE);
+#endif
   std::fclose(f);
 }
 
