@@ -209,9 +209,12 @@ int LeeEnlace(const char* ruta, std::string& texto, size_t tamano = 0);
 // still open (shared for deletion) loses its name as its last handle goes.
 int Borra(const char* ruta);
 // Replacing a file at `a`. Windows: MoveFileExW(MOVEFILE_REPLACE_EXISTING |
-// MOVEFILE_WRITE_THROUGH), on one volume (EXDEV); a target another program
-// holds without sharing deletion, or a read-only one, refuses it (EBUSY or
-// EACCES) and stays as it was.
+// MOVEFILE_WRITE_THROUGH), on one volume (EXDEV). A target open in this
+// program (or anywhere, shared for deletion) is replaced as on POSIX: by a
+// rename with POSIX semantics, or where the system has none by moving it
+// aside under a hidden name first (gone as its last handle closes). A
+// target another program holds without sharing deletion, or a read-only
+// one, refuses it (EBUSY or EACCES) and stays as it was.
 int Renombra(const char* de, const char* a);
 int CreaCarpeta(const char* ruta);  // all may read and write it, less the umask
 // 0 when this process may write the existing `ruta`, else -1 (EACCES,

@@ -8,8 +8,10 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/so/archivos.h"
@@ -264,11 +267,50 @@ DWORD EtiquetaDe(HANDLE h, DWORD atributos) {
   return ::GetFileInformationByHandleEx(h, FileAttributeTagInfo, &t, sizeof t) ? t.ReparseTag : 0;
 }
 
+// GetFileInformationByHandle, or where the volume cannot be asked through
+// the handle (Wine's handles of a redirected standard input or output) the
+// same facts one by one. False with GetLastError set.
+bool Informacion(HANDLE h, BY_HANDLE_FILE_INFORMATION& i) {
+  if (!::GetFileInformationByHandle(h, &i)) {
+    const DWORD e = ::GetLastError();
+    // FILE_ID_INFO (Windows 8 and later).
+    struct {
+      ULONGLONG VolumeSerialNumber;
+      BYTE Identifier[16];
+    } id{};
+    constexpr auto kFileIdInfo = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+    FILE_STANDARD_INFO st{};
+    FILE_BASIC_INFO b{};
+    if (!::GetFileInformationByHandleEx(h, kFileIdInfo, &id, sizeof id) ||
+        !::GetFileInformationByHandleEx(h, FileStandardInfo, &st, sizeof st) ||
+        !::GetFileInformationByHandleEx(h, FileBasicInfo, &b, sizeof b)) {
+      ::SetLastError(e);
+      return false;
+    }
+    uint64_t bajo = 0;
+    uint64_t alto = 0;
+    std::memcpy(&bajo, id.Identifier, sizeof bajo);
+    std::memcpy(&alto, id.Identifier + sizeof bajo, sizeof alto);
+    // The 32-bit serial number is the low half of the 64-bit one; an NTFS
+    // file's 128-bit identifier is its 64-bit index.
+    i.dwVolumeSerialNumber = static_cast<DWORD>(id.VolumeSerialNumber);
+    i.nFileIndexHigh = static_cast<DWORD>((bajo ^ alto) >> 32);
+    i.nFileIndexLow = static_cast<DWORD>(bajo ^ alto);
+    i.dwFileAttributes = b.FileAttributes;
+    i.nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.EndOfFile.QuadPart) >> 32);
+    i.nFileSizeLow = static_cast<DWORD>(st.EndOfFile.QuadPart);
+    i.ftLastWriteTime.dwLowDateTime = static_cast<DWORD>(b.LastWriteTime.QuadPart);
+    i.ftLastWriteTime.dwHighDateTime =
+        static_cast<DWORD>(static_cast<uint64_t>(b.LastWriteTime.QuadPart) >> 32);
+  }
+  return true;
+}
+
 // What the file-system object open at `h` is; `enlace`: a link there is
 // told as one (opened with FILE_FLAG_OPEN_REPARSE_POINT).
 int FichaDeArchivo(HANDLE h, Ficha& f, bool enlace) {
   BY_HANDLE_FILE_INFORMATION i{};
-  if (!::GetFileInformationByHandle(h, &i)) return FallaWin();
+  if (!Informacion(h, i)) return FallaWin();
   f.tipo = TipoDeAtributos(i.dwFileAttributes, EtiquetaDe(h, i.dwFileAttributes), enlace);
   f.volumen = i.dwVolumeSerialNumber;
   f.indice = (uint64_t{i.nFileIndexHigh} << 32) | i.nFileIndexLow;
@@ -322,7 +364,8 @@ int DescriptorDeRuta(std::string_view ruta, bool& es) {
   int fd = -1;
   const auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), fd);
   if (ec != std::errc() || p != n.data() + n.size() || n.empty() || fd < 0) return -1;
-  return ::_get_osfhandle(fd) == -1 ? -1 : fd;
+  const intptr_t h = ::_get_osfhandle(fd);
+  return h == -1 || h == -2 ? -1 : fd;  // -2: a standard descriptor without a handle
 }
 
 // ---- Opening ----
@@ -373,6 +416,22 @@ int AbreDispositivo(const std::wstring& w, const Clase& c, int banderas) {
   const int fd = Descriptor(h);
   if (fd >= 0) PonIdentidad(fd, h, f);
   return fd;
+}
+
+// The path the system knows the open `h` by (\\?\C:\... or
+// \\?\UNC\...); false with GetLastError set.
+bool RutaFinal(HANDLE h, std::wstring& ruta) {
+  ruta.assign(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetFinalPathNameByHandleW(h, ruta.data(), static_cast<DWORD>(ruta.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return false;
+    if (n < ruta.size()) {
+      ruta.resize(n);
+      return true;
+    }
+    ruta.assign(n + 1, L'\0');
+  }
 }
 
 }  // namespace
@@ -426,7 +485,7 @@ int Abre(const char* ruta, int banderas, uint32_t) {
     return FallaWin();
   }
   BY_HANDLE_FILE_INFORMATION i{};
-  if (!::GetFileInformationByHandle(h, &i)) {
+  if (!Informacion(h, i)) {
     // A device reached by a path of the file system's (GLOBALROOT ...).
     if (::GetFileType(h) != FILE_TYPE_DISK) return Descriptor(h);
     const int e = ErrnoDe(::GetLastError());
@@ -454,17 +513,8 @@ int Abre(const char* ruta, int banderas, uint32_t) {
 int AbrePadre(int carpeta) {
   const HANDLE h = Manija(carpeta);
   if (h == INVALID_HANDLE_VALUE) return -1;
-  std::wstring ruta(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = ::GetFinalPathNameByHandleW(h, ruta.data(), static_cast<DWORD>(ruta.size()),
-                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return FallaWin();
-    if (n < ruta.size()) {
-      ruta.resize(n);
-      break;
-    }
-    ruta.assign(n + 1, L'\0');
-  }
+  std::wstring ruta;
+  if (!RutaFinal(h, ruta)) return FallaWin();
   // \\?\C:\a\b -> \\?\C:\a; the root (\\?\C:\, \\?\UNC\server\share\) is its
   // own parent.
   while (!ruta.empty() && ruta.back() == L'\\') ruta.pop_back();
@@ -617,7 +667,7 @@ int Vuelca(int fd) {
   // the disk when the call returns).
   if (e == ERROR_ACCESS_DENIED || e == ERROR_INVALID_HANDLE || e == ERROR_INVALID_FUNCTION) {
     BY_HANDLE_FILE_INFORMATION i{};
-    if (::GetFileInformationByHandle(h, &i) && (i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+    if (Informacion(h, i) && (i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
     errno = EINVAL;
     return -1;
   }
@@ -793,7 +843,7 @@ int Bloquea(int fd, bool espera) {
   const HANDLE h = Manija(fd);
   if (h == INVALID_HANDLE_VALUE) return EBADF;
   BY_HANDLE_FILE_INFORMATION i{};
-  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &i)) return ENOLCK;
+  if (::GetFileType(h) != FILE_TYPE_DISK || !Informacion(h, i)) return ENOLCK;
   if ((i.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return BloqueaCarpeta(fd, h, espera);
   // A second lock of the same range through one handle would fail against
   // the first: the lock held is told here.
@@ -1029,6 +1079,71 @@ int Borra(const char* ruta) {
   return -1;
 }
 
+namespace {
+
+// The system's own form of a wide path (\??\C:\..., \??\UNC\...), which
+// a rename through a handle takes.
+std::wstring RutaNt(const std::wstring& w) {
+  if (Empieza(w, L"\\\\?\\") || Empieza(w, L"\\\\.\\")) return L"\\??\\" + w.substr(4);
+  if (Empieza(w, L"\\\\")) return L"\\??\\UNC\\" + w.substr(2);
+  return L"\\??\\" + w;
+}
+
+// `de` renamed to `a` with POSIX semantics (Windows 10 and later, NTFS): a
+// file at `a` that is open, shared for deletion, is replaced as on POSIX.
+// False with GetLastError set.
+bool RenombraPosix(const std::wstring& de, const std::wstring& a) {
+  const HANDLE h = ::CreateFileW(de.c_str(), DELETE | SYNCHRONIZE, kCompartido, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  // FILE_RENAME_INFO with its flags (REPLACE_IF_EXISTS | POSIX_SEMANTICS).
+  struct Nombre {
+    DWORD marcas;
+    HANDLE raiz;
+    DWORD largo;
+    WCHAR texto[1];
+  };
+  const std::wstring nt = RutaNt(a);
+  const size_t tam = offsetof(Nombre, texto) + (nt.size() + 1) * sizeof(WCHAR);
+  std::vector<uint64_t> buf((tam + 7) / 8);
+  auto* n = reinterpret_cast<Nombre*>(buf.data());
+  n->marcas = 0x1 | 0x2;
+  n->raiz = nullptr;
+  n->largo = static_cast<DWORD>(nt.size() * sizeof(WCHAR));
+  std::memcpy(n->texto, nt.c_str(), (nt.size() + 1) * sizeof(WCHAR));
+  constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  const BOOL ok = ::SetFileInformationByHandle(h, kFileRenameInfoEx, n, static_cast<DWORD>(tam));
+  const DWORD e = ::GetLastError();
+  ::CloseHandle(h);
+  ::SetLastError(e);
+  return ok != FALSE;
+}
+
+// Where the system renames no file over one that is open (before Windows
+// 10, FAT, Wine), the open file at `a` is moved aside under a hidden name
+// in its folder, `de` takes its name, and the old one goes as its last
+// handle closes; a failure puts it back. A file another program holds
+// without sharing deletion cannot be moved: its error stays.
+bool RenombraApartando(const std::wstring& de, const std::wstring& a) {
+  static std::atomic<unsigned> contador{0};
+  const size_t barra = a.find_last_of(L'\\');
+  if (barra == std::wstring::npos) return false;
+  wchar_t nombre[64];
+  std::swprintf(nombre, 64, L".zev-%lu-%u.old", ::GetCurrentProcessId(), contador.fetch_add(1));
+  const std::wstring aparte = a.substr(0, barra + 1) + nombre;
+  if (!::MoveFileExW(a.c_str(), aparte.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+  if (!::MoveFileExW(de.c_str(), a.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD e = ::GetLastError();
+    ::MoveFileExW(aparte.c_str(), a.c_str(), MOVEFILE_WRITE_THROUGH);
+    ::SetLastError(e);
+    return false;
+  }
+  ::DeleteFileW(aparte.c_str());
+  return true;
+}
+
+}  // namespace
+
 int Renombra(const char* de, const char* a) {
   const std::wstring origen = RutaAncha(de);
   const std::wstring destino = RutaAncha(a);
@@ -1041,6 +1156,20 @@ int Renombra(const char* de, const char* a) {
         (atributos & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
       errno = EISDIR;
       return -1;
+    }
+    // A file open somewhere: replaced as on POSIX where every handle of it
+    // shares deletion (the program's own do); a read-only one stays.
+    if (atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_READONLY) == 0) {
+      if (RenombraPosix(origen, destino)) return 0;
+      if (const DWORD p = ::GetLastError(); p == ERROR_SHARING_VIOLATION) {
+        errno = ErrnoDe(p);
+        return -1;
+      }
+      if (RenombraApartando(origen, destino)) return 0;
+      if (const DWORD p = ::GetLastError(); p == ERROR_SHARING_VIOLATION) {
+        errno = ErrnoDe(p);
+        return -1;
+      }
     }
   }
   errno = ErrnoDe(e);
@@ -1077,38 +1206,26 @@ int PuedeEscribirse(const char* ruta) {
 
 namespace {
 
-int CambiaA(const std::wstring& w) { return ::SetCurrentDirectoryW(w.c_str()) ? 0 : FallaWin(); }
+// The working folder takes no literal (\\?\) form short of MAX_PATH: the
+// plain one there.
+int CambiaA(const std::wstring& w) {
+  std::wstring plano = w;
+  if (Empieza(w, L"\\\\?\\UNC\\"))
+    plano = L"\\\\" + w.substr(8);
+  else if (Empieza(w, L"\\\\?\\"))
+    plano = w.substr(4);
+  return ::SetCurrentDirectoryW((plano.size() < MAX_PATH ? plano : w).c_str()) ? 0 : FallaWin();
+}
 
 }  // namespace
 
-int CambiaDirectorio(const char* ruta) {
-  const std::wstring w = RutaAncha(ruta);
-  // The working folder takes no \\?\ form short of MAX_PATH.
-  if (w.size() < MAX_PATH && Empieza(w, L"\\\\?\\") && !Empieza(w, L"\\\\?\\UNC\\"))
-    return CambiaA(w.substr(4));
-  return CambiaA(w);
-}
+int CambiaDirectorio(const char* ruta) { return CambiaA(RutaAncha(ruta)); }
 
 int VuelveADirectorio(int fd) {
   const HANDLE h = Manija(fd);
   if (h == INVALID_HANDLE_VALUE) return -1;
-  std::wstring ruta(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = ::GetFinalPathNameByHandleW(h, ruta.data(), static_cast<DWORD>(ruta.size()),
-                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return FallaWin();
-    if (n < ruta.size()) {
-      ruta.resize(n);
-      break;
-    }
-    ruta.assign(n + 1, L'\0');
-  }
-  if (Empieza(ruta, L"\\\\?\\UNC\\")) {
-    const std::wstring plano = L"\\\\" + ruta.substr(8);
-    if (plano.size() < MAX_PATH) return CambiaA(plano);
-  } else if (Empieza(ruta, L"\\\\?\\") && ruta.size() - 4 < MAX_PATH) {
-    return CambiaA(ruta.substr(4));
-  }
+  std::wstring ruta;
+  if (!RutaFinal(h, ruta)) return FallaWin();
   return CambiaA(ruta);
 }
 
@@ -1203,18 +1320,20 @@ struct Listado {
   bool pendiente = false;  // `datos` holds an entry not handed out yet
 };
 
-}  // namespace
-
-ListaCarpeta::~ListaCarpeta() {
-  auto* l = static_cast<Listado*>(d_);
+// Ends the listing `d` holds, if any.
+void Libera(void*& d) {
+  auto* l = static_cast<Listado*>(std::exchange(d, nullptr));
   if (l == nullptr) return;
   if (l->busqueda != INVALID_HANDLE_VALUE) ::FindClose(l->busqueda);
   delete l;
 }
 
+}  // namespace
+
+ListaCarpeta::~ListaCarpeta() { Libera(d_); }
+
 int ListaCarpeta::Abre(const std::string& ruta) {
-  this->~ListaCarpeta();
-  d_ = nullptr;
+  Libera(d_);
   auto l = std::make_unique<Listado>();
   l->carpeta = RutaAncha(ruta.c_str());
   if (l->carpeta.empty()) return ENOENT;

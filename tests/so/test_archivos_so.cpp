@@ -85,6 +85,13 @@ std::string Contenido(const std::string& ruta) {
   return s;
 }
 
+// The names in the folder `ruta`, as the system's own API lists them.
+std::vector<std::string> Nombres(const std::string& ruta) {
+  std::vector<std::string> n;
+  for (const auto& e : fs::directory_iterator(Camino(ruta))) n.push_back(Nativo(e.path().filename()));
+  return n;
+}
+
 bool MismaCosa(const Ficha& a, const Ficha& b) { return a.volumen == b.volumen && a.indice == b.indice; }
 
 // ---- Names ----
@@ -419,7 +426,32 @@ TEST(ArchivosSo, UnArchivoAbiertoPorElProgramaSeRenombraYSeBorra) {
   EXPECT_TRUE(fs::is_empty(Camino(c.Ruta())));
 }
 
+// The old file, still open in the program (its bytes read, say), gives way
+// to the new one as on POSIX, and stays readable through its descriptor.
+// (Wine has no rename with POSIX semantics: the file moved aside is what
+// runs there.)
+TEST(ArchivosSo, UnDestinoAbiertoPorElProgramaSeReemplaza) {
+  Carpeta c;
+  const std::string destino = c / "resumen.txt";
+  EscribeArchivo(destino, "viejo");
+  const int viejo = Abre(destino.c_str(), kLectura);
+  ASSERT_GE(viejo, 0);
+  EscribeArchivo(c / ".zev-3.tmp", "nuevo");
+  ASSERT_EQ(Renombra((c / ".zev-3.tmp").c_str(), destino.c_str()), 0) << std::strerror(errno);
+  EXPECT_EQ(Contenido(destino), "nuevo");
+  char buf[5];
+  EXPECT_EQ(LeeEn(viejo, buf, 5, 0), 5);
+  EXPECT_EQ(std::string(buf, 5), "viejo");
+  Cierra(viejo);
+}
+
 #if defined(_WIN32)
+// `ruta` held open as another program would: shared for reading alone.
+HANDLE AbiertoPorOtro(const std::string& ruta) {
+  return ::CreateFileW(Camino(ruta).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       0, nullptr);
+}
+
 // Another program holds the target open and shares no deletion: the
 // replacement fails with a cause, the old content stays, the new one stays
 // under its scratch name for the caller to remove.
@@ -427,8 +459,7 @@ TEST(ArchivosSo, UnDestinoAbiertoPorOtroNoSeReemplaza) {
   Carpeta c;
   const std::string destino = c / "abierto.txt";
   EscribeArchivo(destino, "viejo");
-  const HANDLE otro = ::CreateFileW(Camino(destino).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+  const HANDLE otro = AbiertoPorOtro(destino);
   ASSERT_NE(otro, INVALID_HANDLE_VALUE);
   const std::string oculto = c / ".zev-2.tmp";
   EscribeArchivo(oculto, "nuevo");
@@ -469,10 +500,7 @@ TEST(ArchivosSo, ArchivoNuevoSePublicaEntero) {
   ASSERT_GE(sin, 0) << std::strerror(errno);
   ASSERT_TRUE(EscribeTodo(sin, "x", 1));
   Cierra(sin);
-  nombres.clear();
-  for (const auto& e : fs::directory_iterator(Camino(c.Ruta())))
-    nombres.push_back(Nativo(e.path().filename()));
-  EXPECT_EQ(nombres.size(), 1u);
+  EXPECT_EQ(Nombres(c.Ruta()).size(), 1u);
 }
 
 #if defined(_WIN32)
@@ -482,8 +510,7 @@ TEST(ArchivosSo, ArchivoNuevoNoReemplazaUnoAbiertoPorOtro) {
   Carpeta c;
   const std::string destino = c / "listado.txt";
   EscribeArchivo(destino, "viejo");
-  const HANDLE otro = ::CreateFileW(Camino(destino).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
+  const HANDLE otro = AbiertoPorOtro(destino);
   ASSERT_NE(otro, INVALID_HANDLE_VALUE);
   {
     ArchivoNuevo nuevo(destino);
@@ -495,9 +522,7 @@ TEST(ArchivosSo, ArchivoNuevoNoReemplazaUnoAbiertoPorOtro) {
   }
   ::CloseHandle(otro);
   EXPECT_EQ(Contenido(destino), "viejo");
-  size_t n = 0;
-  for (const auto& e : fs::directory_iterator(Camino(c.Ruta()))) n += e.is_regular_file() ? 1 : 0;
-  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(Nombres(c.Ruta()), std::vector<std::string>{"listado.txt"});
 }
 
 // What a path names, through the callers' one routine: two names of one
@@ -944,15 +969,39 @@ TEST(ArchivosSo, CerrojoExclusivoEntreDescriptores) {
     ASSERT_EQ(Bloquea(a, false), 0) << ruta;
     EXPECT_EQ(Bloquea(a, false), 0) << ruta;  // held already
     EXPECT_EQ(Bloquea(b, false), EWOULDBLOCK) << ruta;
+    if (ruta != c.Ruta()) {
+      // Windows refuses another handle's reads of a locked range (Wine does
+      // not): the file's bytes stay readable, the lock lying past them.
+      char buf[5];
+      EXPECT_EQ(LeeEn(b, buf, 5, 0), 5);
+    }
     Cierra(a);
     EXPECT_EQ(Bloquea(b, false), 0) << ruta;
-    if (ruta != c.Ruta()) {
-      char buf[5];
-      EXPECT_EQ(LeeEn(b, buf, 5, 0), 5);  // the locked file's bytes stay readable
-    }
     Cierra(b);
   }
 }
+
+#if defined(_WIN32)
+// A stop that cuts waits short (the console's handler sets the event) ends
+// a wait for a lock with EINTR.
+TEST(ArchivosSo, UnaParadaCortaLaEsperaDelCerrojo) {
+  Carpeta c;
+  const int a = Abre(c.Ruta().c_str(), kLectura | kCarpeta);
+  const int b = Abre(c.Ruta().c_str(), kLectura | kCarpeta);
+  ASSERT_EQ(Bloquea(a, false), 0);
+  const HANDLE parada = static_cast<HANDLE>(win::EventoDeParada());
+  std::thread para([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::SetEvent(parada);
+  });
+  EXPECT_EQ(Bloquea(b, true), EINTR);
+  para.join();
+  ::ResetEvent(parada);  // for the cases after this one
+  Cierra(a);
+  EXPECT_EQ(Bloquea(b, true), 0);
+  Cierra(b);
+}
+#endif
 
 TEST(ArchivosSo, CerrojoEntreProcesosYAlTerminar) {
   Carpeta c;
