@@ -25,7 +25,9 @@ namespace zev::so {
 // made of it; never searched; a .bat or .cmd, which only the command
 // interpreter runs, fails with ENOEXEC), the arguments in one command line
 // quoted as the C runtime and CommandLineToArgvW split it; the program's
-// name cannot hold a quote (EINVAL; no file name does). Only the three
+// name cannot hold a quote (EINVAL; no file name does). A program that
+// reads them through the C runtime's narrow argv gets them in the system's
+// ANSI code page: exact where that is Windows-1252. Only the three
 // standard handles are inherited; a standard output or error this process
 // lacks is the null device. An exit code past 255 is never 0: an
 // exception's status gives 128 + the POSIX signal of the same fault (an
@@ -105,7 +107,8 @@ inline constexpr int kSenalTerminacion = 15;
 // `reinicia` a stop sets win::EventoDeParada(), which cuts Bloquea's wait
 // short. A program started with Ctrl+C ignored gets it back. Nothing is a
 // kSenalColgado there; logoff and shutdown reach a console program that
-// loads no window library only.
+// loads no window library only. Wine turns SIGINT into Ctrl+C, but ends
+// the process on SIGTERM and SIGHUP without an event.
 void InstalaParada(void (*nota)(int senal), bool reinicia);
 
 }  // namespace zev::so

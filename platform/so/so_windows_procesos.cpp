@@ -1,8 +1,8 @@
 // The seam on Windows: programs started and waited for, shared libraries,
 // SIGPIPE (which Windows does not have) and the console's stop events.
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/so/procesos.h"
@@ -139,12 +140,14 @@ int Propio(int fd, Asa& copia) {
 
 // A program that Windows would start through the command interpreter, whose
 // parsing of the line is not the one built here.
-bool PorElInterprete(const std::string& ruta) {
+bool PorElInterprete(std::wstring_view ruta) {
+  // Windows drops a name's trailing dots and blanks.
+  while (!ruta.empty() && (ruta.back() == L'.' || ruta.back() == L' ')) ruta.remove_suffix(1);
   if (ruta.size() < 4) return false;
-  std::string ext = ruta.substr(ruta.size() - 4);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext == ".bat" || ext == ".cmd";
+  std::wstring ext(ruta.substr(ruta.size() - 4));
+  for (wchar_t& c : ext)
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  return ext == L".bat" || ext == L".cmd";
 }
 
 // Releases an attribute list whatever happens.
@@ -165,11 +168,11 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
             size_t maxErrores, int& codigo, bool& iniciado) {
   iniciado = false;
   const std::string& programa = argumentos[0];
-  if (PorElInterprete(programa)) return ENOEXEC;
+  const std::wstring ruta = win::RutaAncha(programa.c_str());
+  if (PorElInterprete(ruta)) return ENOEXEC;
   std::wstring linea;
   if (!win::LineaDeOrdenes(argumentos, linea)) return EINVAL;
   if (linea.size() >= kMaxLinea) return E2BIG;
-  const std::wstring ruta = win::RutaAncha(programa.c_str());
 
   // The three standard handles, the only ones the program inherits.
   Asa in, out, err, lectura;
@@ -184,7 +187,8 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
   if (e == 0 && errores != nullptr) {
     errores->clear();
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    if (!::CreatePipe(&lectura.h, &err.h, &sa, 0) || !::SetHandleInformation(lectura.h, HANDLE_FLAG_INHERIT, 0))
+    if (!::CreatePipe(&lectura.h, &err.h, &sa, 0) ||
+        !::SetHandleInformation(lectura.h, HANDLE_FLAG_INHERIT, 0))
       e = win::ErrnoDe(::GetLastError());
   } else if (e == 0 && !silencio) {
     e = Propio(2, err);
@@ -199,10 +203,16 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
   auto* lista = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(atributos.memoria.data());
   if (!::InitializeProcThreadAttributeList(lista, 1, 0, &tam)) return win::ErrnoDe(::GetLastError());
   atributos.lista = lista;
-  HANDLE heredados[] = {in.h, out.h, error};
-  const size_t n = error == out.h ? 2 : 3;
-  if (!::UpdateProcThreadAttribute(lista, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, heredados, n * sizeof(HANDLE),
-                                   nullptr, nullptr))
+  // Each once; a console's handle before Windows 8 (a pseudo handle, its
+  // low bits 3) cannot stand in the list, and the console passes it on.
+  HANDLE heredados[3];
+  size_t n = 0;
+  for (const HANDLE h : {in.h, out.h, error}) {
+    const bool visto = n > 0 && heredados[n - 1] == h;
+    if (!visto && (reinterpret_cast<uintptr_t>(h) & 3) != 3) heredados[n++] = h;
+  }
+  if (n > 0 && !::UpdateProcThreadAttribute(lista, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, heredados,
+                                            n * sizeof(HANDLE), nullptr, nullptr))
     return win::ErrnoDe(::GetLastError());
 
   STARTUPINFOEXW si{};
@@ -214,12 +224,14 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
   si.lpAttributeList = lista;
   // A program with no console of its own (the window) starts a console
   // program without opening one.
-  const DWORD banderas = EXTENDED_STARTUPINFO_PRESENT | (::GetConsoleWindow() == nullptr ? CREATE_NO_WINDOW : 0);
+  const DWORD banderas =
+      EXTENDED_STARTUPINFO_PRESENT | (::GetConsoleWindow() == nullptr ? CREATE_NO_WINDOW : 0);
   PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(ruta.c_str(), linea.data(), nullptr, nullptr, TRUE, banderas, nullptr, nullptr,
+  if (!::CreateProcessW(ruta.c_str(), linea.data(), nullptr, nullptr, n > 0, banderas, nullptr, nullptr,
                         &si.StartupInfo, &pi)) {
     const DWORD w = ::GetLastError();
-    if (w == ERROR_BAD_EXE_FORMAT || w == ERROR_EXE_MACHINE_TYPE_MISMATCH || w == ERROR_BAD_FORMAT) return ENOEXEC;
+    if (w == ERROR_BAD_EXE_FORMAT || w == ERROR_EXE_MACHINE_TYPE_MISMATCH || w == ERROR_BAD_FORMAT)
+      return ENOEXEC;
     // A folder is refused (Windows says so; Wine gives another error).
     const DWORD atributos = ::GetFileAttributesW(ruta.c_str());
     if (atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_DIRECTORY) != 0) return EACCES;
@@ -264,12 +276,12 @@ void* CargaBiblioteca(const std::string& ruta, std::string& error) {
     const DWORD w = ::GetLastError();
     wchar_t* texto = nullptr;
     const DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, w,
-        0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        w, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
     std::wstring mensaje(texto != nullptr ? texto : L"", n);
     if (texto != nullptr) ::LocalFree(texto);
-    while (!mensaje.empty() && (mensaje.back() == L'\n' || mensaje.back() == L'\r' || mensaje.back() == L' ' ||
-                                mensaje.back() == L'.'))
+    while (!mensaje.empty() && (mensaje.back() == L'\n' || mensaje.back() == L'\r' ||
+                                mensaje.back() == L' ' || mensaje.back() == L'.'))
       mensaje.pop_back();
     error = mensaje.empty() ? "error " + std::to_string(w) : win::Estrecho(mensaje);
   }

@@ -1,6 +1,8 @@
 // The seam on Windows: what the system tells of the running process and its
 // user.
-#include <windows.h>
+// clang-format off
+#include <windows.h>  // first: the other Windows headers need its types
+// clang-format on
 #include <bcrypt.h>
 #include <io.h>
 

@@ -21,9 +21,11 @@
 #include "platform/so/sistema.h"
 
 #if defined(_WIN32)
+// clang-format off
+#include <windows.h>  // first: the other Windows headers need its types
+// clang-format on
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 #include <shellapi.h>
 namespace zev::so::win {
 bool LineaDeOrdenes(const std::vector<std::string>& argumentos, std::wstring& linea);
@@ -52,10 +54,10 @@ struct Corrida {
 };
 
 Corrida Corre(const std::vector<std::string>& argumentos, int entrada = -1, size_t maxErrores = 1 << 20,
-              bool conErrores = true) {
+              bool conErrores = true, bool silencio = true) {
   auto futuro = std::async(std::launch::async, [=] {
     Corrida c;
-    c.r = Ejecuta(argumentos, true, entrada, conErrores ? &c.errores : nullptr, maxErrores, c.codigo,
+    c.r = Ejecuta(argumentos, silencio, entrada, conErrores ? &c.errores : nullptr, maxErrores, c.codigo,
                   c.iniciado);
     return c;
   });
@@ -80,10 +82,14 @@ std::string Hex(const std::string& s) {
 // ---- Arguments ----
 
 const std::vector<std::string>& Dificiles() {
-  static const std::vector<std::string> a = {
-      "simple", "con blanco", "", "\t", "a\tb", "comilla\"dentro", "\"", "\"\"", "\\", "fin\\", "fin\\\\",
-      "blanco \\", "\\\"", "a\\\\\"b", "C:\\Program Files\\", "año", "Declaración", "€ ÿ", "%PATH%", "^&|<>",
-      "  dos  ", "-x=\"y z\"", "a\nb"};
+  static const std::vector<std::string> a = {"simple",     "con blanco",  "",
+                                             "\t",         "a\tb",        "comilla\"dentro",
+                                             "\"",         "\"\"",        "\\",
+                                             "fin\\",      "fin\\\\",     "blanco \\",
+                                             "\\\"",       "a\\\\\"b",    "C:\\Program Files\\",
+                                             "año",        "Declaración", "€ ÿ",
+                                             "%PATH%",     "^&|<>",       "  dos  ",
+                                             "-x=\"y z\"", "a\nb"};
   return a;
 }
 
@@ -175,6 +181,16 @@ TEST(Ejecuta, SinErroresPedidosNoSeLeen) {
   EXPECT_EQ(c.codigo, 3);
 }
 
+TEST(Ejecuta, SinSilencioConLaSalidaYLosErroresPropios) {
+  // The program's output and error are this process's own (a console, a
+  // pipe or a file, whatever the test runs with).
+  for (const bool conErrores : {true, false}) {
+    const Corrida c = Corre({Hijo(), "sale", "4"}, -1, 100, conErrores, false);
+    ASSERT_EQ(c.r, 0) << conErrores;
+    EXPECT_EQ(c.codigo, 4) << conErrores;
+  }
+}
+
 TEST(Ejecuta, EntradaDadaONula) {
   const std::string ruta = Carpeta() + "/entrada_so.txt";
   const std::string texto = "línea 1\r\nlínea 2\n";
@@ -240,9 +256,11 @@ TEST(Ejecuta, NoPasaPorElInterprete) {
   // line by rules of its own.
   const std::string ruta = Carpeta() + "/orden_so.bat";
   std::ofstream(ruta) << "@exit 0\r\n";
-  const Corrida c = Corre({ruta, "&", "echo"});
-  EXPECT_EQ(c.r, ENOEXEC);
-  EXPECT_FALSE(c.iniciado);
+  for (const std::string& nombre : {ruta, Carpeta() + "/ORDEN_SO.BAT", ruta + ". ."}) {
+    const Corrida c = Corre({nombre, "&", "echo"});
+    EXPECT_EQ(c.r, ENOEXEC) << nombre;
+    EXPECT_FALSE(c.iniciado) << nombre;
+  }
   Borra(ruta.c_str());
 }
 #endif

@@ -38,7 +38,8 @@ std::atomic<int> gSenal{0};
 void Nota(int senal) { gSenal.store(senal); }
 
 bool EsperaParada() {
-  for (int i = 0; i < 3000 && gSenal.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 3000 && gSenal.load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return gSenal.load() != 0;
 }
 
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
   const std::string modo = argv[1];
   if (modo == "argumentos") {
     for (int i = 2; i < argc; ++i) {
-      for (const char* p = argv[i]; *p != '\0'; ++p) std::fprintf(stderr, "%02x", static_cast<unsigned char>(*p));
+      for (const char* p = argv[i]; *p != '\0'; ++p)
+        std::fprintf(stderr, "%02x", static_cast<unsigned char>(*p));
       std::fputc('\n', stderr);
     }
     return 0;
@@ -109,7 +111,8 @@ int main(int argc, char** argv) {
     // What the program takes back on a stop takes time: the handler waits.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::fputs(volvio.load() ? "volvio" : "espera", stderr);
-    if (::WaitForSingleObject(zev::so::win::EventoDeParada(), 0) == WAIT_OBJECT_0) std::fputs(" evento", stderr);
+    if (::WaitForSingleObject(zev::so::win::EventoDeParada(), 0) == WAIT_OBJECT_0)
+      std::fputs(" evento", stderr);
     std::fflush(stderr);
     return 128 + gSenal.load();
   }
