@@ -24,7 +24,9 @@ bool HayLocaleDelUsuario();
 int32_t LocaleDelUsuario();
 // Reads `item` of locale `lcid` (GetLocaleInfoA into a buffer of 100
 // characters: text of the ANSI code page, CP1252 on a Spanish system, as
-// given, blanks included); false, `valor` untouched, when the read fails.
+// given, blanks included); false, `valor` untouched, when the read fails,
+// and (EILSEQ) when the text is not exactly its CP1252 form (written back,
+// it would not be the user's own).
 bool LeeDatoLocale(int32_t lcid, int item, std::string& valor);
 // Writes `item` for the user (SetLocaleInfoA; it changes the user's
 // settings, never the system's defaults, and the running programs are told

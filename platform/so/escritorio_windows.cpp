@@ -85,7 +85,18 @@ bool LeeDatoLocale(int32_t lcid, int item, std::string& valor) {
   char buf[100];
   const int n = ::GetLocaleInfoA(static_cast<LCID>(lcid), static_cast<LCTYPE>(item), buf, sizeof buf);
   if (n <= 0) return Falla();
-  valor.assign(buf, static_cast<size_t>(n - 1));  // n counts the closing null
+  std::string leido(buf, static_cast<size_t>(n - 1));  // n counts the closing null
+  // A character the code page cannot hold comes as '?', and a text read so,
+  // written back at exit, would spoil the user's setting: such a read fails.
+  wchar_t ancho[100];
+  const int m = ::GetLocaleInfoW(static_cast<LCID>(lcid), static_cast<LCTYPE>(item), ancho, 100);
+  if (m <= 0) return Falla();
+  bool exacto = true;
+  if (win::Estrecho(std::wstring_view(ancho, static_cast<size_t>(m - 1)), &exacto) != leido || !exacto) {
+    errno = EILSEQ;
+    return false;
+  }
+  valor = std::move(leido);
   return true;
 }
 

@@ -83,27 +83,6 @@ TEST_F(EntornoLocale, SemillaDelEntorno) {
   }
 }
 
-// Where the system keeps the date items for its user (Windows), the user's
-// store reads and writes them there: what the sign-in forces, every program
-// of the user sees, and the exit gives the saved format back.
-TEST(AlmacenLocale, DelUsuarioVaAlSistemaDondeLosGuarda) {
-  if (!so::HayLocaleDelUsuario()) GTEST_SKIP() << "the system keeps no date items for its user";
-  AlmacenLocale u{AlmacenLocale::DelUsuario{}};
-  const int32_t lcid = u.GetUserDefaultLCID();
-  EXPECT_EQ(lcid, so::LocaleDelUsuario());
-  const std::string separador = Lee(u, LOCALE_SDATE), formato = Lee(u, LOCALE_SSHORTDATE);
-  EXPECT_TRUE(u.SetLocaleInfo(lcid, LOCALE_SDATE, "/"));
-  EXPECT_TRUE(u.SetLocaleInfo(lcid, LOCALE_SSHORTDATE, "MM/dd/yyyy"));
-  std::string v;
-  EXPECT_TRUE(so::LeeDatoLocale(lcid, so::kFormatoFechaCorta, v));  // the system's, not a copy
-  EXPECT_EQ(v, "MM/dd/yyyy");
-  EXPECT_EQ(Lee(AlmacenLocale{AlmacenLocale::DelUsuario{}}, LOCALE_SSHORTDATE), "MM/dd/yyyy");
-  EXPECT_FALSE(u.SetLocaleInfo(lcid, 0x1001, "x"));  // only the two date items
-  EXPECT_TRUE(u.SetLocaleInfo(lcid, LOCALE_SSHORTDATE, formato));
-  EXPECT_TRUE(u.SetLocaleInfo(lcid, LOCALE_SDATE, separador));
-  EXPECT_EQ(Lee(u, LOCALE_SSHORTDATE), formato);
-}
-
 // Where the system keeps no date items for its user (POSIX), the user's
 // store is the program's own, seeded as the default one.
 TEST_F(EntornoLocale, DelUsuarioSinAjustesDelSistemaEsElAlmacenPropio) {

@@ -1,6 +1,7 @@
 // The desktop part of the seam on the system it was built for: the user
 // locale's date items, the drives, the shell's "open", console text. Built
-// with the seam alone, so that it runs under Wine before the rest does.
+// with the seam alone (and the locale store over it), so that it runs under
+// Wine before the rest does.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/locale.h"
 #include "platform/so/archivos.h"
 #include "platform/so/escritorio.h"
 
@@ -17,6 +19,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// The store's methods, not the system's macros of those names.
+#undef GetLocaleInfo
+#undef SetLocaleInfo
 
 #include "platform/so/windows_texto.h"
 #else
@@ -201,12 +206,43 @@ TEST_F(LocaleGuardado, LeeFuerzaYDevuelveLaFechaCorta) {
   EXPECT_EQ(Lee(kFormatoFechaCorta), "dd-MM-yyyy");
 }
 
+// A format with a character CP1252 lacks cannot be read: saved as '?' and
+// written back at exit, it would spoil the user's own.
+TEST_F(LocaleGuardado, UnFormatoFueraDeCp1252NoSeLee) {
+  ASSERT_TRUE(::SetLocaleInfoW(LocaleDelUsuario(), LOCALE_SSHORTDATE, L"dd\u0434MM\u0434yyyy"));
+  std::string v = "intacto";
+  errno = 0;
+  EXPECT_FALSE(LeeDatoLocale(LocaleDelUsuario(), kFormatoFechaCorta, v));
+  EXPECT_EQ(errno, EILSEQ);
+  EXPECT_EQ(v, "intacto");
+  ASSERT_TRUE(EscribeDatoLocale(LocaleDelUsuario(), kFormatoFechaCorta, "dd\xF1MM\xF1yyyy"));  // CP1252 "ñ"
+  EXPECT_EQ(Lee(kFormatoFechaCorta), "dd\xF1MM\xF1yyyy");
+}
+
 TEST_F(LocaleGuardado, LosFallosNoTocanElValor) {
   std::string v = "intacto";
   EXPECT_FALSE(LeeDatoLocale(LocaleDelUsuario(), 0x7fff, v));  // no such item
   EXPECT_EQ(v, "intacto");
   EXPECT_FALSE(EscribeDatoLocale(LocaleDelUsuario(), kFormatoFechaCorta, std::string("MM\0dd", 5)));
   EXPECT_EQ(errno, EINVAL);
+  EXPECT_EQ(Lee(kFormatoFechaCorta), formato_);
+}
+
+// The program's store made for the user reads and writes the system's
+// settings: what the sign-in forces, every program of the user sees, and
+// the exit gives the saved format back.
+TEST_F(LocaleGuardado, ElAlmacenDelUsuarioVaAlSistema) {
+  AlmacenLocale u{AlmacenLocale::DelUsuario{}};
+  const int32_t lcid = u.GetUserDefaultLCID();
+  EXPECT_EQ(lcid, LocaleDelUsuario());
+  EXPECT_TRUE(u.SetLocaleInfo(lcid, LOCALE_SDATE, "/"));
+  EXPECT_TRUE(u.SetLocaleInfo(lcid, LOCALE_SSHORTDATE, "MM/dd/yyyy"));
+  EXPECT_EQ(Lee(kFormatoFechaCorta), "MM/dd/yyyy");  // the system's, not a copy
+  std::string v;
+  EXPECT_TRUE(AlmacenLocale{AlmacenLocale::DelUsuario{}}.GetLocaleInfo(lcid, LOCALE_SSHORTDATE, v));
+  EXPECT_EQ(v, "MM/dd/yyyy");
+  EXPECT_FALSE(u.SetLocaleInfo(lcid, 0x1001, "x"));  // only the two date items
+  EXPECT_TRUE(u.SetLocaleInfo(lcid, LOCALE_SSHORTDATE, formato_));
   EXPECT_EQ(Lee(kFormatoFechaCorta), formato_);
 }
 
