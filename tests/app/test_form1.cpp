@@ -32,6 +32,7 @@
 #include "tests/app/compartidas.h"
 #include "tests/app/pulsa_en_modal.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -525,6 +526,7 @@ TEST_F(Form1Test, ListsOneDirectory) {
   EXPECT_TRUE(f.Label2->text().isEmpty());
 }
 
+#ifndef _WIN32
 // Subdirectories: the last one (letter case ignored) first, depth first, each
 // directory's own files after those of its subdirectories; a link to a
 // directory is not followed.
@@ -560,6 +562,9 @@ TEST_F(Form1Test, WalksSubdirectories) {
     test::DescargaSelector<SelectDir>();
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Form1Test, WalksSubdirectories, "symbolic and hard links")
+#endif
 
 TEST_F(Form1Test, EmptyExtensionListsTheDirectoryItself) {
   Form1& f = F();

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,6 +31,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/locale_fijo.h"
 #include "tests/support/montaje.h"
+#include "tests/support/posix.h"
 #include "tests/support/reloj_fijo.h"
 #include "tests/support/ui_guion.h"
 
@@ -481,6 +480,7 @@ TEST_F(LoginTest, MainEndsWithOneMessageWhenTheProgramFolderIsFull) {
   EXPECT_FALSE(Existe("ParametrosZEV.txt"));
 }
 
+#ifndef _WIN32
 // Anything but a file (here a FIFO) at a name the sign-in unpacks a table
 // under, as the window loads or as the RUC is checked: one message naming
 // it, which speaks of no evaluation, and it stays. Each case runs in a
@@ -519,6 +519,9 @@ TEST_F(LoginTest, ANameTheSignInUnpacksUnderThatIsNoFileEndsItNamingIt) {
         ::testing::ExitedWithCode(0), "");
   }
 }
+#else
+ZEV_SOLO_POSIX_F(LoginTest, ANameTheSignInUnpacksUnderThatIsNoFileEndsItNamingIt, "fork and signals")
+#endif
 
 // ---- Successful sign-ins (they show the main window) ----
 

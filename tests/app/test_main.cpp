@@ -12,6 +12,7 @@
 #include "platform/reloj.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/locale_fijo.h"
+#include "tests/support/posix.h"
 #include "tests/support/reloj_fijo.h"
 #include "tests/support/sin_aleatorios.h"
 #include "tests/support/ui_guion.h"
@@ -57,6 +58,7 @@ TEST_F(MainTest, UnaMarcaQueNoSePuedeHacerSeMuestraYTermina) {
   EXPECT_FALSE(HayLogin());
 }
 
+#ifndef _WIN32
 // The program's own check, on a system that gives no random bytes: a
 // message that says so, and the end, never an exception that ends the
 // process. Run in a child whose getrandom fails.
@@ -76,6 +78,10 @@ TEST_F(MainTest, SinNumerosAleatoriosSeMuestraYTermina) {
       ::testing::ExitedWithCode(0),
       "El sistema no da n.*meros aleatorios para la marca de contenido: Funci.n no implementada");
 }
+#else
+ZEV_SOLO_POSIX_F(MainTest, SinNumerosAleatoriosSeMuestraYTermina,
+                 "C library calls replaced by symbol interposition")
+#endif
 
 }  // namespace
 }  // namespace zev

@@ -25,6 +25,7 @@
 #include "platform/unidades.h"
 #include "tests/app/compartidas.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -403,6 +404,7 @@ TEST_F(SelectDirTest, ErrorInsideTheWalkStopsItWithAMessage) {
   ui.gancho = nullptr;
 }
 
+#ifndef _WIN32
 TEST_F(SelectDirTest, SymlinkLoopIsNotFollowed) {
   Archivo("A/IQ01_" + std::string(kRuc) + ".txt");
   fs::create_directory_symlink(raiz, R("A/bucle"));
@@ -411,6 +413,9 @@ TEST_F(SelectDirTest, SymlinkLoopIsNotFollowed) {
   SelDir(app).Directorios(col, dir.Ruta(), "");
   EXPECT_EQ(NombresDe(col), (std::vector<std::string>{R("A/"), raiz + "/"}));
 }
+#else
+ZEV_SOLO_POSIX_F(SelectDirTest, SymlinkLoopIsNotFollowed, "symbolic and hard links")
+#endif
 
 TEST_F(SelectDirTest, DirectorioListsOneDirectoryOnly) {
   ArbolDeMuestra();

@@ -2,11 +2,11 @@
 // and origin folders, with the real key tools of the program directory
 // (dqvexe, librovelink.so) and the sample parameter tables.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -32,6 +32,7 @@
 #include "tests/support/marca.h"
 #include "tests/support/montaje.h"
 #include "tests/support/plazo.h"
+#include "tests/support/posix.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -453,6 +454,7 @@ TEST_F(DuplicadosTest, CoaSinVerificadorEsErrorClaro) {
       << e.what();
 }
 
+#ifndef _WIN32
 // A checker that ends in failure without output is no "no duplicates".
 TEST_F(DuplicadosTest, CoaVerificadorQueFallaEsError) {
   const std::string nombre = kRuc + "001202411.01.txt";
@@ -465,7 +467,11 @@ TEST_F(DuplicadosTest, CoaVerificadorQueFallaEsError) {
   EXPECT_FALSE(fs::exists(Prog("testdb.out")));
   EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
 }
+#else
+ZEV_SOLO_POSIX_F(DuplicadosTest, CoaVerificadorQueFallaEsError, "permission bits")
+#endif
 
+#ifndef _WIN32
 // A checker that fails tells why on its standard error, in the mark of
 // comun/causa.h: the error names the file checked and the cause in Spanish,
 // with its number (a full disk 61, an I/O error 57, any other 75); without
@@ -502,6 +508,9 @@ TEST_F(DuplicadosTest, CoaCausaDelVerificador) {
     ProgramaLimpio();
   }
 }
+#else
+ZEV_SOLO_POSIX_F(DuplicadosTest, CoaCausaDelVerificador, "POSIX devices")
+#endif
 
 // The checker reads the run's own reading of the file: when that is not
 // what the record checks read (the file changed since), that is the error,
@@ -540,6 +549,7 @@ TEST_F(DuplicadosTest, CoaCambioDeshechoDespuesDeLaLectura) {
   EXPECT_NE(e.Description().find(nombre + "' cambió mientras se evaluaba"), std::string::npos) << e.what();
 }
 
+#ifndef _WIN32
 // A checker that ends without reading all it was fed checked a part only.
 TEST_F(DuplicadosTest, CoaVerificadorQueNoLeeTodo) {
   const std::string nombre = kRuc + "001202411.01.txt";
@@ -551,7 +561,11 @@ TEST_F(DuplicadosTest, CoaVerificadorQueNoLeeTodo) {
   EXPECT_NE(e.Description().find("no pudo revisar el archivo"), std::string::npos) << e.what();
   EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
 }
+#else
+ZEV_SOLO_POSIX_F(DuplicadosTest, CoaVerificadorQueNoLeeTodo, "POSIX devices")
+#endif
 
+#ifndef _WIN32
 // The copy of the checker's output into the listing, killed (the signal of
 // the file size limit) or failing (past that limit, the signal ignored), in
 // a child process: no listing is left, neither part of it nor a hidden file.
@@ -594,7 +608,11 @@ TEST_F(DuplicadosTest, CoaCopiaInterrumpidaNoDejaListado) {
     EXPECT_EQ(Listado(Prog("Errores Encontrados")), std::vector<std::string>{});
   }
 }
+#else
+ZEV_SOLO_POSIX_F(DuplicadosTest, CoaCopiaInterrumpidaNoDejaListado, "POSIX devices")
+#endif
 
+#ifndef _WIN32
 // The checker's arguments arrive as four, whatever the folders hold.
 TEST_F(DuplicadosTest, CoaArgumentosDelVerificador) {
   const std::string nombre = kRuc + "001202411.01.txt";
@@ -608,7 +626,11 @@ TEST_F(DuplicadosTest, CoaArgumentosDelVerificador) {
   EXPECT_EQ(LeeArchivo(args),
             "4\n/dev/stdin\n" + Prog("testdb.db") + "\n1,2,4,5,6\n" + Prog("testdb.out") + "\n");
 }
+#else
+ZEV_SOLO_POSIX_F(DuplicadosTest, CoaArgumentosDelVerificador, "POSIX devices")
+#endif
 
+#ifndef _WIN32
 // The checker's scratch names hold nothing but a file or a link of an
 // earlier call: anything else there stops the check before the checker
 // starts, naming it (a FIFO at its output would have it wait for ever), and
@@ -640,7 +662,11 @@ TEST_F(DuplicadosTest, CoaTemporalQueNoEsArchivo) {
     }
   });
 }
+#else
+ZEV_SOLO_POSIX_F(DuplicadosTest, CoaTemporalQueNoEsArchivo, "FIFOs, sockets and devices in a folder")
+#endif
 
+#ifndef _WIN32
 // A link at a scratch name goes, never followed: the file it names is
 // neither the checker's database nor its output.
 TEST_F(DuplicadosTest, CoaEnlaceEnUnTemporalSeQuitaSinSeguirlo) {
@@ -658,6 +684,9 @@ TEST_F(DuplicadosTest, CoaEnlaceEnUnTemporalSeQuitaSinSeguirlo) {
     EXPECT_EQ(LeeArchivo(raiz_ / (std::string("ajeno_") + temporal)), "de otro programa\n") << temporal;
   ProgramaLimpio();
 }
+#else
+ZEV_SOLO_POSIX_F(DuplicadosTest, CoaEnlaceEnUnTemporalSeQuitaSinSeguirlo, "symbolic and hard links")
+#endif
 
 // -------------------------------------------------------- ValidaIntegridad
 
@@ -676,6 +705,7 @@ std::string SinHijos(const std::string& padre, const std::string& hijo, size_t n
   return faltan;
 }
 
+#ifndef _WIN32
 // The sample relations on the example set: every detail has its header, and
 // relation 2 (comprobantes and medios de pago) holds both ways; relation 1
 // reports the declarations without goods lines, if any.
@@ -700,6 +730,9 @@ TEST_F(DuplicadosTest, IntegridadDeLosEjemplos) {
   ProgramaLimpio();
   EXPECT_GE(ui_.eventos, 7);  // once per item
 }
+#else
+ZEV_SOLO_POSIX_F(DuplicadosTest, IntegridadDeLosEjemplos, "POSIX calls")
+#endif
 
 // With goods lines for the two declarations that lack them, the example set
 // passes both relations.
@@ -1007,6 +1040,7 @@ TEST_F(DuplicadosTest, IntegridadSinRelacionesDeLaFuente) {
   ProgramaLimpio();
 }
 
+#ifndef _WIN32
 // The library's databases, made in the program folder: anything but a file
 // or a link at one of their names stops the check before the library is
 // called, naming it, and stays; no report is left.
@@ -1032,7 +1066,11 @@ TEST_F(DuplicadosTest, IntegridadBaseQueNoEsArchivo) {
     ProgramaLimpio();
   }
 }
+#else
+ZEV_SOLO_POSIX_F(DuplicadosTest, IntegridadBaseQueNoEsArchivo, "FIFOs, sockets and devices in a folder")
+#endif
 
+#ifndef _WIN32
 // A link at a database's name goes, never followed: the file it names is
 // not made a database.
 TEST_F(DuplicadosTest, IntegridadEnlaceEnUnaBaseSeQuitaSinSeguirlo) {
@@ -1048,6 +1086,9 @@ TEST_F(DuplicadosTest, IntegridadEnlaceEnUnaBaseSeQuitaSinSeguirlo) {
     EXPECT_EQ(LeeArchivo(raiz_ / (std::string("ajeno_") + base)), "de otro programa\n") << base;
   ProgramaLimpio();
 }
+#else
+ZEV_SOLO_POSIX_F(DuplicadosTest, IntegridadEnlaceEnUnaBaseSeQuitaSinSeguirlo, "symbolic and hard links")
+#endif
 
 }  // namespace
 }  // namespace zev

@@ -1,9 +1,9 @@
 // The run's openings of its data files: one per file, whatever path names
 // it, and the one reading that fixes its bytes.
+#ifndef _WIN32
 #include <dirent.h>
+#endif
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -12,6 +12,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/marca.h"
+#include "tests/support/posix.h"
 
 namespace zev {
 namespace {
@@ -21,6 +22,7 @@ using test::ErrorDe;
 using test::EscribeArchivo;
 using test::MarcaDe;
 
+#ifndef _WIN32
 // Descriptors the process holds open.
 int Abiertos() {
   int n = 0;
@@ -31,6 +33,7 @@ int Abiertos() {
   ::closedir(d);
   return n;
 }
+#endif
 
 // Whether a complete reading fixed the file's bytes: proving a reading
 // against nothing is error 5.
@@ -95,6 +98,7 @@ TEST(ArchivoDelRun, LaPrimeraLecturaFijaYLasDemasSePrueban) {
   }
 }
 
+#ifndef _WIN32
 // Every spelling of one file gives its one opening, and the bytes fixed
 // through one are proven through another; another file is another opening.
 TEST(ArchivosDelRun, DosNombresDeUnArchivoUnaApertura) {
@@ -132,6 +136,9 @@ TEST(ArchivosDelRun, DosNombresDeUnArchivoUnaApertura) {
   EXPECT_FALSE(Fijada(archivos.De(dir / "a.txt")));
   EXPECT_EQ(Abiertos(), abiertos);
 }
+#else
+ZEV_SOLO_POSIX(ArchivosDelRun, DosNombresDeUnArchivoUnaApertura, "symbolic and hard links")
+#endif
 
 // A path that cannot be opened leaves nothing behind: asked again, it is
 // opened again.

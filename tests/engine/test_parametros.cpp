@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -21,6 +19,7 @@
 #include "tests/support/montaje.h"
 #include "tests/support/nodos.h"
 #include "tests/support/plazo.h"
+#include "tests/support/posix.h"
 #include "tests/support/sin_algoritmos.h"
 #include "tests/support/ui_guion.h"
 
@@ -347,6 +346,7 @@ TEST_F(ParametrosTest, AnEmptyArchiveUnzipsWithoutComplaint) {
   EXPECT_TRUE(ui_.cajas.empty());
 }
 
+#ifndef _WIN32
 // What can stand at a name of the program's own, and whether a removal
 // takes it: a regular file or a link itself (never what it names); never a
 // folder, FIFO, socket or device. Each case makes it at `ruta`, beside the
@@ -424,6 +424,10 @@ TEST_F(ParametrosTest, EliminaArchivoYDespejaTemporalQuitanSoloArchivosYEnlaces)
   if (sinHacer != nullptr)
     GTEST_SKIP() << "case " << sinHacer << " not checked: a device node is made by root only";
 }
+#else
+ZEV_SOLO_POSIX_F(ParametrosTest, EliminaArchivoYDespejaTemporalQuitanSoloArchivosYEnlaces,
+                 "symbolic links, FIFOs, sockets and devices at a name")
+#endif
 
 // A removal that fails for another cause (here a folder on the way that is
 // a file) is no error of either: what follows says why it cannot write.
@@ -435,6 +439,7 @@ TEST_F(ParametrosTest, EliminaArchivoYDespejaTemporalCallanOtrosFallos) {
   EXPECT_TRUE(ui_.cajas.empty());
 }
 
+#ifndef _WIN32
 // A FIFO (or anything but a file) at a name the unpacking writes, the index,
 // "tp.zip", the set's table or the "NANDINA" text, stops it before anything
 // is unpacked, naming it; it stays, and nothing else is left.
@@ -462,6 +467,9 @@ TEST_F(ParametrosTest, NombreDelDesempaqueQueNoEsArchivo) {
   }
   EXPECT_TRUE(ui_.cajas.empty());
 }
+#else
+ZEV_SOLO_POSIX_F(ParametrosTest, NombreDelDesempaqueQueNoEsArchivo, "FIFOs, sockets and devices in a folder")
+#endif
 
 TEST_F(ParametrosTest, LeeArchivoTextoAppendsEachLineAndAHyphen) {
   struct Caso {
@@ -555,6 +563,7 @@ TEST_F(ParametrosTest, ArchivoIlegibleEsFalloDeLaMaquina) {
   }
 }
 
+#ifndef _WIN32
 // A FIFO at an archive's name is never waited on: the index or the list is
 // a missing or damaged archive (the unzip message, then 53), a set archive
 // is refused naming it. The FIFO stays.
@@ -596,6 +605,10 @@ TEST_F(ParametrosTest, UnaTuberiaEnLugarDeUnArchivoNoSeEspera) {
     }
   });
 }
+#else
+ZEV_SOLO_POSIX_F(ParametrosTest, UnaTuberiaEnLugarDeUnArchivoNoSeEspera,
+                 "FIFOs, sockets and devices in a folder")
+#endif
 
 TEST_F(ParametrosTest, LongProgramDirectoryPath) {
   std::string dir = raiz_.Ruta();

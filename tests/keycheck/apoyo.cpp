@@ -1,16 +1,15 @@
 #include "tests/keycheck/apoyo.h"
 
+#ifndef _WIN32
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,9 +19,12 @@
 
 #include "tests/support/dir_temporal.h"
 #include "tests/support/nodos.h"
+#include "tests/support/posix.h"
 
 extern char** environ;
 
+// The apparatus is POSIX: on Windows the key tools' tests skip.
+#ifndef _WIN32
 namespace zev::test {
 
 Corrida EjecutaDqvexe(const std::vector<std::string>& args, const std::string& trabajo) {
@@ -340,3 +342,4 @@ CarpetaSinAltas::~CarpetaSinAltas() {
 }
 
 }  // namespace zev::test
+#endif

@@ -16,6 +16,7 @@
 
 #include "keycheck/rovelink/rovelink.h"
 #include "tests/support/montaje.h"
+#include "tests/support/posix.h"
 
 namespace zev::test {
 

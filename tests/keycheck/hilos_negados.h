@@ -4,9 +4,12 @@
 // otherwise hands the call on to the one it hides (the sanitizer's or the C
 // library's), counting the threads made. std::thread and the libraries
 // loaded later call it too.
+// Windows has no such interposition: there no thread is refused.
 #pragma once
+#ifndef _WIN32
 #include <dlfcn.h>
 #include <pthread.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -26,6 +29,7 @@ inline std::atomic<unsigned>& HilosHechos() {
 
 }  // namespace zev::test
 
+#ifndef _WIN32
 extern "C" int pthread_create(pthread_t* hilo, const pthread_attr_t* atributos, void* (*rutina)(void*),
                               void* argumento) noexcept {
   using Crea = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
@@ -35,3 +39,4 @@ extern "C" int pthread_create(pthread_t* hilo, const pthread_attr_t* atributos, 
   if (r == 0) ++zev::test::HilosHechos();
   return r;
 }
+#endif

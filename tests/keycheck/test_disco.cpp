@@ -5,7 +5,9 @@
 // and give the same files. Holding its runs until the end needs several
 // megabytes more and fails there.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/statvfs.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -16,7 +18,9 @@
 #include "tests/keycheck/apoyo.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/montaje.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace zev::test {
 namespace {
 
@@ -141,3 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Herramientas, Disco,
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(Disco, LaMezclaDevuelveLoQueLee,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+#endif

@@ -1,8 +1,7 @@
-#include <fcntl.h>
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -19,8 +18,10 @@
 #include "comun/linea_maxima.h"
 #include "tests/keycheck/apoyo.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 #include "tests/support/sin_aleatorios.h"
 
+#ifndef _WIN32
 namespace zev::test {
 namespace {
 
@@ -648,6 +649,7 @@ TEST_P(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces) {
 // A pipe gives the database a file of the same bytes gives, its page size
 // included: the pages are sized by the bytes read (large pages past 16 MB).
 TEST_F(Dqvexe, TuberiaComoArchivoGrande) {
+  ZEV_EXIGE_SHELL();
   std::string datos;
   for (int i = 0; i < 200000; ++i)
     datos += "20600000005|" + std::to_string(i % 150000 * 7919 % 150000) + "|" + std::string(70, 'r') + "|" +
@@ -948,6 +950,7 @@ INSTANTIATE_TEST_SUITE_P(Nodos, DqvexeBases, ::testing::ValuesIn(kBases),
 // Standard output a pipe, and the output a link to it: the lines go into
 // the pipe, before the count.
 TEST_F(Dqvexe, SalidaEstandarQueEsUnaTuberia) {
+  ZEV_EXIGE_SHELL();
   const Repetidas m = Genera(2000, 1800);
   EscribeArchivo(entrada, m.datos);
   fs::create_symlink("/proc/self/fd/1", dir / "salida estandar");
@@ -1182,3 +1185,128 @@ TEST_F(Dqvexe, SigpipeDeOtroProceso) {
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(DqvexeCasos, CuentaYCopiaLosDuplicados,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, ColumnasComoLasPasaElPrograma,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, LineasYCamposLargos,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, LineaMasLargaQueCualquierRegistro,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, LaBaseQuedaConLaPrimeraLineaDeCadaClave,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, BaseAnteriorSeReemplaza,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, RutasConBlancos,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, EntradaFaltante,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, SalidaNoSePuedeCrear,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, LaCausaVaMarcadaEnLosErrores,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, SinNumerosAleatoriosLaCausaVaMarcada,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, BaseNoSePuedeAbrir,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, DosRutasDeUnMismoFichero,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, ArgumentosNoValidos,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, SalidaQueEsUnDirectorio,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, ArchivoGrande,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, MuchosDuplicados,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, PicoDentroDeSuCota,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, HiloQueNoSePuedeIniciar,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, ElProgramaNoTieneCosturas,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, CorridaMatadaNoDejaSalida,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, CorridaMatadaEnCualquierMomento,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, SalidaQueApareceDuranteLaCorrida,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, ProvisionalDeUnaCorridaMatada,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, TuberiaComoArchivoGrande,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, PocosHilosConPresupuestoPequeno,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(DqvexeRelectura, EntradaQueCambiaEntreLecturas,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(DqvexeSalidas, NuncaSeReemplaza,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(DqvexeBases, SoloUnArchivoEsLaBase,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, SalidaEstandarQueEsUnaTuberia,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, EntradaYSalidaEnUnMismoDispositivo,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, FifoSinLector,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(DqvexeDescriptor, SeEscribePorElDescriptor,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, BaseQueEsUnDescriptor,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, SalidaPorDescriptorQueEsLaBase,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, SalidaPorDescriptorQueEsLaEntrada,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, FifoQueEsEntradaYSalida,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, TemporalesJuntoALaBase,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Dqvexe, SigpipeDeOtroProceso,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+#endif

@@ -17,7 +17,9 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/memoria.h"
 #include "tests/support/plazo.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace zev::test {
 namespace {
 
@@ -347,3 +349,23 @@ TEST(OrdenMemoria, RegistrosLargosDentroDelPresupuesto) {
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(Orden, DqvexeComoElModelo,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Orden, RovCheckDataComoElModelo,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(Orden, LineasDeMasDeUnMegabyte,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(OrdenFallido, RovCheckDataSinHijosNoDejaTemporales,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(OrdenFallido, DqvexeSinEspacioNoDejaNada,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(OrdenMemoria, RegistrosLargosDentroDelPresupuesto,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+#endif

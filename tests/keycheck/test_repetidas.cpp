@@ -2,7 +2,9 @@
 // come out in input order under every memory split, and an input read again
 // must hold the lines that were set aside.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -15,12 +17,14 @@
 
 #include "keycheck/common/repetidas.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' runtime: what their allocator holds.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#ifndef _WIN32
 namespace zev::test {
 namespace {
 
@@ -215,3 +219,14 @@ TEST(RepetidasMemoria, BloquesEnBitsDentroDeSuParte) {
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(RepetidasCasos, SalenEnOrdenDeEntrada,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RepetidasRelectura, CompruebaLasLineasApartadas,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RepetidasMemoria, BloquesEnBitsDentroDeSuParte,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+#endif

@@ -1,9 +1,8 @@
-#include <fcntl.h>
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,7 +29,9 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/montaje.h"
 #include "tests/support/plazo.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace zev::test {
 namespace {
 
@@ -1302,3 +1303,110 @@ TEST_F(RovCheck, RovCheckFallaEnUnaCarpetaLlena) {
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(RovCheckCasos, Reportes,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, ClavesDeVariasColumnas,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, LineasLargas,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, LineaMasLargaQueCualquierRegistro,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, BasesQueQuedan,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, CadaLlamadaEmpiezaDeCero,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, RutasConBlancos,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, EntradaFaltante,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, ListaDeColumnasNoValida,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, DosRutasDeUnMismoFichero,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, ReporteYDescriptorDelOtro,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, UnMismoArchivoComoLasDosEntradas,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, ReporteNoSePuedeCrear,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, BaseNoSePuedeCrear,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, CarpetaLlena,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, CarpetaQueNoAdmiteArchivosNuevos,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, LlamadaMatadaNoDejaReportes,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, EntradaCerradaAnteUnaExcepcion,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, HiloQueNoSePuedeIniciar,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, LlamadaMatadaEnCualquierMomento,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheckTuberia, EntradasPorDevFd,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, ProvisionalDeUnaLlamadaMatada,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheckReportes, NuncaSeReemplazan,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheckBases, SoloUnArchivoEsUnaBase,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, SalidaEstandarQueEsUnaTuberia,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, EntradaYReporteEnUnMismoDispositivo,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, FifoSinLector,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, ReportePorDescriptor,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, BaseQueEsUnDescriptor,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, ReportesEnFifosLeidosEnOrden,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, SigpipePendienteDelLlamador,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, SigpipeDeOtroProceso,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, SigpipeDeOtroHiloDelLlamador,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, RovCheckFalla,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(RovCheck, RovCheckFallaEnUnaCarpetaLlena,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+#endif

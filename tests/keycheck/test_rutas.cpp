@@ -1,11 +1,10 @@
 // An output and a database at the paths the user names to the key tools,
 // and their removal, by what is there (zev::QueNombra).
-#include <fcntl.h>
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +18,9 @@
 #include "tests/keycheck/apoyo.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/plazo.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace zev::test {
 namespace {
 
@@ -199,3 +200,26 @@ TEST(BaseDatos, BorraLoQueNombraUnEnlace) {
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(SalidaProvisional, FlujoQueUnArchivoReemplaza,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(SalidaProvisional, FlujoDescartado,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(SalidaProvisional, PorDescriptor,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(SalidaProvisional, DescriptorDeOtroProceso,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(SalidaProvisional, PorLaIdentidadDeLaRespuesta,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(BaseDatos, SoloSobreUnArchivo,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+ZEV_SOLO_POSIX(BaseDatos, BorraLoQueNombraUnEnlace,
+               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
+               "loaded by dlopen, databases read with db5.3_dump")
+#endif

@@ -1,9 +1,9 @@
 // What zev-lote writes on standard error: box lines and the progress line.
-#include <fcntl.h>
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "lote/host_lote.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/plazo.h"
+#include "tests/support/posix.h"
 
 namespace zev::lote {
 namespace {
@@ -247,13 +248,16 @@ TEST(HostLote, PaquetesQueQuedan) {
   EXPECT_TRUE(host.PaquetesQueQuedan({}, "/trabajo").empty());
 }
 
+#ifndef _WIN32
 // Whether SIGPIPE is pending, for the process or this thread.
 bool SigpipePendiente() {
   sigset_t pendientes;
   sigpending(&pendientes);
   return sigismember(&pendientes, SIGPIPE) == 1;
 }
+#endif
 
+#ifndef _WIN32
 // A box or a tool's message written to a pipe whose reader is gone fails
 // that write and ends no one (SIGPIPE as the caller left it: not ignored);
 // a SIGPIPE the caller had pending already stays pending for it.
@@ -286,6 +290,9 @@ TEST(Consola, EscribirSinLectorNoTermina) {
     });
   }
 }
+#else
+ZEV_SOLO_POSIX(Consola, EscribirSinLectorNoTermina, "fork and signals")
+#endif
 
 }  // namespace
 }  // namespace zev::lote

@@ -1,8 +1,6 @@
 // zev-lote's whole course in this process (lote::Main), from a program
 // directory of the test's own, its streams files or pipes the test holds.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -10,6 +8,7 @@
 #include "lote/corrida.h"
 #include "platform/codec.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 #include "tests/support/programa.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +101,7 @@ TEST_F(EnProceso, InformeDadoDosVeces) {
   EXPECT_EQ(j["mensajes"][0]["texto"], Cp1252ToUtf8("la opción --informe se dio más de una vez"));
 }
 
+#ifndef _WIN32
 // A report whose reader goes away: told as such, and the verdict becomes
 // an error, the run's packages left as they are.
 TEST_F(EnProceso, ElLectorDelInformeLoCierra) {
@@ -123,7 +123,11 @@ TEST_F(EnProceso, ElLectorDelInformeLoCierra) {
                      "antes de tiempo."));
   }
 }
+#else
+ZEV_SOLO_POSIX_F(EnProceso, ElLectorDelInformeLoCierra, "POSIX descriptors and pipes")
+#endif
 
+#ifndef _WIN32
 // A report that leads to a data file, a package of an earlier run or a
 // file of the program directory is refused before anything is read or
 // written, on a wrong line too.
@@ -168,6 +172,9 @@ TEST_F(EnProceso, InformeRechazado) {
   }
   ::close(soloLectura);
 }
+#else
+ZEV_SOLO_POSIX_F(EnProceso, InformeRechazado, "the descriptors of /proc/self/fd")
+#endif
 
 }  // namespace
 }  // namespace zev::lote

@@ -6,6 +6,7 @@
 
 #include "lote/informe.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
 namespace zev::lote {
 namespace {

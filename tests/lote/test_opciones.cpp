@@ -1,9 +1,12 @@
 // The command line of zev-lote and its exit statuses.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include "lote/opciones.h"
 #include "lote/salida.h"
+#include "tests/support/posix.h"
 
 namespace zev::lote {
 namespace {
@@ -137,6 +140,7 @@ TEST(Salida, DeErrorDeTablas) {
     EXPECT_EQ(SalidaDeErrorDeTablas(numero), salida) << numero;
 }
 
+#ifndef _WIN32
 TEST(Salida, DeEvaluacion) {
   using Fin = EstadoEvaluacion::Fin;
   struct Caso {
@@ -171,7 +175,11 @@ TEST(Salida, DeEvaluacion) {
     EXPECT_EQ(SalidaDeEvaluacion(c.fin, c.termina, c.senal), c.salida);
   }
 }
+#else
+ZEV_SOLO_POSIX(Salida, DeEvaluacion, "fork and signals")
+#endif
 
+#ifndef _WIN32
 TEST(Salida, Veredicto) {
   const std::pair<int, std::string> casos[] = {{0, "consistente"}, {1, "inconsistente"}, {2, "rechazado"},
                                                {4, "rechazado"},   {3, "detenido"},      {130, "detenido"},
@@ -181,6 +189,9 @@ TEST(Salida, Veredicto) {
   EXPECT_EQ(SalidaDeSenal(SIGTERM), 143);
   EXPECT_EQ(SalidaDeSenal(SIGHUP), 129);
 }
+#else
+ZEV_SOLO_POSIX(Salida, Veredicto, "fork and signals")
+#endif
 
 }  // namespace
 }  // namespace zev::lote

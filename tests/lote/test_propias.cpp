@@ -1,15 +1,13 @@
 // What the run reads, writes or removes, against the report's path and the
 // --salida folder: by name and folder, and by identity (a hard link, a
 // descriptor).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "lote/propias.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
 namespace fs = std::filesystem;
 
@@ -125,6 +123,7 @@ TEST_F(Choques, PorNombreYCarpeta) {
   EXPECT_EQ(Tipo(datos / "sub/a.zip"), Choque::Con::kDatos);
 }
 
+#ifndef _WIN32
 // A link, a hard link elsewhere or a descriptor leads to the file itself.
 TEST_F(Choques, PorIdentidad) {
   fs::create_symlink(datos / kDato, otra / "enlace");
@@ -165,7 +164,11 @@ TEST_F(Choques, PorIdentidad) {
   EXPECT_FALSE(ChoqueDelInforme(NombraDescriptor(libre), p));
   ::close(libre);
 }
+#else
+ZEV_SOLO_POSIX_F(Choques, PorIdentidad, "symbolic and hard links")
+#endif
 
+#ifndef _WIN32
 // A FIFO or a pipe is written into: nothing is replaced.
 TEST_F(Choques, UnaFifoOUnaTuberiaNo) {
   ASSERT_EQ(::mkfifo((datos / "20600000005009202411.01.txt").c_str(), 0600), 0);
@@ -176,7 +179,11 @@ TEST_F(Choques, UnaFifoOUnaTuberiaNo) {
   ::close(tubo[0]);
   ::close(tubo[1]);
 }
+#else
+ZEV_SOLO_POSIX_F(Choques, UnaFifoOUnaTuberiaNo, "FIFOs, sockets and devices in a folder")
+#endif
 
+#ifndef _WIN32
 // A data folder below the program directory keeps its own rule there; one
 // that is the program directory leaves nothing of it to the report.
 TEST_F(Choques, DatosEnElDirectorioDelPrograma) {
@@ -195,7 +202,11 @@ TEST_F(Choques, DatosEnElDirectorioDelPrograma) {
   p.datos = prog.Ruta();
   EXPECT_EQ(Tipo(prog / "informe.json"), Choque::Con::kPrograma);
 }
+#else
+ZEV_SOLO_POSIX_F(Choques, DatosEnElDirectorioDelPrograma, "symbolic and hard links")
+#endif
 
+#ifndef _WIN32
 TEST(TextoChoque, NombraAmbasRutas) {
   Propias p;
   p.dirPrograma = "/prog";
@@ -216,6 +227,9 @@ TEST(TextoChoque, NombraAmbasRutas) {
             "No se escribe el informe en 'año.json': lleva a '/prog/año.json', en el directorio del programa "
             "'/prog'.");
 }
+#else
+ZEV_SOLO_POSIX(TextoChoque, NombraAmbasRutas, "the descriptors of /proc/self/fd")
+#endif
 
 TEST(RechazoDeSalida, CadaCarpeta) {
   DirTemporal prog, datos, otra;

@@ -1,5 +1,8 @@
 #include "tests/lote_proceso/proceso.h"
 
+// zev-lote under a pseudo-terminal, watched as a POSIX process: on Windows
+// these tests skip.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -506,3 +509,4 @@ std::vector<std::string> Ocultos(const std::string& dir) {
 }
 
 }  // namespace zev::test
+#endif  // _WIN32

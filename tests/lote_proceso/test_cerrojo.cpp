@@ -1,16 +1,18 @@
 // One evaluation per program directory and per data folder, through real
 // zev-lote processes: a second one is refused at once with status 4 naming
 // the folder; with --espera it waits, then runs.
-#include <fcntl.h>
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/file.h>
-#include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include "platform/codec.h"
 #include "tests/lote_proceso/proceso.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace zev::test {
 namespace {
 
@@ -201,3 +203,17 @@ TEST_F(Cerrojo, CarpetaDeDatosQueEsElDirectorioDelPrograma) {
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(Cerrojo, OcupadoSeRehusaAlInstanteYConEsperaCorreDespues,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Cerrojo, DosProcesos,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Cerrojo, SigintMientrasEspera,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Cerrojo, CarpetaDeDatosOcupada,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Cerrojo, UnaCarpetaDeDatosDesdeDosDirectorios,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Cerrojo, CarpetaDeDatosQueEsElDirectorioDelPrograma,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+#endif

@@ -14,7 +14,9 @@
 #include "tests/lote_proceso/proceso.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/montaje.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -230,3 +232,9 @@ INSTANTIATE_TEST_SUITE_P(Lote, CodigosDelListado,
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(CodigosDeCajas, ConSuArchivo,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(CodigosDelListado, ComoLaConstancia,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+#endif

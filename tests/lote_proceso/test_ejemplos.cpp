@@ -34,7 +34,9 @@
 #include "tests/lote_proceso/proceso.h"
 #include "tests/run/soporte_run.h"
 #include "tests/support/paquetes.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -426,3 +428,7 @@ INSTANTIATE_TEST_SUITE_P(Lote, Ejemplos, ::testing::ValuesIn(Tabla()),
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(Ejemplos, ComoLaVentana,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+#endif

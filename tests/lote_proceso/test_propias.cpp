@@ -3,17 +3,16 @@
 // anywhere; --salida keeps the reports of the run beyond the next one;
 // --sin-paquetes leaves the data folder as it was; the packages of an
 // earlier run are told.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/codec.h"
 #include "tests/lote_proceso/proceso.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -279,3 +278,17 @@ TEST_F(Propias, PaquetesPrevios) {
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(Rechazados, NadaSeEscribe,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Propias, UnInformeEnLaCarpetaDeDatos,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Propias, SalidaGuardaLosReportes,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Propias, SalidaRechazada,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Propias, SinPaquetesNadaEnLaCarpetaDeDatos,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Propias, PaquetesPrevios,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+#endif

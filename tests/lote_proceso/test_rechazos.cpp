@@ -2,15 +2,15 @@
 // standard error, status 2, a report "rechazado", and writes nothing at all
 // in the data folder or the program directory.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/codec.h"
 #include "tests/lote_proceso/proceso.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -340,3 +340,9 @@ TEST(RechazoDelInforme, CarpetaInexistenteOCarpeta) {
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(Rechazos, TextoEstado2YNadaEscrito,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(RechazoDelInforme, CarpetaInexistenteOCarpeta,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+#endif

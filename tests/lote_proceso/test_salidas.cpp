@@ -1,11 +1,10 @@
 // What the real zev-lote process writes on its streams: the progress line on
 // a terminal and nowhere else, the report on standard output alone, and a
 // report written through a FIFO or a link.
-#include <fcntl.h>
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,7 +13,9 @@
 #include "platform/codec.h"
 #include "tests/lote_proceso/proceso.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -176,3 +177,15 @@ TEST_F(Salidas, CarpetaRelativa) {
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(Salidas, ProgresoEnUnaTerminal,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Salidas, SinProgresoEnUnArchivoNiSilencioso,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Salidas, InformeEnLaSalidaEstandar,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Salidas, InformePorUnaFifoYUnEnlace,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(Salidas, CarpetaRelativa,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+#endif

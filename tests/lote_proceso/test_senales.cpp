@@ -2,9 +2,9 @@
 // zev-lote process: it stops as the window's stop does, takes back what it
 // published, leaves no scratch, and says "detenido".
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -17,7 +17,9 @@
 #include "tests/lote_proceso/proceso.h"
 #include "tests/run/soporte_run.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -179,3 +181,11 @@ TEST(ParadaDelLote, MientrasLaFifoDelInformeEspera) {
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(Paradas, EnMedioDeUnConjuntoGrande,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(ParadaDelLote, DuranteElRecorrido,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(ParadaDelLote, MientrasLaFifoDelInformeEspera,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+#endif

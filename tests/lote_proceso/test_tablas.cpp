@@ -3,7 +3,6 @@
 // without it, 3 for a disk that cannot be read), never a verdict against an
 // empty table; a package is told once.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -13,7 +12,9 @@
 #include "platform/codec.h"
 #include "tests/lote_proceso/proceso.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -117,3 +118,9 @@ TEST(PaquetesDelInforme, CadaUnoUnaVez) {
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(TablaQueFalta, DetieneLaEvaluacionConSuError,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+ZEV_SOLO_POSIX(PaquetesDelInforme, CadaUnoUnaVez,
+               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
+#endif

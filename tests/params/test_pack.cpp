@@ -147,6 +147,7 @@ TEST(PackArchives, ProgramReadsEverySetFromACopyOfTheBinDir) {
 }
 
 TEST(PackArchives, PackerFailsCleanlyOnBadInput) {
+  ZEV_EXIGE_SHELL();
   const std::string packer = std::string(ZEV_BIN_DIR) + "/../tools/packparams";
   struct Caso {
     const char* nombre;

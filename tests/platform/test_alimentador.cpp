@@ -1,7 +1,7 @@
-#include <fcntl.h>
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
@@ -16,6 +16,7 @@
 #include "tests/support/error_de.h"
 #include "tests/support/falla_hilo.h"
 #include "tests/support/marca.h"
+#include "tests/support/posix.h"
 
 namespace zev {
 namespace {
@@ -44,10 +45,12 @@ class AlimentadorTest : public ::testing::Test {
  protected:
   void SetUp() override { EscribeArchivo(ruta_, kGrande); }
   void TearDown() override {
+#ifndef _WIN32
     // The process's handling of SIGPIPE is left as it was.
     struct sigaction sa {};
     ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &sa), 0);
     EXPECT_EQ(sa.sa_handler, SIG_DFL);
+#endif
   }
   int Abre() {
     fd_ = ::open(ruta_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -63,6 +66,7 @@ class AlimentadorTest : public ::testing::Test {
   int fd_ = -1;
 };
 
+#ifndef _WIN32
 // The reader gets the whole file, from its start whatever the descriptor's
 // position, which stays; the tag is the file's.
 TEST_F(AlimentadorTest, UnLectorQueLeeTodo) {
@@ -76,6 +80,9 @@ TEST_F(AlimentadorTest, UnLectorQueLeeTodo) {
   EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 1000);
   EXPECT_GE(::fcntl(fd, F_GETFD), 0);  // still open
 }
+#else
+ZEV_SOLO_POSIX_F(AlimentadorTest, UnLectorQueLeeTodo, "POSIX calls")
+#endif
 
 // A reader that stops early neither hangs the feeding nor ends the process
 // by SIGPIPE; not everything went. Nor does a reader that never reads.
@@ -106,6 +113,7 @@ TEST_F(AlimentadorTest, UnCambioDuranteLaAlimentacion) {
   EXPECT_EQ(fin.marca, MarcaDe(esperado));
 }
 
+#ifndef _WIN32
 // A library that opens a path in this process reads the "/dev/fd" one.
 TEST_F(AlimentadorTest, UnLectorQueAbreLaRutaDelTubo) {
   Alimentador a(Abre(), ruta_);
@@ -122,7 +130,11 @@ TEST_F(AlimentadorTest, UnLectorQueAbreLaRutaDelTubo) {
   EXPECT_TRUE(fin.completo);
   EXPECT_EQ(fin.marca, MarcaDe(kGrande));
 }
+#else
+ZEV_SOLO_POSIX_F(AlimentadorTest, UnLectorQueAbreLaRutaDelTubo, "POSIX devices")
+#endif
 
+#ifndef _WIN32
 // A child program reads the pipe as its standard input: all of it, or only
 // its first bytes.
 TEST_F(AlimentadorTest, UnProgramaQueLeeSuEntrada) {
@@ -138,7 +150,11 @@ TEST_F(AlimentadorTest, UnProgramaQueLeeSuEntrada) {
   EXPECT_EQ(EjecutaProceso({"/usr/bin/head", "-c", "10"}, true, a.Lectura()), 0);
   EXPECT_FALSE(a.Termina().completo);
 }
+#else
+ZEV_SOLO_POSIX_F(AlimentadorTest, UnProgramaQueLeeSuEntrada, "shell scripts as programs")
+#endif
 
+#ifndef _WIN32
 // A file small enough to fit in the pipe goes into it whole at once: a
 // reader that takes only part of it, or none, still did not read it all.
 TEST_F(AlimentadorTest, UnArchivoPequenoQueElLectorNoLeeEntero) {
@@ -155,7 +171,11 @@ TEST_F(AlimentadorTest, UnArchivoPequenoQueElLectorNoLeeEntero) {
   }
   ::close(fd);
 }
+#else
+ZEV_SOLO_POSIX_F(AlimentadorTest, UnArchivoPequenoQueElLectorNoLeeEntero, "POSIX devices")
+#endif
 
+#ifndef _WIN32
 // A file that cannot be read: the reader sees the end, Termina raises the
 // file's error naming it.
 TEST_F(AlimentadorTest, ErrorDeLectura) {
@@ -166,7 +186,11 @@ TEST_F(AlimentadorTest, ErrorDeLectura) {
   EXPECT_EQ(e.Number(), 75);
   EXPECT_NE(e.Description().find(ruta_), std::string::npos) << e.what();
 }
+#else
+ZEV_SOLO_POSIX_F(AlimentadorTest, ErrorDeLectura, "POSIX descriptors and pipes")
+#endif
 
+#ifndef _WIN32
 // A file too large to go into the pipe at once, whose thread cannot be
 // started: the file's error naming it, and nothing left open or waiting.
 TEST_F(AlimentadorTest, HiloQueNoArranca) {
@@ -179,6 +203,9 @@ TEST_F(AlimentadorTest, HiloQueNoArranca) {
   EXPECT_NE(e.Description().find(ruta_), std::string::npos) << e.what();
   EXPECT_EQ(Listado("/proc/self/fd").size(), abiertos);
 }
+#else
+ZEV_SOLO_POSIX_F(AlimentadorTest, HiloQueNoArranca, "the descriptors of /proc/self/fd")
+#endif
 
 }  // namespace
 }  // namespace zev

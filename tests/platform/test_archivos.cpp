@@ -1,11 +1,10 @@
-#include <fcntl.h>
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +23,7 @@
 #include "tests/support/falla_hilo.h"
 #include "tests/support/montaje.h"
 #include "tests/support/plazo.h"
+#include "tests/support/posix.h"
 #include "tests/support/vigia_disco.h"
 
 namespace zev {
@@ -65,10 +65,12 @@ struct Llamadas : LlamadasArchivo {
   // "datos <inode>" for each sync, "nombre <inode>" for each file named.
   mutable V registro;
 
+#ifndef _WIN32
   int Abre(const char* ruta, int flags, mode_t modo) const override {
     if (sinTmpfile && (flags & O_TMPFILE) == O_TMPFILE) return Falla(EOPNOTSUPP);
     return LlamadasArchivo::Abre(ruta, flags, modo);
   }
+#endif
   int Enlaza(int fd, const char* ruta) const override {
     if (sinEnlace) return Falla(EOPNOTSUPP);
     if (antesDeEnlazar && !EsOculto(ruta)) antesDeEnlazar(ruta);
@@ -118,6 +120,7 @@ V Ocultos(const std::string& dir) {
   return v;
 }
 
+#ifndef _WIN32
 // Nothing is seen at the name until the file is published whole; then it
 // is there as a file made at that name would be, replacing what was there
 // (a link included, which is not followed).
@@ -145,7 +148,11 @@ TEST(ArchivoNuevo, ApareceSoloAlPublicarse) {
   EXPECT_EQ(LeeArchivo(dt / "victima"), "intacta");
   EXPECT_EQ(Listado(dt.Ruta()), (V{"comparado", "enlace", "nuevo", "victima", "viejo"}));
 }
+#else
+ZEV_SOLO_POSIX(ArchivoNuevo, ApareceSoloAlPublicarse, "symbolic and hard links")
+#endif
 
+#ifndef _WIN32
 // A file not published leaves nothing, an older file of its name intact;
 // nor does a process killed while it writes.
 TEST(ArchivoNuevo, SinPublicarNoQuedaNada) {
@@ -174,7 +181,11 @@ TEST(ArchivoNuevo, SinPublicarNoQuedaNada) {
   EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << estado;
   EXPECT_EQ(Listado(dt.Ruta()), V{"f"});
 }
+#else
+ZEV_SOLO_POSIX(ArchivoNuevo, SinPublicarNoQuedaNada, "fork and signals")
+#endif
 
+#ifndef _WIN32
 // Only a file gives way to the new one: a folder, a pipe or a device at
 // that name stays as it is, and nothing of the new file is left.
 TEST(ArchivoNuevo, SoloReemplazaUnArchivo) {
@@ -198,7 +209,11 @@ TEST(ArchivoNuevo, SoloReemplazaUnArchivo) {
   EXPECT_EQ(Listado(dt.Ruta()), (V{"carpeta", "tubo"}));
   EXPECT_EQ(Listado(dt / "carpeta"), V{});
 }
+#else
+ZEV_SOLO_POSIX(ArchivoNuevo, SoloReemplazaUnArchivo, "FIFOs, sockets and devices in a folder")
+#endif
 
+#ifndef _WIN32
 // What another program puts at the name while the file is synced (which can
 // take seconds), just before it is linked there, or as the file is closed
 // to be renamed there, stays: a folder, a pipe or a socket is neither
@@ -273,6 +288,9 @@ TEST(ArchivoNuevo, LoQueOcupaElNombreMientrasTantoQueda) {
     }
   }
 }
+#else
+ZEV_SOLO_POSIX(ArchivoNuevo, LoQueOcupaElNombreMientrasTantoQueda, "FIFOs, sockets and devices in a folder")
+#endif
 
 // An old file that cannot be removed to make room for the new one (a file
 // system that refuses the unlink): the new file is linked at a hidden name
@@ -308,6 +326,7 @@ TEST(ArchivoNuevo, CarpetaQueNoLoAdmite) {
   EXPECT_EQ(Listado(dt / "ro"), V{});
 }
 
+#ifndef _WIN32
 // Where the file system has no unnamed files, the file is written under a
 // hidden name in the folder, and where it links none it is copied to one
 // when published: either way the name is given only by Publica, whole,
@@ -334,6 +353,9 @@ TEST(ArchivoNuevo, SinArchivosSinNombre) {
     }
   }
 }
+#else
+ZEV_SOLO_POSIX(ArchivoNuevo, SinArchivosSinNombre, "POSIX descriptors and pipes")
+#endif
 
 // A file whose close, rename or naming fails, or that is never published,
 // leaves nothing of it, and an older file of its name as it was.
@@ -382,6 +404,7 @@ TEST(ArchivoNuevo, FalloAlPublicarNoDejaNada) {
   }
 }
 
+#ifndef _WIN32
 // A file to be on the disk before its name has its data synced before it
 // is named, however it is named (linked, renamed from a hidden name, copied
 // to one); one whose sync fails is not named and leaves the older file. A
@@ -427,7 +450,11 @@ TEST(ArchivoNuevo, AlDiscoAntesDelNombre) {
     EXPECT_EQ(Listado(dt.Ruta()), V{"f"});
   }
 }
+#else
+ZEV_SOLO_POSIX(ArchivoNuevo, AlDiscoAntesDelNombre, "inodes and file times of POSIX stat")
+#endif
 
+#ifndef _WIN32
 // Files handed to a Sincronizador are synced on its thread while the caller
 // goes on, each before it takes its name; one never named leaves nothing.
 // Where its thread cannot start, each is synced when it is named.
@@ -458,6 +485,9 @@ TEST(ArchivoNuevo, AlDiscoEnOtroHilo) {
     for (const auto& n : nombrados) EXPECT_TRUE(n.enDisco) << n.ruta;
   }
 }
+#else
+ZEV_SOLO_POSIX(ArchivoNuevo, AlDiscoEnOtroHilo, "C library calls replaced by symbol interposition")
+#endif
 
 // Syncs that wait: the first until Suelta (or ten seconds, so that a
 // Sincronizador that waits for it cannot hang the test).
@@ -554,6 +584,7 @@ TEST(CreaSinNombre, NoSeVeEnLaCarpeta) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+#ifndef _WIN32
 // Where the file system has no unnamed files, the hidden file it is made as
 // loses its name at once; when that fails, nothing is handed back that has a
 // name, nor left open, and what stays in the folder is empty.
@@ -576,7 +607,11 @@ TEST(CreaSinNombre, SinArchivosSinNombre) {
   ASSERT_EQ(quedan.size(), 1u);
   EXPECT_EQ(LeeArchivo(dt / quedan[0]), "");
 }
+#else
+ZEV_SOLO_POSIX(CreaSinNombre, SinArchivosSinNombre, "the descriptors of /proc/self/fd")
+#endif
 
+#ifndef _WIN32
 // The seal is the file's time and mode, and follows them.
 TEST(SelloDe, TiempoYModo) {
   DirTemporal dt;
@@ -597,6 +632,9 @@ TEST(SelloDe, TiempoYModo) {
   EXPECT_EQ(otro.mtime, 1'000'000'000);
   EXPECT_FALSE(SelloDe(-1, otro));
 }
+#else
+ZEV_SOLO_POSIX(SelloDe, TiempoYModo, "permission bits")
+#endif
 
 // Lines: each LF ends one, a last line without one counts, however the
 // bytes are cut into pieces.

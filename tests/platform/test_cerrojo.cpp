@@ -1,7 +1,9 @@
 // The lock on a folder: held by one open file description, given back when
 // it is closed, and never kept alive by a program the holder starts.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 #include <cerrno>
 #include <string>
@@ -9,6 +11,7 @@
 #include "platform/cerrojo.h"
 #include "platform/proceso.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
 namespace zev::test {
 namespace {
@@ -31,6 +34,7 @@ TEST(Cerrojo, UnoALaVezYCubreSuCarpeta) {
   EXPECT_EQ(a.Error(), ENOENT);
 }
 
+#ifndef _WIN32
 // A program started while the lock is held (as the run starts dqvexe) does
 // not inherit it: once the holder gives it back, it is free, though the
 // program still runs.
@@ -46,6 +50,9 @@ TEST(Cerrojo, UnProgramaIniciadoNoLoHereda) {
   EXPECT_EQ(otro.Toma(dir.Ruta(), false), Estado::kTomado);
   ::kill(hijo, SIGKILL);
 }
+#else
+ZEV_SOLO_POSIX(Cerrojo, UnProgramaIniciadoNoLoHereda, "fork and signals")
+#endif
 
 }  // namespace
 }  // namespace zev::test

@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +17,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/falla_hilo.h"
 #include "tests/support/montaje.h"
+#include "tests/support/posix.h"
 #include "tests/support/sin_algoritmos.h"
 
 namespace zev {
@@ -58,6 +56,7 @@ class Cifrado : public ::testing::Test {
 };
 
 TEST_F(Cifrado, LoCifradoLoLeeOpenssl) {
+  ZEV_EXIGE_SHELL();
   // Sizes around the block size and past the 1 MiB read chunk.
   for (size_t n : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{(1 << 20) + 5}}) {
     SCOPED_TRACE(n);
@@ -217,6 +216,7 @@ TEST_F(Cifrado, DeUnArchivoAbierto) {
   EXPECT_EQ(Listado(dt.Ruta()), (std::vector<std::string>{"c", "d", "p"}));
 }
 
+#ifndef _WIN32
 // The SHA-1 of what the cipher writes, taken as it writes it: sha1sum's of
 // the file once named.
 TEST_F(Cifrado, ShaDeLoQueEscribe) {
@@ -253,8 +253,12 @@ TEST_F(Cifrado, ShaDeLoQueEscribe) {
   EXPECT_NE(aes_enc_fd(-1, salida, "E", kClave, nullptr, &sha1), 0);
   EXPECT_EQ(sha1, "previo");
 }
+#else
+ZEV_SOLO_POSIX_F(Cifrado, ShaDeLoQueEscribe, "C library calls replaced by symbol interposition")
+#endif
 
 TEST_F(Cifrado, ShaIgualASha1sum) {
+  ZEV_EXIGE_SHELL();
   for (size_t n : {size_t{0}, size_t{3}, size_t{(1 << 20) * 2 + 1}}) {
     SCOPED_TRACE(n);
     EscribeArchivo(dt / "f", Aleatorio(n, 11));
@@ -288,6 +292,7 @@ TEST_F(Cifrado, ShaDeArchivoIlegibleNoTocaElDigest) {
 // The SHA-1 and the tag of bytes given piece by piece are those of all of
 // them, whatever the pieces; the objects then start anew.
 TEST_F(Cifrado, ResumenPorPiezas) {
+  ZEV_EXIGE_SHELL();
   const std::string bytes = Aleatorio(3'000'000, 12);
   EscribeArchivo(dt / "f", bytes);
   std::string salida;

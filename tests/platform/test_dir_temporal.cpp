@@ -1,14 +1,12 @@
 // The tests' own temporary folders: their removal changes only what they
 // hold themselves.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
 namespace zev::test {
 namespace {
@@ -20,6 +18,7 @@ mode_t Modo(const std::string& ruta) {
   return ::stat(ruta.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+#ifndef _WIN32
 // A link left in the folder to /proc/self/fd/N of a scratch file or folder
 // of the test's own, or straight to them, is removed without their modes
 // changing (a folder reached through a link is no folder of this one); a
@@ -56,6 +55,9 @@ TEST(DirTemporal, NadaCambiaPorUnEnlace) {
   ::chmod(carpeta.c_str(), 0700);  // its own removal
   EXPECT_EQ(LeeArchivo(propio), "x");
 }
+#else
+ZEV_SOLO_POSIX(DirTemporal, NadaCambiaPorUnEnlace, "the descriptors of /proc/self/fd")
+#endif
 
 }  // namespace
 }  // namespace zev::test

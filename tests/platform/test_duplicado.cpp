@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -22,6 +19,7 @@
 #include "tests/support/error_de.h"
 #include "tests/support/marca.h"
 #include "tests/support/montaje.h"
+#include "tests/support/posix.h"
 
 namespace zev {
 namespace {
@@ -261,6 +259,7 @@ TEST_F(ValidaDuplicadoTest, ReporteQueNoSePuedeEscribirNoDejaTemporales) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(ValidaDuplicadoTest, ElReporteNuncaPisaLaEntrada) {
   const std::string p = Entrada("a|1\r\na|2\r\n");
   const std::string enlace = dir_ / "enlace.txt", duro = dir_ / "duro.txt";
@@ -277,7 +276,11 @@ TEST_F(ValidaDuplicadoTest, ElReporteNuncaPisaLaEntrada) {
   EXPECT_THROW(ValidaDuplicado(in.fd, dir_ / "otro.txt", "db", 1, duro, Temporales(), leida), RuntimeError);
   EXPECT_EQ(LeeArchivo(p), "a|1\r\na|2\r\n");
 }
+#else
+ZEV_SOLO_POSIX_F(ValidaDuplicadoTest, ElReporteNuncaPisaLaEntrada, "symbolic and hard links")
+#endif
 
+#ifndef _WIN32
 // The report takes its name by replacing what has it: a name that holds no
 // file (here a pipe; a device alike) is refused and left as it is.
 TEST_F(ValidaDuplicadoTest, ElReporteNuncaReemplazaLoQueNoEsArchivo) {
@@ -292,7 +295,12 @@ TEST_F(ValidaDuplicadoTest, ElReporteNuncaReemplazaLoQueNoEsArchivo) {
   ASSERT_EQ(::lstat(tubo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+#else
+ZEV_SOLO_POSIX_F(ValidaDuplicadoTest, ElReporteNuncaReemplazaLoQueNoEsArchivo,
+                 "FIFOs, sockets and devices in a folder")
+#endif
 
+#ifndef _WIN32
 // Something put at the report's name while the check runs (here a FIFO)
 // fails the naming of the report, and what a failed call removes at that
 // name is a report alone: the FIFO stays.
@@ -310,6 +318,10 @@ TEST_F(ValidaDuplicadoTest, LoQueOcupaElNombreDelReporteDuranteLaRevisionQueda) 
   ASSERT_EQ(::lstat(Reporte().c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+#else
+ZEV_SOLO_POSIX_F(ValidaDuplicadoTest, LoQueOcupaElNombreDelReporteDuranteLaRevisionQueda,
+                 "FIFOs, sockets and devices in a folder")
+#endif
 
 // Many lines across the 1 MiB read blocks: every key k appears at lines k,
 // k + n and (for even k) k + 2n. With 64 KiB, the keys go through about

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
+#include "tests/support/posix.h"
 
 namespace zev {
 namespace {
@@ -56,6 +57,7 @@ TEST(ErrorsDescripcion, CodificacionDeTextoYWhat) {
   EXPECT_EQ(propio.Description(), "Cerrar todos");
 }
 
+#ifndef _WIN32
 TEST(ErrorsErrno, Correspondencia) {
   struct Caso {
     int err;
@@ -71,6 +73,9 @@ TEST(ErrorsErrno, Correspondencia) {
   };
   for (const auto& c : casos) EXPECT_EQ(ErrorDesdeErrno(c.err, c.ruta), c.numero) << c.err;
 }
+#else
+ZEV_SOLO_POSIX(ErrorsErrno, Correspondencia, "POSIX calls")
+#endif
 
 TEST(ErrorsRaise, LanzaConNumero) {
   try {
@@ -89,6 +94,7 @@ TEST(ErrorsRaise, LanzaConNumero) {
   EXPECT_THROW(RaiseErrno(EACCES), std::runtime_error);
 }
 
+#ifndef _WIN32
 // A failed operation on a named file: permission problems are 75, never 70,
 // a missing file 53 and a missing folder 76; the text names the path and
 // the cause.
@@ -122,6 +128,9 @@ TEST(ErrorsArchivo, NumeroYTexto) {
     EXPECT_EQ(e.Description(), c.texto);
   }
 }
+#else
+ZEV_SOLO_POSIX(ErrorsArchivo, NumeroYTexto, "POSIX calls")
+#endif
 
 TEST(ErrorsArchivo, RutaUtf8SeMuestraEnCp1252) {
   EXPECT_EQ(RutaParaMensaje("/d/a\xC3\xB1o.txt"), "/d/a\xF1o.txt");

@@ -2,7 +2,6 @@
 // shows nothing new and a file of that name stays as it was, and a writer
 // that ends without Cerrar leaves nothing.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
+#include "tests/support/posix.h"
 #include "tests/support/vigia.h"
 
 namespace zev {

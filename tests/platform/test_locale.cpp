@@ -8,6 +8,7 @@
 #include "platform/locale.h"
 #include "platform/so/escritorio.h"
 #include "tests/support/locale_fijo.h"
+#include "tests/support/posix.h"
 
 namespace zev {
 namespace {

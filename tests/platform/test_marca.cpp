@@ -6,6 +6,7 @@
 
 #include "platform/cifrado.h"
 #include "platform/errors.h"
+#include "tests/support/posix.h"
 #include "tests/support/sin_aleatorios.h"
 
 namespace zev {
@@ -36,6 +37,7 @@ TEST(ExigeMarca, CadaByteCuenta) {
   for (const Marca& igual : {esperada, ceros, unos}) EXPECT_NO_THROW(ExigeMarca(igual, igual, "/d/f.txt"));
 }
 
+#ifndef _WIN32
 // A system without random bytes for the tags' key: CompruebaMarca raises
 // error 5 saying so in Spanish, never another exception. Run in a child
 // whose getrandom fails; it ends with the number of the error raised.
@@ -60,6 +62,10 @@ TEST(CompruebaMarca, SinNumerosAleatoriosEsError5) {
       ::testing::ExitedWithCode(5),
       "El sistema no da n.*meros aleatorios para la marca de contenido: Funci.n no implementada");
 }
+#else
+ZEV_SOLO_POSIX(CompruebaMarca, SinNumerosAleatoriosEsError5,
+               "C library calls replaced by symbol interposition")
+#endif
 
 }  // namespace
 }  // namespace zev

@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/proceso.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
 namespace zev {
 namespace {
@@ -41,6 +39,7 @@ int Numero(const std::vector<std::string>& args) {
   return 0;
 }
 
+#ifndef _WIN32
 TEST(EjecutaProceso, DevuelveElCodigoDeSalida) {
   DirTemporal dir;
   const std::string prog = Programa(dir / "prog");
@@ -50,6 +49,9 @@ TEST(EjecutaProceso, DevuelveElCodigoDeSalida) {
   }
   EXPECT_EQ(EjecutaProceso({"/bin/sh", "-c", "kill -9 $$"}), 128 + 9);
 }
+#else
+ZEV_SOLO_POSIX(EjecutaProceso, DevuelveElCodigoDeSalida, "shell scripts as programs")
+#endif
 
 // No shell in between: blanks, quotes and shell characters reach the
 // program intact, and nothing in them runs.
@@ -80,6 +82,7 @@ TEST(EjecutaProceso, LosArgumentosLleganIntactos) {
   EXPECT_FALSE(ExisteArchivo(trampa));
 }
 
+#ifndef _WIN32
 // Standard input is the descriptor given, which stays open here; without
 // one it is empty.
 TEST(EjecutaProceso, EntradaEstandar) {
@@ -94,7 +97,11 @@ TEST(EjecutaProceso, EntradaEstandar) {
   EXPECT_EQ(EjecutaProceso(copia), 0);
   EXPECT_EQ(LeeArchivo(dir / "salida"), "");
 }
+#else
+ZEV_SOLO_POSIX(EjecutaProceso, EntradaEstandar, "shell scripts as programs")
+#endif
 
+#ifndef _WIN32
 TEST(EjecutaProceso, ProgramaQueNoPuedeIniciarse) {
   DirTemporal dir;
   EXPECT_EQ(Numero({dir / "no existe"}), 53);
@@ -104,6 +111,9 @@ TEST(EjecutaProceso, ProgramaQueNoPuedeIniciarse) {
   EXPECT_EQ(Numero({dir / "sin permiso"}), 70);
   EXPECT_THROW(EjecutaProceso({}), RuntimeError);
 }
+#else
+ZEV_SOLO_POSIX(EjecutaProceso, ProgramaQueNoPuedeIniciarse, "permission bits")
+#endif
 
 TEST(EjecutaProceso, ElNombreNoSeBuscaEnElPath) { EXPECT_EQ(Numero({"sh", "-c", "exit 0"}), 53); }
 

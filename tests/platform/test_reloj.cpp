@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "platform/entorno.h"
 #include "platform/reloj.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
 namespace zev {
 namespace {
@@ -79,6 +78,7 @@ TEST(Entorno, UneRuta) {
   EXPECT_EQ(e.Ruta("Prmtrs.zip"), "/opt/zev/Prmtrs.zip");
 }
 
+#ifndef _WIN32
 TEST(Entorno, ExisteArchivoYDirectorio) {
   test::DirTemporal dt;
   test::EscribeArchivo(dt / "f", "x");
@@ -101,6 +101,9 @@ TEST(Entorno, ExisteArchivoYDirectorio) {
     EXPECT_EQ(ExisteDirectorio(c.ruta), c.directorio);
   }
 }
+#else
+ZEV_SOLO_POSIX(Entorno, ExisteArchivoYDirectorio, "symbolic and hard links")
+#endif
 
 }  // namespace
 }  // namespace zev

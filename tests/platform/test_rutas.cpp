@@ -1,12 +1,11 @@
 // What a path names, by what the kernel says of it; what may be removed or
 // replaced there. Descriptor paths are links made in the test's own folder
 // to /proc/self/fd/N of descriptors the test opened on files it owns.
-#include <fcntl.h>
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "comun/rutas.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/nodos.h"
+#include "tests/support/posix.h"
 
 namespace zev::test {
 namespace {
@@ -116,6 +116,7 @@ TEST_P(QueNombraCasos, SigueLosEnlaces) {
 INSTANTIATE_TEST_SUITE_P(Casos, QueNombraCasos, ::testing::ValuesIn(kCasos),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
+#ifndef _WIN32
 // Links that lead back to themselves end the walk, however it is reached.
 TEST(QueNombra, BucleDeDos) {
   DirTemporal dir;
@@ -125,7 +126,11 @@ TEST(QueNombra, BucleDeDos) {
   EXPECT_EQ(n.clase, Clase::kFalla);
   EXPECT_EQ(n.error, ELOOP);
 }
+#else
+ZEV_SOLO_POSIX(QueNombra, BucleDeDos, "symbolic and hard links")
+#endif
 
+#ifndef _WIN32
 // A descriptor link, reached straight, through a folder link (as /dev/fd is)
 // or through a chain of links (as /dev/stdout is), is the descriptor itself,
 // whatever file is behind it: one open for appending, one whose file is
@@ -160,7 +165,11 @@ TEST(QueNombra, DescriptorPropio) {
   ::close(tubo[0]);
   ::close(tubo[1]);
 }
+#else
+ZEV_SOLO_POSIX(QueNombra, DescriptorPropio, "the descriptors of /proc/self/fd")
+#endif
 
+#ifndef _WIN32
 // Another process's descriptor, though it is the same file as one of ours,
 // is no descriptor of this process: opened as it stands.
 TEST(QueNombra, DescriptorAjeno) {
@@ -183,7 +192,11 @@ TEST(QueNombra, DescriptorAjeno) {
   ::kill(hijo, SIGKILL);
   ::waitpid(hijo, nullptr, 0);
 }
+#else
+ZEV_SOLO_POSIX(QueNombra, DescriptorAjeno, "the descriptors of /proc/self/fd")
+#endif
 
+#ifndef _WIN32
 // Two paths of one FIFO or file are one (a link, a hard link, a descriptor
 // of it); of two files, two. Two paths of one file yet to be made (one
 // folder, one name, however spelt) are one too.
@@ -218,6 +231,9 @@ TEST(MismoDestino, PorIdentidad) {
   }
   EXPECT_TRUE(MismoDestino(NombraDescriptor(abierto.fd), QueNombra(dir / "duro")));
 }
+#else
+ZEV_SOLO_POSIX(MismoDestino, PorIdentidad, "FIFOs, sockets and devices in a folder")
+#endif
 
 // A descriptor as a path to it is: its identity, its type, itself.
 TEST(NombraDescriptor, ComoSuEnlace) {
@@ -235,6 +251,7 @@ TEST(NombraDescriptor, ComoSuEnlace) {
   EXPECT_EQ(NombraDescriptor(987654).clase, Clase::kFalla);
 }
 
+#ifndef _WIN32
 // A later look compares with the identity first answered: a file that took
 // the name since, or a descriptor reused, is not what was named.
 TEST(Identidad, LoQueTomaElNombreDespuesNoEsLoNombrado) {
@@ -261,7 +278,11 @@ TEST(Identidad, LoQueTomaElNombreDespuesNoEsLoNombrado) {
   EXPECT_FALSE(fs::exists(dir / "a"));
   EXPECT_TRUE(fs::is_symlink(dir / "enlace"));
 }
+#else
+ZEV_SOLO_POSIX(Identidad, LoQueTomaElNombreDespuesNoEsLoNombrado, "symbolic and hard links")
+#endif
 
+#ifndef _WIN32
 // Removal by each rule, over what can stand at "x": the file "f" behind a
 // link or a descriptor, and anything else, by what each rule allows.
 TEST(Borra, PorCadaRegla) {
@@ -316,7 +337,11 @@ TEST(Borra, PorCadaRegla) {
     }
   }
 }
+#else
+ZEV_SOLO_POSIX(Borra, PorCadaRegla, "the descriptors of /proc/self/fd")
+#endif
 
+#ifndef _WIN32
 // A dangling link is the program's to remove; a path that cannot be looked
 // at fails with its cause.
 TEST(BorraSinSeguirEnlaces, ColganteYFallo) {
@@ -333,7 +358,11 @@ TEST(BorraSinSeguirEnlaces, ColganteYFallo) {
   EXPECT_EQ(errno, ENOTDIR);
   EXPECT_EQ(LeeArchivo(dir / "archivo"), "1");
 }
+#else
+ZEV_SOLO_POSIX(BorraSinSeguirEnlaces, ColganteYFallo, "symbolic and hard links")
+#endif
 
+#ifndef _WIN32
 // A device is never removed, by either rule.
 TEST(BorraSinSeguirEnlaces, Dispositivo) {
   DirTemporal dir;
@@ -342,7 +371,11 @@ TEST(BorraSinSeguirEnlaces, Dispositivo) {
   EXPECT_EQ(BorraSiguiendoEnlaces(QueNombra(dir / "nulo")), Quitada::kNoEsArchivo);
   EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "nulo")));
 }
+#else
+ZEV_SOLO_POSIX(BorraSinSeguirEnlaces, Dispositivo, "FIFOs, sockets and devices in a folder")
+#endif
 
+#ifndef _WIN32
 TEST(PuedeReemplazarse, SoloArchivoOEnlace) {
   DirTemporal dir;
   EscribeArchivo(dir / "archivo", "");
@@ -359,6 +392,9 @@ TEST(PuedeReemplazarse, SoloArchivoOEnlace) {
   EXPECT_FALSE(PuedeReemplazarse(dir / "fifo"));
   EXPECT_EQ(errno, EEXIST);
 }
+#else
+ZEV_SOLO_POSIX(PuedeReemplazarse, SoloArchivoOEnlace, "the descriptors of /proc/self/fd")
+#endif
 
 }  // namespace
 }  // namespace zev::test
@@ -389,6 +425,7 @@ TEST(QueNombra, CuarentaEnlacesYNoMas) {
   }
 }
 
+#ifndef _WIN32
 // Each link followed by hand stays under the limit, the whole path does not
 // (every step also passes a folder link): the kernel cannot follow the
 // path, so it names nothing the hand-followed one may stand for.
@@ -403,7 +440,11 @@ TEST(QueNombra, LoSeguidoAManoEsLoQueSigueElSistema) {
   EXPECT_EQ(n.clase, Clase::kFalla);
   EXPECT_EQ(n.error, ENOENT);
 }
+#else
+ZEV_SOLO_POSIX(QueNombra, LoSeguidoAManoEsLoQueSigueElSistema, "symbolic and hard links")
+#endif
 
+#ifndef _WIN32
 // A FIFO named is never a regular file that has its identity since.
 TEST(Identidad, UnaFifoSigueSiendoFifo) {
   DirTemporal dir;
@@ -418,7 +459,11 @@ TEST(Identidad, UnaFifoSigueSiendoFifo) {
   n.nodo = st.st_ino;
   EXPECT_FALSE(EsLoNombrado(archivo.fd, n));
 }
+#else
+ZEV_SOLO_POSIX(Identidad, UnaFifoSigueSiendoFifo, "FIFOs, sockets and devices in a folder")
+#endif
 
+#ifndef _WIN32
 // Where a folder lies, by the identities of the folders above it.
 TEST(DentroDe, PorLasCarpetasDeArriba) {
   DirTemporal dir;
@@ -442,6 +487,9 @@ TEST(DentroDe, PorLasCarpetasDeArriba) {
   EXPECT_TRUE(DentroDe(dir / "a", raiz));
   EXPECT_FALSE(IdentidadDe(dir / "falta", raiz));
 }
+#else
+ZEV_SOLO_POSIX(DentroDe, PorLasCarpetasDeArriba, "symbolic and hard links")
+#endif
 
 // A descriptor opened for reading only takes no writes; a file, a name to
 // make or a descriptor opened for writing are their opening's to tell.
@@ -461,6 +509,7 @@ TEST(AdmiteEscritura, SoloLoAbiertoParaLeerNo) {
   ::close(lee);
 }
 
+#ifndef _WIN32
 // A folder is made where nothing stands, and taken where one stands; a
 // file or a link to a folder is not one.
 TEST(CreaCarpetaPropia, SoloUnaCarpeta) {
@@ -478,6 +527,9 @@ TEST(CreaCarpetaPropia, SoloUnaCarpeta) {
   EXPECT_FALSE(CreaCarpetaPropia(dir / "falta/nueva"));
   EXPECT_EQ(errno, ENOENT);
 }
+#else
+ZEV_SOLO_POSIX(CreaCarpetaPropia, SoloUnaCarpeta, "symbolic and hard links")
+#endif
 
 }  // namespace
 }  // namespace zev::test

@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -16,6 +13,7 @@
 #include "tests/support/montaje.h"
 #include "tests/support/nodos.h"
 #include "tests/support/plazo.h"
+#include "tests/support/posix.h"
 
 namespace zev {
 namespace {
@@ -146,6 +144,7 @@ TEST(TextioLectorLineas, Fin) {
   EXPECT_EQ(s, "");
 }
 
+#ifndef _WIN32
 // A reader of an open file starts at its start, leaves its position as it
 // was and does not close it; a read error names the file.
 TEST(TextioLectorLineas, DeUnArchivoAbierto) {
@@ -171,6 +170,9 @@ TEST(TextioLectorLineas, DeUnArchivoAbierto) {
   EXPECT_NE(e.Description().find("No se pudo leer el archivo '" + (dir / "f.txt") + "'"), std::string::npos)
       << e.what();
 }
+#else
+ZEV_SOLO_POSIX(TextioLectorLineas, DeUnArchivoAbierto, "POSIX descriptors and pipes")
+#endif
 
 TEST(TextioApertura, ErroresAlLeer) {
   DirTemporal dir;
@@ -194,6 +196,7 @@ TEST(TextioApertura, ErroresAlLeer) {
   }
 }
 
+#ifndef _WIN32
 // A FIFO or a device where a file was expected is refused at once, never
 // waited on (a FIFO without writer would hold the open for ever; the case
 // runs in a process of its own with a deadline), naming it and what it is,
@@ -222,6 +225,9 @@ TEST(TextioApertura, LoQueNoEsArchivoSeRechazaSinEsperar) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   if (!dispositivo) GTEST_SKIP() << "a device node is made by root only: only the FIFO was checked";
 }
+#else
+ZEV_SOLO_POSIX(TextioApertura, LoQueNoEsArchivoSeRechazaSinEsperar, "FIFOs, sockets and devices in a folder")
+#endif
 
 TEST(TextioLectorItems, ReglaDeItems) {
   struct Caso {
@@ -349,6 +355,7 @@ TEST(TextioEscritor, CrearReemplaza) {
   EXPECT_EQ(LeeArchivo(dir / "vacio.txt"), "");
 }
 
+#ifndef _WIN32
 // With a copy, every byte the file gets is kept in memory too; after the
 // close, the seal is the file's as the last write left it, with the mode of
 // the file it replaced.
@@ -372,6 +379,9 @@ TEST(TextioEscritor, CopiaYSello) {
   EXPECT_NE(w.Sello().mtime, 1'000'000'000);
   EXPECT_EQ(w.Sello().modo, S_IFREG | 0640);
 }
+#else
+ZEV_SOLO_POSIX(TextioEscritor, CopiaYSello, "permission bits")
+#endif
 
 TEST(TextioEscritor, ErroresAlAbrir) {
   DirTemporal dir;
@@ -431,6 +441,7 @@ TEST(TextioEscritor, DiscoLlenoNombraElArchivo) {
   }
 }
 
+#ifndef _WIN32
 // A device or a pipe is no report file: it is refused, never replaced by
 // one.
 TEST(TextioEscritor, UnArchivoEspecialNoSeReemplaza) {
@@ -446,6 +457,9 @@ TEST(TextioEscritor, UnArchivoEspecialNoSeReemplaza) {
   ASSERT_EQ(::stat((dir / "tubo").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+#else
+ZEV_SOLO_POSIX(TextioEscritor, UnArchivoEspecialNoSeReemplaza, "FIFOs, sockets and devices in a folder")
+#endif
 
 TEST(TextioEscritor, EscribirTrasCerrar) {
   DirTemporal dir;

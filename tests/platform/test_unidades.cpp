@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -10,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/unidades.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +29,7 @@ int ErrorDe(const std::function<void()>& f) {
 }
 
 // A directory holding subdirectories, files and links of every kind.
+#ifndef _WIN32
 class ArbolUnidades : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,6 +59,10 @@ TEST_F(ArbolUnidades, ArchivosRegularesYEnlacesAArchivos) {
   EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), "*.zip"), Nombres{});
   EXPECT_EQ(ArchivosQueCoinciden(t / "a", "*"), Nombres{});
 }
+#else
+ZEV_SOLO_POSIX(ArbolUnidades, SubdirectoriosSinEnlacesEnOrdenSinCaso, "symbolic links and FIFOs in the tree")
+ZEV_SOLO_POSIX(ArbolUnidades, ArchivosRegularesYEnlacesAArchivos, "symbolic links and FIFOs in the tree")
+#endif
 
 TEST(Unidades, NombresConEnieEnCp1252YEnUtf8) {
   struct Caso {
@@ -137,6 +141,7 @@ TEST(Unidades, PatronesDeDatosYDePaquetes) {
   }
 }
 
+#ifndef _WIN32
 TEST(Unidades, ErroresDeDirectorio) {
   DirTemporal t;
   EscribeArchivo(t / "archivo.txt", "x");
@@ -157,7 +162,11 @@ TEST(Unidades, ErroresDeDirectorio) {
     EXPECT_EQ(ErrorDe([&] { ArchivosQueCoinciden(c.dir, "*"); }), c.error);
   }
 }
+#else
+ZEV_SOLO_POSIX(Unidades, ErroresDeDirectorio, "permission bits")
+#endif
 
+#ifndef _WIN32
 TEST(Unidades, DirectorioExistente) {
   DirTemporal t;
   fs::create_directories(t / "x/y");
@@ -181,6 +190,9 @@ TEST(Unidades, DirectorioExistente) {
     EXPECT_EQ(DirectorioExistente(c.ruta), c.esperado);
   }
 }
+#else
+ZEV_SOLO_POSIX(Unidades, DirectorioExistente, "symbolic and hard links")
+#endif
 
 // The picker's paths, in the system's own form: roots, the folder above,
 // and which drive holds a path (the longest one that does is the picker's).
@@ -229,6 +241,7 @@ TEST(Unidades, RaizCarpetaSuperiorYUnidadDeUnaRuta) {
   }
 }
 
+#ifndef _WIN32
 TEST(Unidades, RaizPrimeroLuegoPuntosDeMontajeOrdenados) {
   const Nombres u = Unidades();
   ASSERT_FALSE(u.empty());
@@ -244,6 +257,9 @@ TEST(Unidades, RaizPrimeroLuegoPuntosDeMontajeOrdenados) {
     }
   }
 }
+#else
+ZEV_SOLO_POSIX(Unidades, RaizPrimeroLuegoPuntosDeMontajeOrdenados, "symbolic and hard links")
+#endif
 
 }  // namespace
 }  // namespace zev

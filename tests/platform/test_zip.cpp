@@ -1,7 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <atomic>
@@ -16,6 +13,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/marca.h"
 #include "tests/support/montaje.h"
+#include "tests/support/posix.h"
 
 namespace zev {
 namespace {
@@ -66,6 +64,7 @@ class Zip : public ::testing::Test {
 };
 
 TEST_F(Zip, CreaLoQueUnzipLeeDeflactado) {
+  ZEV_EXIGE_SHELL();
   const std::string texto = Texto(5000), binario = Aleatorio(70000, 1);
   EscribeArchivo(dt / "a/20600000005001202101.01.txt", texto);
   EscribeArchivo(dt / "b/datos.bin", binario);
@@ -90,6 +89,7 @@ TEST_F(Zip, CreaLoQueUnzipLeeDeflactado) {
   EXPECT_LT(LeeArchivo(dt / "p.zip").size(), texto.size() / 4 + binario.size() + 1000);
 }
 
+#ifndef _WIN32
 // The archive is the one libzip writes from its own file source, byte for
 // byte (the packages of earlier versions stay reproducible): written by
 // ZipCrea to a file, by ZipEscribe into an unnamed file from an open file
@@ -145,6 +145,9 @@ TEST_F(Zip, ComoLaFuenteDeArchivoDeLibzipYConLaMarcaDeCadaEntrada) {
     EXPECT_EQ(Listado(dt.Ruta()), (V{"a", "b", "destino", "libzip.zip", "nuestro.zip"}));
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Zip, ComoLaFuenteDeArchivoDeLibzipYConLaMarcaDeCadaEntrada, "permission bits")
+#endif
 
 // Several entries in order, one of them from memory, each with its tag.
 TEST_F(Zip, VariasEntradasDeArchivoYDeMemoria) {
@@ -163,6 +166,7 @@ TEST_F(Zip, VariasEntradasDeArchivoYDeMemoria) {
   EXPECT_EQ(LeeArchivo(dt / "destino/RepSum.txt"), memoria);
 }
 
+#ifndef _WIN32
 // A failed or cancelled archive is false and leaves the destination empty.
 TEST_F(Zip, EscribeFallidoDejaElDestinoVacio) {
   EscribeArchivo(dt / "a/f.txt", Texto(20000));  // three read pieces
@@ -201,7 +205,11 @@ TEST_F(Zip, EscribeFallidoDejaElDestinoVacio) {
   }
   EXPECT_EQ(lecturas, 2);
 }
+#else
+ZEV_SOLO_POSIX_F(Zip, EscribeFallidoDejaElDestinoVacio, "POSIX descriptors and pipes")
+#endif
 
+#ifndef _WIN32
 // Every piece of every file goes through the entry's reader, so a change
 // made there is a change of what the archive holds, and its tag says so.
 TEST_F(Zip, LeeEnPiezasPorElLectorDeLaEntrada) {
@@ -235,6 +243,9 @@ TEST_F(Zip, LeeEnPiezasPorElLectorDeLaEntrada) {
   EXPECT_TRUE(LeeArchivo(dt / "destino/f.txt") == esperado);
   EXPECT_EQ(marcas, (std::vector<Marca>{test::MarcaDe(esperado), test::MarcaDe("otro")}));
 }
+#else
+ZEV_SOLO_POSIX_F(Zip, LeeEnPiezasPorElLectorDeLaEntrada, "inodes and file times of POSIX stat")
+#endif
 
 TEST_F(Zip, IdaYVuelta) {
   const std::string texto = Texto(100);
@@ -259,6 +270,7 @@ TEST_F(Zip, NombresNoAsciiSeConservan) {
 }
 
 TEST_F(Zip, CreaReemplazaUnArchivoQueNoEraZip) {
+  ZEV_EXIGE_SHELL();
   EscribeArchivo(dt / "p.zip", Aleatorio(1000, 2));
   EscribeArchivo(dt / "a/f.txt", "hola");
   ASSERT_TRUE(ZipCrea(dt / "p.zip", {dt / "a/f.txt"}));
@@ -295,6 +307,7 @@ TEST_F(Zip, CreaFallidoConservaElArchivoAnterior) {
 }
 
 TEST_F(Zip, ExtraeLoQueCreaZip) {
+  ZEV_EXIGE_SHELL();
   EscribeArchivo(dt / "a/uno.txt", "1");
   ASSERT_EQ(mkdir((dt / "a/sub").c_str(), 0777), 0);
   EscribeArchivo(dt / "a/sub/dos.txt", Texto(300));
@@ -306,6 +319,7 @@ TEST_F(Zip, ExtraeLoQueCreaZip) {
   EXPECT_EQ(LeeArchivo(dt / "destino/dos.txt"), Texto(300));
 }
 
+#ifndef _WIN32
 TEST_F(Zip, ExtraeReemplazaArchivosExistentes) {
   EscribeArchivo(dt / "a/f.txt", "nuevo");
   ASSERT_TRUE(ZipCrea(dt / "p.zip", {dt / "a/f.txt"}));
@@ -316,8 +330,12 @@ TEST_F(Zip, ExtraeReemplazaArchivosExistentes) {
   EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "destino"), 1);  // again, as the program does
   EXPECT_EQ(Listado(dt / "destino"), V{"f.txt"});
 }
+#else
+ZEV_SOLO_POSIX_F(Zip, ExtraeReemplazaArchivosExistentes, "permission bits")
+#endif
 
 TEST_F(Zip, EntradasHostilesQuedanDentroDelDestino) {
+  ZEV_EXIGE_SHELL();
   const std::string fuera = dt / "zevx";  // an absolute entry name aimed beside the destination
   ZipPython(dt / "h.zip", "z.writestr('../x', 'equis')\n"
                           "z.writestr('" + fuera + "', 'absoluto')\n"
@@ -347,6 +365,7 @@ TEST_F(Zip, EntradasHostilesQuedanDentroDelDestino) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(Zip, EnlaceEnElDestinoNoSeSigue) {
   EscribeArchivo(dt / "victima", "intacta");
   ASSERT_EQ(symlink((dt / "victima").c_str(), (dt / "destino/x").c_str()), 0);
@@ -358,6 +377,9 @@ TEST_F(Zip, EnlaceEnElDestinoNoSeSigue) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(LeeArchivo(dt / "destino/x"), "contenido");
 }
+#else
+ZEV_SOLO_POSIX_F(Zip, EnlaceEnElDestinoNoSeSigue, "symbolic and hard links")
+#endif
 
 TEST_F(Zip, ArchivosDanados) {
   EscribeArchivo(dt / "basura.zip", Aleatorio(4096, 5));

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -12,6 +10,7 @@
 #include "reports/copia.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
+#include "tests/support/posix.h"
 #include "tests/support/ui_guion.h"
 
 namespace zev {
@@ -101,6 +100,7 @@ TEST(CopiaMensajes, TablaDeErrores) {
   for (const auto& [n, texto] : casos) EXPECT_EQ(MensajeErrorCopia(n, "  " + D + " "), texto) << n;
 }
 
+#ifndef _WIN32
 // The copy step over real folders: what the user is told and what the
 // destination holds afterwards.
 TEST_F(Copia, Tabla) {
@@ -218,6 +218,9 @@ TEST_F(Copia, Tabla) {
     }
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Copia, Tabla, "symbolic and hard links")
+#endif
 
 TEST_F(Copia, TitulosYTextosCompletos) {
   PedidoCopia p = Pedido();
@@ -282,6 +285,7 @@ class UiQueActua : public UiGuion {
   std::function<void()> alPreguntar;
 };
 
+#ifndef _WIN32
 // The replaced packages go by what stands at their names when they go: a
 // link itself, never the file it names; what is no longer a file there
 // (here a FIFO put in while the user is asked) stays.
@@ -308,6 +312,9 @@ TEST_F(Copia, ElReemplazoSoloQuitaArchivosYEnlaces) {
   EXPECT_EQ(LeeArchivo(fuera), "fuera");
   EXPECT_EQ(Contenido(destino), Nuevos());
 }
+#else
+ZEV_SOLO_POSIX_F(Copia, ElReemplazoSoloQuitaArchivosYEnlaces, "FIFOs, sockets and devices in a folder")
+#endif
 
 TEST(CopiaArchivosTest, OrigenAusenteNoDejaNada) {
   DirTemporal o, d;

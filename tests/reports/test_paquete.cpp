@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +24,7 @@
 #include "tests/support/marca.h"
 #include "tests/support/montaje.h"
 #include "tests/support/paquetes.h"
+#include "tests/support/posix.h"
 
 namespace fs = std::filesystem;
 
@@ -123,6 +124,7 @@ TEST(PaqueteHash, IgualQueSha1sum) {
   EXPECT_EQ(HashArchivo(dt / "vacio"), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 }
 
+#ifndef _WIN32
 TEST(PaqueteHash, ArchivoIlegibleEsError) {
   DirTemporal dt;
   ::mkdir((dt / "carpeta").c_str(), 0755);
@@ -143,6 +145,9 @@ TEST(PaqueteHash, ArchivoIlegibleEsError) {
     EsperaError([&] { HashArchivo(c.ruta); }, c.numero, c.ruta);
   }
 }
+#else
+ZEV_SOLO_POSIX(PaqueteHash, ArchivoIlegibleEsError, "permission bits")
+#endif
 
 TEST(PaqueteNombre, Tabla) {
   const std::string h = "0123456789abcdef0123456789abcdef01234567";
@@ -204,6 +209,7 @@ TEST(PaqueteRutas, RaizSinSegundaBarra) {
 // reading of the file and from the bytes the run wrote. No plain zip is ever
 // named in the folder.
 TEST_F(Paquete, ArchivoYSumario) {
+  ZEV_EXIGE_SHELL();
   ctx.sFuente = "016";
   struct Caso {
     std::string nombre, bytes, sufijo;
@@ -235,6 +241,7 @@ TEST_F(Paquete, ArchivoYSumario) {
 }
 
 TEST_F(Paquete, ReemplazaUnPaqueteAnterior) {
+  ZEV_EXIGE_SHELL();
   ctx.sFuente = "016";
   EscribeArchivo(dt / kDatos, "nuevo\r\n");
   ctx.contenido = {leidos.De(dt / kDatos)};
@@ -249,6 +256,7 @@ TEST_F(Paquete, ReemplazaUnPaqueteAnterior) {
 // Source "031": the package holds the whole set and the extra file, whatever
 // name is passed, and nothing else of the folder.
 TEST_F(Paquete, Conjunto031) {
+  ZEV_EXIGE_SHELL();
   ctx.sFuente = "031";
   const std::string bf = "BF_" + kRuc + "_resumen.txt";
   std::map<std::string, std::string> conjunto = {
@@ -281,6 +289,7 @@ TEST_F(Paquete, Conjunto031) {
 // reading of it, never from its name again: a file another program put in
 // its place since is not what goes.
 TEST_F(Paquete, Conjunto031EnVariasCarpetas) {
+  ZEV_EXIGE_SHELL();
   ctx.sFuente = "031";
   struct Archivo {
     std::string carpeta, nombre, bytes;
@@ -383,6 +392,7 @@ TEST_F(Paquete, InconsistenteNoConstruyeNada) {
   EXPECT_EQ(ctx.sRutaZip, "anterior");
 }
 
+#ifndef _WIN32
 // Every failure is a run-time error naming the file; the folder is left as it
 // was and sRutaZip names nothing.
 TEST_F(Paquete, FallosSonErroresSinRestos) {
@@ -448,6 +458,9 @@ TEST_F(Paquete, FallosSonErroresSinRestos) {
     EXPECT_EQ(p.ctx.sRutaZip, "");
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Paquete, FallosSonErroresSinRestos, "permission bits")
+#endif
 
 // A zip too big for memory, written into the origin's folder, that finds
 // the disk full: the error says so (61, "Disco lleno"), naming the file and
@@ -470,6 +483,7 @@ TEST_F(Paquete, ZipSinEspacioDiceDiscoLleno) {
   EXPECT_EQ(ctx.sRutaZip, "");
 }
 
+#ifndef _WIN32
 // A small zip, made in memory, whose write fails (past the file size
 // limit, in a child process): the error says the zip was in memory and
 // blames no folder, nor a full disk.
@@ -499,6 +513,9 @@ TEST_F(Paquete, ZipEnMemoriaQueFallaNoCulpaALaCarpeta) {
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(Listado(dt.Ruta()), std::vector<std::string>{});
 }
+#else
+ZEV_SOLO_POSIX_F(Paquete, ZipEnMemoriaQueFallaNoCulpaALaCarpeta, "fork and signals")
+#endif
 
 }  // namespace
 }  // namespace zev

@@ -2,7 +2,6 @@
 // when the caller names it; a failure of the cryptographic library is said
 // as it is.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/paquetes.h"
+#include "tests/support/posix.h"
 #include "tests/support/sin_algoritmos.h"
 #include "tests/support/vigia.h"
 
@@ -39,6 +39,7 @@ ContextoPaquete Contexto(const std::string& origen) {
 // Made, the package is nowhere to be seen until it is named; named, it is
 // the package; dropped, it leaves nothing.
 TEST(PaquetePendiente, SinNombreHastaPublicarlo) {
+  ZEV_EXIGE_SHELL();
   for (bool publica : {true, false}) {
     SCOPED_TRACE(publica);
     DirTemporal dt, trabajo;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -15,6 +15,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/montaje.h"
+#include "tests/support/posix.h"
 #include "tests/support/reloj_fijo.h"
 #include "tests/support/ui_guion.h"
 
@@ -525,6 +526,7 @@ TEST_F(PdfTest, ReemplazaElArchivoViejoEntero) {
   EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{"c.txt", "c.txt.pdf", "nuevo.pdf", "nuevo.txt"}));
 }
 
+#ifndef _WIN32
 // Lowers the file-size limit for the process while it lives.
 class LimiteTamano {
  public:
@@ -544,7 +546,9 @@ class LimiteTamano {
   rlimit antes_{};
   void (*senal_)(int) = nullptr;
 };
+#endif
 
+#ifndef _WIN32
 TEST_F(PdfTest, ErrorDeEscrituraLlegaAlLlamadorYDejaElViejo) {
   std::string entrada;
   for (int i = 1; i <= 500; ++i) entrada += Linea(i) + "\r\n";
@@ -562,6 +566,9 @@ TEST_F(PdfTest, ErrorDeEscrituraLlegaAlLlamadorYDejaElViejo) {
   VerificaPdf(dir / "c.txt.pdf");
   EXPECT_EQ(TextoPdf(dir / "c.txt.pdf").size(), 9u);
 }
+#else
+ZEV_SOLO_POSIX_F(PdfTest, ErrorDeEscrituraLlegaAlLlamadorYDejaElViejo, "POSIX calls")
+#endif
 
 TEST_F(PdfTest, DestinoInescribible) {
   EscribeArchivo(dir / "c.txt", "x\r\n");

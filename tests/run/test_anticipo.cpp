@@ -2,10 +2,7 @@
 // for the bytes the record checks read, whatever the file's times say: a zip
 // of other bytes is a file that changed, and one stamped with another time or
 // mode is made again. Nothing of the zip is ever named in the folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -20,12 +17,14 @@
 #include "tests/support/error_de.h"
 #include "tests/support/marca.h"
 #include "tests/support/paquetes.h"
+#include "tests/support/posix.h"
 
 namespace zev::test {
 namespace {
 
 const std::string k004 = "20600000005004202411.01.txt";
 
+#ifndef _WIN32
 // Writes `bytes` over `ruta` in place (same file, as long as it was) and puts
 // back its access and modification times.
 void ReescribeConFechas(const std::string& ruta, const std::string& bytes) {
@@ -39,15 +38,20 @@ void ReescribeConFechas(const std::string& ruta, const std::string& bytes) {
   const timespec tiempos[2] = {antes.st_atim, antes.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0), 0);
 }
+#endif
 
+#ifndef _WIN32
 // The file's modification time moved on, its bytes as they were.
 void SoloOtraFecha(const std::string& ruta, const std::string&) {
   const timespec tiempos[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0), 0);
 }
+#endif
 
+#ifndef _WIN32
 // The file's mode changed, its bytes and times as they were.
 void SoloOtroModo(const std::string& ruta, const std::string&) { ASSERT_EQ(::chmod(ruta.c_str(), 0600), 0); }
+#endif
 
 // Bytes of an open file from its start.
 std::string LeeFd(int fd) {
@@ -71,6 +75,7 @@ std::string Texto(size_t n, char primero = 'a') {
   return t;
 }
 
+#ifndef _WIN32
 TEST(Anticipo, TomaElZipDeLosBytesLeidos) {
   enum class Toma { Si, OtraVez, Cambio };
   struct Caso {
@@ -125,6 +130,10 @@ TEST(Anticipo, TomaElZipDeLosBytesLeidos) {
     EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{k004});
   }
 }
+#else
+ZEV_SOLO_POSIX(Anticipo, TomaElZipDeLosBytesLeidos,
+               "file times set with utimensat, the zip opened with unzip")
+#endif
 
 // The duplicate check's report goes with the tag of what the check read; a
 // check that was not made, or on another count of columns, is not given.

@@ -1,12 +1,12 @@
 // The blocks a file is cut into reach the caller and the in-order reader
 // whole and in file order, and a block's memory is not read into again
 // while either still holds it.
-#include <fcntl.h>
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +29,7 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/falla_hilo.h"
 #include "tests/support/marca.h"
+#include "tests/support/posix.h"
 
 namespace zev::test {
 namespace {
@@ -317,6 +318,7 @@ TEST(LineasEnParalelo, DetenidoAntesDelFin) {
   EXPECT_EQ(marca.Final(), MarcaDe(texto.substr(0, leidos)));
 }
 
+#ifndef _WIN32
 // A read that fails: the lines read before it reach the caller, then the
 // error, and nothing after it; the in-order reader is not left waiting.
 TEST(LineasEnParalelo, LecturaQueFalla) {
@@ -361,6 +363,9 @@ TEST(LineasEnParalelo, LecturaQueFalla) {
   EXPECT_TRUE(llamador == texto.substr(0, completas)) << llamador.size() << " " << completas;
   EXPECT_TRUE(enOrden == llamador);
 }
+#else
+ZEV_SOLO_POSIX(LineasEnParalelo, LecturaQueFalla, "POSIX descriptors and pipes")
+#endif
 
 // What the in-order reader raises reaches the caller at EsperaEnOrden, after
 // every block went by.
@@ -393,6 +398,7 @@ TEST(LineasEnParalelo, ElErrorDelLectorEnOrdenLlegaAlLlamador) {
   EXPECT_TRUE(llamador == texto);
 }
 
+#ifndef _WIN32
 // A thread that cannot be started, a worker or the in-order reader, while
 // others run: those stop, and the error reaches the caller.
 TEST(LineasEnParalelo, HiloQueNoArranca) {
@@ -412,7 +418,11 @@ TEST(LineasEnParalelo, HiloQueNoArranca) {
     EXPECT_TRUE(falla.Fallo());
   }
 }
+#else
+ZEV_SOLO_POSIX(LineasEnParalelo, HiloQueNoArranca, "C library calls replaced by symbol interposition")
+#endif
 
+#ifndef _WIN32
 // Threads of this process, as the system counts them.
 long HilosDelProceso() {
   std::ifstream estado("/proc/self/status");
@@ -421,7 +431,9 @@ long HilosDelProceso() {
     if (linea.rfind("Threads:", 0) == 0) return std::stol(linea.substr(8));
   return -1;
 }
+#endif
 
+#ifndef _WIN32
 // In a child process: starts the reader when the system admits only
 // `admitidos` more threads. 0: it raised error 7 naming the thread, with
 // every thread it had started gone; other codes tell what went wrong.
@@ -450,7 +462,9 @@ int SinHilosSuficientes(int fd, int hilos, bool enOrden, int admitidos) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return HilosDelProceso() == antes ? 0 : 4;
 }
+#endif
 
+#ifndef _WIN32
 // A thread the system will not start, wherever it falls (the first worker,
 // one while others run, the in-order reader once every worker runs): a
 // run-time error, the threads already started stopped, never the end of
@@ -488,6 +502,9 @@ TEST(LineasEnParalelo, HiloQueNoSePuedeIniciar) {
                               : "ended by signal " + std::to_string(WTERMSIG(estado)));
   }
 }
+#else
+ZEV_SOLO_POSIX(LineasEnParalelo, HiloQueNoSePuedeIniciar, "fork and signals")
+#endif
 
 }  // namespace
 }  // namespace zev::test

@@ -6,10 +6,7 @@
 // made at the n-th read of the file by any thread, for every n, with and
 // without the work beside the record loop, and keeps the file's size and
 // times wherever it can, so that only the bytes tell.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,6 +24,7 @@
 #include "tests/run/soporte_run.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
 namespace fs = std::filesystem;
 
@@ -399,6 +397,7 @@ class AlLado : public CambioEnSet {
   }
 };
 
+#ifndef _WIN32
 // File 004's mode changes (bytes and times as they were) after the zip made
 // beside the loop took its stamp, before the file is packed: the package's
 // entry carries the mode the file has when it is packed.
@@ -428,6 +427,9 @@ TEST_F(AlLado, ModoCambiadoAntesDeEmpaquetarLlegaAlPaquete) {
   ASSERT_FALSE(paquete.empty());
   EXPECT_EQ(ModoEnPaquete(datos / paquete, k004), "-rw-------");
 }
+#else
+ZEV_SOLO_POSIX_F(AlLado, ModoCambiadoAntesDeEmpaquetarLlegaAlPaquete, "permission bits")
+#endif
 
 // At every read of a data file during a run with the work beside the loop,
 // the origin holds the data files, the summary and finished packages: never

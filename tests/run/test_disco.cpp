@@ -6,6 +6,7 @@
 
 #include "platform/vb.h"
 #include "tests/run/soporte_fuentes.h"
+#include "tests/support/posix.h"
 #include "tests/support/vigia_disco.h"
 
 namespace zev::test {
@@ -49,6 +50,7 @@ struct Conjunto {
 
 class EnDiscoConjunto : public EnDisco, public ::testing::WithParamInterface<Conjunto> {};
 
+#ifndef _WIN32
 // Sources "016" (the summary rewritten at each file) and "018" (written
 // once, at the last).
 TEST_P(EnDiscoConjunto, PaquetesYSumario) {
@@ -59,6 +61,11 @@ TEST_P(EnDiscoConjunto, PaquetesYSumario) {
   ASSERT_NO_FATAL_FAILURE(EvaluaConsistente());
   CompruebaEnDisco(vigia, c.paquetes);
 }
+#else
+TEST_P(EnDiscoConjunto, PaquetesYSumario) {
+  GTEST_SKIP() << "POSIX only: C library calls replaced by symbol interposition";
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Fuentes, EnDiscoConjunto,
                          ::testing::Values(Conjunto{"016", "examples/016", "2024", "11", 6},
@@ -67,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Fuentes, EnDiscoConjunto,
                            return std::string("F") + i.param.fuente;
                          });
 
+#ifndef _WIN32
 // Source "031": its BF_ summary at each file, and the one package of the set.
 TEST_F(EnDisco, Fuente031) {
   const Caso c{"031", "99999999993", "", "2024", "11", 8, "", {}};
@@ -76,6 +84,9 @@ TEST_F(EnDisco, Fuente031) {
   ASSERT_NO_FATAL_FAILURE(EvaluaConsistente());
   CompruebaEnDisco(vigia, 1);
 }
+#else
+ZEV_SOLO_POSIX_F(EnDisco, Fuente031, "C library calls replaced by symbol interposition")
+#endif
 
 }  // namespace
 }  // namespace zev::test

@@ -1,8 +1,6 @@
 // Whole evaluation runs on the example sets, every report compared with the
 // expected files of tests/run/<case>/.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +15,7 @@
 #include "run/reportes.h"
 #include "tests/run/soporte_run.h"
 #include "tests/support/cambio_lectura.h"
+#include "tests/support/posix.h"
 
 namespace fs = std::filesystem;
 
@@ -133,6 +132,7 @@ class Ejecucion : public EntornoEjecucion {
 };
 
 TEST_F(Ejecucion, Set016IsConsistentAndPackaged) {
+  ZEV_EXIGE_SHELL();
   Fuente("016");
   Datos("examples/016", "2024", "11");
   CapturaConstancias();
@@ -257,6 +257,7 @@ TEST_F(Ejecucion, Set018ConsistentSummaryHoldsTheAmounts) {
 // the package; the run's own summary takes the name at the set's end and
 // goes once packed.
 TEST_F(Ejecucion, SummaryChangedByAnotherProgramIsPackedAsWritten) {
+  ZEV_EXIGE_SHELL();
   Fuente("016");
   Datos("examples/016", "2024", "11");
   const std::string sumario = datos / "20600000005RepSum.txt";
@@ -288,6 +289,7 @@ TEST_F(Ejecucion, SummaryChangedByAnotherProgramIsPackedAsWritten) {
 }
 
 TEST_F(Ejecucion, FileListedFromASubdirectoryIsPackagedIntoTheOrigin) {
+  ZEV_EXIGE_SHELL();
   Fuente("018");
   Datos("examples/018", "2009", "04");
   const std::string movido = fs::path(host.archivos[1]).filename().string();
@@ -457,6 +459,7 @@ TEST_F(Ejecucion, UnwritableReportFolderEndsTheProgramWhenNoReportIsLeft) {
   EXPECT_TRUE(host.terminado);
 }
 
+#ifndef _WIN32
 // A pipe left in a report folder, which the run empties at its start: it is
 // never removed (another program may read it), and the run stops with a
 // message naming it, before any file is evaluated; its reports would
@@ -487,6 +490,9 @@ TEST_F(Ejecucion, PipeInAReportFolderIsNeverRemoved) {
     ASSERT_EQ(::unlink(tubo.c_str()), 0);
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Ejecucion, PipeInAReportFolderIsNeverRemoved, "FIFOs, sockets and devices in a folder")
+#endif
 
 TEST_F(Ejecucion, SubscriptErrorShowsItsOwnTextWhenItHasOne) {
   Fuente("016");
@@ -766,6 +772,7 @@ TEST_F(Ejecucion031, RecordStoreAndCountersReachTheValidator) {
 }
 
 TEST_F(Ejecucion031, ConsistentSetIsPackagedWithItsBFSummary) {
+  ZEV_EXIGE_SHELL();
   host.transporte = true;
   host.servTransporte = true;
   ASSERT_NO_FATAL_FAILURE(EvaluaConsistente("031", 2));
@@ -795,6 +802,7 @@ TEST_F(Ejecucion031, ConsistentSetIsPackagedWithItsBFSummary) {
   EXPECT_FALSE(ExisteArchivo(datos / "20600000005RepSum.txt"));
 }
 
+#ifndef _WIN32
 // The set's package reads every file again at the end: a file changed
 // there stops the run, and no constancia of the set was named before that
 // reading (nor is one of the changed file or of those after it).
@@ -823,6 +831,9 @@ TEST_F(Ejecucion031, ConstanciasWaitForThePackagesReading) {
   EXPECT_EQ(Listado(prog / kReportesCorrectos), std::vector<std::string>{});
   EXPECT_EQ(Con(Listado(datos.Ruta()), ".zip"), std::vector<std::string>{});
 }
+#else
+ZEV_SOLO_POSIX_F(Ejecucion031, ConstanciasWaitForThePackagesReading, "inodes and file times of POSIX stat")
+#endif
 
 TEST_F(Ejecucion031, VersionRecordTailFollowsTheActivityBoxes) {
   struct Caso {
@@ -882,6 +893,7 @@ TEST_F(Ejecucion031, FileChangedBeforeTheSetIsPackedStopsTheRun) {
 // that writes a file under its name while the run goes on changes that
 // file, not the package nor its name.
 TEST_F(Ejecucion031, SummaryChangedByAnotherProgramIsPackedAsWritten) {
+  ZEV_EXIGE_SHELL();
   ui.Espera(vbOK);
   Evalua();
   const auto zips = Con(Listado(datos.Ruta()), ".zip");

@@ -16,6 +16,7 @@
 #include "tests/run/soporte_run.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/montaje.h"
+#include "tests/support/posix.h"
 #include "tests/support/sin_aleatorios.h"
 #include "tests/support/sin_algoritmos.h"
 
@@ -80,6 +81,7 @@ TEST_F(FalloDelSistemaEnEjecucion, CifradoDelPrimerPaquete) {
                 "La biblioteca criptográfica falló al cifrar el paquete");
 }
 
+#ifndef _WIN32
 // The system gives no random bytes for the key of the content tags, which
 // the record loop's first reading needs.
 TEST_F(FalloDelSistemaEnEjecucion, SinNumerosAleatorios) {
@@ -89,7 +91,12 @@ TEST_F(FalloDelSistemaEnEjecucion, SinNumerosAleatorios) {
       },
       "", "El sistema no da números aleatorios para la marca de contenido");
 }
+#else
+ZEV_SOLO_POSIX_F(FalloDelSistemaEnEjecucion, SinNumerosAleatorios,
+                 "C library calls replaced by symbol interposition")
+#endif
 
+#ifndef _WIN32
 // The system stops giving random bytes once the record loop has drawn the
 // key of its content tags: the duplicate check, whose keyed sum of lines
 // draws a key of its own, fails as the machine's failure.
@@ -102,7 +109,12 @@ TEST_F(FalloDelSistemaEnEjecucion, SinNumerosAleatoriosTrasLaPrimeraLlamada) {
       "El sistema no da números aleatorios para la comprobación de duplicados: Función no implementada.",
       true);
 }
+#else
+ZEV_SOLO_POSIX_F(FalloDelSistemaEnEjecucion, SinNumerosAleatoriosTrasLaPrimeraLlamada,
+                 "C library calls replaced by symbol interposition")
+#endif
 
+#ifndef _WIN32
 // The same in a "030" run: dqvexe, which inherits the refusal, fails and
 // says why; the run tells the cause in Spanish, naming the file it checked.
 TEST_F(FalloDelSistemaEnEjecucion, SinNumerosAleatoriosEnElVerificadorDeDuplicados) {
@@ -113,6 +125,10 @@ TEST_F(FalloDelSistemaEnEjecucion, SinNumerosAleatoriosEnElVerificadorDeDuplicad
       "Analizando", "no pudo revisar el archivo '" + datos / kCoa + "': Función no implementada.", false,
       true);
 }
+#else
+ZEV_SOLO_POSIX_F(FalloDelSistemaEnEjecucion, SinNumerosAleatoriosEnElVerificadorDeDuplicados,
+                 "C library calls replaced by symbol interposition")
+#endif
 
 // A program folder that fills up as the record loop runs: dqvexe cannot
 // write its database and output there, and the run says so with the cause

@@ -16,10 +16,12 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/falla_hilo.h"
+#include "tests/support/posix.h"
 
 namespace zev::test {
 namespace {
 
+#ifndef _WIN32
 // The zip's thread runs when the duplicate check's cannot be started, or the
 // zip's own cannot: error 7, nothing left running, no report left.
 TEST(Hilos, AnticipoSinHiloEsUnError) {
@@ -38,9 +40,13 @@ TEST(Hilos, AnticipoSinHiloEsUnError) {
     EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{"20600000005004202411.01.txt"});
   }
 }
+#else
+ZEV_SOLO_POSIX(Hilos, AnticipoSinHiloEsUnError, "C library calls replaced by symbol interposition")
+#endif
 
 using HilosEnEjecucion = EntornoEjecucion;
 
+#ifndef _WIN32
 // The reading that confirms the record loop's is the run's first thread
 // (small files, no duplicate check): refused, the run ends through its
 // handler with error 7's own text alone. The report folders hold nothing
@@ -59,6 +65,10 @@ TEST_F(HilosEnEjecucion, ConfirmacionSinHiloEsUnErrorDeLaEjecucion) {
   EXPECT_EQ(Ev().Estado().fin, EstadoEvaluacion::Fin::Error);
   EXPECT_TRUE(Listado(prog / kReportesCorrectos).empty());
 }
+#else
+ZEV_SOLO_POSIX_F(HilosEnEjecucion, ConfirmacionSinHiloEsUnErrorDeLaEjecucion,
+                 "C library calls replaced by symbol interposition")
+#endif
 
 }  // namespace
 }  // namespace zev::test

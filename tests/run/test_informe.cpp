@@ -2,7 +2,6 @@
 // named, the key listings and PDF constancias it leaves), checked against
 // the listings and packages the run left; and a run the host stops.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "run/host.h"
 #include "tests/run/soporte_fuentes.h"
 #include "tests/run/soporte_run.h"
+#include "tests/support/posix.h"
 
 namespace fs = std::filesystem;
 
@@ -393,6 +393,7 @@ TEST_F(Detencion, PorBloques) {
     ASSERT_NO_FATAL_FAILURE(CorreDetenida(n));
 }
 
+#ifndef _WIN32
 // dqvexe ends in failure once a stop is asked for (the signal that asked
 // for it reached the tool too): the run ends as stopped, no error box, no
 // scratch left; without the stop the same failure is an error, that of the
@@ -424,6 +425,9 @@ TEST_F(Detencion, VerificadorQueFallaAlDetenerse) {
   for (const auto& f : Listado(prog.Ruta())) EXPECT_FALSE(EsTemporal(f)) << f;
   EXPECT_TRUE(host.informes.empty());
 }
+#else
+ZEV_SOLO_POSIX_F(Detencion, VerificadorQueFallaAlDetenerse, "permission bits")
+#endif
 
 }  // namespace
 }  // namespace zev::test

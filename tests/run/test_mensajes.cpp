@@ -13,6 +13,7 @@
 #include "tests/support/montaje.h"
 #include "tests/support/nodos.h"
 #include "tests/support/plazo.h"
+#include "tests/support/posix.h"
 
 namespace fs = std::filesystem;
 
@@ -135,6 +136,7 @@ TEST_F(Mensajes, FullProgramFolderStopsAtTheFirstParameterSet) {
   EXPECT_EQ(Listado(prog.Ruta()), esperado);
 }
 
+#ifndef _WIN32
 // A listed data file that became a FIFO before "&Evaluar": the run does not
 // wait for a writer (the case runs in a process of its own, with a
 // deadline), it stops with one message naming it and what it is, and leaves
@@ -150,6 +152,9 @@ TEST_F(Mensajes, DataFileThatBecameAFifoIsRefusedAtOnce) {
   });
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(ruta)));
 }
+#else
+ZEV_SOLO_POSIX_F(Mensajes, DataFileThatBecameAFifoIsRefusedAtOnce, "FIFOs, sockets and devices in a folder")
+#endif
 
 }  // namespace
 }  // namespace zev::test

@@ -10,9 +10,10 @@
 // whole run, and a child is then killed at event k for every k (or, for a
 // long run, at a spread of them).
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -30,7 +31,9 @@
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/paquetes.h"
+#include "tests/support/posix.h"
 
+#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -302,3 +305,9 @@ TEST_F(Muerte, Ejemplo031) {
 
 }  // namespace
 }  // namespace zev::test
+#else
+ZEV_SOLO_POSIX(Muerte, Ejemplo016, "a run killed in a forked child (fork, SIGKILL)")
+ZEV_SOLO_POSIX(Muerte, Ejemplo016AlLado, "a run killed in a forked child (fork, SIGKILL)")
+ZEV_SOLO_POSIX(Muerte, Ejemplo016Errores, "a run killed in a forked child (fork, SIGKILL)")
+ZEV_SOLO_POSIX(Muerte, Ejemplo031, "a run killed in a forked child (fork, SIGKILL)")
+#endif

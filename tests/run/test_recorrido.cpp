@@ -26,6 +26,7 @@
 #include "tests/support/memoria.h"
 #include "tests/support/paquetes.h"
 #include "tests/support/plazo.h"
+#include "tests/support/posix.h"
 #include "tests/support/programa.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,6 @@
 // folders' check that blames the data; the verdict, the report's figures
 // and its packages come from what the run itself found, read and named.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +21,7 @@
 #include "tests/support/borrado_rechazado.h"
 #include "tests/support/cambio_lectura.h"
 #include "tests/support/montaje.h"
+#include "tests/support/posix.h"
 #include "tests/support/vigia_disco.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +144,7 @@ TEST_F(Tablas, UnConjuntoIlegibleDuranteLaEvaluacionEsFalloDeLaMaquina) {
 
 // ---- the verdict ----
 
+#ifndef _WIN32
 // An empty duplicates listing that cannot be removed changes nothing the
 // run found: the consistent set stays consistent, with its packages, and the
 // listing is no key listing of the run.
@@ -162,9 +162,14 @@ TEST_F(Tablas, ElVeredictoNoDependeDeUnListadoQueNoSePudoBorrar) {
   EXPECT_TRUE(host.listadosClave.empty());
   EXPECT_FALSE(Listado(prog / kErroresEncontrados).empty());  // the listings stand, empty
 }
+#else
+ZEV_SOLO_POSIX_F(Tablas, ElVeredictoNoDependeDeUnListadoQueNoSePudoBorrar,
+                 "C library calls replaced by symbol interposition")
+#endif
 
 // ---- what the report tells ----
 
+#ifndef _WIN32
 // A file changed once its reading was proven: the report gives the bytes
 // the run read, which its package holds, not what the file holds later.
 TEST_F(Tablas, LosBytesDelInformeSonLosLeidos) {
@@ -189,7 +194,11 @@ TEST_F(Tablas, LosBytesDelInformeSonLosLeidos) {
   ASSERT_EQ(entradas.size(), 1u);
   EXPECT_EQ(entradas.begin()->second.size(), original.size());
 }
+#else
+ZEV_SOLO_POSIX_F(Tablas, LosBytesDelInformeSonLosLeidos, "C library calls replaced by symbol interposition")
+#endif
 
+#ifndef _WIN32
 // Files of one name and content listed from two folders give one package
 // name: the run names it and tells it once, and names nothing over it.
 TEST_F(Tablas, CadaPaqueteSeDiceUnaVez) {
@@ -222,7 +231,11 @@ TEST_F(Tablas, CadaPaqueteSeDiceUnaVez) {
     zips += n.ruta.rfind(datos.Ruta(), 0) == 0 && n.ruta.ends_with(".zip") ? 1 : 0;
   EXPECT_EQ(zips, 3u);  // none named over another
 }
+#else
+ZEV_SOLO_POSIX_F(Tablas, CadaPaqueteSeDiceUnaVez, "C library calls replaced by symbol interposition")
+#endif
 
+#ifndef _WIN32
 // The key listings a run leaves are told once, also when it fails after
 // telling them (a constancia's PDF that cannot be written) or before (the
 // integrity check of the last file).
@@ -254,6 +267,9 @@ TEST_F(Tablas, LosListadosDeClaveSeDicenUnaVezTrasUnFallo) {
     EXPECT_EQ(Ev().Estado().fin, Fin::Error);
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Tablas, LosListadosDeClaveSeDicenUnaVezTrasUnFallo, "FIFOs, sockets and devices in a folder")
+#endif
 
 // ---- the key checks' own messages ----
 

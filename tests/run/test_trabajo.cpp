@@ -3,9 +3,9 @@
 // it, never a wait, and stays. Each run goes in a child process that an
 // alarm ends should it wait, so that a run that hangs fails its test.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cctype>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "platform/errors.h"
 #include "platform/vb.h"
 #include "tests/run/soporte_fuentes.h"
+#include "tests/support/posix.h"
 
 namespace fs = std::filesystem;
 
@@ -45,6 +46,7 @@ const Caso kCaso030{"030", "99999999995", "Comprobantes de Adquisición", "2024"
 
 class Trabajo : public EjemploFuente, public ::testing::WithParamInterface<NombreDeTrabajo> {};
 
+#ifndef _WIN32
 TEST_P(Trabajo, FifoDetieneLaEjecucionNombrandolo) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const NombreDeTrabajo& n = GetParam();
@@ -84,6 +86,9 @@ TEST_P(Trabajo, FifoDetieneLaEjecucionNombrandolo) {
       },
       ::testing::ExitedWithCode(0), "");
 }
+#else
+TEST_P(Trabajo, FifoDetieneLaEjecucionNombrandolo) { GTEST_SKIP() << "POSIX only: fork and signals"; }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Nombres, Trabajo, ::testing::ValuesIn(kNombres), [](const auto& info) {
   std::string s;

@@ -1,15 +1,30 @@
 #include "tests/support/cambio_lectura.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
+#include "platform/so/archivos.h"
+#include "tests/support/posix.h"
+
 namespace zev::test {
+
+#ifdef _WIN32
+namespace {
+
+// Whether `fd` has open the file that is at `ruta` now (MinGW's stat tells
+// no file index).
+bool DeLaRuta(int fd, const std::string& ruta) {
+  so::Ficha leido, f;
+  return so::FichaDe(fd, leido) == 0 && so::FichaEn(ruta.c_str(), f, true) == 0 &&
+         leido.volumen == f.volumen && leido.indice == f.indice;
+}
+
+}  // namespace
+#endif
 
 ssize_t LectorVigilado::LeeEn(int fd, void* buf, size_t n, uint64_t desde) const {
   antes_(fd);
@@ -25,11 +40,15 @@ CambioEnLectura::CambioEnLectura(const std::string& ruta, int n, std::function<v
       deshace_(std::move(deshace)) {}
 
 void CambioEnLectura::AntesDeLeer(int fd) {
+#ifndef _WIN32
   struct stat leido {
   }, st{};
   if (::fstat(fd, &leido) != 0 || ::stat(ruta_.c_str(), &st) != 0 || leido.st_dev != st.st_dev ||
       leido.st_ino != st.st_ino)
     return;
+#else
+  if (!DeLaRuta(fd, ruta_)) return;
+#endif
   std::lock_guard<std::mutex> l(m_);
   const int k = ++lecturas_;
   const bool cambia = k == n_;
@@ -41,20 +60,35 @@ void CambioEnLectura::AntesDeLeer(int fd) {
     // to be made before the file is put back.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+#ifdef _WIN32
+  std::error_code ec;
+  const auto modificado = std::filesystem::last_write_time(ruta_, ec);
+  ASSERT_FALSE(ec) << ruta_;
+#endif
   const int w = ::open(ruta_.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(w, 0) << ruta_;
   (cambia ? cambia_ : deshace_)(w);
   ::close(w);
+#ifndef _WIN32
   const timespec tiempos[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, ruta_.c_str(), tiempos, 0), 0);
+#else
+  std::filesystem::last_write_time(ruta_, modificado, ec);
+  ASSERT_FALSE(ec) << ruta_;
+#endif
   if (cambia) hecho_ = true;
 }
 
 ssize_t CeroEnLectura::LeeEn(int fd, void* buf, size_t n, uint64_t desde) const {
+#ifndef _WIN32
   struct stat leido {
   }, st{};
-  if (::fstat(fd, &leido) == 0 && ::stat(ruta_.c_str(), &st) == 0 && leido.st_dev == st.st_dev &&
-      leido.st_ino == st.st_ino && ++lecturas_ == n_) {
+  const bool suyo = ::fstat(fd, &leido) == 0 && ::stat(ruta_.c_str(), &st) == 0 &&
+                    leido.st_dev == st.st_dev && leido.st_ino == st.st_ino;
+#else
+  const bool suyo = DeLaRuta(fd, ruta_);
+#endif
+  if (suyo && ++lecturas_ == n_) {
     if (error_ == 0) return 0;
     errno = error_;
     return -1;

@@ -1,9 +1,13 @@
 #include "tests/support/dir_temporal.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#else
+#include <random>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -18,13 +22,29 @@ namespace fs = std::filesystem;
 namespace zev::test {
 
 DirTemporal::DirTemporal() {
+#ifndef _WIN32
   std::string plantilla = (fs::temp_directory_path() / "zevtest.XXXXXX").string();
   if (mkdtemp(plantilla.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   ruta_ = plantilla;
+#else
+  // A name nobody took: create_directory fails on one that exists. Forward
+  // slashes, as the tests join names with "/".
+  static std::mt19937_64 azar{std::random_device{}()};
+  for (int intento = 0; intento < 100; ++intento) {
+    const fs::path p = fs::temp_directory_path() / ("zevtest." + std::to_string(azar() % 1000000000));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) {
+      ruta_ = p.generic_string();
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder could be made");
+#endif
 }
 
 namespace {
 
+#ifndef _WIN32
 // Gives the owner full rights on a folder the test made, so that its removal
 // can enter and empty it. Only a folder itself changes: it is opened without
 // following a link (a link to /proc/self/fd/0 would reach the file behind the
@@ -42,6 +62,10 @@ void AbreCarpeta(const std::string& carpeta) {
   }
   ::close(fd);
 }
+#else
+// Windows keeps no permission bits that could stop the removal.
+void AbreCarpeta(const std::string&) {}
+#endif
 
 }  // namespace
 
@@ -78,6 +102,7 @@ std::vector<std::string> Listado(const std::string& dir) {
 }
 
 int Ejecuta(const std::string& comando, std::string* salida) {
+#ifndef _WIN32
   std::FILE* p = popen((comando + " 2>&1").c_str(), "r");
   if (!p) return -1;
   std::string out;
@@ -87,6 +112,12 @@ int Ejecuta(const std::string& comando, std::string* salida) {
   int st = pclose(p);
   if (salida) *salida = out;
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+#else
+  // The commands are POSIX shell lines: the tests that run them skip on
+  // Windows (ZEV_EXIGE_SHELL).
+  if (salida) *salida = "no POSIX shell: " + comando;
+  return -1;
+#endif
 }
 
 }  // namespace zev::test

@@ -26,6 +26,16 @@ std::string LeeArchivo(const std::string& ruta);
 // Names of the entries of a directory, sorted.
 std::vector<std::string> Listado(const std::string& dir);
 // Runs a shell command, returns its exit status; output goes to `salida`.
+// On Windows there is no POSIX shell: -1, nothing run.
 int Ejecuta(const std::string& comando, std::string* salida = nullptr);
+
+// At the start of a test that checks with Ejecuta's commands (unzip,
+// openssl, sha1sum, python3, pdftotext): on Windows it skips.
+#ifdef _WIN32
+#define ZEV_EXIGE_SHELL() \
+  GTEST_SKIP() << "checked with the command-line tools of a POSIX shell (unzip, openssl, python3 ...)"
+#else
+#define ZEV_EXIGE_SHELL() static_cast<void>(0)
+#endif
 
 }  // namespace zev::test

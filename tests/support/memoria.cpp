@@ -1,6 +1,12 @@
 #include "tests/support/memoria.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#else
+#include <windows.h>
+// After windows.h.
+#include <psapi.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -18,10 +24,18 @@ namespace zev::test {
 
 namespace {
 
+// The most resident memory the process held so far.
 long ResidenteKiB() {
+#ifndef _WIN32
   rusage r{};
   ::getrusage(RUSAGE_SELF, &r);
   return r.ru_maxrss;
+#else
+  PROCESS_MEMORY_COUNTERS c{};
+  c.cb = sizeof c;
+  if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &c, sizeof c)) return 0;
+  return static_cast<long>(c.PeakWorkingSetSize / 1024);
+#endif
 }
 
 #ifdef ZEV_CUENTA_HEAP

@@ -1,10 +1,12 @@
 #include "tests/support/montaje.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -20,6 +22,7 @@ namespace fs = std::filesystem;
 
 namespace zev::test {
 
+#ifndef _WIN32
 namespace {
 
 std::string Falla(const char* que) { return std::string(que) + ": " + std::strerror(errno); }
@@ -111,6 +114,32 @@ bool Montaje::Llena(const std::string& relleno, size_t libres) {
   ::close(fd);
   return lleno && ok && paginas >= libres;
 }
+#else
+// Windows has no mount namespaces: nothing is mounted, and the tests that
+// need it skip.
+namespace {
+const char kSinMontajes[] = "Windows has no mount namespaces for a read-only or a small file system";
+}  // namespace
+
+Montaje::Montaje(Montaje&& otro) noexcept
+    : carpeta_(std::exchange(otro.carpeta_, {})), motivo_(std::move(otro.motivo_)) {}
+
+Montaje::~Montaje() = default;
+
+Montaje Montaje::SoloLectura(const std::string&) {
+  Montaje m;
+  m.motivo_ = kSinMontajes;
+  return m;
+}
+
+Montaje Montaje::Pequeno(const std::string&, size_t) {
+  Montaje m;
+  m.motivo_ = kSinMontajes;
+  return m;
+}
+
+bool Montaje::Llena(const std::string&, size_t) { return false; }
+#endif
 
 size_t Ocupado(const std::string& carpeta) {
   uintmax_t ocupado = 0;

@@ -1,15 +1,19 @@
 #include "tests/support/nodos.h"
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <stdexcept>
 
 namespace zev::test {
+
+#ifndef _WIN32
 
 void HazFifo(const std::string& ruta) {
   if (::mkfifo(ruta.c_str(), 0600) != 0) throw std::runtime_error("mkfifo " + ruta);
@@ -31,5 +35,14 @@ bool HazDispositivo(const std::string& ruta) {
   if (::mknod(ruta.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) throw std::runtime_error("mknod " + ruta);
   return true;
 }
+
+#else
+// Windows makes none of these in a folder.
+void HazFifo(const std::string& ruta) { throw std::runtime_error("no FIFO on Windows: " + ruta); }
+void HazSocket(const std::string& ruta) {
+  throw std::runtime_error("no Unix socket node on Windows: " + ruta);
+}
+bool HazDispositivo(const std::string&) { return false; }
+#endif
 
 }  // namespace zev::test

@@ -1,11 +1,11 @@
 #include "tests/support/paquetes.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "platform/cifrado.h"
 #include "platform/entorno.h"
 #include "tests/support/dir_temporal.h"
+#include "tests/support/posix.h"
 
 namespace zev::test {
 

@@ -11,7 +11,8 @@ namespace zev::test {
 // `segundos`: the child's failures (reported as they happen), a signal
 // that ends it, or the deadline (which kills the group, with whatever the
 // case started) fail the test. The child ends without destructors: what the
-// test made before stays the parent's to clean up.
+// test made before stays the parent's to clean up. Windows has no fork:
+// there the case runs in the test's own process, which the deadline ends.
 void EnProcesoPropio(unsigned segundos, const std::function<void()>& caso);
 
 }  // namespace zev::test

@@ -31,7 +31,12 @@ class NombresDados {
   std::vector<std::string> Nombres();
 
  private:
+#ifndef _WIN32
   int fd_;
+#else
+  struct Cambios;  // the folder's changes as ReadDirectoryChangesW tells them
+  Cambios* c_;
+#endif
 };
 
 }  // namespace zev::test

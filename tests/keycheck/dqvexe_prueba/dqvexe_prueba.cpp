@@ -10,8 +10,6 @@
 // memory of the process, KiB, is written there (VmHWM: that of this program
 // alone, which a parent's wait cannot tell apart from what the parent held
 // when it started it).
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include "keycheck/common/duplicados.h"
 #include "tests/keycheck/hilos_negados.h"
 #include "tests/keycheck/nombre_fase.h"
+#include "tests/support/posix.h"
 
 namespace {
 
