@@ -30,7 +30,8 @@
 # ZEV_WIN_SIN_CONSTRUIR=1 skips build.sh (the build is there already).
 # ZEV_WIN_SIMULADO=1 lets the Linux build stand in for the Windows one in
 # the steps lote, llaves and cerrojos (no Wine): a check of the comparisons.
-# ZEV_WIN_REGISTROS: records of the large file of the step cerrojos (2000000).
+# ZEV_WIN_REGISTROS: records of the large file of the step cerrojos (3000000;
+# doubled while the first run ends too soon).
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
@@ -158,7 +159,8 @@ paso_unitarias() {
     pasa "$(grep -E 'tests passed' "$log" | tail -1); $(grep -c 'Skipped' "$log") skipped (unitarias.log)"
   else
     falla "$(grep -E 'tests passed' "$log" | tail -1); failed: $(sed -n '/The following tests FAILED/,$p' "$log" |
-      grep -oE '^[[:space:]]*[0-9]+ - [^ ]+' | awk '{print $3}' | tr '\n' ' ')(unitarias.log)"
+      grep -oE '^[[:space:]]*[0-9]+ - [^ ]+' | awk '{ if (NR <= 20) printf "%s ", $3 } END {
+        if (NR > 20) printf "and %d more ", NR - 20 }')(unitarias.log)"
   fi
 }
 
@@ -322,63 +324,81 @@ paso_llaves() {
 # --- d. Two evaluations at once ---------------------------------------------
 
 # Waits until the run $1 (a pid) has begun on the program directory $2: a
-# name there that was not (the evaluation's folders and scratch); then a
-# moment for its listing. Fails when the run ends first.
+# name there that was not (its lock, the evaluation's folders and scratch);
+# then a moment for its sign-in and listing. Fails when the run ends first.
 espera_comienzo() {
   local pid=$1 prog=$2 antes k
   antes=$(ls -A "$programa")
-  for ((k = 0; k < 600; k++)); do
+  for ((k = 0; k < 1200; k++)); do
     kill -0 "$pid" 2>/dev/null || return 1
-    [ "$(ls -A "$prog")" != "$antes" ] && { sleep 2; kill -0 "$pid" 2>/dev/null; return; }
-    sleep 0.1
+    [ "$(ls -A "$prog")" != "$antes" ] && { sleep 0.5; kill -0 "$pid" 2>/dev/null; return; }
+    sleep 0.05
   done
   return 1
 }
 
+# One case of two evaluations at once ($1: "programa", the same program
+# directory with another data folder, or "datos", the same data folder from
+# another program directory), the first over the large set. 0 when the second
+# exits 4 with the code due while the first runs on to 0; 2 when the first
+# ended too soon to tell; else 1, with what happened in $problema.
+dos_a_la_vez() {
+  local caso=$1 w=$pruebas/cerrojos pid1 r1 r2 seguia codigo esperado=directorio_ocupado prog2=prog1 datos2=otra
+  [ "$caso" = datos ] && esperado=datos_ocupados prog2=prog2 datos2=grande
+  rm -f "$w/grande/"*.zip "$w/otra/"*.zip
+  (cd "$w" && corre "$w/prog1/zev-lote$exe" --ruc "$ruc" --fuente 016 --periodo 2024/11 --silencioso \
+    --informe "$(rw "$w/$caso.1.json")" "$(rw "$w/grande")" </dev/null >"$w/$caso.1.salida" 2>"$w/$caso.1.errores") &
+  pid1=$!
+  if ! espera_comienzo "$pid1" "$w/prog1"; then
+    wait "$pid1"
+    return 2
+  fi
+  (cd "$w" && corre "$w/$prog2/zev-lote$exe" --ruc "$ruc" --fuente 016 --periodo 2024/11 \
+    --informe "$(rw "$w/$caso.2.json")" "$(rw "$w/$datos2")" </dev/null >"$w/$caso.2.salida" 2>"$w/$caso.2.errores")
+  r2=$?
+  kill -0 "$pid1" 2>/dev/null
+  seguia=$?
+  wait "$pid1"
+  r1=$?
+  codigo=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["mensajes"][-1]["codigo"])' \
+    "$w/$caso.2.json" 2>/dev/null)
+  [ "$r2" = 4 ] && [ "$codigo" = "$esperado" ] && [ "$r1" = 0 ] && return 0
+  [ "$r2" != 4 ] && [ "$seguia" != 0 ] && return 2
+  problema="the second exited $r2 ($codigo; $esperado due), the first $r1: $(head -c 300 "$w/$caso.2.errores" |
+    tr '\r\n' '  ')"
+  return 1
+}
+
 paso_cerrojos() {
-  local w=$pruebas/cerrojos registros=${ZEV_WIN_REGISTROS:-2000000} malos=() pid1 r1 r2 caso codigo
+  local w=$pruebas/cerrojos registros=${ZEV_WIN_REGISTROS:-3000000} malos=() caso r intento problema
   mkdir -p "$w"
-  # The first run: a program directory and the "016" set whose file 004 is large.
   copia_programa "$w/prog1"
   copia_programa "$w/prog2"
   mkdir -p "$w/grande" "$w/otra"
   cp examples/016/* "$w/grande/"
   cp examples/016/* "$w/otra/"
-  "$ref/bench/genera016" examples/016 4 "$registros" "$w/grande/${ruc}004202411.01.txt" ||
-    { falla "genera016 failed"; return; }
   for caso in programa datos; do
-    rm -f "$w/grande/"*.zip "$w/otra/"*.zip
-    (cd "$w" && corre "$w/prog1/zev-lote$exe" --ruc "$ruc" --fuente 016 --periodo 2024/11 --silencioso \
-      --informe "$(rw "$w/$caso.1.json")" "$(rw "$w/grande")" </dev/null >"$w/$caso.1.salida" 2>"$w/$caso.1.errores") &
-    pid1=$!
-    if ! espera_comienzo "$pid1" "$w/prog1"; then
-      wait "$pid1"
-      malos+=("$caso: the first run ended ($?) before a second could start: more records (ZEV_WIN_REGISTROS)")
-      continue
-    fi
-    # The same program directory with another data folder, or the same data
-    # folder from another program directory.
-    if [ "$caso" = programa ]; then
-      (cd "$w" && corre "$w/prog1/zev-lote$exe" --ruc "$ruc" --fuente 016 --periodo 2024/11 \
-        --informe "$(rw "$w/$caso.2.json")" "$(rw "$w/otra")" </dev/null >"$w/$caso.2.salida" 2>"$w/$caso.2.errores")
-    else
-      (cd "$w" && corre "$w/prog2/zev-lote$exe" --ruc "$ruc" --fuente 016 --periodo 2024/11 \
-        --informe "$(rw "$w/$caso.2.json")" "$(rw "$w/grande")" </dev/null >"$w/$caso.2.salida" 2>"$w/$caso.2.errores")
-    fi
-    r2=$?
-    kill -0 "$pid1" 2>/dev/null
-    local seguia=$?
-    wait "$pid1"
-    r1=$?
-    codigo=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["mensajes"][-1]["codigo"])' \
-      "$w/$caso.2.json" 2>/dev/null)
-    local esperado=directorio_ocupado
-    [ "$caso" = datos ] && esperado=datos_ocupados
-    if [ "$r2" != 4 ] || [ "$codigo" != "$esperado" ] || [ "$seguia" != 0 ] || [ "$r1" != 0 ]; then
-      malos+=("$caso: the second exited $r2 ($codigo; $esperado due)$([ "$seguia" = 0 ] ||
-        echo ' after the first ended'), the first $r1: $(head -c 300 "$w/$caso.2.errores" | tr '\n' ' ')")
-    fi
+    # A first run that ends before the second has been refused tells
+    # nothing: again with twice the records, at most three times.
+    for intento in 1 2 3; do
+      if [ ! -s "$w/grande.$registros" ]; then
+        rm -f "$w"/grande.[0-9]*
+        "$ref/bench/genera016" examples/016 4 "$registros" "$w/grande/${ruc}004202411.01.txt" ||
+          { falla "genera016 failed"; return; }
+        echo "$registros" >"$w/grande.$registros"
+      fi
+      dos_a_la_vez "$caso"
+      r=$?
+      ((r == 2)) || break
+      registros=$((registros * 2))
+    done
+    case $r in
+      0) ;;
+      1) malos+=("$caso: $problema") ;;
+      *) malos+=("$caso: the first run ended before the second was refused, even over $registros records") ;;
+    esac
   done
+  rm -f "$w/grande/${ruc}004202411.01.txt"
   informa "a second run on a held program directory and on a held data folder exits 4" \
     "${#malos[@]} of 2 cases:" "${malos[@]}"
 }
