@@ -89,8 +89,9 @@ bash scripts/deps.sh >&2 || exit 1
     cmake --build "$ref" -j"$(nproc)" --target zev-lote dqvexe rovelink llama_rovelink genera016; } >&2 ||
   { echo "FAIL build: the Linux build in $ref"; exit 1; }
 
-rm -rf "$pruebas"
+# What the steps run now leave is theirs alone.
 mkdir -p "$pruebas"
+for p in "${pasos[@]}"; do rm -rf "${pruebas:?}/$p"; done
 if [ "$simulado" = 1 ]; then
   bin=$ref/bin
   exe=""
@@ -121,6 +122,7 @@ ruc=$(grep -oE 'sign in with RUC [0-9]{11}' examples/README.md | grep -oE '[0-9]
 # A copy of the program directory: hard links to one whole copy of it,
 # which the runs may spoil but the build keeps.
 programa=$pruebas/programa
+rm -rf "$programa"
 cp -r "$bin" "$programa"
 copia_programa() { cp -al "$programa" "$1"; }
 
@@ -142,12 +144,13 @@ lote_en() {
 # --- a. The unit tests -------------------------------------------------------
 
 paso_unitarias() {
-  local log=$pruebas/unitarias.log n
+  local log=$pruebas/unitarias/ctest.log construye=$pruebas/unitarias/build.log n
+  mkdir -p "$pruebas/unitarias"
   # The tests are built into the same build, after the programs.
-  if ! { cmake -S . -B "$win" -DZEV_TESTS=ON && cmake --build "$win" -j"$(nproc)"; } >"$pruebas/unitarias-build.log" 2>&1
+  if ! { cmake -S . -B "$win" -DZEV_TESTS=ON && cmake --build "$win" -j"$(nproc)"; } >"$construye" 2>&1
   then
-    falla "the tests do not build for Windows: $(grep -m1 -E 'error|FAILED' "$pruebas/unitarias-build.log" |
-      cut -c1-200) (unitarias-build.log)"
+    falla "the tests do not build for Windows: $(grep -m1 -E 'error|FAILED' "$construye" |
+      cut -c1-200) (unitarias/build.log)"
     return
   fi
   n=$(cd "$win" && ctest -N 2>/dev/null | sed -n 's/^Total Tests: //p')
@@ -156,11 +159,11 @@ paso_unitarias() {
     return
   fi
   if (cd "$win" && ctest --output-on-failure -j4 --timeout 900) >"$log" 2>&1; then
-    pasa "$(grep -E 'tests passed' "$log" | tail -1); $(grep -c 'Skipped' "$log") skipped (unitarias.log)"
+    pasa "$(grep -E 'tests passed' "$log" | tail -1); $(grep -c '\*\*\*Skipped' "$log") skipped, $(grep -c 'Not Run (Disabled)' "$log") disabled (unitarias/ctest.log)"
   else
     falla "$(grep -E 'tests passed' "$log" | tail -1); failed: $(sed -n '/The following tests FAILED/,$p' "$log" |
       grep -oE '^[[:space:]]*[0-9]+ - [^ ]+' | awk '{ if (NR <= 20) printf "%s ", $3 } END {
-        if (NR > 20) printf "and %d more ", NR - 20 }')(unitarias.log)"
+        if (NR > 20) printf "and %d more ", NR - 20 }')(unitarias/ctest.log)"
   fi
 }
 
