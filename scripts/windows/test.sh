@@ -79,8 +79,10 @@ instala() {
 
 # --- The builds --------------------------------------------------------------
 
-if [ "$simulado" != 1 ] && [ "${ZEV_WIN_SIN_CONSTRUIR:-0}" != 1 ]; then
-  bash scripts/windows/build.sh || { echo "FAIL build: scripts/windows/build.sh failed"; exit 1; }
+# A build that fails is told; the steps still run on what it made.
+if [ "$simulado" != 1 ] && [ "${ZEV_WIN_SIN_CONSTRUIR:-0}" != 1 ] && ! bash scripts/windows/build.sh; then
+  paso=build
+  falla "scripts/windows/build.sh failed (its last lines above)"
 fi
 instala python3 openssl unzip poppler-utils || exit 1
 bash scripts/deps.sh >&2 || exit 1
