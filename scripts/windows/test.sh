@@ -80,9 +80,12 @@ instala() {
 # --- The builds --------------------------------------------------------------
 
 # A build that fails is told; the steps still run on what it made.
-if [ "$simulado" != 1 ] && [ "${ZEV_WIN_SIN_CONSTRUIR:-0}" != 1 ] && ! bash scripts/windows/build.sh; then
-  paso=build
-  falla "scripts/windows/build.sh failed (its last lines above)"
+if [ "$simulado" != 1 ] && [ "${ZEV_WIN_SIN_CONSTRUIR:-0}" != 1 ]; then
+  mkdir -p "$pruebas"
+  if ! bash scripts/windows/build.sh 2>&1 | tee "$pruebas/build.log"; then
+    paso=build
+    falla "scripts/windows/build.sh failed: $(grep '^build:' "$pruebas/build.log" | tail -1) (build.log)"
+  fi
 fi
 instala python3 openssl unzip poppler-utils || exit 1
 bash scripts/deps.sh >&2 || exit 1
