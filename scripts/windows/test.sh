@@ -82,7 +82,7 @@ instala() {
 # A build that fails is told; the steps still run on what it made.
 if [ "$simulado" != 1 ] && [ "${ZEV_WIN_SIN_CONSTRUIR:-0}" != 1 ]; then
   mkdir -p "$pruebas"
-  if ! bash scripts/windows/build.sh 2>&1 | tee "$pruebas/build.log"; then
+  if ! bash scripts/windows/build.sh 2>&1 | tee "$pruebas/build.log" >&2; then
     paso=build
     falla "scripts/windows/build.sh failed: $(grep '^build:' "$pruebas/build.log" | tail -1) (build.log)"
   fi
