@@ -204,9 +204,7 @@ RuntimeError FalloVerificador(const std::string& entrada, int codigo, const std:
   const std::string texto =
       "El verificador de duplicados no pudo revisar el archivo '" + RutaParaMensaje(entrada) + "'";
   if (const int error = ErrnoDeTexto(errores); error != 0) {
-    // A full disk (quota included) and an I/O error as the errno table tells them.
-    const int comoErrno = ErrorDesdeErrno(error);
-    const int numero = comoErrno == 61 || comoErrno == 57 ? comoErrno : 75;
+    const int numero = error == ENOSPC || error == EDQUOT ? 61 : error == EIO ? 57 : 75;
     return RuntimeError(numero, texto + ": " + CausaErrno(error) + ".");
   }
   std::string detalle = errores.substr(0, errores.find('\n'));

@@ -58,10 +58,7 @@ int ErrorDesdeErrno(int err, bool isPath) {
     case EROFS:
     case EBUSY: return 70;
     case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-      return 61;
+    case EDQUOT: return 61;
     case EIO: return 57;
     case ENODEV:
     case ENXIO: return 68;

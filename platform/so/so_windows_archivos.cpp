@@ -114,13 +114,22 @@ bool ExtraDe(int fd, HANDLE h, Extra& e) {
   return true;
 }
 
-void PonIdentidad(int fd, HANDLE h, const Ficha& f) {
+// Changes the entry of `fd` over `h` (a fresh one if it was another
+// handle's) by `cambia`.
+template <class F>
+void CambiaExtra(int fd, HANDLE h, F&& cambia) {
   const std::lock_guard<std::mutex> l(MutexExtras());
   Extra& e = Extras()[fd];
   if (e.manija != h) e = Extra{};
   e.manija = h;
-  e.conIdentidad = true;
-  e.ficha = f;
+  cambia(e);
+}
+
+void PonIdentidad(int fd, HANDLE h, const Ficha& f) {
+  CambiaExtra(fd, h, [&](Extra& e) {
+    e.conIdentidad = true;
+    e.ficha = f;
+  });
 }
 
 // Drops the entry of `fd`, closing a lock file it held.
@@ -829,11 +838,7 @@ int BloqueaCarpeta(int fd, HANDLE carpeta, bool espera) {
     ::CloseHandle(h);
     return r;
   }
-  const std::lock_guard<std::mutex> l(MutexExtras());
-  Extra& e = Extras()[fd];
-  if (e.manija != carpeta) e = Extra{};
-  e.manija = carpeta;
-  e.cerrojo = h;
+  CambiaExtra(fd, carpeta, [&](Extra& e) { e.cerrojo = h; });
   return 0;
 }
 
@@ -849,11 +854,7 @@ int Bloquea(int fd, bool espera) {
   // the first: the lock held is told here.
   if (Extra e; ExtraDe(fd, h, e) && e.bloqueado) return 0;
   if (const int r = TomaCerrojo(h, espera); r != 0) return r;
-  const std::lock_guard<std::mutex> l(MutexExtras());
-  Extra& e = Extras()[fd];
-  if (e.manija != h) e = Extra{};
-  e.manija = h;
-  e.bloqueado = true;
+  CambiaExtra(fd, h, [](Extra& e) { e.bloqueado = true; });
   return 0;
 }
 

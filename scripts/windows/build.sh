@@ -51,14 +51,16 @@ fi
 # --- The build ----------------------------------------------------------------
 cmake -S . -B "$salida" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DZEV_WINDEPS="$deps" \
   -DCMAKE_BUILD_TYPE=Release -DZEV_TESTS=OFF -DZEV_QT_ES="$qt_es" "$@"
-cmake --build "$salida" -j"$(nproc)"
+cmake --build "$salida"
 
 # --- Every DLL a program loads: in the program directory or the system's ------
 # The system's: Windows' own DLLs, which no program ships.
-sistema=" advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll crypt32.dll d2d1.dll d3d9.dll d3d11.dll
-  d3d12.dll dwmapi.dll dwrite.dll dxgi.dll gdi32.dll imm32.dll kernel32.dll mpr.dll msvcrt.dll netapi32.dll
-  ntdll.dll authz.dll shcore.dll ole32.dll oleaut32.dll rpcrt4.dll secur32.dll setupapi.dll shell32.dll shlwapi.dll user32.dll
-  userenv.dll uxtheme.dll version.dll winmm.dll ws2_32.dll wtsapi32.dll "
+declare -A sistema=()
+for dll in advapi32 authz bcrypt comctl32 comdlg32 crypt32 d2d1 d3d9 d3d11 d3d12 dwmapi dwrite dxgi gdi32 imm32 \
+  kernel32 mpr msvcrt netapi32 ntdll ole32 oleaut32 rpcrt4 secur32 setupapi shcore shell32 shlwapi user32 userenv \
+  uxtheme version winmm ws2_32 wtsapi32; do
+  sistema[$dll.dll]=1
+done
 bin=$salida/bin
 lista=$salida/instalador/archivos.txt
 [ -f "$lista" ] || falla "$lista is missing"
@@ -74,7 +76,7 @@ while read -r archivo; do
   while read -r dll; do
     dll=${dll,,}
     [ -z "${presentes[$dll]:-}" ] || continue
-    [[ "$sistema" == *" $dll "* || "$dll" == api-ms-win-* ]] && continue
+    [[ -n "${sistema[$dll]:-}" || "$dll" == api-ms-win-* ]] && continue
     dice "$archivo loads $dll, which is neither in $bin nor a system DLL"
     faltan=1
   done < <($triplete-objdump -p "$bin/$archivo" | awk '/DLL Name:/ { print $3 }')
