@@ -24,6 +24,7 @@
 #include "platform/codec.h"
 #include "platform/duplicado.h"
 #include "platform/errors.h"
+#include "platform/so/procesos.h"
 #include "platform/vb.h"
 #include "platform/zipfile.h"
 #include "tests/support/cambio_lectura.h"
@@ -49,6 +50,9 @@ using test::Listado;
 
 const std::string kFuente = ZEV_SOURCE_DIR;
 const std::string kBin = ZEV_BIN_DIR;
+// The key tools' file names on this system.
+const std::string kDqvexe = so::NombreDePrograma("dqvexe");
+const std::string kRovelink = so::NombreDeBiblioteca("rovelink");
 const std::string kRuc = "20600000005";
 const std::string kBlancos34(34, ' ');
 
@@ -82,10 +86,10 @@ class DuplicadosTest : public ::testing::Test {
       muestra_[codigo] = Utf8ToCp1252(LeeArchivo(kFuente + "/params/" + tabla));
     contenido_ = muestra_;
     Empaqueta();
-    herramientas_ = fs::exists(kBin + "/dqvexe") && fs::exists(kBin + "/librovelink.so");
+    herramientas_ = fs::exists(kBin + "/" + kDqvexe) && fs::exists(kBin + "/" + kRovelink);
     if (herramientas_) {
-      fs::copy_file(kBin + "/dqvexe", Prog("dqvexe"));
-      fs::copy_file(kBin + "/librovelink.so", Prog("librovelink.so"));
+      fs::copy_file(kBin + "/" + kDqvexe, Prog(kDqvexe));
+      fs::copy_file(kBin + "/" + kRovelink, Prog(kRovelink));
     }
     tablas_ = std::make_unique<TablasParametro>(env_);
   }
@@ -151,9 +155,8 @@ class DuplicadosTest : public ::testing::Test {
 
   // Only shipped files remain in the program folder.
   void ProgramaLimpio() {
-    const std::vector<std::string> permitidos = {"Errores Encontrados", "Prm002.dat", "Prm003.dat",
-                                                 "Prm004.dat",          "Prmtrs.zip", "dqvexe",
-                                                 "librovelink.so"};
+    const std::vector<std::string> permitidos = {
+        "Errores Encontrados", "Prm002.dat", "Prm003.dat", "Prm004.dat", "Prmtrs.zip", kDqvexe, kRovelink};
     for (const std::string& n : Listado(prog_))
       EXPECT_NE(std::find(permitidos.begin(), permitidos.end(), n), permitidos.end()) << n;
   }
@@ -447,10 +450,10 @@ TEST_F(DuplicadosTest, CoaSinDuplicadosBorraSalidaYBase) {
 TEST_F(DuplicadosTest, CoaSinVerificadorEsErrorClaro) {
   const std::string nombre = kRuc + "001202411.01.txt";
   EscribeArchivo(Origen(nombre), "a|b\r\n");
-  fs::remove(Prog("dqvexe"));
+  fs::remove(Prog(kDqvexe));
   const RuntimeError e = ErrorDe([&] { Coa(nombre); });
   EXPECT_EQ(e.Number(), 53);
-  EXPECT_EQ(e.Description().rfind("No se pudo iniciar el verificador de duplicados " + Prog("dqvexe"), 0), 0u)
+  EXPECT_EQ(e.Description().rfind("No se pudo iniciar el verificador de duplicados " + Prog(kDqvexe), 0), 0u)
       << e.what();
 }
 
@@ -459,9 +462,9 @@ TEST_F(DuplicadosTest, CoaSinVerificadorEsErrorClaro) {
 TEST_F(DuplicadosTest, CoaVerificadorQueFallaEsError) {
   const std::string nombre = kRuc + "001202411.01.txt";
   EscribeArchivo(Origen(nombre), "a|b\r\n");
-  fs::remove(Prog("dqvexe"));
-  EscribeArchivo(Prog("dqvexe"), "#!/bin/sh\n: > \"$4\"\nexit 255\n");
-  ::chmod(Prog("dqvexe").c_str(), 0755);
+  fs::remove(Prog(kDqvexe));
+  EscribeArchivo(Prog(kDqvexe), "#!/bin/sh\n: > \"$4\"\nexit 255\n");
+  ::chmod(Prog(kDqvexe).c_str(), 0755);
   const RuntimeError e = ErrorDe([&] { Coa(nombre); });
   EXPECT_NE(e.Description().find("no pudo revisar el archivo"), std::string::npos) << e.what();
   EXPECT_FALSE(fs::exists(Prog("testdb.out")));
@@ -496,10 +499,10 @@ TEST_F(DuplicadosTest, CoaCausaDelVerificador) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.errores);
-    fs::remove(Prog("dqvexe"));
-    EscribeArchivo(Prog("dqvexe"), std::string("#!/bin/sh\ncat > /dev/null\ncat >&2 <<'FIN'\n") + c.errores +
-                                       "\nFIN\nexit 255\n");
-    ::chmod(Prog("dqvexe").c_str(), 0755);
+    fs::remove(Prog(kDqvexe));
+    EscribeArchivo(Prog(kDqvexe), std::string("#!/bin/sh\ncat > /dev/null\ncat >&2 <<'FIN'\n") + c.errores +
+                                      "\nFIN\nexit 255\n");
+    ::chmod(Prog(kDqvexe).c_str(), 0755);
     const RuntimeError e = ErrorDe([&] { Coa(nombre); });
     EXPECT_EQ(e.Number(), c.numero) << e.what();
     EXPECT_EQ(e.Description(),
@@ -554,9 +557,9 @@ TEST_F(DuplicadosTest, CoaCambioDeshechoDespuesDeLaLectura) {
 TEST_F(DuplicadosTest, CoaVerificadorQueNoLeeTodo) {
   const std::string nombre = kRuc + "001202411.01.txt";
   EscribeArchivo(Origen(nombre), "a|b\r\nc|d\r\n");
-  fs::remove(Prog("dqvexe"));
-  EscribeArchivo(Prog("dqvexe"), "#!/bin/sh\nhead -c 3 > /dev/null\n: > \"$4\"\nexit 0\n");
-  ::chmod(Prog("dqvexe").c_str(), 0755);
+  fs::remove(Prog(kDqvexe));
+  EscribeArchivo(Prog(kDqvexe), "#!/bin/sh\nhead -c 3 > /dev/null\n: > \"$4\"\nexit 0\n");
+  ::chmod(Prog(kDqvexe).c_str(), 0755);
   const RuntimeError e = ErrorDe([&] { Coa(nombre); });
   EXPECT_NE(e.Description().find("no pudo revisar el archivo"), std::string::npos) << e.what();
   EXPECT_TRUE(Listado(Prog("Errores Encontrados")).empty());
@@ -572,12 +575,12 @@ ZEV_SOLO_POSIX_F(DuplicadosTest, CoaVerificadorQueNoLeeTodo, "POSIX devices")
 TEST_F(DuplicadosTest, CoaCopiaInterrumpidaNoDejaListado) {
   const std::string nombre = kRuc + "001202411.01.txt";
   EscribeArchivo(Origen(nombre), "a|b\r\n");
-  fs::remove(Prog("dqvexe"));
+  fs::remove(Prog(kDqvexe));
   // An output of 256 KiB, past the limit the copy runs under.
-  EscribeArchivo(Prog("dqvexe"),
+  EscribeArchivo(Prog(kDqvexe),
                  "#!/bin/sh\ncat > /dev/null\nulimit -f unlimited\n"
                  "yes 'r|01|F001|y|1|2024|a|z' | head -c 262144 > \"$4\"\nexit 1\n");
-  ::chmod(Prog("dqvexe").c_str(), 0755);
+  ::chmod(Prog(kDqvexe).c_str(), 0755);
   const std::unique_ptr<ArchivoDelRun> archivo = Leido(nombre);
   for (const bool matado : {true, false}) {
     SCOPED_TRACE(matado ? "matado" : "fallido");
@@ -617,11 +620,11 @@ ZEV_SOLO_POSIX_F(DuplicadosTest, CoaCopiaInterrumpidaNoDejaListado, "POSIX devic
 TEST_F(DuplicadosTest, CoaArgumentosDelVerificador) {
   const std::string nombre = kRuc + "001202411.01.txt";
   EscribeArchivo(Origen(nombre), "a|b\r\n");
-  fs::remove(Prog("dqvexe"));
+  fs::remove(Prog(kDqvexe));
   const std::string args = raiz_ / "args.txt";
-  EscribeArchivo(Prog("dqvexe"),
-                 "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + args + "'\ncat > /dev/null\n: > \"$4\"\nexit 0\n");
-  ::chmod(Prog("dqvexe").c_str(), 0755);
+  EscribeArchivo(Prog(kDqvexe), "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + args +
+                                    "'\ncat > /dev/null\n: > \"$4\"\nexit 0\n");
+  ::chmod(Prog(kDqvexe).c_str(), 0755);
   EXPECT_EQ(Coa(nombre), "");
   EXPECT_EQ(LeeArchivo(args),
             "4\n/dev/stdin\n" + Prog("testdb.db") + "\n1,2,4,5,6\n" + Prog("testdb.out") + "\n");
@@ -976,8 +979,8 @@ TEST_F(DuplicadosTest, IntegridadFallaQueDiceLaBiblioteca) {
   Tabla("004", "016|P|H|IR|x|1|1\r\n");
   EscribeArchivo(Origen("P202411.01.txt"), "P1|p\r\n");
   EscribeArchivo(Origen("H202411.01.txt"), "H1|x\r\n");
-  fs::remove(Prog("librovelink.so"));
-  fs::copy_file(ZEV_ROVELINK_PRUEBA, Prog("librovelink.so"));
+  fs::remove(Prog(kRovelink));
+  fs::copy_file(ZEV_ROVELINK_PRUEBA, Prog(kRovelink));
   struct Caso {
     const char* caso;
     int numero;
@@ -1010,10 +1013,11 @@ TEST_F(DuplicadosTest, IntegridadSinBibliotecaEsErrorClaro) {
   Tabla("004", "016|P|H|IR|x|1|1\r\n");
   EscribeArchivo(Origen("P202411.01.txt"), "a|1\r\n");
   EscribeArchivo(Origen("H202411.01.txt"), "a|1\r\n");
-  fs::remove(Prog("librovelink.so"));
+  fs::remove(Prog(kRovelink));
   const RuntimeError e = ErrorDe([&] { Integridad(Nombre("001")); });
-  EXPECT_EQ(e.Description(), "No se pudo verificar la integridad de los archivos. No se pudo cargar la biblioteca " +
-                                 Prog("librovelink.so") + ": " + DescripcionErrorVB(53))
+  EXPECT_EQ(e.Description(),
+            "No se pudo verificar la integridad de los archivos. No se pudo cargar la biblioteca " +
+                Prog(kRovelink) + ": " + DescripcionErrorVB(53))
       << e.what();
   ProgramaLimpio();
 }
@@ -1026,7 +1030,7 @@ TEST_F(DuplicadosTest, IntegridadEnlazaUnaVez) {
   EscribeArchivo(Origen("H202411.01.txt"), "b|1\r\n");
   Integridad(Nombre("001"));
   ASSERT_TRUE(estado_.rovelink);
-  fs::remove(Prog("librovelink.so"));
+  fs::remove(Prog(kRovelink));
   estado_.Limpia();
   Integridad(Nombre("001"));
   EXPECT_EQ(estado_.sIntegridad3.substr(0, 8), "Error en");
@@ -1034,7 +1038,7 @@ TEST_F(DuplicadosTest, IntegridadEnlazaUnaVez) {
 
 TEST_F(DuplicadosTest, IntegridadSinRelacionesDeLaFuente) {
   Tabla("004", "ES016001|6\r\n018|P|H|IR|x|1|1\r\n");
-  fs::remove(Prog("librovelink.so"));  // never needed
+  fs::remove(Prog(kRovelink));  // never needed
   EXPECT_EQ(Integridad(Nombre("001")), "");
   for (int k = 1; k <= 9; ++k) EXPECT_EQ(estado_.Integridad(k), "");
   ProgramaLimpio();

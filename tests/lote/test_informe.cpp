@@ -91,6 +91,7 @@ DatosInforme Corrida() {
 }
 
 TEST(Informe, CorridaCumpleElEsquema) {
+  ZEV_EXIGE_SHELL();
   const DatosInforme d = Corrida();
   const std::string texto = TextoInforme(d);
   EXPECT_EQ(ErroresDeEsquema(texto), "");
@@ -155,6 +156,7 @@ TEST(Informe, CorridaCumpleElEsquema) {
 
 // A refusal before anything was known: a wrong command line.
 TEST(Informe, RechazoSinDatosCumpleElEsquema) {
+  ZEV_EXIGE_SHELL();
   DatosInforme d;
   d.version = "1.26";
   d.salida = 2;
@@ -170,6 +172,7 @@ TEST(Informe, RechazoSinDatosCumpleElEsquema) {
 
 // A source code not offered: its name is unknown.
 TEST(Informe, FuenteSinNombre) {
+  ZEV_EXIGE_SHELL();
   DatosInforme d;
   d.version = "1.26";
   d.fuente = "099";
@@ -181,6 +184,7 @@ TEST(Informe, FuenteSinNombre) {
 
 // The schema itself refuses what the report must never hold.
 TEST(Informe, ElEsquemaRechaza) {
+  ZEV_EXIGE_SHELL();
   const Json bueno = ConstruyeInforme(Corrida());
   auto con = [&](const Json::json_pointer& donde, const Json& valor) {
     Json j = bueno;
@@ -213,6 +217,7 @@ TEST(Informe, ElEsquemaRechaza) {
 // Paths, the RUC and the folder are native bytes: UTF-8 stays, anything
 // else is read as CP1252, so that the report is always UTF-8.
 TEST(Informe, TextosNativos) {
+  ZEV_EXIGE_SHELL();
   EXPECT_EQ(TextoNativo("/datos/a\xC3\xB1o"), "/datos/a\xC3\xB1o");
   EXPECT_EQ(TextoNativo("/datos/a\xF1o"), "/datos/a\xC3\xB1o");
   DatosInforme d = Corrida();
@@ -246,6 +251,7 @@ class ConZona : public ::testing::Test {
   std::optional<std::string> antes_;
 };
 
+#ifndef _WIN32
 TEST_F(ConZona, InstanteIsoConSuDesfase) {
   Zona("<-05>5");
   EXPECT_EQ(InstanteIso(0), "1969-12-31T19:00:00-05:00");
@@ -257,6 +263,9 @@ TEST_F(ConZona, InstanteIsoConSuDesfase) {
   const std::regex iso(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}[+-]\d{2}:\d{2})");
   EXPECT_TRUE(std::regex_match(InstanteIso(std::time(nullptr)), iso));
 }
+#else
+ZEV_SOLO_POSIX_F(ConZona, InstanteIsoConSuDesfase, "the local time zone set through the TZ variable")
+#endif
 
 }  // namespace
 }  // namespace zev::lote

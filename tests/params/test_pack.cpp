@@ -106,6 +106,7 @@ std::string Unzip(const std::string& zip, const std::string& entrada, const DirT
 }
 
 TEST(PackArchives, SetsDecipherAndUnzipWithIndependentTools) {
+  ZEV_EXIGE_SHELL();
   const auto sets = Conjuntos();
   ASSERT_EQ(sets.size(), 6u);
   for (const auto& s : sets) {
@@ -117,6 +118,7 @@ TEST(PackArchives, SetsDecipherAndUnzipWithIndependentTools) {
 }
 
 TEST(PackArchives, IndexAndTariffArchivesUnzip) {
+  ZEV_EXIGE_SHELL();
   DirTemporal tmp;
   EXPECT_EQ(Unzip(kBin + "/Prmtrs.zip", "ParametrosZEV.txt", tmp), FormaCp1252("ParametrosZEV.txt"));
   EXPECT_EQ(Unzip(kBin + "/NANDINA.zip", "NANDINA.txt", tmp), FormaCp1252("NANDINA.txt"));

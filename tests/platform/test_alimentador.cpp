@@ -12,6 +12,7 @@
 #include "platform/proceso.h"
 #include "tests/support/aleatorio.h"
 #include "tests/support/cambio_lectura.h"
+#include "tests/support/descriptores.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/falla_hilo.h"
@@ -195,13 +196,13 @@ ZEV_SOLO_POSIX_F(AlimentadorTest, ErrorDeLectura, "POSIX descriptors and pipes")
 // started: the file's error naming it, and nothing left open or waiting.
 TEST_F(AlimentadorTest, HiloQueNoArranca) {
   const int fd = Abre();
-  const size_t abiertos = Listado("/proc/self/fd").size();
+  const size_t abiertos = test::DescriptoresAbiertos();
   test::FallaHilo falla(1);
   const RuntimeError e = test::ErrorDe([&] { Alimentador a(fd, ruta_); });
   EXPECT_TRUE(falla.Fallo());
   EXPECT_EQ(e.Number(), 75);
   EXPECT_NE(e.Description().find(ruta_), std::string::npos) << e.what();
-  EXPECT_EQ(Listado("/proc/self/fd").size(), abiertos);
+  EXPECT_EQ(test::DescriptoresAbiertos(), abiertos);
 }
 #else
 ZEV_SOLO_POSIX_F(AlimentadorTest, HiloQueNoArranca, "the descriptors of /proc/self/fd")

@@ -1,8 +1,12 @@
 #ifndef _WIN32
+#ifndef _WIN32
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#endif
+#endif
 #endif
 #include <gtest/gtest.h>
 
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "platform/archivos.h"
+#include "tests/support/descriptores.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/falla_hilo.h"
 #include "tests/support/montaje.h"
@@ -292,6 +297,7 @@ TEST(ArchivoNuevo, LoQueOcupaElNombreMientrasTantoQueda) {
 ZEV_SOLO_POSIX(ArchivoNuevo, LoQueOcupaElNombreMientrasTantoQueda, "FIFOs, sockets and devices in a folder")
 #endif
 
+#ifndef _WIN32
 // An old file that cannot be removed to make room for the new one (a file
 // system that refuses the unlink): the new file is linked at a hidden name
 // and renamed over it, whole, and no hidden name is left.
@@ -307,6 +313,10 @@ TEST(ArchivoNuevo, ViejoQueNoSePuedeQuitar) {
   EXPECT_EQ(LeeArchivo(dt / "f"), "nuevo");
   EXPECT_EQ(Listado(dt.Ruta()), V{"f"});
 }
+#else
+ZEV_SOLO_POSIX(ArchivoNuevo, ViejoQueNoSePuedeQuitar,
+               "an old file is replaced by the rename itself on Windows, never removed first")
+#endif
 
 // A folder that cannot take the file: no descriptor, the errno, nothing left.
 TEST(ArchivoNuevo, CarpetaQueNoLoAdmite) {
@@ -526,7 +536,7 @@ class SincronizacionRetenida : public LlamadasArchivo {
   bool suelta_ = false;
 };
 
-size_t Abiertos() { return Listado("/proc/self/fd").size(); }
+size_t Abiertos() { return test::DescriptoresAbiertos(); }
 
 // A Sincronizador that stops (a stopped run) does not sync what it was
 // handed and has not started: the sync in progress finishes, the others are
@@ -569,6 +579,7 @@ TEST(Sincronizador, AlPararDejaLosQueNoEmpezo) {
   });
 }
 
+#ifndef _WIN32
 // A scratch file: read-write, never seen in its folder.
 TEST(CreaSinNombre, NoSeVeEnLaCarpeta) {
   DirTemporal dt;
@@ -583,6 +594,11 @@ TEST(CreaSinNombre, NoSeVeEnLaCarpeta) {
   EXPECT_EQ(CreaSinNombre(dt / "no"), -1);
   EXPECT_EQ(errno, ENOENT);
 }
+#else
+ZEV_SOLO_POSIX(CreaSinNombre, NoSeVeEnLaCarpeta,
+               "a file takes a hidden temporary name in its folder until it is whole where there are no "
+               "unnamed files, as on Windows")
+#endif
 
 #ifndef _WIN32
 // Where the file system has no unnamed files, the hidden file it is made as
@@ -598,11 +614,11 @@ TEST(CreaSinNombre, SinArchivosSinNombre) {
     EXPECT_EQ(Listado(dt.Ruta()), V{});
   }
   llamadas.fallaBorrado = EIO;
-  const size_t abiertos = Listado("/proc/self/fd").size();
+  const size_t abiertos = Abiertos();
   errno = 0;
   EXPECT_EQ(CreaSinNombre(dt.Ruta(), llamadas), -1);
   EXPECT_EQ(errno, EIO);
-  EXPECT_EQ(Listado("/proc/self/fd").size(), abiertos);
+  EXPECT_EQ(Abiertos(), abiertos);
   const V quedan = Ocultos(dt.Ruta());
   ASSERT_EQ(quedan.size(), 1u);
   EXPECT_EQ(LeeArchivo(dt / quedan[0]), "");

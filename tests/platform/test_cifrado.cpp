@@ -77,6 +77,7 @@ TEST_F(Cifrado, LoCifradoLoLeeOpenssl) {
 }
 
 TEST_F(Cifrado, DescifraLoQueCifraOpenssl) {
+  ZEV_EXIGE_SHELL();
   for (size_t n : {size_t{0}, size_t{31}, size_t{32}, size_t{(1 << 20) + 100}}) {
     SCOPED_TRACE(n);
     std::string plano = Aleatorio(n, 7 + static_cast<unsigned>(n));
@@ -117,6 +118,7 @@ TEST_F(Cifrado, SalidaExistenteSeReemplaza) {
 // Every failure gives a non-zero result and leaves only the files that were
 // there before (no output, no temporary).
 TEST_F(Cifrado, FallosNoDejanSalida) {
+  ZEV_EXIGE_SHELL();
   std::string plano = "datos de prueba que ocupan mas de un bloque de cifra\n";
   EscribeArchivo(dt / "plano", plano);
   std::string bueno = CifraConOpenssl(plano, kClave);

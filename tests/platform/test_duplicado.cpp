@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/textio.h"
 #include "tests/support/cambio_lectura.h"
+#include "tests/support/descriptores.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/error_de.h"
 #include "tests/support/marca.h"
@@ -34,11 +35,7 @@ using test::LeeArchivo;
 using test::Listado;
 
 // Descriptors open in this process.
-size_t Descriptores() {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
-  return n;
-}
+size_t Descriptores() { return test::DescriptoresAbiertos(); }
 
 // Weak hashes: every key collides, or keys of one length do.
 uint64_t HashConstante(std::string_view) { return 7; }

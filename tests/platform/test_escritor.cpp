@@ -33,6 +33,7 @@ struct Caso {
   bool habia;
 };
 
+#ifndef _WIN32
 TEST(EscritorReporte, NadaConSuNombreHastaCerrar) {
   const Caso casos[] = {
       {"CerradoNuevo", true, false},
@@ -69,7 +70,13 @@ TEST(EscritorReporte, NadaConSuNombreHastaCerrar) {
     }
   }
 }
+#else
+ZEV_SOLO_POSIX(EscritorReporte, NadaConSuNombreHastaCerrar,
+               "a file takes a hidden temporary name in its folder until it is whole where there are no "
+               "unnamed files, as on Windows")
+#endif
 
+#ifndef _WIN32
 // A file replaced over and over while another thread lists its folder: the
 // listing shows the file's name alone, never a scratch name beside it.
 TEST(EscritorReporte, AlReemplazarNoQuedaOtroNombre) {
@@ -87,6 +94,11 @@ TEST(EscritorReporte, AlReemplazarNoQuedaOtroNombre) {
   EXPECT_EQ(v.otros, std::vector<std::string>{});
   EXPECT_EQ(LeeArchivo(ruta), "3000\r\n");
 }
+#else
+ZEV_SOLO_POSIX(EscritorReporte, AlReemplazarNoQuedaOtroNombre,
+               "a file takes a hidden temporary name in its folder until it is whole where there are no "
+               "unnamed files, as on Windows")
+#endif
 
 // A write that fails on a full disk leaves the file of that name whole, as
 // it was, and nothing else.

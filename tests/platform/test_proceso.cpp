@@ -53,6 +53,7 @@ TEST(EjecutaProceso, DevuelveElCodigoDeSalida) {
 ZEV_SOLO_POSIX(EjecutaProceso, DevuelveElCodigoDeSalida, "shell scripts as programs")
 #endif
 
+#ifndef _WIN32
 // No shell in between: blanks, quotes and shell characters reach the
 // program intact, and nothing in them runs.
 TEST(EjecutaProceso, LosArgumentosLleganIntactos) {
@@ -81,6 +82,9 @@ TEST(EjecutaProceso, LosArgumentosLleganIntactos) {
   EXPECT_EQ(LeeArchivo(salida), esperado);
   EXPECT_FALSE(ExisteArchivo(trampa));
 }
+#else
+ZEV_SOLO_POSIX(EjecutaProceso, LosArgumentosLleganIntactos, "a shell script as the program")
+#endif
 
 #ifndef _WIN32
 // Standard input is the descriptor given, which stays open here; without
@@ -117,6 +121,7 @@ ZEV_SOLO_POSIX(EjecutaProceso, ProgramaQueNoPuedeIniciarse, "permission bits")
 
 TEST(EjecutaProceso, ElNombreNoSeBuscaEnElPath) { EXPECT_EQ(Numero({"sh", "-c", "exit 0"}), 53); }
 
+#ifndef _WIN32
 TEST(BibliotecaDinamica, CargaYEnlazaPorNombre) {
   const std::string libc = "/lib/x86_64-linux-gnu/libc.so.6";
   if (!ExisteArchivo(libc)) GTEST_SKIP() << "sin " << libc;
@@ -132,6 +137,9 @@ TEST(BibliotecaDinamica, CargaYEnlazaPorNombre) {
     EXPECT_NE(e.Description().find("NoExisteEstaFuncion"), std::string::npos);
   }
 }
+#else
+ZEV_SOLO_POSIX(BibliotecaDinamica, CargaYEnlazaPorNombre, "loads the C library of Linux")
+#endif
 
 TEST(BibliotecaDinamica, BibliotecaFaltanteOInvalida) {
   DirTemporal dir;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/entorno.h"
 #include "platform/reloj.h"
+#include "platform/so/procesos.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
 
@@ -53,10 +55,11 @@ TEST(Reloj, SistemaDaLaHoraLocal) {
 TEST(Entorno, DirectorioEjecutable) {
   std::string dir = DirectorioEjecutable();
   ASSERT_FALSE(dir.empty());
-  EXPECT_EQ(dir.front(), '/');
+  EXPECT_TRUE(std::filesystem::path(dir).is_absolute()) << dir;
   EXPECT_NE(dir.back(), '/');
   EXPECT_TRUE(ExisteDirectorio(dir));
-  EXPECT_TRUE(ExisteArchivo(UneRuta(dir, "test_platform")));  // this test program's own folder
+  // this test program's own folder
+  EXPECT_TRUE(ExisteArchivo(UneRuta(dir, so::NombreDePrograma("test_platform"))));
 }
 
 TEST(Entorno, UneRuta) {

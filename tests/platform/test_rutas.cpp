@@ -2,8 +2,10 @@
 // replaced there. Descriptor paths are links made in the test's own folder
 // to /proc/self/fd/N of descriptors the test opened on files it owns.
 #ifndef _WIN32
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
+#endif
 #endif
 #include <gtest/gtest.h>
 
@@ -105,6 +107,11 @@ class QueNombraCasos : public ::testing::TestWithParam<Caso> {
 
 TEST_P(QueNombraCasos, SigueLosEnlaces) {
   const Caso& c = GetParam();
+#ifdef _WIN32
+  const std::string nombre = c.nombre;
+  if (nombre != "Nada" && nombre != "Archivo" && nombre != "Carpeta")
+    GTEST_SKIP() << "POSIX only: symbolic links, FIFOs and sockets";
+#endif
   fs::create_directory(dir / "otra");
   c.prepara(dir.Ruta());
   const Nombrado n = QueNombra(dir / "x");
@@ -411,6 +418,7 @@ void Cadena(const std::string& dir, int n, const std::string& paso = "") {
                        dir + "/l" + std::to_string(i));
 }
 
+#ifndef _WIN32
 // Forty links are followed, as the system follows them; the forty-first is
 // a loop.
 TEST(QueNombra, CuarentaEnlacesYNoMas) {
@@ -424,6 +432,9 @@ TEST(QueNombra, CuarentaEnlacesYNoMas) {
     EXPECT_EQ(n.error, error);
   }
 }
+#else
+ZEV_SOLO_POSIX(QueNombra, CuarentaEnlacesYNoMas, "symbolic links")
+#endif
 
 #ifndef _WIN32
 // Each link followed by hand stays under the limit, the whole path does not

@@ -12,6 +12,7 @@
 #include "tests/support/marca.h"
 #include "tests/support/montaje.h"
 #include "tests/support/nodos.h"
+#include "tests/support/paquetes.h"
 #include "tests/support/plazo.h"
 #include "tests/support/posix.h"
 
@@ -38,10 +39,8 @@ Lineas LeeLineas(const std::string& ruta) {
   while (l.Leer(s)) v.push_back(s);
   EXPECT_TRUE(s.empty());
   EXPECT_TRUE(l.Fin());
-  std::string sha;
-  EXPECT_EQ(test::Ejecuta("sha1sum < '" + ruta + "'", &sha), 0);
   const Resumen r = resumen.Final();
-  EXPECT_EQ(r.sha1, sha.substr(0, 40));
+  EXPECT_EQ(r.sha1, test::Sha1sum(ruta));
   EXPECT_EQ(r.marca, test::MarcaDeArchivo(ruta));
   return v;
 }

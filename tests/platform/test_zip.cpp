@@ -382,6 +382,7 @@ ZEV_SOLO_POSIX_F(Zip, EnlaceEnElDestinoNoSeSigue, "symbolic and hard links")
 #endif
 
 TEST_F(Zip, ArchivosDanados) {
+  ZEV_EXIGE_SHELL();
   EscribeArchivo(dt / "basura.zip", Aleatorio(4096, 5));
   EscribeArchivo(dt / "vacio.zip", "");
 

@@ -34,21 +34,16 @@ namespace {
 using test::Aleatorio;
 using test::DirTemporal;
 using test::Ejecuta;
-using test::EscribeArchivo;
 using test::ErrorDe;
+using test::EscribeArchivo;
 using test::LeeArchivo;
 using test::Listado;
+using test::Sha1sum;
 
 const std::string kRuc = "20600000005";
 const std::string kDatos = kRuc + "001" + "202401" + ".01.txt";
 const std::string kSumario = kRuc + "RepSum.txt";
 const std::string kDigestCero(40, '0');
-
-std::string Sha1sum(const std::string& ruta) {
-  std::string salida;
-  EXPECT_EQ(Ejecuta("sha1sum '" + ruta + "'", &salida), 0) << salida;
-  return salida.substr(0, 40);
-}
 
 bool Existe(const std::string& ruta) {
   struct stat st {};
@@ -241,7 +236,6 @@ TEST_F(Paquete, ArchivoYSumario) {
 }
 
 TEST_F(Paquete, ReemplazaUnPaqueteAnterior) {
-  ZEV_EXIGE_SHELL();
   ctx.sFuente = "016";
   EscribeArchivo(dt / kDatos, "nuevo\r\n");
   ctx.contenido = {leidos.De(dt / kDatos)};
@@ -256,7 +250,6 @@ TEST_F(Paquete, ReemplazaUnPaqueteAnterior) {
 // Source "031": the package holds the whole set and the extra file, whatever
 // name is passed, and nothing else of the folder.
 TEST_F(Paquete, Conjunto031) {
-  ZEV_EXIGE_SHELL();
   ctx.sFuente = "031";
   const std::string bf = "BF_" + kRuc + "_resumen.txt";
   std::map<std::string, std::string> conjunto = {
@@ -289,7 +282,6 @@ TEST_F(Paquete, Conjunto031) {
 // reading of it, never from its name again: a file another program put in
 // its place since is not what goes.
 TEST_F(Paquete, Conjunto031EnVariasCarpetas) {
-  ZEV_EXIGE_SHELL();
   ctx.sFuente = "031";
   struct Archivo {
     std::string carpeta, nombre, bytes;

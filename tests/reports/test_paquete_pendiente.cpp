@@ -36,10 +36,10 @@ ContextoPaquete Contexto(const std::string& origen) {
   return ctx;
 }
 
+#ifndef _WIN32
 // Made, the package is nowhere to be seen until it is named; named, it is
 // the package; dropped, it leaves nothing.
 TEST(PaquetePendiente, SinNombreHastaPublicarlo) {
-  ZEV_EXIGE_SHELL();
   for (bool publica : {true, false}) {
     SCOPED_TRACE(publica);
     DirTemporal dt, trabajo;
@@ -61,7 +61,13 @@ TEST(PaquetePendiente, SinNombreHastaPublicarlo) {
     }
   }
 }
+#else
+ZEV_SOLO_POSIX(PaquetePendiente, SinNombreHastaPublicarlo,
+               "a file takes a hidden temporary name in its folder until it is whole where there are no "
+               "unnamed files, as on Windows")
+#endif
 
+#ifndef _WIN32
 // A package made again over the one of an earlier run, over and over, while
 // another thread lists the folder: the listing shows the package's name
 // alone, never a scratch name beside it.
@@ -77,6 +83,11 @@ TEST(PaquetePendiente, AlReemplazarNoQuedaOtroNombre) {
   EXPECT_EQ(v.otros, std::vector<std::string>{});
   EXPECT_EQ(Listado(dt.Ruta()), std::vector<std::string>{nombre});
 }
+#else
+ZEV_SOLO_POSIX(PaquetePendiente, AlReemplazarNoQuedaOtroNombre,
+               "a file takes a hidden temporary name in its folder until it is whole where there are no "
+               "unnamed files, as on Windows")
+#endif
 
 // A folder has the package's name: the package, enciphered whole, cannot
 // take it. The failure is the write of the package, naming it and its

@@ -57,8 +57,10 @@ long Numero(const std::string& b, size_t pos) {
 std::string VerificaPdf(const std::string& ruta) {
   SCOPED_TRACE(ruta);
   const std::string b = LeeArchivo(ruta);
+#ifndef _WIN32  // no qpdf there: the checks of its own bytes alone
   std::string salida;
   EXPECT_EQ(Ejecuta("qpdf --check " + Comillas(ruta), &salida), 0) << salida;
+#endif
 
   const size_t sx = b.rfind("startxref\r");
   if (sx == std::string::npos) {
@@ -287,6 +289,7 @@ TEST(PdfRutinas, ExisteArchivoPideUnByte) {
 // ---------------------------------------------------------------- golden
 
 TEST_F(PdfTest, ConstanciaByteAByte) {
+  ZEV_EXIGE_SHELL();
   const std::string txt = dir / "constancia.txt";
   EscribeArchivo(txt,
                  "CONSTANCIA (prueba) \\ ruta\r\n"
@@ -327,6 +330,7 @@ TEST_F(PdfTest, ConstanciaByteAByte) {
 }
 
 TEST_F(PdfTest, TituloYClavesEscapados) {
+  ZEV_EXIGE_SHELL();
   const std::string txt = dir / "t.txt";
   EscribeArchivo(txt, "x\r\n");
   m.GeneraPDF(txt, txt + ".pdf", "", "", "a) \\ (b", "", "Título (1) \\ )", "Times-Roman", 12, 0, 8.5f, 11.0f);
@@ -340,6 +344,7 @@ TEST_F(PdfTest, TituloYClavesEscapados) {
 // ---------------------------------------------------------------- pages
 
 TEST_F(PdfTest, PaginasConSuNumero) {
+  ZEV_EXIGE_SHELL();
   struct {
     int16_t tamano;
     int lineas, porPagina;
@@ -371,6 +376,7 @@ TEST_F(PdfTest, PaginasConSuNumero) {
 }
 
 TEST_F(PdfTest, SaltoDePaginaEnElFormFeed) {
+  ZEV_EXIGE_SHELL();
   const std::string b = Documento("uno\r\n\fdos\r\ntres\r\n");
   const auto escritas = LineasTexto(b);
   EXPECT_EQ(escritas, (std::vector<std::vector<std::string>>{{"uno"}, {"\fdos", "tres"}}));
@@ -381,6 +387,7 @@ TEST_F(PdfTest, SaltoDePaginaEnElFormFeed) {
 }
 
 TEST_F(PdfTest, FormFeedQueSigueEnElRestoDeUnaLineaPartida) {
+  ZEV_EXIGE_SHELL();
   // The line's form feed opens a page; the first piece, with the form feed
   // still in what is left, closes it again.
   const std::string larga = std::string(130, 'a') + " " + std::string(100, 'b') + "\fc";
@@ -404,6 +411,7 @@ TEST_F(PdfTest, LineaPartidaCuentaUnRenglonMas) {
 }
 
 TEST_F(PdfTest, CualquierNumeroDePaginas) {
+  ZEV_EXIGE_SHELL();
   // More pages than fixed tables of 5,000 objects allowed.
   std::string entrada;
   for (int i = 1; i <= 2000; ++i) entrada += "\f" + Linea(i) + "\r\n";
@@ -416,6 +424,7 @@ TEST_F(PdfTest, CualquierNumeroDePaginas) {
 }
 
 TEST_F(PdfTest, DocumentoGrandeEnVariosBloques) {
+  ZEV_EXIGE_SHELL();
   // Several output blocks: the offsets must stay right across them.
   std::string entrada;
   for (int i = 1; i <= 30000; ++i) entrada += Linea(i) + " " + std::string(90, 'z') + "\r\n";
@@ -437,6 +446,7 @@ TEST_F(PdfTest, FinesDeLinea) {
 // ---------------------------------------------------------------- wrapping
 
 TEST_F(PdfTest, PartidoEnLosCaracteresDeCorte) {
+  ZEV_EXIGE_SHELL();
   // Narrow letters, so that pdftotext finds every piece inside the page.
   auto rep = [](char c, size_t n) { return std::string(n, c); };
   struct {
@@ -550,6 +560,7 @@ class LimiteTamano {
 
 #ifndef _WIN32
 TEST_F(PdfTest, ErrorDeEscrituraLlegaAlLlamadorYDejaElViejo) {
+  ZEV_EXIGE_SHELL();
   std::string entrada;
   for (int i = 1; i <= 500; ++i) entrada += Linea(i) + "\r\n";
   EscribeArchivo(dir / "c.txt", entrada);

@@ -48,12 +48,6 @@ void HostDoble::Estado(const std::string& t) {
   if (alEstado) alEstado(t);
 }
 
-std::string Sha1sum(const std::string& ruta) {
-  std::string salida;
-  EXPECT_EQ(Ejecuta("sha1sum '" + ruta + "'", &salida), 0) << salida;
-  return salida.substr(0, 40);
-}
-
 std::vector<std::string> FilaFuente(const std::string& codigo) {
   std::vector<std::string> fila;
   LectorLineas lector(std::string(ZEV_SOURCE_DIR) + "/params/Fuentes.txt");

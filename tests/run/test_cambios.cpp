@@ -431,6 +431,7 @@ TEST_F(AlLado, ModoCambiadoAntesDeEmpaquetarLlegaAlPaquete) {
 ZEV_SOLO_POSIX_F(AlLado, ModoCambiadoAntesDeEmpaquetarLlegaAlPaquete, "permission bits")
 #endif
 
+#ifndef _WIN32
 // At every read of a data file during a run with the work beside the loop,
 // the origin holds the data files, the summary and finished packages: never
 // a hidden file, nor a plain zip.
@@ -473,6 +474,11 @@ TEST_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo) {
   EXPECT_EQ(vistos, std::set<std::string>{});
   EXPECT_EQ(Listado(datos.Ruta()).size(), 11u);  // five files, their packages and the summary's
 }
+#else
+ZEV_SOLO_POSIX_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo,
+                 "a file takes a hidden temporary name in its folder until it is whole where there are no "
+                 "unnamed files, as on Windows")
+#endif
 
 // ---- every reading through the run's reader ----
 

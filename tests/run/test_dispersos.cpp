@@ -28,7 +28,7 @@ using Paquetes = std::map<std::string, Entradas>;  // package name -> its entrie
 std::vector<std::string> Arbol(const std::string& raiz) {
   std::vector<std::string> v;
   for (const auto& e : fs::recursive_directory_iterator(raiz))
-    if (e.is_regular_file()) v.push_back(fs::relative(e.path(), raiz).string());
+    if (e.is_regular_file()) v.push_back(fs::relative(e.path(), raiz).generic_string());
   std::sort(v.begin(), v.end());
   return v;
 }

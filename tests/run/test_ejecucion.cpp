@@ -257,7 +257,6 @@ TEST_F(Ejecucion, Set018ConsistentSummaryHoldsTheAmounts) {
 // the package; the run's own summary takes the name at the set's end and
 // goes once packed.
 TEST_F(Ejecucion, SummaryChangedByAnotherProgramIsPackedAsWritten) {
-  ZEV_EXIGE_SHELL();
   Fuente("016");
   Datos("examples/016", "2024", "11");
   const std::string sumario = datos / "20600000005RepSum.txt";
@@ -289,7 +288,6 @@ TEST_F(Ejecucion, SummaryChangedByAnotherProgramIsPackedAsWritten) {
 }
 
 TEST_F(Ejecucion, FileListedFromASubdirectoryIsPackagedIntoTheOrigin) {
-  ZEV_EXIGE_SHELL();
   Fuente("018");
   Datos("examples/018", "2009", "04");
   const std::string movido = fs::path(host.archivos[1]).filename().string();
@@ -772,7 +770,6 @@ TEST_F(Ejecucion031, RecordStoreAndCountersReachTheValidator) {
 }
 
 TEST_F(Ejecucion031, ConsistentSetIsPackagedWithItsBFSummary) {
-  ZEV_EXIGE_SHELL();
   host.transporte = true;
   host.servTransporte = true;
   ASSERT_NO_FATAL_FAILURE(EvaluaConsistente("031", 2));
@@ -893,7 +890,6 @@ TEST_F(Ejecucion031, FileChangedBeforeTheSetIsPackedStopsTheRun) {
 // that writes a file under its name while the run goes on changes that
 // file, not the package nor its name.
 TEST_F(Ejecucion031, SummaryChangedByAnotherProgramIsPackedAsWritten) {
-  ZEV_EXIGE_SHELL();
   ui.Espera(vbOK);
   Evalua();
   const auto zips = Con(Listado(datos.Ruta()), ".zip");

@@ -91,7 +91,6 @@ constexpr const char* kResumenBF = "BF_20600000005_15122024_090507.C01";
 // version record closes with the ticked activity "Transporte"; one package,
 // named after the summary's digest, holds the eight files and the summary.
 TEST_F(Ejemplos031, ConsistentSetSendsOnePackageWithItsSummary) {
-  ZEV_EXIGE_SHELL();
   const Caso& c = Caso031();
   std::string resumen;
   host.alEstado = [&](const std::string& t) {

@@ -80,7 +80,9 @@ TEST_F(Tablas, LaCargaDeUnaTablaQueFallaLevantaSuError) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     ui.cajas.clear();
-    fs::copy_file(prog / c.archivo, guardado, fs::copy_options::overwrite_existing);
+    // MinGW's std::filesystem copies over no existing file.
+    fs::remove(guardado);
+    fs::copy_file(prog / c.archivo, guardado);
     FallaEnLectura falla(prog / c.archivo, 1, EIO);
     if (c.ilegible) {
       env.lector = &falla;
@@ -107,7 +109,8 @@ TEST_F(Tablas, LaCargaDeUnaTablaQueFallaLevantaSuError) {
     EXPECT_FALSE(catalogo.Cargado());
     for (const char* n : {"tp.zip", "TipoParametro.txt", "NANDINA.txt", "ParametrosZEV.txt"})
       EXPECT_FALSE(fs::exists(prog / n)) << n;
-    fs::copy_file(guardado, prog / c.archivo, fs::copy_options::overwrite_existing);
+    fs::remove(prog / c.archivo);
+    fs::copy_file(guardado, prog / c.archivo);
   }
 }
 
