@@ -216,12 +216,9 @@ TEST_F(Zip, LeeEnPiezasPorElLectorDeLaEntrada) {
   const std::string original = Texto(20000);  // about 750 KB: three pieces of 256 KiB
   EscribeArchivo(dt / "a/f.txt", original);
   EscribeArchivo(dt / "a/g.txt", "otro");
-  struct stat objetivo {};
-  ASSERT_EQ(::stat((dt / "a/f.txt").c_str(), &objetivo), 0);
   int lecturas = 0;
   const test::LectorVigilado lector([&](int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_ino != objetivo.st_ino || st.st_dev != objetivo.st_dev) return;
+    if (!test::DeLaRuta(fd, dt / "a/f.txt")) return;
     if (++lecturas == 3) {
       const int w = ::open((dt / "a/f.txt").c_str(), O_WRONLY);
       ASSERT_EQ(::pwrite(w, "ZZ", 2, 0), 2);  // already read: the archive keeps the first bytes

@@ -20,6 +20,7 @@
 #include "platform/archivos.h"
 #include "platform/cifrado.h"
 #include "platform/entorno.h"
+#include "platform/so/archivos.h"
 #include "platform/vb.h"
 #include "tests/run/soporte_run.h"
 #include "tests/support/cambio_lectura.h"
@@ -486,23 +487,23 @@ ZEV_SOLO_POSIX_F(AlLado, LaCarpetaDelUsuarioNoMuestraArchivosDeTrabajo,
 class LectorSustituto : public Lector {
  public:
   void Sustituye(const std::string& ruta, const std::string& otra) {
-    struct stat st {};
-    ASSERT_EQ(::stat(ruta.c_str(), &st), 0);
-    sustitutos_.push_back({st.st_dev, st.st_ino, std::make_unique<CierraFd>(::open(otra.c_str(), O_RDONLY))});
+    so::Ficha f;
+    ASSERT_EQ(so::FichaEn(ruta.c_str(), f, true), 0);
+    sustitutos_.push_back({f.volumen, f.indice, std::make_unique<CierraFd>(::open(otra.c_str(), O_RDONLY))});
     ASSERT_GE(sustitutos_.back().fd->fd, 0);
   }
   ssize_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) const override {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0)
+    so::Ficha f;
+    if (so::FichaDe(fd, f) == 0)
       for (const auto& s : sustitutos_)
-        if (s.dev == st.st_dev && s.ino == st.st_ino) return LectorDirecto().LeeEn(s.fd->fd, buf, n, desde);
+        if (s.dev == f.volumen && s.ino == f.indice) return LectorDirecto().LeeEn(s.fd->fd, buf, n, desde);
     return LectorDirecto().LeeEn(fd, buf, n, desde);
   }
 
  private:
   struct Sustituto {
-    dev_t dev;
-    ino_t ino;
+    uint64_t dev;  // the file's identity (Ficha)
+    uint64_t ino;
     std::unique_ptr<CierraFd> fd;
   };
   std::vector<Sustituto> sustitutos_;

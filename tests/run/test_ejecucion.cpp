@@ -807,11 +807,8 @@ TEST_F(Ejecucion031, ConstanciasWaitForThePackagesReading) {
   std::atomic<bool> alFinal = false, hecho = false;
   std::vector<std::string> vistos;  // constancias named at the package's reading
   host.alEstado = [&](const std::string& t) { alFinal = alFinal || t.rfind("Termin", 0) == 0; };
-  struct stat iq1 {};
-  ASSERT_EQ(::stat((datos / kIQ1).c_str(), &iq1), 0);
   const LectorVigilado vigilado([&](int fd) {
-    struct stat st {};
-    if (!alFinal || ::fstat(fd, &st) != 0 || st.st_ino != iq1.st_ino || hecho.exchange(true)) return;
+    if (!alFinal || !test::DeLaRuta(fd, datos / kIQ1) || hecho.exchange(true)) return;
     vistos = Listado(prog / kReportesCorrectos);
     EscribeArchivo(datos / kIQ1,
                    "F001|1|a|b|c|d|e|f|g|h|j\r\nF007|5|a|b|c|d|e|f|g|h|i\r\nF002|4|a|b|c|d|e|f|g|h|i\r\n");

@@ -36,11 +36,16 @@ const std::string k003 = Archivo016("003");
 const std::string k004 = Archivo016("004");
 
 // Whether `fd` is an opening of the file at `ruta`.
-bool Es(int fd, const std::string& ruta) {
-  struct stat a {};
-  struct stat b {};
-  return ::fstat(fd, &a) == 0 && ::stat(ruta.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+bool Es(int fd, const std::string& ruta) { return test::DeLaRuta(fd, ruta); }
+
+// The names a test sees, less the hidden temporary ones (".zev-*.tmp") a
+// file is made under until it is whole where there are no files without a
+// name (Windows): those are no publication.
+std::vector<std::string> SinOcultos(std::vector<std::string> nombres) {
+#ifdef _WIN32
+  std::erase_if(nombres, [](const std::string& n) { return n.starts_with(".zev-") && n.ends_with(".tmp"); });
+#endif
+  return nombres;
 }
 
 // The file with the byte in its middle changed, at the same size.
@@ -201,7 +206,7 @@ TEST_F(Publicacion, SinIntegridadLaConstanciaEsperaLaConfirmacion) {
   env.lector = nullptr;
   EXPECT_GT(lector.Cambios(), 0);
   ASSERT_NO_FATAL_FAILURE(Detenida(nombre));
-  EXPECT_EQ(nombrados.Nombres(), std::vector<std::string>{});
+  EXPECT_EQ(SinOcultos(nombrados.Nombres()), std::vector<std::string>{});
   EXPECT_EQ(Listado(correctos), std::vector<std::string>{});
 }
 
@@ -251,7 +256,7 @@ TEST_F(Publicacion, PaquetesNombradosTrasLaUltimaLectura) {
     CambiaUnByte(ruta);
   });
   ASSERT_TRUE(hecho);
-  EXPECT_EQ(vistos, std::vector<std::string>{});
+  EXPECT_EQ(SinOcultos(vistos), std::vector<std::string>{});
   ASSERT_NO_FATAL_FAILURE(Detenida(k003));
   for (const auto& f : Listado(datos.Ruta())) EXPECT_FALSE(f.ends_with(".zip")) << f;
 }

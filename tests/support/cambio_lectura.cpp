@@ -12,19 +12,19 @@
 
 namespace zev::test {
 
-#ifdef _WIN32
-namespace {
-
-// Whether `fd` has open the file that is at `ruta` now (MinGW's stat tells
-// no file index).
 bool DeLaRuta(int fd, const std::string& ruta) {
+#ifndef _WIN32
+  struct stat a {};
+  struct stat b {};
+  return ::fstat(fd, &a) == 0 && ::stat(ruta.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+#else
+  // MinGW's stat tells no file index: the seam's identity.
   so::Ficha leido, f;
   return so::FichaDe(fd, leido) == 0 && so::FichaEn(ruta.c_str(), f, true) == 0 &&
          leido.volumen == f.volumen && leido.indice == f.indice;
-}
-
-}  // namespace
 #endif
+}
 
 ssize_t LectorVigilado::LeeEn(int fd, void* buf, size_t n, uint64_t desde) const {
   antes_(fd);

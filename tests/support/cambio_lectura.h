@@ -84,6 +84,10 @@ class FallaEnLectura : public CeroEnLectura {
   FallaEnLectura(const std::string& ruta, int n, int error) : CeroEnLectura(ruta, n, error) {}
 };
 
+// Whether `fd` has open the file that is at `ruta` now (its device and
+// inode, or volume and file index).
+bool DeLaRuta(int fd, const std::string& ruta);
+
 // A `cambia` that writes `bytes` at `desde`; a file that was longer than
 // `desde` + `bytes` keeps its tail unless `corta`.
 std::function<void(int fd)> Escribe(std::string bytes, long desde = 0, bool corta = false);
