@@ -10,6 +10,10 @@
 #     (`evalua`) on the same sets, A/B pair by pair, with both peak
 #     memories, and the sign-in and listing's fixed cost on a set of one
 #     record;
+#   - the Windows build's `zev-lote.exe` under Wine beside `zev-lote` on
+#     the set of 1,000,000 records (a figure to watch: Wine is not Windows;
+#     skipped without build-windows/bin/zev-lote.exe, from
+#     scripts/windows/build.sh);
 #   - the two key tools (dqvexe and RovCheckData) at 1M and 4M lines against
 #     `cut | sort | uniq -d`, with their peak disk use beside their btree
 #     version's and dqvexe's peak memory beside its bound, under the default
@@ -24,14 +28,14 @@
 # (records of file 004); ZEV_BENCH_BUILD names another build directory
 # (default build-bench); ZEV_BENCH_REPETICIONES the runs per figure (3);
 # ZEV_BENCH_PARES the A/B pairs of the batch mode (5); ZEV_BENCH_PARTES the
-# sections to run (default "campos evaluacion fijo lote llaves largas").
+# sections to run (default "campos evaluacion fijo lote wine llaves largas").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${ZEV_BENCH_BUILD:-build-bench}"
 tamanos=(${ZEV_BENCH_TAMANOS:-250000 1000000 4000000 10000000})
 veces="${ZEV_BENCH_REPETICIONES:-3}"
 pares="${ZEV_BENCH_PARES:-5}"
-partes=" ${ZEV_BENCH_PARTES:-campos evaluacion fijo lote llaves largas} "
+partes=" ${ZEV_BENCH_PARTES:-campos evaluacion fijo lote wine llaves largas} "
 parte() { [[ "$partes" == *" $1 "* ]]; }
 bash scripts/deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEV_BENCH=ON -DZEV_TESTS=OFF -DZEV_APP=OFF >/dev/null
@@ -39,7 +43,8 @@ cmake --build "$build" -j"$(nproc)" --target bench_campos evalua genera016 mide 
   llama_rovelink >/dev/null
 
 trabajo=$(mktemp -d "${TMPDIR:-/tmp}/zev-bench.XXXXXX")
-trap 'rm -rf "$trabajo"' EXIT
+con_wine=0
+trap '((con_wine)) && zev_wine_termina; rm -rf "$trabajo"' EXIT
 mide="$(cd "$build" && pwd)/bench/mide"
 
 # "segundos KiB segundos-de-cpu" of one run of a command (its output
@@ -166,6 +171,35 @@ if parte lote; then
     'BEGIN { printf "    A %.1f ms (cpu %.1f), B %.1f ms (cpu %.1f): sign-in and listing %+.1f ms; peak %.1f / %.1f MiB\n",
              a * 1000, x * 1000, b * 1000, y * 1000, (a - b) * 1000, pa / 1024, pb / 1024 }'
   limpia_paquetes
+fi
+
+if parte wine; then
+  echo
+  echo "== zev-lote.exe under Wine beside zev-lote on the same set (file 004 of 1,000,000 records; medians of $veces)"
+  . scripts/windows/wine.sh
+  if [ ! -f build-windows/bin/zev-lote.exe ]; then
+    echo "  skipped: no Windows build (bash scripts/windows/build.sh makes build-windows/bin/zev-lote.exe)"
+  elif con_wine=1; ! zev_wine_prepara build-windows "$(bash scripts/windows/deps.sh --ruta)" >/dev/null; then
+    echo "  skipped: the build's Wine prefix does not start (a server of it still up?)"
+  else
+    prepara 1000000
+    rm -rf "$trabajo/progwin"
+    cp -r build-windows/bin "$trabajo/progwin"
+    # The program directory's own DLLs; Wine's paths are drive Z:.
+    lote_wine=(env WINEPATH= wine "$trabajo/progwin/zev-lote.exe" --ruc 20600000005 --fuente 016 --periodo 2024/11
+      --silencioso --informe "Z:${trabajo//\//\\}\\informe.json" "Z:${trabajo//\//\\}\\datos")
+    limpia_paquetes
+    if ! "${lote_wine[@]}" 2>"$trabajo/wine.err"; then
+      echo "  zev-lote.exe failed: $(head -c 300 "$trabajo/wine.err" | tr '\r\n' '  ')"
+    else
+      read -r t _ < <(mediana limpia_paquetes "${lote[@]}")
+      read -r tw _ < <(mediana limpia_paquetes "${lote_wine[@]}")
+      awk -v t="$t" -v tw="$tw" \
+        'BEGIN { printf "  zev-lote %.3f s, zev-lote.exe under Wine %.3f s (%.2f times)\n", t, tw, tw / t }'
+    fi
+    limpia_paquetes
+    rm -rf "$trabajo/progwin"
+  fi
 fi
 
 if parte largas; then
