@@ -119,19 +119,6 @@ int64_t EscribeEn(int fd, const void* buf, size_t n, uint64_t en) {
   return ::pwrite(fd, buf, n, static_cast<off_t>(en));
 }
 
-bool EscribeTodo(int fd, const void* buf, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(buf);
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
 
 int64_t Transfiere(int destino, int origen, uint64_t& desde, size_t n) {
   off_t d = static_cast<off_t>(desde);

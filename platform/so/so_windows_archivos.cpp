@@ -615,19 +615,6 @@ int64_t EscribeEn(int fd, const void* buf, size_t n, uint64_t en) {
   return EnPosicion(fd, const_cast<void*>(buf), n, en, true);
 }
 
-bool EscribeTodo(int fd, const void* buf, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(buf);
-  while (n > 0) {
-    const int64_t w = Escribe(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
 
 int64_t Transfiere(int destino, int origen, uint64_t& desde, size_t n) {
   constexpr size_t kPieza = size_t{1} << 20;
