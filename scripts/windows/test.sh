@@ -260,9 +260,8 @@ paso_llaves() {
   genera_llaves "$e"
   llama=$ref/bench/llama_rovelink
   if [ "$simulado" != 1 ]; then
-    llama=$pruebas/llama_rovelink.exe
-    x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -static -o "$llama" scripts/windows/llama_rovelink.cpp ||
-      { falla "llama_rovelink.exe does not build"; return; }
+    llama=$win/bench/llama_rovelink.exe
+    [ -f "$llama" ] || { falla "llama_rovelink.exe was not built"; return; }
   fi
   # name, budget (ZEV_KEYCHECK_MEMORIA, "" the tools' own), then the arguments
   # after the tool: dqvexe <input> <columns>, rovelink <parents> <children> <keys> <keys>.
