@@ -16,14 +16,14 @@ namespace zev {
 namespace {
 
 constexpr size_t kBloque = 256 * 1024;
-constexpr long kZona = 14;
+constexpr int64_t kZona = 14;
 constexpr size_t kBufferEscritura = 64 * 1024;
 
 // Width of the padding after an item that leaves the cursor at `columna`
 // (characters written since the line began): up to the start of the next
 // zone strictly after the cursor, so an item that fills its zone exactly
 // pushes the next one a whole zone on, as an empty item does.
-long Relleno(long columna) { return kZona - columna % kZona; }
+int64_t Relleno(int64_t columna) { return kZona - columna % kZona; }
 
 }  // namespace
 
@@ -248,9 +248,9 @@ void EscritorReporte::Linea(std::initializer_list<std::string_view> zonas) {
   size_t k = 0;
   for (std::string_view z : zonas) {
     Escribir(z);
-    columna_ += static_cast<long>(z.size());
+    columna_ += static_cast<int64_t>(z.size());
     if (++k < zonas.size()) {
-      long r = Relleno(columna_);
+      const int64_t r = Relleno(columna_);
       Escribir(std::string_view(kBlancos, static_cast<size_t>(r)));
       columna_ += r;
     }
@@ -261,7 +261,7 @@ void EscritorReporte::Linea(std::initializer_list<std::string_view> zonas) {
 
 void EscritorReporte::Texto(std::string_view texto) {
   Escribir(texto);
-  columna_ += static_cast<long>(texto.size());
+  columna_ += static_cast<int64_t>(texto.size());
 }
 
 void EscritorReporte::AlDisco() { alDisco_ = true; }

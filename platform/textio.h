@@ -138,7 +138,7 @@ class EscritorReporte {
   void Completa(ArchivoNuevo& archivo);
   std::unique_ptr<ArchivoNuevo> archivo_;  // null once closed
   std::string buffer_;
-  long columna_ = 0;  // characters written since the line began
+  int64_t columna_ = 0;  // characters written since the line began (a long has 32 bits on Windows)
   std::string ruta_;
   std::string* copia_ = nullptr;
   SelloArchivo sello_;

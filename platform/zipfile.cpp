@@ -19,11 +19,31 @@
 #include <new>
 #include <vector>
 
+#include "platform/codec.h"
 #include "platform/so/archivos.h"
 
 namespace zev {
 
 namespace {
+
+// Entry names. On POSIX a name is the file name's bytes, kept as they are
+// both ways (libzip flags as UTF-8 those that read as UTF-8). On Windows the
+// program names files in CP1252: an entry is named in UTF-8 (flagged unless
+// ASCII), and a name the archive flags as UTF-8 is read back into CP1252 (a
+// character CP1252 lacks becomes '?', which no file name holds); an
+// unflagged name keeps its bytes, as on POSIX.
+#ifdef _WIN32
+std::string NombreEnZip(const std::string& nombre) { return Cp1252ToUtf8(nombre); }
+std::string NombreDeEntrada(zip_t* za, zip_uint64_t i, const char* crudo) {
+  // The strict reading (CP437 unless flagged) gives the stored bytes back
+  // for a flagged name, and for a name in ASCII, the same in both.
+  const char* estricto = zip_get_name(za, i, ZIP_FL_ENC_STRICT);
+  return estricto != nullptr && std::strcmp(estricto, crudo) == 0 ? Utf8ToCp1252(crudo) : std::string(crudo);
+}
+#else
+const std::string& NombreEnZip(const std::string& nombre) { return nombre; }
+std::string NombreDeEntrada(zip_t*, zip_uint64_t, const char* crudo) { return crudo; }
+#endif
 
 // What follows the last '/' or '\\'.
 std::string NombreBase(const std::string& nombre) {
@@ -426,7 +446,9 @@ bool ZipEscribe(int destino, const std::vector<EntradaNueva>& entradas, int nive
     } catch (const std::bad_alloc&) {
     }
     // Two entries of the same name cannot live in a flat archive: that fails.
-    const zip_int64_t idx = src && !e.nombre.empty() ? zip_file_add(za, e.nombre.c_str(), src, ZIP_FL_ENC_GUESS) : -1;
+    const zip_int64_t idx = src && !e.nombre.empty()
+                                ? zip_file_add(za, NombreEnZip(e.nombre).c_str(), src, ZIP_FL_ENC_GUESS)
+                                : -1;
     if (idx < 0) {
       if (src) zip_source_free(src);
       ok = false;
@@ -519,7 +541,7 @@ int ZipExtraePlano(const std::string& archivo, const std::string& destino, int* 
       zip_discard(za);
       return falla();
     }
-    std::string nombre = zs.name;
+    const std::string nombre = NombreDeEntrada(za, i, zs.name);
     if (!nombre.empty() && (nombre.back() == '/' || nombre.back() == '\\')) continue;  // a folder
     std::string base = NombreBase(nombre);
     if (base.empty() || base == "." || base == "..") continue;

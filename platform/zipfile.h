@@ -14,7 +14,8 @@ namespace zev {
 // `fd` (read from its start through `lector`, the direct one when null, its
 // position untouched) or, when `fd` < 0, the bytes in memory `bytes`. It
 // carries the time and mode of `sello`, as an entry made from a file carries
-// that file's.
+// that file's. The name is this system's (on Windows CP1252, which the
+// archive holds in UTF-8).
 struct EntradaNueva {
   std::string nombre;
   int fd = -1;
@@ -46,7 +47,8 @@ bool ZipEscribe(int destino, const std::vector<EntradaNueva>& entradas, int nive
 bool ZipCrea(const std::string& archivo, const std::vector<std::string>& rutas, int nivel = 3);
 
 // Extracts every file entry of `archivo` into `destino` under its base name
-// alone (never a folder, never "..", never an absolute path), replacing
+// alone (never a folder, never "..", never an absolute path; on Windows a
+// name the archive flags as UTF-8 in CP1252, the others as stored), replacing
 // existing files. Entries whose base name is empty, "." or ".." are skipped.
 // The archive is read through `lector`. Returns the number of files
 // written, or -1 when the archive is missing, is no archive (a damaged

@@ -1,10 +1,15 @@
 // Every caption of the pickers and of the main window fits its text with
 // the font in use, at 96 dpi and, in a child run of these tests, at 120.
+// On Windows Qt's offscreen platform finds fonts only in Qt's lib/fonts
+// folder or in QT_QPA_FONTDIR; without them every glyph is a 12-pixel box,
+// which measures no caption. There the cases run in a child given the
+// system's font folder and the font the system gives windows.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -14,7 +19,9 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScreen>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "app/aplicacion.h"
@@ -24,6 +31,14 @@
 #include "tests/app/compartidas.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/ui_guion.h"
+
+// Last: its macros would clash with names of the headers above.
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace zev {
 namespace {
@@ -68,6 +83,55 @@ bool AntesQue(const QWidget* a, const QWidget* b, Qt::Orientation o) {
   return o == Qt::Horizontal ? ra.right() < rb.left() : ra.bottom() < rb.top();
 }
 
+#ifdef _WIN32
+// The font the system gives windows' texts (what Qt's own Windows platform
+// takes), at the screen's dpi.
+QFont FuenteDelSistema() {
+  NONCLIENTMETRICSW m{};
+  m.cbSize = sizeof m;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, m.cbSize, &m, 0)) return QApplication::font();
+  const HDC dc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  QFont f(QString::fromWCharArray(m.lfMessageFont.lfFaceName));
+  f.setPointSizeF(std::abs(m.lfMessageFont.lfHeight) * 72.0 / dpi);
+  return f;
+}
+
+// Whether this runs under Wine (whose ntdll exports wine_get_version).
+bool BajoWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+QString CarpetaDeFuentes() {
+  wchar_t w[MAX_PATH];
+  const UINT n = GetWindowsDirectoryW(w, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? QString::fromWCharArray(w, static_cast<int>(n)) + "\\Fonts" : QString();
+}
+#endif
+
+// Runs LeyendasTest in a child of these tests with `entorno` added (on
+// Windows with the system's fonts); every case must pass there.
+void PasanEnUnHijo(const std::map<QString, QString>& entorno) {
+  QProcess hijo;
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  e.insert("QT_QPA_PLATFORM", "offscreen");
+  for (const auto& [clave, valor] : entorno) e.insert(clave, valor);
+#ifdef _WIN32
+  e.insert("QT_QPA_FONTDIR", CarpetaDeFuentes());
+  e.insert("ZEV_FUENTE_DEL_SISTEMA", "1");
+#endif
+  hijo.setProcessEnvironment(e);
+  hijo.setProcessChannelMode(QProcess::MergedChannels);
+  hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LeyendasTest.*"});
+  ASSERT_TRUE(hijo.waitForFinished(120000));
+  const std::string salida = hijo.readAll().toStdString();
+  EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << salida;
+  EXPECT_EQ(hijo.exitCode(), 0) << salida;
+  EXPECT_NE(salida.find("[  PASSED  ] 2 tests."), std::string::npos) << salida;
+}
+
 class LeyendasTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,6 +139,15 @@ class LeyendasTest : public ::testing::Test {
     if (const char* dpi = std::getenv("ZEV_DPI_ESPERADO")) {
       ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInch(), std::atof(dpi));
     }
+#ifdef _WIN32
+    if (std::getenv("ZEV_FUENTE_DEL_SISTEMA") != nullptr) {
+      QApplication::setFont(FuenteDelSistema());
+      ASSERT_FALSE(QFontInfo(QApplication::font()).family().isEmpty()) << "no font in QT_QPA_FONTDIR";
+    }
+#endif
+    if (QFontInfo(QApplication::font()).family().isEmpty())
+      GTEST_SKIP() << "no font: Qt's offscreen platform on Windows reads only Qt's lib/fonts folder or "
+                      "QT_QPA_FONTDIR (LeyendasSistema runs these cases with the system's fonts)";
     app.env.ui = &ui;
     app.env.dirPrograma = prog.Ruta();
     app.terminar = [] {};
@@ -138,22 +211,23 @@ TEST_F(LeyendasTest, MainWindowFitsItsCaptionsAtEverySize) {
   }
 }
 
+#ifdef _WIN32
+constexpr const char* kWineSinFuentes =
+    "Wine's prefix holds no font file (Wine draws with the host's fonts through fontconfig, which Qt's "
+    "offscreen platform on Windows does not read)";
+
+TEST(LeyendasSistema, CaptionsFitWithTheSystemFont) {
+  if (BajoWine()) GTEST_SKIP() << kWineSinFuentes;
+  PasanEnUnHijo({});
+}
+#endif
+
 TEST(Leyendas120Dpi, CaptionsFitAt120Dpi) {
+#ifdef _WIN32
+  if (BajoWine()) GTEST_SKIP() << kWineSinFuentes;
+#endif
   // A real 120 dpi screen: fonts 25% larger in pixels, geometry unscaled.
-  QProcess hijo;
-  QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-  entorno.insert("QT_QPA_PLATFORM", "offscreen");
-  entorno.insert("QT_ENABLE_HIGHDPI_SCALING", "0");
-  entorno.insert("QT_FONT_DPI", "120");
-  entorno.insert("ZEV_DPI_ESPERADO", "120");
-  hijo.setProcessEnvironment(entorno);
-  hijo.setProcessChannelMode(QProcess::MergedChannels);
-  hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LeyendasTest.*"});
-  ASSERT_TRUE(hijo.waitForFinished(120000));
-  const std::string salida = hijo.readAll().toStdString();
-  EXPECT_EQ(hijo.exitStatus(), QProcess::NormalExit) << salida;
-  EXPECT_EQ(hijo.exitCode(), 0) << salida;
-  EXPECT_NE(salida.find("[  PASSED  ] 2 tests."), std::string::npos) << salida;
+  PasanEnUnHijo({{"QT_ENABLE_HIGHDPI_SCALING", "0"}, {"QT_FONT_DPI", "120"}, {"ZEV_DPI_ESPERADO", "120"}});
 }
 
 }  // namespace

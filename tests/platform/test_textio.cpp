@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,8 +116,9 @@ TEST(TextioLectorLineas, MuchasLineas) {
   DirTemporal dir;
   std::string bytes;
   Lineas esperadas;
-  for (int i = 0; i < 300000; ++i) {
-    std::string s = std::to_string(i) + "|" + std::string(static_cast<size_t>((i * 7919L) % 37), 'z');
+  for (int64_t i = 0; i < 300000; ++i) {
+    // 64-bit arithmetic: i * 7919 passes 2^31 (a long has 32 bits on Windows).
+    std::string s = std::to_string(i) + "|" + std::string(static_cast<size_t>((i * 7919) % 37), 'z');
     bytes += s + (i % 3 ? "\r\n" : "\n");
     esperadas.push_back(std::move(s));
   }

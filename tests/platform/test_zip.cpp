@@ -255,6 +255,8 @@ TEST_F(Zip, IdaYVuelta) {
   EXPECT_EQ(LeeArchivo(dt / "destino/f2.txt"), "dos");
 }
 
+// A name that is not ASCII comes back as it went in, also one whose bytes
+// read as UTF-8 (on Windows "Ã±u.txt").
 TEST_F(Zip, NombresNoAsciiSeConservan) {
   const std::string cp1252 = "año.txt";  // CP1252 bytes, not UTF-8
   const std::string utf8 = "\xC3\xB1u.txt";
@@ -264,6 +266,87 @@ TEST_F(Zip, NombresNoAsciiSeConservan) {
   EXPECT_EQ(ZipExtraePlano(dt / "p.zip", dt / "destino"), 2);
   EXPECT_EQ(Listado(dt / "destino"), (V{cp1252, utf8}));
   EXPECT_EQ(LeeArchivo(dt / ("destino/" + cp1252)), "uno");
+  EXPECT_EQ(LeeArchivo(dt / ("destino/" + utf8)), "dos");
+}
+
+// The name an entry gets in the archive and its UTF-8 flag, read from the
+// local header of a one-entry archive: a POSIX name's bytes as they are
+// (flagged when they read as UTF-8); a Windows name (CP1252) in UTF-8,
+// flagged unless ASCII, as other programs read it.
+TEST_F(Zip, NombreYMarcaUtf8DeLaEntrada) {
+  struct Caso {
+    std::string nombre, enZip;
+    bool utf8;
+  };
+  const std::vector<Caso> casos = {
+      {"plano.txt", "plano.txt", false},
+#ifdef _WIN32
+      {"año.txt", "a\xC3\xB1o.txt", true},
+      {"\xC3\xB1u.txt", "\xC3\x83\xC2\xB1u.txt", true},  // "Ã±u.txt"
+#else
+      {"año.txt", "año.txt", false},
+      {"\xC3\xB1u.txt", "\xC3\xB1u.txt", true},
+#endif
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.enZip);
+    const CierraFd zip(CreaSinNombre(dt.Ruta()));
+    ASSERT_TRUE(ZipEscribe(zip.fd, {{c.nombre, -1, "x", {}}}));
+    const std::string bytes = LeeDescriptor(zip.fd);
+    ASSERT_GT(bytes.size(), 30u);
+    ASSERT_EQ(bytes.substr(0, 4), "PK\x03\x04");
+    const auto u16 = [&](size_t i) {
+      return static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+    };
+    EXPECT_EQ(bytes.substr(30, static_cast<size_t>(u16(26))), c.enZip);
+    EXPECT_EQ((u16(6) & 0x800) != 0, c.utf8);
+  }
+}
+
+// Names another program wrote: on Windows a name flagged as UTF-8 lands as
+// the characters it names (one CP1252 cannot name is no file name: that
+// entry, and so the extraction, fails); elsewhere, and unflagged, as its
+// bytes.
+TEST_F(Zip, NombresUtf8DeOtroPrograma) {
+  struct Caso {
+    const char* enZip;
+    bool utf8;
+    std::string extraido;  // empty: the extraction fails
+  };
+  const std::vector<Caso> casos = {
+#ifdef _WIN32
+      {"a\xF1o.txt", false, "a\xF1o.txt"},
+      {"\xC3\xB1u.txt", true, "\xF1u.txt"},
+      {"\xE2\x82\xAC.txt", true, "\x80.txt"},  // "€"
+      {"\xC4\x81.txt", true, ""},              // "ā"
+#else
+      {"a\xF1o.txt", false, "a\xF1o.txt"},
+      {"\xC3\xB1u.txt", true, "\xC3\xB1u.txt"},
+      {"\xC4\x81.txt", true, "\xC4\x81.txt"},
+#endif
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.enZip);
+    DirTemporal d;
+    const std::string zip = d / "otro.zip";
+    int err = 0;
+    zip_t* za = zip_open(zip.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(za, nullptr);
+    zip_source_t* src = zip_source_buffer(za, "uno", 3, 0);
+    ASSERT_GE(zip_file_add(za, c.enZip, src, c.utf8 ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437), 0);
+    ASSERT_EQ(zip_close(za), 0);
+
+    ASSERT_EQ(mkdir((d / "destino").c_str(), 0777), 0);
+    int errSalida = 0;
+    if (c.extraido.empty()) {
+      EXPECT_EQ(ZipExtraePlano(zip, d / "destino", &errSalida), -1);
+      EXPECT_NE(errSalida, 0);
+      EXPECT_EQ(Listado(d / "destino"), V{});
+    } else {
+      EXPECT_EQ(ZipExtraePlano(zip, d / "destino", &errSalida), 1);
+      EXPECT_EQ(Listado(d / "destino"), V{c.extraido});
+    }
+  }
 }
 
 TEST_F(Zip, CreaReemplazaUnArchivoQueNoEraZip) {

@@ -312,6 +312,11 @@ TEST_F(Paquete, Conjunto031EnVariasCarpetas) {
   // Another file under the name of one the run read.
   const std::string reemplazo = dt / "A/reemplazo";
   EscribeArchivo(reemplazo, "otro\r\n");
+#ifdef _WIN32
+  // Windows replaces no file that is open, whatever its sharing: another
+  // program moves it aside (the run shares deletion), then takes its name.
+  fs::rename(dt / ("A/" + archivos[2].nombre), dt / "apartado");
+#endif
   fs::rename(reemplazo, dt / ("A/" + archivos[2].nombre));
 
   const std::string n = "IQ_" + kRuc + "_1_01022024_101112";

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/ruta_fs.h"
+
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -96,7 +98,8 @@ std::string LeeArchivo(const std::string& ruta) {
 
 std::vector<std::string> Listado(const std::string& dir) {
   std::vector<std::string> v;
-  for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
+  // The program's names (CP1252 on Windows, where string() gives UTF-8).
+  for (const auto& e : fs::directory_iterator(RutaFs(dir))) v.push_back(RutaDeFs(e.path().filename()));
   std::sort(v.begin(), v.end());
   return v;
 }
