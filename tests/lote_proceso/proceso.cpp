@@ -131,17 +131,15 @@ void ConjuntoGrande(const std::string& dir, size_t registros) {
 
 Proceso::Proceso(const std::string& programa, const std::vector<std::string>& args,
                  const std::string& carpeta, const Arranque& a) {
-  Inicia(programa, args, carpeta, a);
-}
-
-#ifndef _WIN32
-void Proceso::Inicia(const std::string& programa, const std::vector<std::string>& args,
-                     const std::string& carpeta, const Arranque& a) {
   static std::atomic<int> cuenta{0};
   const std::string n = std::to_string(++cuenta);
   rutaSalida_ = a.salida.empty() ? carpeta + "/salida" + n : a.salida;
   rutaErrores_ = carpeta + "/errores" + n;
+  Inicia(programa, args, a);
+}
 
+#ifndef _WIN32
+void Proceso::Inicia(const std::string& programa, const std::vector<std::string>& args, const Arranque& a) {
   std::vector<std::string> textos{programa};
   textos.insert(textos.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -348,12 +346,7 @@ LlamadaNt DeNtdll(const char* nombre) {
 
 }  // namespace
 
-void Proceso::Inicia(const std::string& programa, const std::vector<std::string>& args,
-                     const std::string& carpeta, const Arranque& a) {
-  static std::atomic<int> cuenta{0};
-  const std::string n = std::to_string(++cuenta);
-  rutaSalida_ = a.salida.empty() ? carpeta + "/salida" + n : a.salida;
-  rutaErrores_ = carpeta + "/errores" + n;
+void Proceso::Inicia(const std::string& programa, const std::vector<std::string>& args, const Arranque& a) {
   // What only a POSIX system gives: the cases that ask for it skip there.
   ASSERT_FALSE(a.terminal) << "no pseudo-terminal on Windows";
   ASSERT_FALSE(a.bloqueada) << "no signal masks on Windows";
@@ -437,7 +430,8 @@ Proceso::~Proceso() {
 
 void Proceso::Interrumpe() {
   ASSERT_FALSE(recogido_) << "the process already ended";
-  // This process leaves its own console (if any) for the child's. It takes
+  // This process leaves its own console (if any: run by CTest its output is
+  // a pipe, not that console) for the child's. It takes
   // Ctrl+C by a handler of its own from then on, since the event reaches
   // every process attached, and may arrive after it left again. Not by
   // ignoring it (a null handler): the children started later would inherit

@@ -81,8 +81,8 @@ class Proceso {
   std::string Errores() const;
 
  private:
-  void Inicia(const std::string& programa, const std::vector<std::string>& args, const std::string& carpeta,
-              const Arranque& a);
+  // Starts it, its outputs at rutaSalida_ and rutaErrores_.
+  void Inicia(const std::string& programa, const std::vector<std::string>& args, const Arranque& a);
   void LeeTerminal(int esperaMs);
   bool Recoge(bool bloquea);
 
