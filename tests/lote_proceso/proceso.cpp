@@ -431,15 +431,18 @@ Proceso::~Proceso() {
 void Proceso::Interrumpe() {
   ASSERT_FALSE(recogido_) << "the process already ended";
   // This process leaves its own console (if any: run by CTest its output is
-  // a pipe, not that console) for the child's. It takes
-  // Ctrl+C by a handler of its own from then on, since the event reaches
-  // every process attached, and may arrive after it left again. Not by
-  // ignoring it (a null handler): the children started later would inherit
-  // that, unlike a POSIX test's, and Wine then never gives them Ctrl+C
-  // again.
+  // a pipe, not that console) for the child's. It takes Ctrl+C by a handler
+  // of its own from then on, since the event reaches every process
+  // attached, and may arrive after it left again. Not by ignoring it (a null
+  // handler): the children started later would inherit that, unlike a
+  // POSIX test's, and Wine then never gives them Ctrl+C again.
   ::FreeConsole();
-  ASSERT_TRUE(::AttachConsole(static_cast<DWORD>(pid_)))
-      << "AttachConsole: Windows error " << ::GetLastError();
+  if (!::AttachConsole(static_cast<DWORD>(pid_))) {
+    const DWORD error = ::GetLastError();
+    // One on its way out has left its console already: it ends anyway.
+    if (::WaitForSingleObject(proceso_, 1000) == WAIT_OBJECT_0) return;
+    FAIL() << "AttachConsole: Windows error " << error;
+  }
   static const bool tomado = ::SetConsoleCtrlHandler(TomaCtrlC, TRUE);
   ASSERT_TRUE(tomado);
   EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << "Windows error " << ::GetLastError();
