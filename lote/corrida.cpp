@@ -30,6 +30,7 @@
 #include "platform/errors.h"
 #include "platform/locale.h"
 #include "platform/sintaxis_ruta.h"
+#include "platform/so/archivos.h"
 #include "platform/so/sistema.h"
 #include "platform/vb.h"
 #include "reports/copia.h"
@@ -424,7 +425,7 @@ class Corrida {
       keycheck::RetieneSigpipe retiene;
       errno = 0;
       if (std::fwrite(texto.data(), 1, texto.size(), informe_->get()) != texto.size())
-        error = errno != 0 ? errno : EIO;
+        error = errno != 0 ? so::ErrorDeEscritura(errno) : EIO;
       else if (!informe_->Publica())
         error = informe_->Error() != 0 ? informe_->Error() : EIO;
       informe_.reset();  // a report not whole is dropped, never named

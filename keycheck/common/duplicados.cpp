@@ -165,7 +165,7 @@ class Verificacion {
       case Repetidas::Resultado::kEscritas:
         return true;
       case Repetidas::Resultado::kFalloSalida:
-        Anota(error);
+        Anota(so::ErrorDeEscritura(error));
         Avisa(avisos_, "El fichero de salida no puede escribirse \n");
         return false;
       case Repetidas::Resultado::kFalloLectura:

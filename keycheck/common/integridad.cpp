@@ -194,7 +194,7 @@ class Reporte {
   void Escribe(std::string_view linea) {
     ++lineas_;
     if (abierto_ && escrito_ && std::fwrite(linea.data(), 1, linea.size(), salida_.get()) != linea.size())
-      Falla(errno);
+      Falla(so::ErrorDeEscritura(errno));
   }
   // Names the report, or closes the FIFO, device or descriptor (its reader
   // gets its end of file now), never over what an input named. Whether the

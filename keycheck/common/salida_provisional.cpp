@@ -97,7 +97,7 @@ bool SalidaProvisional::Crea() {
 bool SalidaProvisional::Publica(std::initializer_list<const Nombrado*> intocables) {
   if (f_ == nullptr) return false;
   errno = 0;
-  int error = std::fflush(f_) == 0 && !std::ferror(f_) ? 0 : errno != 0 ? errno : EIO;
+  int error = std::fflush(f_) == 0 && !std::ferror(f_) ? 0 : errno != 0 ? so::ErrorDeEscritura(errno) : EIO;
   if (std::fclose(std::exchange(f_, nullptr)) != 0 && error == 0) error = errno;
   if (error != 0) return Falla(error);
   if (AlPaso()) return true;

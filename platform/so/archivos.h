@@ -125,6 +125,11 @@ int64_t LeeEn(int fd, void* buf, size_t n, uint64_t desde);
 int64_t EscribeEn(int fd, const void* buf, size_t n, uint64_t en);
 // Writes all `n` bytes, again after an interruption; false with errno.
 bool EscribeTodo(int fd, const void* buf, size_t n);
+// The errno a write through a stdio stream failed with, as the program
+// tells it: `err` itself; Windows: a write into a pipe whose reader is gone
+// (ERROR_NO_DATA or ERROR_BROKEN_PIPE, in the C runtime's _doserrno), which
+// the C runtime gives as EINVAL, is EPIPE.
+int ErrorDeEscritura(int err);
 // Copies up to `n` bytes of `origen` from `desde` (moved on by what was
 // copied; the file position of `origen` is untouched) to `destino` at its
 // position: the bytes copied, 0 at the end of `origen`, or -1.

@@ -111,6 +111,8 @@ int64_t Lee(int fd, void* buf, size_t n) { return ::read(fd, buf, n); }
 
 int64_t Escribe(int fd, const void* buf, size_t n) { return ::write(fd, buf, n); }
 
+int ErrorDeEscritura(int err) { return err; }
+
 int64_t LeeEn(int fd, void* buf, size_t n, uint64_t desde) {
   return ::pread(fd, buf, n, static_cast<off_t>(desde));
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -573,6 +574,12 @@ int64_t Escribe(int fd, const void* buf, size_t n) {
   if (!::WriteFile(h, buf, static_cast<DWORD>(std::min(n, kMaxLlamada)), &escritos, nullptr))
     return FallaWin();
   return escritos;
+}
+
+int ErrorDeEscritura(int err) {
+  if (err != EINVAL) return err;
+  const unsigned long causa = _doserrno;
+  return causa == ERROR_NO_DATA || causa == ERROR_BROKEN_PIPE ? EPIPE : err;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "keycheck/common/sigpipe.h"
 #include "lote/consola.h"
 #include "lote/host_lote.h"
+#include "platform/so/archivos.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/plazo.h"
 #include "tests/support/posix.h"
@@ -291,7 +292,18 @@ TEST(Consola, EscribirSinLectorNoTermina) {
   }
 }
 #else
-ZEV_SOLO_POSIX(Consola, EscribirSinLectorNoTermina, "fork and signals")
+// Windows has no SIGPIPE: a box or a line written to a pipe whose reader is
+// gone fails that write and ends no one.
+TEST(Consola, EscribirSinLectorNoTermina) {
+  int tubo[2];
+  ASSERT_EQ(so::Tuberia(tubo), 0);
+  so::Cierra(tubo[0]);
+  UiLote ui(tubo[1], nullptr);
+  ui.Nota("sin lector");
+  EXPECT_EQ(ui.Mensajes().size(), 1u);
+  EXPECT_FALSE(Escribe(tubo[1], "x"));
+  so::Cierra(tubo[1]);
+}
 #endif
 
 }  // namespace

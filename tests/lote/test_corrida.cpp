@@ -7,6 +7,7 @@
 
 #include "lote/corrida.h"
 #include "platform/codec.h"
+#include "platform/so/archivos.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
 #include "tests/support/programa.h"
@@ -101,7 +102,6 @@ TEST_F(EnProceso, InformeDadoDosVeces) {
   EXPECT_EQ(j["mensajes"][0]["texto"], Cp1252ToUtf8("la opción --informe se dio más de una vez"));
 }
 
-#ifndef _WIN32
 // A report whose reader goes away: told as such, and the verdict becomes
 // an error, the run's packages left as they are.
 TEST_F(EnProceso, ElLectorDelInformeLoCierra) {
@@ -112,10 +112,10 @@ TEST_F(EnProceso, ElLectorDelInformeLoCierra) {
     Ejemplo(ejemplo);
     EXPECT_EQ(Corre(Con({datos.Ruta()})), sinInforme);
     int tubo[2];
-    ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
-    ::close(tubo[0]);
+    ASSERT_EQ(so::Tuberia(tubo), 0);
+    so::Cierra(tubo[0]);
     EXPECT_EQ(Corre(Con({"--informe", "-", datos.Ruta()}), tubo[1]), 3);
-    ::close(tubo[1]);
+    so::Cierra(tubo[1]);
     ASSERT_FALSE(Errores().empty());
     EXPECT_EQ(
         Errores().back(),
@@ -123,9 +123,6 @@ TEST_F(EnProceso, ElLectorDelInformeLoCierra) {
                      "antes de tiempo."));
   }
 }
-#else
-ZEV_SOLO_POSIX_F(EnProceso, ElLectorDelInformeLoCierra, "POSIX descriptors and pipes")
-#endif
 
 #ifndef _WIN32
 // A report that leads to a data file, a package of an earlier run or a

@@ -1,11 +1,9 @@
 // The command line of zev-lote and its exit statuses.
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <signal.h>
-#endif
 
 #include "lote/opciones.h"
 #include "lote/salida.h"
+#include "platform/so/procesos.h"
 #include "tests/support/posix.h"
 
 namespace zev::lote {
@@ -140,7 +138,7 @@ TEST(Salida, DeErrorDeTablas) {
     EXPECT_EQ(SalidaDeErrorDeTablas(numero), salida) << numero;
 }
 
-#ifndef _WIN32
+// The stops by their POSIX numbers, as the seam gives them on every system.
 TEST(Salida, DeEvaluacion) {
   using Fin = EstadoEvaluacion::Fin;
   struct Caso {
@@ -161,13 +159,13 @@ TEST(Salida, DeEvaluacion) {
       {Fin::Error, true, 0, 3},
       {Fin::Inconsistente, true, 0, 3},
       // Stopped.
-      {Fin::Detenida, false, SIGINT, 130},
-      {Fin::Detenida, false, SIGTERM, 143},
-      {Fin::Error, true, SIGINT, 130},
-      {Fin::NoIniciada, false, SIGTERM, 143},
+      {Fin::Detenida, false, so::kSenalInterrupcion, 130},
+      {Fin::Detenida, false, so::kSenalTerminacion, 143},
+      {Fin::Error, true, so::kSenalInterrupcion, 130},
+      {Fin::NoIniciada, false, so::kSenalTerminacion, 143},
       // A signal after the verdict changes nothing: its packages are there.
-      {Fin::Consistente, false, SIGINT, 0},
-      {Fin::Inconsistente, false, SIGTERM, 1},
+      {Fin::Consistente, false, so::kSenalInterrupcion, 0},
+      {Fin::Inconsistente, false, so::kSenalTerminacion, 1},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(static_cast<int>(c.fin));
@@ -175,23 +173,16 @@ TEST(Salida, DeEvaluacion) {
     EXPECT_EQ(SalidaDeEvaluacion(c.fin, c.termina, c.senal), c.salida);
   }
 }
-#else
-ZEV_SOLO_POSIX(Salida, DeEvaluacion, "fork and signals")
-#endif
 
-#ifndef _WIN32
 TEST(Salida, Veredicto) {
   const std::pair<int, std::string> casos[] = {{0, "consistente"}, {1, "inconsistente"}, {2, "rechazado"},
                                                {4, "rechazado"},   {3, "detenido"},      {130, "detenido"},
                                                {129, "detenido"},  {143, "detenido"}};
   for (const auto& [salida, veredicto] : casos) EXPECT_EQ(VeredictoDe(salida), veredicto) << salida;
-  EXPECT_EQ(SalidaDeSenal(SIGINT), 130);
-  EXPECT_EQ(SalidaDeSenal(SIGTERM), 143);
-  EXPECT_EQ(SalidaDeSenal(SIGHUP), 129);
+  EXPECT_EQ(SalidaDeSenal(so::kSenalInterrupcion), 130);
+  EXPECT_EQ(SalidaDeSenal(so::kSenalTerminacion), 143);
+  EXPECT_EQ(SalidaDeSenal(so::kSenalColgado), 129);
 }
-#else
-ZEV_SOLO_POSIX(Salida, Veredicto, "fork and signals")
-#endif
 
 }  // namespace
 }  // namespace zev::lote

@@ -1,11 +1,10 @@
 #include "tests/lote_proceso/proceso.h"
 
-// zev-lote under a pseudo-terminal, watched as a POSIX process: on Windows
-// these tests skip.
+#include <gtest/gtest.h>
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -13,6 +12,9 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#else
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +22,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -45,11 +49,13 @@ Reloj::time_point Tras(double segundos) {
 
 void Pausa(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+#ifndef _WIN32
 int Abre(const std::string& ruta) {
   const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) ADD_FAILURE() << "cannot open " << ruta << ": " << std::strerror(errno);
   return fd;
 }
+#endif
 
 std::string Leido(const std::string& ruta) { return ExisteArchivo(ruta) ? LeeArchivo(ruta) : std::string(); }
 
@@ -64,15 +70,21 @@ std::string Primera(const std::string& s) { return s.substr(0, s.find('\n')); }
 
 void PreparaPrograma(const std::string& prog, bool conParametros) {
   const fs::path bin = ZEV_BIN_DIR;
-  fs::copy_file(bin / "zev-lote", fs::path(prog) / "zev-lote");
+  fs::copy_file(bin / kLote, fs::path(prog) / kLote);
   if (conParametros) {
     CopiaArchivosDelPrograma(prog);
     return;
   }
-  for (const char* n : {"dqvexe", "librovelink.so"}) fs::copy_file(bin / n, fs::path(prog) / n);
+  for (const std::string& n : {so::NombreDePrograma("dqvexe"), so::NombreDeBiblioteca("rovelink")})
+    fs::copy_file(bin / n, fs::path(prog) / n);
 }
 
 void ParaNadie(const std::string& dir, bool suyo) {
+#ifdef _WIN32
+  // Nobody runs as root there: nothing to give away.
+  static_cast<void>(dir);
+  static_cast<void>(suyo);
+#else
   if (::geteuid() != 0) return;
   if (!suyo) {
     fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -82,6 +94,7 @@ void ParaNadie(const std::string& dir, bool suyo) {
   ASSERT_EQ(::lchown(dir.c_str(), kNadie, kNadie), 0) << dir;
   for (const auto& e : fs::recursive_directory_iterator(dir))
     ASSERT_EQ(::lchown(e.path().c_str(), kNadie, kNadie), 0) << e.path();
+#endif
 }
 
 void CopiaEjemplo(const std::string& ejemplo, const std::string& dir) {
@@ -118,16 +131,15 @@ void ConjuntoGrande(const std::string& dir, size_t registros) {
 
 Proceso::Proceso(const std::string& programa, const std::vector<std::string>& args,
                  const std::string& carpeta, const Arranque& a) {
-  Inicia(programa, args, carpeta, a);
-}
-
-void Proceso::Inicia(const std::string& programa, const std::vector<std::string>& args,
-                     const std::string& carpeta, const Arranque& a) {
   static std::atomic<int> cuenta{0};
   const std::string n = std::to_string(++cuenta);
   rutaSalida_ = a.salida.empty() ? carpeta + "/salida" + n : a.salida;
   rutaErrores_ = carpeta + "/errores" + n;
+  Inicia(programa, args, a);
+}
 
+#ifndef _WIN32
+void Proceso::Inicia(const std::string& programa, const std::vector<std::string>& args, const Arranque& a) {
   std::vector<std::string> textos{programa};
   textos.insert(textos.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -142,7 +154,15 @@ void Proceso::Inicia(const std::string& programa, const std::vector<std::string>
     ASSERT_GE(entrada[0], 0) << a.entrada;
   }
   const bool baja = a.sinPrivilegios && ::geteuid() == 0;
-  const int salida = Abre(rutaSalida_);
+  int salida = -1;
+  if (a.salidaSinLector) {
+    int tubo[2];
+    ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+    ::close(tubo[0]);
+    salida = tubo[1];
+  } else {
+    salida = Abre(rutaSalida_);
+  }
   int errores = -1;
   if (a.terminal) {
     winsize ancho{};
@@ -265,6 +285,220 @@ bool Proceso::EsperaTerminal(const std::string& texto, double segundos) {
   }
 }
 
+void Proceso::Interrumpe() { Senal(SIGINT); }
+void Proceso::Detiene() { Senal(SIGSTOP); }
+void Proceso::Sigue() { Senal(SIGCONT); }
+
+#else
+namespace {
+
+std::wstring Ancho(const std::string& cp1252) {
+  if (cp1252.empty()) return {};
+  const int n = ::MultiByteToWideChar(1252, 0, cp1252.data(), static_cast<int>(cp1252.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(1252, 0, cp1252.data(), static_cast<int>(cp1252.size()), w.data(), n);
+  return w;
+}
+
+// One argument of a command line as the C runtime splits it again: bare when
+// it has no blank, tab or quote, else in quotes with a quote escaped and the
+// backslashes before a quote, or before the closing one, doubled.
+std::wstring Citado(const std::wstring& a) {
+  if (!a.empty() && a.find_first_of(L" \t\n\v\"") == std::wstring::npos) return a;
+  std::wstring r = L"\"";
+  size_t barras = 0;
+  for (const wchar_t c : a) {
+    if (c == L'\\') {
+      ++barras;
+      continue;
+    }
+    r.append(c == L'"' ? 2 * barras + 1 : barras, L'\\');
+    barras = 0;
+    r += c;
+  }
+  r.append(2 * barras, L'\\');
+  return r + L'"';
+}
+
+// A file for one of the child's streams, inheritable: `escribe` made empty,
+// else read.
+HANDLE Heredable(const std::string& ruta, bool escribe) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  const HANDLE h = ::CreateFileW(Ancho(ruta).c_str(), escribe ? GENERIC_WRITE : GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
+                                 escribe ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "cannot open " << ruta << ": Windows error " << ::GetLastError();
+    return nullptr;
+  }
+  return h;
+}
+
+// Ctrl+C sent to a child while this process shares its console.
+BOOL WINAPI TomaCtrlC(DWORD evento) { return evento == CTRL_C_EVENT ? TRUE : FALSE; }
+
+// NtSuspendProcess and NtResumeProcess, which ntdll exports without a header.
+using LlamadaNt = LONG(NTAPI*)(HANDLE);
+LlamadaNt DeNtdll(const char* nombre) {
+  return reinterpret_cast<LlamadaNt>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), nombre)));
+}
+
+}  // namespace
+
+void Proceso::Inicia(const std::string& programa, const std::vector<std::string>& args, const Arranque& a) {
+  // What only a POSIX system gives: the cases that ask for it skip there.
+  ASSERT_FALSE(a.terminal) << "no pseudo-terminal on Windows";
+  ASSERT_FALSE(a.bloqueada) << "no signal masks on Windows";
+
+  std::wstring linea = L"\"" + Ancho(programa) + L"\"";
+  for (const std::string& arg : args) linea += L" " + Citado(Ancho(arg));
+
+  HANDLE entrada = nullptr;
+  if (a.entrada.empty()) {
+    // An empty standard input: a pipe whose writer is gone.
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE escritor = nullptr;
+    ASSERT_TRUE(::CreatePipe(&entrada, &escritor, &sa, 0));
+    ::CloseHandle(escritor);
+  } else {
+    entrada = Heredable(a.entrada, false);
+  }
+  HANDLE salida = nullptr;
+  if (a.salidaSinLector) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE lector = nullptr;
+    ASSERT_TRUE(::CreatePipe(&lector, &salida, &sa, 0));
+    ::CloseHandle(lector);
+  } else {
+    salida = Heredable(rutaSalida_, true);
+  }
+  const HANDLE errores = Heredable(rutaErrores_, true);
+  ASSERT_NE(entrada, nullptr);
+  ASSERT_NE(salida, nullptr);
+  ASSERT_NE(errores, nullptr);
+
+  // Only these three are inherited.
+  SIZE_T tam = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &tam);
+  std::vector<char> memoria(tam);
+  auto* lista = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(memoria.data());
+  ASSERT_TRUE(::InitializeProcThreadAttributeList(lista, 1, 0, &tam));
+  HANDLE heredados[] = {entrada, salida, errores};
+  ASSERT_TRUE(::UpdateProcThreadAttribute(lista, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, heredados,
+                                          sizeof heredados, nullptr, nullptr));
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  si.StartupInfo.hStdInput = entrada;
+  si.StartupInfo.hStdOutput = salida;
+  si.StartupInfo.hStdError = errores;
+  si.lpAttributeList = lista;
+  const std::wstring cwd = Ancho(a.cwd);
+  PROCESS_INFORMATION pi{};
+  // Ctrl+C ignored is inherited: this process ignores it while it starts it.
+  if (a.sinSigint) ::SetConsoleCtrlHandler(nullptr, TRUE);
+  // Wine fails a start now and then with ERROR_INTERNAL_ERROR, nothing
+  // started: it is tried again.
+  BOOL creado = FALSE;
+  DWORD error = 0;
+  for (int intento = 0; intento < 5; ++intento) {
+    creado = ::CreateProcessW(Ancho(programa).c_str(), linea.data(), nullptr, nullptr, TRUE,
+                              EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW, nullptr,
+                              cwd.empty() ? nullptr : cwd.c_str(), &si.StartupInfo, &pi);
+    error = creado ? 0 : ::GetLastError();
+    if (error != ERROR_INTERNAL_ERROR) break;
+    Pausa(50);
+  }
+  if (a.sinSigint) ::SetConsoleCtrlHandler(nullptr, FALSE);
+  ::DeleteProcThreadAttributeList(lista);
+  for (const HANDLE h : heredados) ::CloseHandle(h);
+  ASSERT_TRUE(creado) << "CreateProcessW " << programa << ": Windows error " << error;
+  ::CloseHandle(pi.hThread);
+  proceso_ = pi.hProcess;
+  pid_ = static_cast<pid_t>(pi.dwProcessId);
+}
+
+Proceso::~Proceso() {
+  if (proceso_ == nullptr) return;
+  if (!recogido_) {
+    ::TerminateProcess(proceso_, 137);
+    Recoge(true);
+  }
+  ::CloseHandle(proceso_);
+}
+
+void Proceso::Interrumpe() {
+  ASSERT_FALSE(recogido_) << "the process already ended";
+  // This process leaves its own console (if any: run by CTest its output is
+  // a pipe, not that console) for the child's. It takes Ctrl+C by a handler
+  // of its own from then on, since the event reaches every process
+  // attached, and may arrive after it left again. Not by ignoring it (a null
+  // handler): the children started later would inherit that, unlike a
+  // POSIX test's, and Wine then never gives them Ctrl+C again.
+  ::FreeConsole();
+  if (!::AttachConsole(static_cast<DWORD>(pid_))) {
+    const DWORD error = ::GetLastError();
+    // One on its way out has left its console already: it ends anyway.
+    if (::WaitForSingleObject(proceso_, 1000) == WAIT_OBJECT_0) return;
+    FAIL() << "AttachConsole: Windows error " << error;
+  }
+  static const bool tomado = ::SetConsoleCtrlHandler(TomaCtrlC, TRUE);
+  ASSERT_TRUE(tomado);
+  EXPECT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << "Windows error " << ::GetLastError();
+  ::FreeConsole();
+}
+
+void Proceso::Detiene() {
+  ASSERT_FALSE(recogido_) << "the process already ended";
+  static const LlamadaNt suspende = DeNtdll("NtSuspendProcess");
+  ASSERT_NE(suspende, nullptr);
+  EXPECT_EQ(suspende(proceso_), 0);
+}
+
+void Proceso::Sigue() {
+  ASSERT_FALSE(recogido_) << "the process already ended";
+  static const LlamadaNt reanuda = DeNtdll("NtResumeProcess");
+  ASSERT_NE(reanuda, nullptr);
+  EXPECT_EQ(reanuda(proceso_), 0);
+}
+
+bool Proceso::Recoge(bool bloquea) {
+  if (recogido_ || proceso_ == nullptr) return true;
+  if (::WaitForSingleObject(proceso_, bloquea ? INFINITE : 0) != WAIT_OBJECT_0) return false;
+  DWORD codigo = 0;
+  ::GetExitCodeProcess(proceso_, &codigo);
+  recogido_ = true;
+  estado_ = static_cast<int>(codigo);
+  return true;
+}
+
+bool Proceso::Vive() { return !Recoge(false); }
+
+void Proceso::LeeTerminal(int esperaMs) {
+  if (esperaMs > 0) Pausa(esperaMs);
+}
+
+int Proceso::Espera(double segundos) {
+  const auto fin = Tras(segundos);
+  while (!Recoge(false)) {
+    if (Reloj::now() >= fin) {
+      ADD_FAILURE() << "zev-lote (pid " << pid_ << ") still running after " << segundos << " s; killed";
+      ::TerminateProcess(proceso_, 137);
+      Recoge(true);
+      return -1;
+    }
+    ::WaitForSingleObject(proceso_, 10);
+  }
+  return estado_;
+}
+
+bool Proceso::EsperaTerminal(const std::string&, double) {
+  ADD_FAILURE() << "no pseudo-terminal on Windows";
+  return false;
+}
+#endif
+
 bool Proceso::EsperaErrores(const std::string& texto, double segundos) {
   const auto fin = Tras(segundos);
   for (;;) {
@@ -297,12 +531,24 @@ std::map<std::string, std::string> Instantanea(const std::string& dir) {
       e = "carpeta " + modo;
     } else if (fs::is_regular_file(s)) {
       // A large file by its size and time of change, a small one by its bytes.
+#ifndef _WIN32
       struct stat st {};
       ::lstat(p.c_str(), &st);
       e = "archivo " + modo + " " + std::to_string(st.st_size) + "\n" +
           (st.st_size > (1 << 20)
                ? std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec)
                : LeeArchivo(p.string()));
+#else
+      // Read by the path itself: its narrow form need not name it again.
+      const uintmax_t tam = fs::file_size(p);
+      std::string bytes;
+      if (tam <= (1 << 20)) {
+        std::ifstream f(p, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+      }
+      e = "archivo " + modo + " " + std::to_string(tam) + "\n" +
+          (tam > (1 << 20) ? std::to_string(fs::last_write_time(p).time_since_epoch().count()) : bytes);
+#endif
     } else {
       e = "otro " + modo;
     }
@@ -352,7 +598,13 @@ std::vector<std::string> LineasDe(const std::string& texto) {
 namespace {
 
 // Empty when the report holds to the schema, else what the validator says.
+// Windows has no Debian python3-jsonschema: the schema is checked by the
+// same runs on Linux.
 std::string ErroresDeEsquema(const std::string& rutaInforme) {
+#ifdef _WIN32
+  static_cast<void>(rutaInforme);
+  return {};
+#else
   std::string salida;
   const int estado =
       Ejecuta("/usr/bin/python3 '" ZEV_SOURCE_DIR "/tests/lote_proceso/valida_informe.py' '" ZEV_SOURCE_DIR
@@ -360,6 +612,7 @@ std::string ErroresDeEsquema(const std::string& rutaInforme) {
                   rutaInforme + "'",
               &salida);
   return estado == 0 ? std::string() : "status " + std::to_string(estado) + ": " + salida;
+#endif
 }
 
 nlohmann::json LeeInforme(const std::string& ruta) {
@@ -376,6 +629,21 @@ nlohmann::json LeeInforme(const std::string& ruta) {
 }
 
 }  // namespace
+
+bool BajoWine() {
+#ifdef _WIN32
+  return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
+std::string ComoRuta(std::string ruta) {
+#ifdef _WIN32
+  std::replace(ruta.begin(), ruta.end(), '\\', '/');
+#endif
+  return ruta;
+}
 
 nlohmann::json InformeCon(const std::string& ruta, const std::string& veredicto, int salida) {
   nlohmann::json j = LeeInforme(ruta);
@@ -395,7 +663,7 @@ void CompruebaInforme(const nlohmann::json& informe, const std::string& datos, c
   for (const char* lista : {"paquetes", "paquetes_previos"})
     for (const auto& p : informe[lista]) {
       const std::string ruta = p["ruta"];
-      EXPECT_EQ(ruta, datos + "/" + p["nombre"].get<std::string>());
+      EXPECT_EQ(ComoRuta(ruta), ComoRuta(datos + "/" + p["nombre"].get<std::string>()));
       EXPECT_TRUE(ExisteArchivo(ruta)) << ruta;
       if (ExisteArchivo(ruta)) {
         EXPECT_EQ(p["sha1"], Sha1sum(ruta)) << ruta;
@@ -462,7 +730,7 @@ void CompruebaInforme(const nlohmann::json& informe, const std::string& datos, c
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(prog, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec))
-    if (it->path().extension() == ".pdf") pdfs.push_back(it->path().string());
+    if (it->path().extension() == ".pdf") pdfs.push_back(it->path().generic_string());
   for (const auto& c : informe["constancias"]) dichos.push_back(c);
   std::sort(pdfs.begin(), pdfs.end());
   std::sort(dichos.begin(), dichos.end());
@@ -509,4 +777,3 @@ std::vector<std::string> Ocultos(const std::string& dir) {
 }
 
 }  // namespace zev::test
-#endif  // _WIN32

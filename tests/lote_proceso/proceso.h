@@ -1,6 +1,9 @@
 // The real zev-lote process, started from a program directory of the test's
 // own: its start with the streams a test chooses, a wait that never hangs,
-// and what the process leaves behind.
+// and what the process leaves behind. POSIX: fork and exec, the standard
+// error a pseudo-terminal when asked, signals. Windows: CreateProcessW with
+// the streams in files, no terminal, and instead of signals what Windows
+// has (a suspension, an end by TerminateProcess, Ctrl+C through a console).
 #pragma once
 #include <sys/types.h>
 
@@ -9,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/so/procesos.h"
+
 namespace zev::test {
+
+// zev-lote's file name in a program directory.
+inline const std::string kLote = so::NombreDePrograma("zev-lote");
 
 // The unprivileged user and group (nobody, nogroup) a process runs as when
 // the test drops root's privileges for it.
@@ -26,12 +34,13 @@ void PreparaPrograma(const std::string& prog, bool conParametros = true);
 
 struct Arranque {
   bool terminal = false;   // standard error is a pseudo-terminal (standard output stays a file)
-  bool sinSigint = false;  // started with SIGINT ignored, as a script's background job is
+  bool sinSigint = false;  // started with SIGINT (Windows: Ctrl+C) ignored, as a script's background job is
   bool bloqueada = false;  // started with SIGINT blocked, as some service managers start it
   std::string salida{};    // file of standard output; "" one of its own in `carpeta`
   std::string cwd{};       // its working directory; "" the test's
   bool sinPrivilegios = false;  // as root: run as the unprivileged user 65534 (nobody)
   std::string entrada{};        // file of standard input; "" an empty pipe
+  bool salidaSinLector = false;  // standard output a pipe whose reader is gone (`salida` unused)
 };
 
 class Proceso {
@@ -45,7 +54,16 @@ class Proceso {
   Proceso& operator=(const Proceso&) = delete;
 
   pid_t Pid() const { return pid_; }
+#ifndef _WIN32
   void Senal(int senal);
+#endif
+  // Ctrl+C: SIGINT; Windows: CTRL_C_EVENT on the console of its own it was
+  // started with (CREATE_NO_WINDOW), attached to for the call.
+  void Interrumpe();
+  // Holds the process still (SIGSTOP; Windows: every thread suspended) and
+  // lets it go on (SIGCONT; Windows: resumed).
+  void Detiene();
+  void Sigue();
   // The exit status, or 256 + the signal that killed it; after `segundos`
   // the test fails, the process is killed and -1 is given.
   int Espera(double segundos = kPlazo);
@@ -63,12 +81,15 @@ class Proceso {
   std::string Errores() const;
 
  private:
-  void Inicia(const std::string& programa, const std::vector<std::string>& args, const std::string& carpeta,
-              const Arranque& a);
+  // Starts it, its outputs at rutaSalida_ and rutaErrores_.
+  void Inicia(const std::string& programa, const std::vector<std::string>& args, const Arranque& a);
   void LeeTerminal(int esperaMs);
   bool Recoge(bool bloquea);
 
   pid_t pid_ = -1;
+#ifdef _WIN32
+  void* proceso_ = nullptr;  // the process's handle
+#endif
   bool recogido_ = false;
   int estado_ = -1;
   int maestro_ = -1;  // the terminal's master side
@@ -102,6 +123,14 @@ class Fotos {
 
 // The lines of a text (CR LF or LF ended; a last one without an end counts).
 std::vector<std::string> LineasDe(const std::string& texto);
+
+// Whether this is a Windows program run by Wine (Windows: ntdll exports
+// wine_get_version); false elsewhere.
+bool BajoWine();
+
+// A path as a report's is compared: Windows' separators, '\\' and '/', as
+// one ('/'); elsewhere as it is.
+std::string ComoRuta(std::string ruta);
 
 // The report at `ruta`, which holds to lote/informe.schema.json (checked
 // by Debian's python3-jsonschema) and gives `veredicto` and the exit status

@@ -7,12 +7,15 @@
 #endif
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/cerrojo.h"
 #include "platform/codec.h"
 #include "tests/lote_proceso/proceso.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
 
-#ifndef _WIN32
 namespace zev::test {
 namespace {
 
@@ -53,6 +56,7 @@ class Cerrojo : public ::testing::Test {
 };
 
 // The lock held from the test, as another evaluation holds it.
+#ifndef _WIN32
 class CerrojoAjeno {
  public:
   explicit CerrojoAjeno(const std::string& dir)
@@ -69,6 +73,46 @@ class CerrojoAjeno {
  private:
   int fd_;
 };
+#else
+// Windows: a folder's lock is the program's own (LockFileEx on a file named
+// by the folder's identity), taken as an evaluation takes it.
+class CerrojoAjeno {
+ public:
+  explicit CerrojoAjeno(const std::string& dir) {
+    EXPECT_EQ(cerrojo_.Toma(dir, false), CerrojoDirectorio::Estado::kTomado) << cerrojo_.Error();
+  }
+  void Suelta() { cerrojo_.Suelta(); }
+
+ private:
+  CerrojoDirectorio cerrojo_;
+};
+#endif
+
+// Waits until the run `p` is under way: on a terminal, its progress shows
+// the first file (POSIX); Windows has none, and there it is the first
+// change in the folder of `carpeta`, which the run makes once it holds that
+// folder's lock.
+void EnMarcha(Proceso& p, const Fotos& carpeta) {
+#ifndef _WIN32
+  static_cast<void>(carpeta);
+  ASSERT_TRUE(p.EsperaTerminal("Archivo 1 de 5")) << p.Terminal();
+#else
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPlazo));
+  while (carpeta.Cambios().empty() && p.Vive() && std::chrono::steady_clock::now() < hasta)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_NE(carpeta.Cambios(), "") << p.Errores();
+  ASSERT_TRUE(p.Vive()) << "it ended before it was caught in its middle: " << p.Espera() << " "
+                        << p.Errores();
+#endif
+}
+
+// On a terminal where there is one, to watch the progress.
+constexpr bool kConTerminal =
+#ifdef _WIN32
+    false;
+#else
+    true;
+#endif
 
 TEST_F(Cerrojo, OcupadoSeRehusaAlInstanteYConEsperaCorreDespues) {
   CopiaEjemplo("016", datos.Ruta());
@@ -78,7 +122,7 @@ TEST_F(Cerrojo, OcupadoSeRehusaAlInstanteYConEsperaCorreDespues) {
   // Refused while the lock is still held: it never waited for it.
   const std::string informe = trabajo / "informe.json";
   {
-    Proceso lote(prog / "zev-lote", Args(datos.Ruta(), false, informe), trabajo.Ruta());
+    Proceso lote(prog / kLote, Args(datos.Ruta(), false, informe), trabajo.Ruta());
     EXPECT_EQ(lote.Espera(), 4);
     EXPECT_EQ(LineasDe(lote.Errores()), std::vector<std::string>{Ocupado()});
   }
@@ -87,7 +131,7 @@ TEST_F(Cerrojo, OcupadoSeRehusaAlInstanteYConEsperaCorreDespues) {
 
   // With --espera: it says so, waits while the lock is held, and runs once
   // it is let go.
-  Proceso lote(prog / "zev-lote", Args(datos.Ruta(), true), trabajo.Ruta());
+  Proceso lote(prog / kLote, Args(datos.Ruta(), true), trabajo.Ruta());
   ASSERT_TRUE(lote.EsperaErrores(Espera())) << lote.Errores();
   EXPECT_TRUE(lote.Vive());
   EXPECT_FALSE(HayPaquetes(datos.Ruta()));
@@ -102,22 +146,30 @@ TEST_F(Cerrojo, OcupadoSeRehusaAlInstanteYConEsperaCorreDespues) {
 TEST_F(Cerrojo, DosProcesos) {
   ConjuntoGrande(datos.Ruta());
   CopiaEjemplo("016", otros.Ruta());
-  Proceso primero(prog / "zev-lote", Args(datos.Ruta(), false), trabajo.Ruta(), {.terminal = true});
-  ASSERT_TRUE(primero.EsperaTerminal("Archivo 1 de 5")) << primero.Terminal();
-  primero.Senal(SIGSTOP);
+  const Fotos antes({prog.Ruta()});
+  Proceso primero(prog / kLote, Args(datos.Ruta(), false), trabajo.Ruta(), {.terminal = kConTerminal});
+  ASSERT_NO_FATAL_FAILURE(EnMarcha(primero, antes));
+  primero.Detiene();
 
   {
-    Proceso segundo(prog / "zev-lote", Args(otros.Ruta(), false), trabajo.Ruta());
+    Proceso segundo(prog / kLote, Args(otros.Ruta(), false), trabajo.Ruta());
     EXPECT_EQ(segundo.Espera(), 4);
     EXPECT_EQ(LineasDe(segundo.Errores()), std::vector<std::string>{Ocupado()});
   }
-  Proceso tercero(prog / "zev-lote", Args(otros.Ruta(), true), trabajo.Ruta());
+  Proceso tercero(prog / kLote, Args(otros.Ruta(), true), trabajo.Ruta());
   ASSERT_TRUE(tercero.EsperaErrores(Espera())) << tercero.Errores();
   EXPECT_FALSE(HayPaquetes(otros.Ruta()));
 
   EXPECT_TRUE(tercero.Vive());
-  primero.Senal(SIGINT);
-  primero.Senal(SIGCONT);
+#ifndef _WIN32
+  primero.Interrumpe();
+  primero.Sigue();
+#else
+  // Windows runs a console's handler on a thread it starts in the process:
+  // one held still takes it once it goes on.
+  primero.Sigue();
+  primero.Interrumpe();
+#endif
   EXPECT_EQ(primero.Espera(), 130) << primero.Terminal();
   EXPECT_EQ(tercero.Espera(), 0) << tercero.Errores();
   EXPECT_FALSE(HayPaquetes(datos.Ruta()));
@@ -131,9 +183,9 @@ TEST_F(Cerrojo, SigintMientrasEspera) {
   const Fotos antes({datos.Ruta(), prog.Ruta()});
   CerrojoAjeno ajeno(prog.Ruta());
   const std::string informe = trabajo / "informe.json";
-  Proceso lote(prog / "zev-lote", Args(datos.Ruta(), true, informe), trabajo.Ruta());
+  Proceso lote(prog / kLote, Args(datos.Ruta(), true, informe), trabajo.Ruta());
   ASSERT_TRUE(lote.EsperaErrores(Espera())) << lote.Errores();
-  lote.Senal(SIGINT);
+  lote.Interrumpe();
   EXPECT_EQ(lote.Espera(), 130) << lote.Errores();
   EXPECT_EQ(antes.Cambios(), "");
   InformeCon(informe, "detenido", 130);
@@ -148,23 +200,34 @@ TEST_F(Cerrojo, CarpetaDeDatosOcupada) {
   CerrojoAjeno ajeno(datos.Ruta());
   const std::string informe = trabajo / "informe.json";
   {
-    Proceso lote(prog / "zev-lote", Args(datos.Ruta(), false, informe), trabajo.Ruta());
+    Proceso lote(prog / kLote, Args(datos.Ruta(), false, informe), trabajo.Ruta());
     EXPECT_EQ(lote.Espera(), 4);
     EXPECT_EQ(LineasDe(lote.Errores()), std::vector<std::string>{DatosOcupados(datos.Ruta())});
   }
   EXPECT_EQ(antes.Cambios(), "");
   const nlohmann::json j = InformeCon(informe, "rechazado", 4);
   EXPECT_EQ(j["archivos"].size(), 0u);
+  // Windows' ends of a console (closing, logoff, shutdown) cannot be sent
+  // to one process: there its Ctrl+C stops it.
+#ifndef _WIN32
+  const int estado = 143;
+#else
+  const int estado = 130;
+#endif
   {
-    Proceso lote(prog / "zev-lote", Args(datos.Ruta(), true, informe), trabajo.Ruta());
+    Proceso lote(prog / kLote, Args(datos.Ruta(), true, informe), trabajo.Ruta());
     ASSERT_TRUE(lote.EsperaErrores(EsperaDatos(datos.Ruta()))) << lote.Errores();
+#ifndef _WIN32
     lote.Senal(SIGTERM);
-    EXPECT_EQ(lote.Espera(), 143) << lote.Errores();
+#else
+    lote.Interrumpe();
+#endif
+    EXPECT_EQ(lote.Espera(), estado) << lote.Errores();
   }
   EXPECT_EQ(antes.Cambios(), "");
-  InformeCon(informe, "detenido", 143);
+  InformeCon(informe, "detenido", estado);
 
-  Proceso lote(prog / "zev-lote", Args(datos.Ruta(), true), trabajo.Ruta());
+  Proceso lote(prog / kLote, Args(datos.Ruta(), true), trabajo.Ruta());
   ASSERT_TRUE(lote.EsperaErrores(EsperaDatos(datos.Ruta()))) << lote.Errores();
   EXPECT_TRUE(lote.Vive());
   ajeno.Suelta();
@@ -180,15 +243,19 @@ TEST_F(Cerrojo, UnaCarpetaDeDatosDesdeDosDirectorios) {
   const DirTemporal prog2;
   PreparaPrograma(prog2.Ruta());
   const std::string informe = trabajo / "informe.json";
-  Proceso primero(prog / "zev-lote", Args(datos.Ruta(), false, informe), trabajo.Ruta(), {.terminal = true});
-  ASSERT_TRUE(primero.EsperaTerminal("Archivo 1 de 5")) << primero.Terminal();
-  primero.Senal(SIGSTOP);
+  // The data folder's lock is taken after the sign-in, before anything is
+  // written there.
+  const Fotos antes({datos.Ruta()});
+  Proceso primero(prog / kLote, Args(datos.Ruta(), false, informe), trabajo.Ruta(),
+                  {.terminal = kConTerminal});
+  ASSERT_NO_FATAL_FAILURE(EnMarcha(primero, antes));
+  primero.Detiene();
   {
-    Proceso segundo(prog2 / "zev-lote", Args(datos.Ruta(), false), trabajo.Ruta());
+    Proceso segundo(prog2 / kLote, Args(datos.Ruta(), false), trabajo.Ruta());
     EXPECT_EQ(segundo.Espera(), 4);
     EXPECT_EQ(LineasDe(segundo.Errores()), std::vector<std::string>{DatosOcupados(datos.Ruta())});
   }
-  primero.Senal(SIGCONT);
+  primero.Sigue();
   EXPECT_EQ(primero.Espera(), 0) << primero.Terminal();
   CompruebaInforme(InformeCon(informe, "consistente", 0), datos.Ruta(), prog.Ruta());
 }
@@ -196,24 +263,10 @@ TEST_F(Cerrojo, UnaCarpetaDeDatosDesdeDosDirectorios) {
 // A data folder that is the program directory: one lock serves both.
 TEST_F(Cerrojo, CarpetaDeDatosQueEsElDirectorioDelPrograma) {
   CopiaEjemplo("016", prog.Ruta());
-  Proceso lote(prog / "zev-lote", Args(prog.Ruta(), false), trabajo.Ruta());
+  Proceso lote(prog / kLote, Args(prog.Ruta(), false), trabajo.Ruta());
   EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
   EXPECT_TRUE(HayPaquetes(prog.Ruta()));
 }
 
 }  // namespace
 }  // namespace zev::test
-#else
-ZEV_SOLO_POSIX(Cerrojo, OcupadoSeRehusaAlInstanteYConEsperaCorreDespues,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Cerrojo, DosProcesos,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Cerrojo, SigintMientrasEspera,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Cerrojo, CarpetaDeDatosOcupada,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Cerrojo, UnaCarpetaDeDatosDesdeDosDirectorios,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Cerrojo, CarpetaDeDatosQueEsElDirectorioDelPrograma,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-#endif

@@ -16,7 +16,6 @@
 #include "tests/support/montaje.h"
 #include "tests/support/posix.h"
 
-#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -111,7 +110,7 @@ TEST_P(CodigosDeCajas, ConSuArchivo) {
   const std::string informe = trabajo / "informe.json";
   std::vector<std::string> args = c.args;
   args.insert(args.end(), {"--informe", informe, datos});
-  Proceso lote(prog / "zev-lote", args, trabajo.Ruta());
+  Proceso lote(prog / kLote, args, trabajo.Ruta());
   EXPECT_EQ(lote.Espera(), c.estado) << lote.Errores();
 
   const nlohmann::json j = InformeCon(informe, kVeredictos[c.estado], c.estado);
@@ -178,11 +177,14 @@ class CodigosDelListado : public ::testing::TestWithParam<Listado> {
 };
 
 TEST_P(CodigosDelListado, ComoLaConstancia) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: the constancia is read with pdftotext";
+#endif
   const Listado& c = GetParam();
   PreparaPrograma(prog.Ruta());
   CopiaEjemplo(c.ejemplo, datos.Ruta());
   const std::string informe = trabajo / "informe.json";
-  Proceso lote(prog / "zev-lote",
+  Proceso lote(prog / kLote,
                {"--ruc", "20600000005", "--fuente", c.fuente, "--periodo", "2024/11", "--informe", informe,
                 datos.Ruta()},
                trabajo.Ruta());
@@ -232,9 +234,3 @@ INSTANTIATE_TEST_SUITE_P(Lote, CodigosDelListado,
 
 }  // namespace
 }  // namespace zev::test
-#else
-ZEV_SOLO_POSIX(CodigosDeCajas, ConSuArchivo,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(CodigosDelListado, ComoLaConstancia,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-#endif

@@ -36,7 +36,6 @@
 #include "tests/support/paquetes.h"
 #include "tests/support/posix.h"
 
-#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -132,7 +131,13 @@ std::string NombreSinFechaHora(const std::string& s) {
 
 // The text of a PDF with the date and the time of its heading masked (a
 // line of one word and the date or the time); a date of the data stays.
+// Windows has no pdftotext: there a PDF is compared by its name alone (the
+// same runs on Linux compare its text).
 std::string TextoPdf(const std::string& pdf) {
+#ifdef _WIN32
+  static_cast<void>(pdf);
+  return {};
+#else
   std::string texto;
   EXPECT_EQ(Ejecuta("pdftotext -layout '" + pdf + "' -", &texto), 0) << texto;
   static const std::regex fechaHora(
@@ -140,6 +145,7 @@ std::string TextoPdf(const std::string& pdf) {
   std::string r;
   for (const auto& l : LineasDe(texto)) r += std::regex_replace(l, fechaHora, "$1<fecha u hora>") + "\n";
   return r;
+#endif
 }
 
 template <class M>
@@ -163,12 +169,13 @@ Escrito Escritos(const std::string& prog, const std::string& datos, const std::s
   for (const auto& n : Listado(ZEV_BIN_DIR)) delPrograma.insert(n);
   Escrito e;
   for (auto it = fs::recursive_directory_iterator(prog); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string rel = fs::relative(it->path(), prog).string();
+    const std::string rel = fs::relative(it->path(), prog).generic_string();
     if (it.depth() == 0 && delPrograma.count(rel) != 0) continue;
     if (it->is_directory()) continue;
     e.nombres.push_back(rel);
-    if (it->path().parent_path().filename() == kErroresEncontrados) e.listados[rel] = LeeArchivo(it->path());
-    if (it->path().extension() == ".pdf") e.pdfs[rel] = TextoPdf(it->path());
+    if (it->path().parent_path().filename() == kErroresEncontrados)
+      e.listados[rel] = LeeArchivo(it->path().string());
+    if (it->path().extension() == ".pdf") e.pdfs[rel] = TextoPdf(it->path().string());
   }
   std::sort(e.nombres.begin(), e.nombres.end());
   for (const auto& n : Listado(datos)) {
@@ -231,7 +238,7 @@ Arbol ArbolDe(const Ejemplo& c, const Corrida& r) {
   for (const auto& [nombre, bytes] : r.escrito.listados)
     a["listados/" + fs::path(nombre).filename().string()] = bytes;
   for (const auto& [ruta, texto] : r.escrito.pdfs) {
-    const std::string rel = fs::relative(ruta, kResumenArchivos).string();
+    const std::string rel = fs::relative(ruta, kResumenArchivos).generic_string();
     a["constancias/" + rel.substr(0, rel.size() - 4) + ".txt"] = texto;
   }
   return a;
@@ -242,7 +249,8 @@ Arbol LeeArbol(const std::string& dir) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec))
-    if (it->is_regular_file()) a[fs::relative(it->path(), dir).string()] = LeeArchivo(it->path());
+    if (it->is_regular_file())
+      a[fs::relative(it->path(), dir).generic_string()] = LeeArchivo(it->path().string());
   return a;
 }
 
@@ -267,6 +275,9 @@ void ComparaConOraculo(const Ejemplo& c, const Corrida& r, const char* lado, boo
   EXPECT_EQ(Claves(obtenido), Claves(esperado));
   for (const auto& [rel, bytes] : esperado) {
     const auto o = obtenido.find(rel);
+#ifdef _WIN32
+    if (rel.starts_with("constancias/")) continue;  // no text read (TextoPdf)
+#endif
     if (o != obtenido.end()) {
       EXPECT_EQ(o->second, bytes) << dir << "/" << rel;
     }
@@ -379,7 +390,7 @@ TEST_P(Ejemplos, ComoLaVentana) {
   args.insert(args.end(), c.opciones.begin(), c.opciones.end());
   const std::string informe = trabajo / "informe.json";
   args.insert(args.end(), {"--informe", informe, dir});
-  Proceso lote(progLote / "zev-lote", args, trabajo.Ruta());
+  Proceso lote(progLote / kLote, args, trabajo.Ruta());
   EXPECT_EQ(lote.Espera(), c.estado) << lote.Errores();
   EXPECT_EQ(lote.Salida(), "");
   const std::vector<std::string> lineas = LineasDe(lote.Errores());
@@ -428,7 +439,3 @@ INSTANTIATE_TEST_SUITE_P(Lote, Ejemplos, ::testing::ValuesIn(Tabla()),
 
 }  // namespace
 }  // namespace zev::test
-#else
-ZEV_SOLO_POSIX(Ejemplos, ComoLaVentana,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-#endif

@@ -12,7 +12,6 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
 
-#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -31,6 +30,7 @@ struct Rechazado {
   bool deLectura = false;          // standard input is the data file
   std::string ruc = "20600000005";
   std::string directorio = "{datos}";  // DIRECTORIO; "" none
+  const char* soloPosix = nullptr;     // what Windows lacks for it, if anything
 };
 void PrintTo(const Rechazado& r, std::ostream* os) { *os << r.nombre; }
 
@@ -51,13 +51,20 @@ std::vector<Rechazado> Tabla() {
       {"NombreNuevoDeDato", "{datos}/20600000005009202411.01.txt", kEsDato},
       {"DatoDeOtroPeriodo", "{datos}/20600000005001202410.01.txt", kEsDato},
       {"DatoBajoLaCarpeta", "{datos}/abajo/20600000005001202411.01.txt", kEsDato, {"--subcarpetas"}},
-      {"EnlaceSimbolico", "{trabajo}/enlace.json", kLlevaADato},
+      {.nombre = "EnlaceSimbolico",
+       .informe = "{trabajo}/enlace.json",
+       .texto = kLlevaADato,
+       .soloPosix = "symbolic links"},
       {"EnlaceDuro", "{trabajo}/duro.json", kLlevaADato},
-      {"DescriptorDeLectura", "/proc/self/fd/0", "está abierto solo para lectura.", {}, true},
+      {.nombre = "DescriptorDeLectura",
+       .informe = "/proc/self/fd/0",
+       .texto = "está abierto solo para lectura.",
+       .deLectura = true,
+       .soloPosix = "the descriptors of /proc/self/fd"},
       {"PaqueteAnterior", "{datos}/" + kPaqueteAnterior, kEsDeLaCorrida},
       {"SumarioNuevo", "{datos}/20600000005RepSum.txt", kEsDeLaCorrida},
       {"Parametros", "{prog}/Prmtrs.zip", "está en el directorio del programa '{prog}'."},
-      {"ElPrograma", "{prog}/zev-lote", "está en el directorio del programa '{prog}'."},
+      {"ElPrograma", "{prog}/" + kLote, "está en el directorio del programa '{prog}'."},
       {"ListadoAnterior", "{prog}/Errores Encontrados/error_" + kDato,
        "está en el directorio del programa '{prog}'."},
       {"NombreNuevoEnElPrograma", "{prog}/informe.json", "está en el directorio del programa '{prog}'."},
@@ -85,6 +92,9 @@ class Rechazados : public ::testing::TestWithParam<Rechazado> {
 
 TEST_P(Rechazados, NadaSeEscribe) {
   const Rechazado& r = GetParam();
+#ifdef _WIN32
+  if (r.soloPosix != nullptr) GTEST_SKIP() << "POSIX only: " << r.soloPosix;
+#endif
   PreparaPrograma(prog.Ruta());
   CopiaEjemplo("016", datos.Ruta());
   fs::create_directories(datos / "abajo");
@@ -93,7 +103,9 @@ TEST_P(Rechazados, NadaSeEscribe) {
   EscribeArchivo(datos / kPaqueteAnterior, "un paquete anterior");
   fs::create_directories(prog / "Errores Encontrados");
   EscribeArchivo(prog / ("Errores Encontrados/error_" + kDato), "un listado anterior\r\n");
+#ifndef _WIN32
   fs::create_symlink(datos / kDato, trabajo / "enlace.json");
+#endif
   fs::create_hard_link(datos / kDato, trabajo / "duro.json");
   fs::create_hard_link(prog / "Prmtrs.zip", trabajo / "prm.json");
   const Fotos antes({datos.Ruta(), prog.Ruta(), trabajo.Ruta(), salida.Ruta()});
@@ -104,7 +116,7 @@ TEST_P(Rechazados, NadaSeEscribe) {
   args.insert(args.end(), {"--informe", informe});
   if (!r.directorio.empty()) args.push_back(Sustituye(r.directorio));
   DirTemporal flujos;
-  Proceso lote(prog / "zev-lote", args, flujos.Ruta(), {.entrada = r.deLectura ? datos / kDato : ""});
+  Proceso lote(prog / kLote, args, flujos.Ruta(), {.entrada = r.deLectura ? datos / kDato : ""});
   EXPECT_EQ(lote.Espera(), 2);
   const std::vector<std::string> lineas = LineasDe(lote.Errores());
   ASSERT_FALSE(lineas.empty());
@@ -134,7 +146,7 @@ class Propias : public ::testing::Test {
 TEST_F(Propias, UnInformeEnLaCarpetaDeDatos) {
   CopiaEjemplo("016", datos.Ruta());
   for (int vez = 0; vez < 2; ++vez) {
-    Proceso lote(prog / "zev-lote", Args({"--informe", datos / "informe.json"}), trabajo.Ruta());
+    Proceso lote(prog / kLote, Args({"--informe", datos / "informe.json"}), trabajo.Ruta());
     EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
     CompruebaInforme(InformeCon(datos / "informe.json", "consistente", 0), datos.Ruta(), prog.Ruta());
   }
@@ -151,7 +163,7 @@ TEST_F(Propias, SalidaGuardaLosReportes) {
   EscribeArchivo(salida / "Errores Encontrados/viejo.txt", "viejo");
   const std::string informe = trabajo / "informe.json";
   {
-    Proceso lote(prog / "zev-lote", Args({"--salida", salida.Ruta(), "--informe", informe}), trabajo.Ruta());
+    Proceso lote(prog / kLote, Args({"--salida", salida.Ruta(), "--informe", informe}), trabajo.Ruta());
     EXPECT_EQ(lote.Espera(), 1) << lote.Errores();
   }
   const nlohmann::json j = InformeCon(informe, "inconsistente", 1);
@@ -177,7 +189,7 @@ TEST_F(Propias, SalidaGuardaLosReportes) {
   // Another client's evaluation in the same program directory.
   CopiaEjemplo("016", otros.Ruta());
   {
-    Proceso lote(prog / "zev-lote", Args({}, otros.Ruta()), trabajo.Ruta());
+    Proceso lote(prog / kLote, Args({}, otros.Ruta()), trabajo.Ruta());
     EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
   }
   for (const auto& [c, b] : bytes) EXPECT_EQ(LeeArchivo(c), b) << c;
@@ -203,7 +215,7 @@ TEST_F(Propias, SalidaRechazada) {
   for (const auto& [salida, causa] : casos) {
     SCOPED_TRACE(salida);
     const std::string informe = trabajo / "informe.json";
-    Proceso lote(prog / "zev-lote", Args({"--salida", salida, "--informe", informe}), trabajo.Ruta());
+    Proceso lote(prog / kLote, Args({"--salida", salida, "--informe", informe}), trabajo.Ruta());
     EXPECT_EQ(lote.Espera(), 2);
     const std::string linea = Cp1252ToUtf8("zev-lote: La carpeta de --salida '" + salida + "' " + causa);
     EXPECT_EQ(LineasDe(lote.Errores()), std::vector<std::string>{linea});
@@ -233,7 +245,7 @@ TEST_F(Propias, SinPaquetesNadaEnLaCarpetaDeDatos) {
       }
       const Fotos antes({d.Ruta()});
       const std::string informe = t / "informe.json";
-      Proceso lote(prog / "zev-lote", Args({"--sin-paquetes", "--informe", informe}, d.Ruta()), t.Ruta(),
+      Proceso lote(prog / kLote, Args({"--sin-paquetes", "--informe", informe}, d.Ruta()), t.Ruta(),
                    {.sinPrivilegios = soloLectura});
       EXPECT_EQ(lote.Espera(), estado) << lote.Errores();
       EXPECT_EQ(antes.Cambios(), "");
@@ -251,7 +263,7 @@ TEST_F(Propias, SinPaquetesNadaEnLaCarpetaDeDatos) {
 TEST_F(Propias, PaquetesPrevios) {
   CopiaEjemplo("016", datos.Ruta());
   {
-    Proceso lote(prog / "zev-lote", Args({}), trabajo.Ruta());
+    Proceso lote(prog / kLote, Args({}), trabajo.Ruta());
     EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
   }
   std::vector<std::string> anteriores;
@@ -261,10 +273,10 @@ TEST_F(Propias, PaquetesPrevios) {
   // The last file now has an error: its package and the summary's are the
   // earlier run's.
   CopiaEjemplo("016-errores", trabajo / "errores");
-  fs::copy_file(trabajo / "errores/20600000005005202411.01.txt", datos / "20600000005005202411.01.txt",
-                fs::copy_options::overwrite_existing);
+  EscribeArchivo(datos / "20600000005005202411.01.txt",
+                 LeeArchivo(trabajo / "errores/20600000005005202411.01.txt"));
   const std::string informe = trabajo / "informe.json";
-  Proceso lote(prog / "zev-lote", Args({"--informe", informe}), trabajo.Ruta());
+  Proceso lote(prog / kLote, Args({"--informe", informe}), trabajo.Ruta());
   EXPECT_EQ(lote.Espera(), 1) << lote.Errores();
   const nlohmann::json j = InformeCon(informe, "inconsistente", 1);
   CompruebaInforme(j, datos.Ruta(), prog.Ruta());
@@ -278,17 +290,3 @@ TEST_F(Propias, PaquetesPrevios) {
 
 }  // namespace
 }  // namespace zev::test
-#else
-ZEV_SOLO_POSIX(Rechazados, NadaSeEscribe,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Propias, UnInformeEnLaCarpetaDeDatos,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Propias, SalidaGuardaLosReportes,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Propias, SalidaRechazada,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Propias, SinPaquetesNadaEnLaCarpetaDeDatos,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Propias, PaquetesPrevios,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-#endif

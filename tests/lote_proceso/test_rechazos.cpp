@@ -10,7 +10,6 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
 
-#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -27,7 +26,8 @@ struct Rechazo {
   std::string carpeta = "datos";    // the data folder's name (CP1252), under the test's own folder
   void (*prepara)(const std::string& carpeta) = nullptr;
   bool sinParametros = false;  // the program directory lacks its parameter sets
-  bool permisos = false;       // needs permissions that bite: as root, run without privileges
+  bool permisos = false;       // needs permissions that bite: as root, run without privileges (POSIX
+                               // only: Windows keeps no permission bits)
   std::vector<nlohmann::json> codigos{};  // the report's code of each of those boxes
 };
 
@@ -95,9 +95,14 @@ std::vector<Rechazo> Tabla() {
        .lineas = {"zev-lote: opción desconocida: --subcarpeta"},
        .uso = true,
        .codigos = {"linea_de_ordenes"}},
-      // Shown as given: UTF-8 once.
+      // Shown as given: UTF-8 once. Windows gives the program its arguments
+      // in Windows-1252.
       {.nombre = "OpcionConEnhe",
+#ifdef _WIN32
+       .args = Con016({"--periodo", "2024/11", "--año"}),
+#else
        .args = Con016({"--periodo", "2024/11", "--a\xC3\xB1o"}),
+#endif
        .lineas = {"zev-lote: opción desconocida: --año"},
        .uso = true,
        .codigos = {"linea_de_ordenes"}},
@@ -272,8 +277,13 @@ std::string Sustituye(std::string s, const std::string& datos, const std::string
 
 TEST_P(Rechazos, TextoEstado2YNadaEscrito) {
   const Rechazo& r = GetParam();
-  PreparaPrograma(prog.Ruta(), !r.sinParametros);
+#ifdef _WIN32
+  if (r.permisos) GTEST_SKIP() << "POSIX only: permission bits";
+  const std::string datos = raiz / r.carpeta;  // names are Windows-1252 there
+#else
   const std::string datos = raiz / Cp1252ToUtf8(r.carpeta);
+#endif
+  PreparaPrograma(prog.Ruta(), !r.sinParametros);
   fs::create_directories(datos);
   if (!r.ejemplo.empty()) CopiaEjemplo(r.ejemplo, datos);
   if (r.prepara != nullptr) r.prepara(datos);
@@ -287,7 +297,7 @@ TEST_P(Rechazos, TextoEstado2YNadaEscrito) {
   const std::string informe = trabajo / "informe.json";
   std::vector<std::string> args;
   for (const auto& a : r.args) args.push_back(Sustituye(a, datos, informe));
-  Proceso lote(prog / "zev-lote", args, trabajo.Ruta(), {.sinPrivilegios = r.permisos});
+  Proceso lote(prog / kLote, args, trabajo.Ruta(), {.sinPrivilegios = r.permisos});
   EXPECT_EQ(lote.Espera(), 2);
 
   std::vector<std::string> esperadas;
@@ -326,7 +336,7 @@ TEST(RechazoDelInforme, CarpetaInexistenteOCarpeta) {
                                     {trabajo.Ruta(), "es una carpeta."}}) {
     SCOPED_TRACE(ruta);
     Proceso lote(
-        prog / "zev-lote",
+        prog / kLote,
         {"--ruc", "20600000005", "--fuente", "016", "--periodo", "2024/11", "--informe", ruta, datos.Ruta()},
         trabajo.Ruta());
     EXPECT_EQ(lote.Espera(), 2);
@@ -340,9 +350,3 @@ TEST(RechazoDelInforme, CarpetaInexistenteOCarpeta) {
 
 }  // namespace
 }  // namespace zev::test
-#else
-ZEV_SOLO_POSIX(Rechazos, TextoEstado2YNadaEscrito,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(RechazoDelInforme, CarpetaInexistenteOCarpeta,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-#endif

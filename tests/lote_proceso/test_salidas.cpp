@@ -15,7 +15,6 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
 
-#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -44,12 +43,13 @@ bool SinControles(const std::string& s) {
   return true;
 }
 
+#ifndef _WIN32
 // On a terminal: the line "Archivo i de n (p%): nombre" rewritten in place,
 // at most ten times a second, and cleared before the verdict.
 TEST_F(Salidas, ProgresoEnUnaTerminal) {
   ConjuntoGrande(datos.Ruta(), 100000);
   const auto inicio = std::chrono::steady_clock::now();
-  Proceso lote(prog / "zev-lote", Args({}), trabajo.Ruta(), {.terminal = true});
+  Proceso lote(prog / kLote, Args({}), trabajo.Ruta(), {.terminal = true});
   EXPECT_EQ(lote.Espera(), 0) << lote.Terminal();
   const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
   const std::string& t = lote.Terminal();
@@ -78,28 +78,34 @@ TEST_F(Salidas, ProgresoEnUnaTerminal) {
   EXPECT_LE(n, 1 + static_cast<int>(segundos * 10)) << n << " drawings in " << segundos << " s";
 }
 
+#else
+ZEV_SOLO_POSIX_F(Salidas, ProgresoEnUnaTerminal, "a pseudo-terminal (on Windows a console)")
+#endif
+
 // Not a terminal, or --silencioso: no progress, no control character (a
 // terminal shows the first file's line at once).
 TEST_F(Salidas, SinProgresoEnUnArchivoNiSilencioso) {
   CopiaEjemplo("016", datos.Ruta());
   {
-    Proceso lote(prog / "zev-lote", Args({}), trabajo.Ruta());
+    Proceso lote(prog / kLote, Args({}), trabajo.Ruta());
     EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
     EXPECT_EQ(lote.Errores(), kConsistentes + "\n");
     EXPECT_TRUE(SinControles(lote.Errores()));
   }
+#ifndef _WIN32  // on a pseudo-terminal (on Windows a console)
   for (const auto& n : Listado(datos.Ruta()))
     if (n.ends_with(".zip")) fs::remove(datos / n);
-  Proceso lote(prog / "zev-lote", Args({"--silencioso"}), trabajo.Ruta(), {.terminal = true});
+  Proceso lote(prog / kLote, Args({"--silencioso"}), trabajo.Ruta(), {.terminal = true});
   EXPECT_EQ(lote.Espera(), 0) << lote.Terminal();
   EXPECT_EQ(lote.Terminal(), kConsistentes + "\n");
   EXPECT_TRUE(SinControles(lote.Terminal()));
+#endif
 }
 
 // `--informe -`: the report alone on standard output.
 TEST_F(Salidas, InformeEnLaSalidaEstandar) {
   CopiaEjemplo("016-errores", datos.Ruta());
-  Proceso lote(prog / "zev-lote", Args({"--informe", "-"}), trabajo.Ruta());
+  Proceso lote(prog / kLote, Args({"--informe", "-"}), trabajo.Ruta());
   EXPECT_EQ(lote.Espera(), 1) << lote.Errores();
   const std::string copia = trabajo / "copia.json";
   EscribeArchivo(copia, lote.Salida());
@@ -108,6 +114,7 @@ TEST_F(Salidas, InformeEnLaSalidaEstandar) {
   EXPECT_EQ(Mensajes(j), LineasDe(lote.Errores()));
 }
 
+#ifndef _WIN32
 // A FIFO and a link as --informe: written through, left as they were.
 TEST_F(Salidas, InformePorUnaFifoYUnEnlace) {
   CopiaEjemplo("016", datos.Ruta());
@@ -118,7 +125,7 @@ TEST_F(Salidas, InformePorUnaFifoYUnEnlace) {
   ASSERT_GE(lector, 0);
   std::string leido;
   {
-    Proceso lote(prog / "zev-lote", Args({"--informe", fifo}), trabajo.Ruta());
+    Proceso lote(prog / kLote, Args({"--informe", fifo}), trabajo.Ruta());
     char buf[4096];
     const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPlazo));
     for (bool vive = true; vive;) {
@@ -144,13 +151,43 @@ TEST_F(Salidas, InformePorUnaFifoYUnEnlace) {
   EscribeArchivo(destino, "anterior");
   fs::create_symlink("destino.json", enlace);
   {
-    Proceso lote(prog / "zev-lote", Args({"--informe", enlace}), trabajo.Ruta());
+    Proceso lote(prog / kLote, Args({"--informe", enlace}), trabajo.Ruta());
     EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
   }
   EXPECT_TRUE(fs::is_symlink(enlace));
   EXPECT_EQ(fs::read_symlink(enlace), "destino.json");
   EXPECT_EQ(Listado(informes.Ruta()), (std::vector<std::string>{"destino.json", "enlace.json"}));
   CompruebaInforme(InformeCon(destino, "consistente", 0), datos.Ruta(), prog.Ruta());
+}
+
+#else
+ZEV_SOLO_POSIX_F(Salidas, InformePorUnaFifoYUnEnlace, "FIFOs and symbolic links")
+#endif
+
+// Standard output a pipe whose reader went away: the report that goes there
+// is told as such (status 3, the run's packages kept), the usage and the
+// version end with the status of an error (3); nothing hangs or crashes.
+TEST_F(Salidas, SalidaEstandarSinLector) {
+  CopiaEjemplo("016", datos.Ruta());
+  {
+    Proceso lote(prog / kLote, Args({"--informe", "-"}), trabajo.Ruta(), {.salidaSinLector = true});
+    EXPECT_EQ(lote.Espera(), 3) << lote.Errores();
+    EXPECT_EQ(
+        LineasDe(lote.Errores()),
+        (std::vector<std::string>{
+            kConsistentes,
+            Cp1252ToUtf8("zev-lote: No se pudo escribir el informe en la salida estándar: quien lo leía lo "
+                         "cerró antes de tiempo.")}));
+    size_t zips = 0;
+    for (const auto& n : Listado(datos.Ruta())) zips += n.ends_with(".zip") ? 1 : 0;
+    EXPECT_EQ(zips, 6u);
+  }
+  for (const char* opcion : {"--ayuda", "--version"}) {
+    SCOPED_TRACE(opcion);
+    Proceso lote(prog / kLote, {opcion}, trabajo.Ruta(), {.salidaSinLector = true});
+    EXPECT_EQ(lote.Espera(), 3);
+    EXPECT_EQ(lote.Errores(), "");
+  }
 }
 
 // DIRECTORIO relative to the working directory, and one named "-": the
@@ -162,7 +199,7 @@ TEST_F(Salidas, CarpetaRelativa) {
     CopiaEjemplo("016", cwd / nombre);
     const std::string informe = trabajo / "informe.json";
     Proceso lote(
-        prog / "zev-lote",
+        prog / kLote,
         {"--ruc", "20600000005", "--fuente", "016", "--periodo", "2024/11", "--informe", informe, nombre},
         trabajo.Ruta(), {.cwd = cwd.Ruta()});
     EXPECT_EQ(lote.Espera(), 0) << lote.Errores();
@@ -171,21 +208,9 @@ TEST_F(Salidas, CarpetaRelativa) {
     EXPECT_EQ(j["paquetes"].size(), 6u);
     CompruebaInforme(j, cwd / nombre, prog.Ruta());
     for (const auto& a : j["archivos"])
-      EXPECT_EQ(a["ruta"], cwd / nombre + "/" + a["nombre"].get<std::string>());
+      EXPECT_EQ(ComoRuta(a["ruta"]), ComoRuta(cwd / nombre + "/" + a["nombre"].get<std::string>()));
   }
 }
 
 }  // namespace
 }  // namespace zev::test
-#else
-ZEV_SOLO_POSIX(Salidas, ProgresoEnUnaTerminal,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Salidas, SinProgresoEnUnArchivoNiSilencioso,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Salidas, InformeEnLaSalidaEstandar,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Salidas, InformePorUnaFifoYUnEnlace,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(Salidas, CarpetaRelativa,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-#endif

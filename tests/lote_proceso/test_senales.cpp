@@ -19,7 +19,6 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
 
-#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -33,6 +32,7 @@ struct Parada {
   bool sinSigint = false;  // started with SIGINT ignored
   bool insiste = false;    // SIGINT again and again while it stops
   bool bloqueada = false;  // started with SIGINT blocked
+  const char* soloPosix = nullptr;  // why Windows cannot run it, if it cannot
 };
 
 void PrintTo(const Parada& p, std::ostream* os) { *os << p.nombre; }
@@ -44,14 +44,21 @@ class Paradas : public ::testing::TestWithParam<Parada> {
 
 TEST_P(Paradas, EnMedioDeUnConjuntoGrande) {
   const Parada& c = GetParam();
+#ifdef _WIN32
+  if (c.soloPosix != nullptr) GTEST_SKIP() << "POSIX only: " << c.soloPosix;
+  // Windows gives a program started with Ctrl+C ignored its Ctrl+C back
+  // (SetConsoleCtrlHandler(NULL, FALSE)); Wine never does.
+  if (c.sinSigint && BajoWine()) GTEST_SKIP() << "Wine never gives back a Ctrl+C ignored at the start";
+#endif
   PreparaPrograma(prog.Ruta());
   ConjuntoGrande(datos.Ruta());
   const Fotos antes({datos.Ruta()});
   const std::vector<std::string> progAntes = Listado(prog.Ruta());
   const std::string informe = trabajo / "informe.json";
 
+#ifndef _WIN32
   Proceso lote(
-      prog / "zev-lote",
+      prog / kLote,
       {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--informe", informe, datos.Ruta()},
       trabajo.Ruta(), {.terminal = true, .sinSigint = c.sinSigint, .bloqueada = c.bloqueada});
   // Under way in the large file.
@@ -62,6 +69,25 @@ TEST_P(Paradas, EnMedioDeUnConjuntoGrande) {
     lote.EsperaTerminal("\x01", 0.01);  // a pause that keeps reading
   }
   EXPECT_EQ(lote.Espera(), c.estado) << lote.Terminal();
+#else
+  // No terminal to show the progress: under way in the files once the data
+  // folder changes (the first file's summary, which the stop takes back),
+  // before the large file is done; then Ctrl+C.
+  Proceso lote(
+      prog / kLote,
+      {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--informe", informe, datos.Ruta()},
+      trabajo.Ruta(), {.sinSigint = c.sinSigint});
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kPlazo));
+  while (antes.Cambios().empty() && lote.Vive() && std::chrono::steady_clock::now() < hasta)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(lote.Vive()) << lote.Errores();
+  lote.Interrumpe();
+  for (int i = 0; c.insiste && i < 20 && lote.Vive(); ++i) {
+    lote.Interrumpe();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(lote.Espera(), c.estado) << lote.Errores();
+#endif
 
   // The data folder as it was: no package, no summary, no hidden file.
   EXPECT_EQ(antes.Cambios(), "");
@@ -83,20 +109,42 @@ TEST_P(Paradas, EnMedioDeUnConjuntoGrande) {
   EXPECT_EQ(j["archivos"][3]["veredicto"], "no_evaluado");
   EXPECT_EQ(j["archivos"][4]["veredicto"], "no_evaluado");
 
+#ifndef _WIN32
   // The progress line was cleared, and only the stop's line followed.
   const std::string& t = lote.Terminal();
   EXPECT_TRUE(t.ends_with("\r\x1b[K" + detenida + "\n")) << t;
+#else
+  EXPECT_EQ(LineasDe(lote.Errores()), std::vector<std::string>{detenida});
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lote, Paradas,
-    ::testing::Values(Parada{"Sigint", SIGINT, 130, "SIGINT"}, Parada{"Sigterm", SIGTERM, 143, "SIGTERM"},
-                      Parada{"Sighup", SIGHUP, 129, "SIGHUP"},
-                      Parada{"SigintIgnoradoAlEmpezar", SIGINT, 130, "SIGINT", true},
-                      Parada{"SigintBloqueadoAlEmpezar", SIGINT, 130, "SIGINT", false, false, true},
-                      Parada{"SigintDeNuevoMientrasSeDetiene", SIGINT, 130, "SIGINT", false, true}),
+    ::testing::Values(Parada{"Sigint", so::kSenalInterrupcion, 130, "SIGINT"},
+                      // Windows' ends of a console (closing it, logoff, shutdown) cannot
+                      // be sent to one process.
+                      Parada{.nombre = "Sigterm",
+                             .senal = so::kSenalTerminacion,
+                             .estado = 143,
+                             .nombreSenal = "SIGTERM",
+                             .soloPosix = "closing a console, a logoff or a shutdown, sent to one process"},
+                      Parada{.nombre = "Sighup",
+                             .senal = so::kSenalColgado,
+                             .estado = 129,
+                             .nombreSenal = "SIGHUP",
+                             .soloPosix = "a hang-up"},
+                      Parada{"SigintIgnoradoAlEmpezar", so::kSenalInterrupcion, 130, "SIGINT", true},
+                      Parada{.nombre = "SigintBloqueadoAlEmpezar",
+                             .senal = so::kSenalInterrupcion,
+                             .estado = 130,
+                             .nombreSenal = "SIGINT",
+                             .bloqueada = true,
+                             .soloPosix = "signal masks"},
+                      Parada{"SigintDeNuevoMientrasSeDetiene", so::kSenalInterrupcion, 130, "SIGINT", false,
+                             true}),
     [](const ::testing::TestParamInfo<Parada>& i) { return i.param.nombre; });
 
+#ifndef _WIN32
 // Polls `listo` until it holds (true) or the process ends or the deadline
 // passes (false).
 bool EsperaQue(Proceso& p, const std::function<bool()>& listo) {
@@ -129,7 +177,7 @@ TEST(ParadaDelLote, DuranteElRecorrido) {
   // A fast walk may end before it is seen: tried again.
   bool visto = false;
   for (int intento = 0; intento < 5 && !visto; ++intento) {
-    Proceso lote(prog / "zev-lote",
+    Proceso lote(prog / kLote,
                  {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--subcarpetas", "--informe",
                   informe, datos.Ruta()},
                  trabajo.Ruta());
@@ -165,7 +213,7 @@ TEST(ParadaDelLote, MientrasLaFifoDelInformeEspera) {
   const std::string fifo = trabajo / "informe.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const Fotos antes({datos.Ruta(), prog.Ruta()});
-  Proceso lote(prog / "zev-lote",
+  Proceso lote(prog / kLote,
                {"--ruc", kRuc016, "--fuente", "016", "--periodo", "2024/11", "--informe", fifo, datos.Ruta()},
                trabajo.Ruta());
   ASSERT_TRUE(EsperaQue(lote, [&] { return AbreUnaFifo(lote.Pid()); })) << lote.Errores();
@@ -179,13 +227,10 @@ TEST(ParadaDelLote, MientrasLaFifoDelInformeEspera) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+#else
+ZEV_SOLO_POSIX(ParadaDelLote, DuranteElRecorrido, "a process's open descriptors read in /proc")
+ZEV_SOLO_POSIX(ParadaDelLote, MientrasLaFifoDelInformeEspera, "FIFOs")
+#endif
+
 }  // namespace
 }  // namespace zev::test
-#else
-ZEV_SOLO_POSIX(Paradas, EnMedioDeUnConjuntoGrande,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(ParadaDelLote, DuranteElRecorrido,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(ParadaDelLote, MientrasLaFifoDelInformeEspera,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-#endif

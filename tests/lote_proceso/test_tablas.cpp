@@ -14,7 +14,6 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
 
-#ifndef _WIN32
 namespace fs = std::filesystem;
 
 namespace zev::test {
@@ -60,6 +59,9 @@ class TablaQueFalta : public ::testing::TestWithParam<Caso> {
 // verdict, nothing written in the data folder.
 TEST_P(TablaQueFalta, DetieneLaEvaluacionConSuError) {
   const Caso& c = GetParam();
+#ifdef _WIN32
+  if (c.ilegible) GTEST_SKIP() << "POSIX only: a link to /proc/self/mem gives the read error";
+#endif
   PreparaPrograma(prog.Ruta());
   const std::string ruta = prog / c.archivo;
   fs::remove(ruta);
@@ -70,7 +72,7 @@ TEST_P(TablaQueFalta, DetieneLaEvaluacionConSuError) {
   const Fotos antes({datos.Ruta()});
   const std::string informe = trabajo / "informe.json";
   Proceso lote(
-      prog / "zev-lote",
+      prog / kLote,
       {"--ruc", "20600000005", "--fuente", "016", "--periodo", "2024/11", "--informe", informe, datos.Ruta()},
       trabajo.Ruta());
   EXPECT_EQ(lote.Espera(), c.salida) << lote.Errores();
@@ -100,7 +102,7 @@ TEST(PaquetesDelInforme, CadaUnoUnaVez) {
   for (const char* sub : {"a", "b"}) CopiaEjemplo("018", datos / sub);
   const std::string informe = trabajo / "informe.json";
   Proceso lote(
-      prog / "zev-lote",
+      prog / kLote,
       {"--ruc", "20600000005", "--fuente", "018", "--subcarpetas", "--informe", informe, datos.Ruta()},
       trabajo.Ruta());
   ASSERT_EQ(lote.Espera(), 0) << lote.Errores();
@@ -118,9 +120,3 @@ TEST(PaquetesDelInforme, CadaUnoUnaVez) {
 
 }  // namespace
 }  // namespace zev::test
-#else
-ZEV_SOLO_POSIX(TablaQueFalta, DetieneLaEvaluacionConSuError,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-ZEV_SOLO_POSIX(PaquetesDelInforme, CadaUnoUnaVez,
-               "zev-lote run under a pseudo-terminal (forkpty), signalled and watched as a POSIX process")
-#endif

@@ -18,6 +18,7 @@
 #include "comun/archivo_nuevo.h"
 #include "comun/rutas.h"
 #include "platform/so/archivos.h"
+#include "platform/so/procesos.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -1038,6 +1039,40 @@ TEST(ArchivosSo, CerrojoEntreProcesosYAlTerminar) {
   const int otro = Abre(dir.c_str(), kLectura | kCarpeta);
   EXPECT_EQ(Bloquea(otro, false), 0);
   Cierra(otro);
+}
+
+// A write through a stream into a pipe whose reader is gone fails as such
+// (EPIPE) on every system, whether fwrite itself or the flush makes it
+// (the Windows C runtime says EINVAL); any other cause is kept.
+TEST(ArchivosSo, EscrituraEnUnaTuberiaSinLector) {
+  for (const size_t bytes : {size_t{100}, size_t{1} << 17}) {
+    SCOPED_TRACE(bytes);
+    int extremos[2];
+    ASSERT_EQ(Tuberia(extremos), 0);
+    ASSERT_EQ(Cierra(extremos[0]), 0);
+    std::FILE* f = FlujoSinSigpipe(extremos[1], 4096);
+    ASSERT_NE(f, nullptr);
+    const std::string texto(bytes, 'x');
+    errno = 0;
+    const bool escrito = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size() && std::fflush(f) == 0;
+    const int error = errno;
+    EXPECT_FALSE(escrito);
+    EXPECT_EQ(ErrorDeEscritura(error), EPIPE) << std::strerror(error);
+    std::fclose(f);
+  }
+  for (const int e : {ENOSPC, EIO, EBADF}) EXPECT_EQ(ErrorDeEscritura(e), e);
+#ifndef _WIN32
+  EXPECT_EQ(ErrorDeEscritura(EINVAL), EINVAL);
+#else
+  // EINVAL for another cause than the pipe stays EINVAL.
+  _doserrno = ERROR_INVALID_PARAMETER;
+  EXPECT_EQ(ErrorDeEscritura(EINVAL), EINVAL);
+  for (const unsigned long causa : {ERROR_NO_DATA, ERROR_BROKEN_PIPE}) {
+    _doserrno = causa;
+    EXPECT_EQ(ErrorDeEscritura(EINVAL), EPIPE) << causa;
+    EXPECT_EQ(ErrorDeEscritura(ENOSPC), ENOSPC) << causa;
+  }
+#endif
 }
 
 }  // namespace
