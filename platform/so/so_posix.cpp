@@ -385,6 +385,11 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
 
 std::string NombreDePrograma(const std::string& nombre) { return nombre; }
 
+std::vector<std::string> Argumentos(int argc, char** argv, int* sinForma) {
+  if (sinForma != nullptr) *sinForma = -1;
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
+
 // ---- Shared libraries ----
 
 std::string NombreDeBiblioteca(const std::string& nombre) { return "lib" + nombre + ".so"; }
