@@ -306,6 +306,8 @@ std::FILE* Avisos(const Argumentos& a) {
 }  // namespace
 
 int CorreDqvexe(int argc, char** argv, ObservadorFases* observador) {
+  // Its messages and count byte for byte as on every system.
+  so::FlujosEstandarBinarios();
   int sinForma = -1;
   const std::vector<std::string> args = so::Argumentos(argc, argv, &sinForma);
   if (args.size() != 4) {

@@ -50,6 +50,11 @@ std::string NombreDePrograma(const std::string& nombre);
 // first argument) of the first argument that had one, else -1.
 std::vector<std::string> Argumentos(int argc, char** argv, int* sinForma = nullptr);
 
+// The standard input, output and error of a console program read and
+// written byte for byte from now on. Windows: the C runtime's streams in
+// binary mode (no LF written as CR LF, no CR LF read as LF).
+void FlujosEstandarBinarios();
+
 // ---- Shared libraries ----
 // The file name of the shared library called `nombre` ("rovelink":
 // "librovelink.so", or "rovelink.dll").

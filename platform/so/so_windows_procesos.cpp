@@ -265,6 +265,10 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
 
 std::string NombreDePrograma(const std::string& nombre) { return nombre + ".exe"; }
 
+void FlujosEstandarBinarios() {
+  for (std::FILE* f : {stdin, stdout, stderr}) ::_setmode(::_fileno(f), _O_BINARY);
+}
+
 std::vector<std::string> Argumentos(int argc, char** argv, int* sinForma) {
   if (sinForma != nullptr) *sinForma = -1;
   // The C runtime's argv went through the ANSI code page: taken again from
