@@ -3,6 +3,7 @@
 #endif
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -166,6 +167,51 @@ TEST_F(Dqvexe, RutasConBlancos) {
   EXPECT_EQ(r.codigo, 1);
   EXPECT_EQ(reporte, "k|1\n");
   EXPECT_EQ(VuelcaBase(base).size(), 1u);
+}
+
+// Through the seam, whose paths are the program's texts whatever the
+// system's code page (the C++ library's narrow paths are not, on Windows).
+void EscribeTal(const std::string& ruta, const std::string& datos) {
+  const int fd = so::Abre(ruta.c_str(), so::kEscritura | so::kCrea | so::kTrunca, 0644);
+  ASSERT_GE(fd, 0) << ruta;
+  EXPECT_TRUE(so::EscribeTodo(fd, datos.data(), datos.size()));
+  so::Cierra(fd);
+}
+std::string LeeTal(const std::string& ruta) {
+  std::string s;
+  std::FILE* f = so::AbreFlujo(ruta.c_str(), "rb");
+  if (f == nullptr) return "<no se abre>";
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+std::vector<std::string> ListaTal(const std::string& carpeta) {
+  std::vector<std::string> nombres;
+  so::ListaCarpeta lista;
+  if (lista.Abre(carpeta) != 0) return nombres;
+  std::string nombre;
+  so::Tipo tipo;
+  while (lista.Siguiente(nombre, tipo)) nombres.push_back(nombre);
+  std::sort(nombres.begin(), nombres.end());
+  return nombres;
+}
+
+// Files and folders named in the program's texts ("Declaración", "año"):
+// the arguments reach the run as they were given, and the library makes and
+// opens the database in such a folder, whatever code page the system uses.
+TEST_F(Dqvexe, RutasConAcentos) {
+  const std::string carpeta = dir / "Declaración año";
+  ASSERT_EQ(so::CreaCarpeta(carpeta.c_str()), 0);
+  entrada = carpeta + "/año 030.txt";
+  base = carpeta + "/testdb.db";
+  salida = carpeta + "/señal.out";
+  EscribeTal(entrada, "k|1\nk|1\n");
+  const Corrida r = EjecutaDqvexe({entrada, base, "0", salida}, dir.Ruta());
+  EXPECT_EQ(r.codigo, 1) << r.errores;
+  EXPECT_EQ(LeeTal(salida), "k|1\n");
+  EXPECT_EQ(VuelcaBase(base), (Registros{{"k", "k|1\n"}}));
+  EXPECT_EQ(ListaTal(carpeta), (std::vector<std::string>{"año 030.txt", "señal.out", "testdb.db"}));
 }
 
 TEST_F(Dqvexe, EntradaFaltante) {
