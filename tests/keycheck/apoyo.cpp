@@ -416,6 +416,10 @@ std::wstring Entorno(const std::vector<std::string>& entorno) {
   return bloque + L'\0';
 }
 
+// A path of the build compiled in (ZEV_BIN_DIR ...): a Unix one under Wine,
+// whose drive Z: is the Unix root; read from any working folder.
+std::string DeLaConstruccion(const std::string& ruta) { return !ruta.empty() && ruta[0] == '/' ? "Z:" + ruta : ruta; }
+
 // The pipe a paused run waits on, named by the test's path for it.
 std::string NombrePausa(const std::string& fifo) {
   return "\\\\.\\pipe\\zev-pausa-" + std::to_string(::GetCurrentProcessId()) + "-" +
@@ -426,9 +430,8 @@ std::string NombrePausa(const std::string& fifo) {
 
 pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& trabajo,
                   const std::vector<std::string>& entorno, const std::string& programa) {
-  const std::string exe = programa.size() > 4 && programa.substr(programa.size() - 4) == ".exe"
-                              ? programa
-                              : programa + ".exe";
+  const std::string exe = DeLaConstruccion(
+      programa.size() > 4 && programa.substr(programa.size() - 4) == ".exe" ? programa : programa + ".exe");
   std::vector<std::string> todos{exe};
   todos.insert(todos.end(), args.begin(), args.end());
   std::wstring linea;
@@ -536,7 +539,8 @@ namespace {
 void* Exportada(const char* nombre) {
   static void* biblioteca = [] {
     std::string error;
-    void* b = so::CargaBiblioteca(std::string(ZEV_BIN_DIR) + "/" + so::NombreDeBiblioteca("rovelink"), error);
+    void* b =
+        so::CargaBiblioteca(DeLaConstruccion(ZEV_BIN_DIR) + "/" + so::NombreDeBiblioteca("rovelink"), error);
     if (b == nullptr) throw std::runtime_error(error);
     return b;
   }();
