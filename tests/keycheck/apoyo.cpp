@@ -428,8 +428,12 @@ std::string NombrePausa(const std::string& fifo) {
 
 }  // namespace
 
-pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& trabajo,
-                  const std::vector<std::string>& entorno, const std::string& programa) {
+namespace {
+
+// LanzaDqvexe with `entrada` (inheritable) as its standard input, or the
+// null device.
+pid_t Lanza(const std::vector<std::string>& args, const std::string& trabajo,
+            const std::vector<std::string>& entorno, const std::string& programa, HANDLE entrada) {
   const std::string exe = DeLaConstruccion(
       programa.size() > 4 && programa.substr(programa.size() - 4) == ".exe" ? programa : programa + ".exe");
   std::vector<std::string> todos{exe};
@@ -444,7 +448,7 @@ pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& traba
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = nulo;
+  si.hStdInput = entrada != nullptr ? entrada : nulo;
   si.hStdOutput = salida;
   si.hStdError = errores;
   std::wstring bloque = Entorno(entorno);
@@ -460,6 +464,44 @@ pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& traba
   std::lock_guard<std::mutex> l(gMutex);
   gLanzadas[pid] = Lanzada{pi.hProcess, false};
   return pid;
+}
+
+}  // namespace
+
+pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& trabajo,
+                  const std::vector<std::string>& entorno, const std::string& programa) {
+  return Lanza(args, trabajo, entorno, programa, nullptr);
+}
+
+Corrida EjecutaDqvexeConTuberia(const std::vector<std::string>& args, const std::string& trabajo,
+                                const std::string& datos) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE lectura = nullptr;
+  HANDLE escritura = nullptr;
+  if (!::CreatePipe(&lectura, &escritura, &sa, 1 << 16)) throw std::runtime_error("CreatePipe");
+  ::SetHandleInformation(escritura, HANDLE_FLAG_INHERIT, 0);
+  pid_t pid = 0;
+  try {
+    pid = Lanza(args, trabajo, {}, std::string(ZEV_BIN_DIR) + "/dqvexe", lectura);
+  } catch (...) {
+    ::CloseHandle(lectura);
+    ::CloseHandle(escritura);
+    throw;
+  }
+  ::CloseHandle(lectura);
+  // Written as the run reads; a reader that is gone ends the writing.
+  std::thread escritor([&] {
+    for (size_t hecho = 0; hecho < datos.size();) {
+      DWORD n = 0;
+      const DWORD pedir = static_cast<DWORD>(std::min<size_t>(datos.size() - hecho, 1 << 16));
+      if (!::WriteFile(escritura, datos.data() + hecho, pedir, &n, nullptr)) break;
+      hecho += n;
+    }
+    ::CloseHandle(escritura);
+  });
+  Corrida c = EsperaDqvexe(pid, trabajo);
+  escritor.join();
+  return c;
 }
 
 pid_t LanzaDqvexeEnPausa(const std::vector<std::string>& args, const std::string& trabajo,

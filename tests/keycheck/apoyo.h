@@ -47,6 +47,12 @@ Corrida EsperaDqvexe(pid_t pid, const std::string& trabajo,
                      std::chrono::milliseconds limite = std::chrono::milliseconds::zero());
 // Ends that run at once, as SIGKILL does (Windows: TerminateProcess).
 void Mata(pid_t pid);
+#ifdef _WIN32
+// EjecutaDqvexe with its standard input a pipe that a thread of this
+// process writes `datos` into (POSIX tests use a shell's pipelines).
+Corrida EjecutaDqvexeConTuberia(const std::vector<std::string>& args, const std::string& trabajo,
+                                const std::string& datos);
+#endif
 
 // The tests' dqvexe (ZEV_DQVEXE_PRUEBA) started to stop as phase `fase`
 // starts (a NombreFase), waiting on the FIFO `fifo`, which it makes.

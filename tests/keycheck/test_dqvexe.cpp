@@ -723,13 +723,25 @@ TEST_P(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces) {
   }
 }
 #else
-ZEV_SOLO_POSIX(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces, "a FIFO and a shell pipeline as the input")
+// An input that cannot be read twice (Windows: a pipe as standard input,
+// named by the seam's descriptor path) gives what a file gives, within the
+// same memory.
+TEST_P(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces) {
+  Presupuesto p(GetParam().presupuesto);
+  const Corrida c =
+      EjecutaDqvexeConTuberia({so::RutaEntradaEstandar(), base, "1", salida}, dir.Ruta(), LeeArchivo(entrada));
+  EXPECT_EQ(c.codigo, 254);
+  EXPECT_EQ(c.salida, "Dup=12000");
+  EXPECT_TRUE(fs::exists(salida) && LeeArchivo(salida) == m.duplicadas);
+  EXPECT_EQ(VuelcaBase(base), esperada);
+  EXPECT_EQ(Listado(dir.Ruta()),
+            (std::vector<std::string>{fs::path(entrada).filename().string(), "testdb.db", "testdb.out"}));
+}
 #endif
 
 // A pipe gives the database a file of the same bytes gives, its page size
 // included: the pages are sized by the bytes read (large pages past 16 MB).
 TEST_F(Dqvexe, TuberiaComoArchivoGrande) {
-  ZEV_EXIGE_SHELL();
   std::string datos;
   for (int i = 0; i < 200000; ++i)
     datos += "20600000005|" + std::to_string(i % 150000 * 7919 % 150000) + "|" + std::string(70, 'r') + "|" +
@@ -742,12 +754,18 @@ TEST_F(Dqvexe, TuberiaComoArchivoGrande) {
   const std::string esperada = VuelcaBaseEntera(base);
   fs::remove(base);
   fs::remove(salida);
+#ifndef _WIN32
   std::string texto;
   EXPECT_EQ(test::Ejecuta("cd '" + dir.Ruta() + "' && cat '" + entrada + "' | '" + ZEV_BIN_DIR +
                               "/dqvexe' /dev/stdin testdb.db 1 testdb.out",
                           &texto),
             254);
   EXPECT_EQ(texto, "Dup=50000");
+#else
+  const Corrida t = EjecutaDqvexeConTuberia({so::RutaEntradaEstandar(), base, "1", salida}, dir.Ruta(), datos);
+  EXPECT_EQ(t.codigo, 254);
+  EXPECT_EQ(t.salida, "Dup=50000");
+#endif
   EXPECT_TRUE(LeeArchivo(salida) == duplicadas);
   const std::string volcado = VuelcaBaseEntera(base);
   EXPECT_EQ(Cabecera(volcado), Cabecera(esperada));
@@ -891,10 +909,8 @@ TEST_P(DqvexeRelectura, EntradaQueCambiaEntreLecturas) {
   }
 }
 
-#ifndef _WIN32
 INSTANTIATE_TEST_SUITE_P(Presupuestos, DqvexeReparto, ::testing::ValuesIn(kRepartos),
                          [](const auto& info) { return std::string(info.param.nombre); });
-#endif
 INSTANTIATE_TEST_SUITE_P(Presupuestos, DqvexeRelectura, ::testing::Values(kRepartos[1], kRepartos[2]),
                          [](const auto& info) { return std::string(info.param.nombre); });
 
@@ -1158,11 +1174,20 @@ struct Redireccion {
   bool anade;            // the file keeps what it held
 };
 void PrintTo(const Redireccion& r, std::ostream* os) { *os << r.nombre; }
+#ifndef _WIN32
 const Redireccion kRedirecciones[] = {
     {"Trunca", 1, ">", false},
     {"Anade", 1, ">>", true},
     {"ErrorEstandar", 2, "2>>", true},
 };
+#else
+// Windows: the files the test starts dqvexe with as its standard output and
+// error, named by the seam's descriptor paths.
+const Redireccion kRedirecciones[] = {
+    {"SalidaEstandar", 1, "", false},
+    {"ErrorEstandar", 2, "", false},
+};
+#endif
 
 class DqvexeDescriptor : public Dqvexe, public ::testing::WithParamInterface<Redireccion> {};
 
@@ -1210,7 +1235,37 @@ TEST_P(DqvexeDescriptor, SeEscribePorElDescriptor) {
 INSTANTIATE_TEST_SUITE_P(Redirecciones, DqvexeDescriptor, ::testing::ValuesIn(kRedirecciones),
                          [](const auto& info) { return std::string(info.param.nombre); });
 #else
-ZEV_SOLO_POSIX(DqvexeDescriptor, SeEscribePorElDescriptor, "a shell's redirections and links to /proc/self/fd")
+// An output that leads to a descriptor (Windows: the seam's path of the
+// standard output or error) is written through it: the duplicates before
+// the count where both go there. A run that fails writes nothing into it.
+TEST_P(DqvexeDescriptor, SeEscribePorElDescriptor) {
+  const Redireccion& r = GetParam();
+  const Repetidas m = Genera(2000, 1800);
+  EscribeArchivo(entrada, m.datos);
+  const std::string ruta = so::RutaDeDescriptor(r.descriptor);
+  const std::string lista = "Lista de columnas no válida: \"x\"\n";
+  for (bool falla : {false, true}) {
+    SCOPED_TRACE(falla ? "corrida que falla" : "corrida");
+    const Corrida c = EjecutaDqvexe({entrada, base, falla ? "x" : "1", ruta}, dir.Ruta());
+    if (falla) {
+      EXPECT_EQ(c.codigo, -1);
+      EXPECT_EQ(c.salida, "");
+      EXPECT_EQ(c.errores, lista);
+      continue;
+    }
+    EXPECT_EQ(c.codigo, 200);
+    if (r.descriptor == 1) {
+      EXPECT_TRUE(c.salida == m.duplicadas + "Dup=200") << c.salida.size() << " bytes";
+      EXPECT_EQ(c.errores, "");
+    } else {
+      EXPECT_EQ(c.salida, "Dup=200");
+      EXPECT_TRUE(c.errores == m.duplicadas) << c.errores.size() << " bytes";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Redirecciones, DqvexeDescriptor, ::testing::ValuesIn(kRedirecciones),
+                         [](const auto& info) { return std::string(info.param.nombre); });
 #endif
 
 
