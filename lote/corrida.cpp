@@ -468,8 +468,6 @@ int Main(const std::vector<std::string>& args, const std::string& dirPrograma, F
   return corrida.Corre(lo);
 }
 
-int Main(int argc, char** argv) {
-  return Main(so::Argumentos(argc, argv), DirectorioEjecutable());
-}
+int Main(int argc, char** argv) { return Main(so::Argumentos(argc, argv), DirectorioEjecutable()); }
 
 }  // namespace zev::lote

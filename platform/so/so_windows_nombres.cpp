@@ -30,7 +30,8 @@ bool EnPagina(std::wstring_view w, UINT pagina, std::string& s) {
   const int n = ::WideCharToMultiByte(pagina, banderas, w.data(), largo, nullptr, 0, nullptr, pregunta);
   if (n <= 0 || sustituido) return false;
   s.assign(static_cast<size_t>(n), '\0');
-  if (::WideCharToMultiByte(pagina, banderas, w.data(), largo, s.data(), n, nullptr, pregunta) != n || sustituido)
+  if (::WideCharToMultiByte(pagina, banderas, w.data(), largo, s.data(), n, nullptr, pregunta) != n ||
+      sustituido)
     return false;
   const int m = ::MultiByteToWideChar(pagina, MB_ERR_INVALID_CHARS, s.data(), n, nullptr, 0);
   if (m != largo) return false;

@@ -275,7 +275,8 @@ std::vector<std::string> Argumentos(int argc, char** argv, int* sinForma) {
   // the wide command line.
   int n = 0;
   LPWSTR* ancho = ::CommandLineToArgvW(::GetCommandLineW(), &n);
-  if (ancho == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  if (ancho == nullptr)
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   std::vector<std::string> args;
   for (int i = 1; i < n; ++i) {
     bool exacto = true;

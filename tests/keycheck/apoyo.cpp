@@ -23,6 +23,22 @@
 
 namespace zev::test {
 
+namespace {
+// The export `nombre` of the program directory's rovelink, loaded once
+// (each system's own way, below).
+void* Exportada(const char* nombre);
+}  // namespace
+
+RovCheckDataFn CargaRovCheckData() {
+  static RovCheckDataFn f = reinterpret_cast<RovCheckDataFn>(Exportada("RovCheckData"));
+  return f;
+}
+
+RovCheckFallaFn CargaRovCheckFalla() {
+  static RovCheckFallaFn f = reinterpret_cast<RovCheckFallaFn>(Exportada("RovCheckFalla"));
+  return f;
+}
+
 Corrida EjecutaDqvexe(const std::vector<std::string>& args, const std::string& trabajo) {
   Corrida c = EsperaDqvexe(LanzaDqvexe(args, trabajo), trabajo);
   if (c.senal != 0) throw std::runtime_error("dqvexe ended by signal " + std::to_string(c.senal));
@@ -158,16 +174,6 @@ void* Exportada(const char* nombre) {
 }
 
 }  // namespace
-
-RovCheckDataFn CargaRovCheckData() {
-  static RovCheckDataFn f = reinterpret_cast<RovCheckDataFn>(Exportada("RovCheckData"));
-  return f;
-}
-
-RovCheckFallaFn CargaRovCheckFalla() {
-  static RovCheckFallaFn f = reinterpret_cast<RovCheckFallaFn>(Exportada("RovCheckFalla"));
-  return f;
-}
 
 namespace {
 
@@ -388,8 +394,9 @@ HANDLE ManijaDe(pid_t pid) {
 // A file for the child's standard output or error, inherited by it.
 HANDLE Heredable(const std::string& ruta) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  const HANDLE h = ::CreateFileW(so::win::Ancho(ruta).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                 &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      ::CreateFileW(so::win::Ancho(ruta).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, &sa,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + ruta);
   return h;
 }
@@ -418,7 +425,9 @@ std::wstring Entorno(const std::vector<std::string>& entorno) {
 
 // A path of the build compiled in (ZEV_BIN_DIR ...): a Unix one under Wine,
 // whose drive Z: is the Unix root; read from any working folder.
-std::string DeLaConstruccion(const std::string& ruta) { return !ruta.empty() && ruta[0] == '/' ? "Z:" + ruta : ruta; }
+std::string DeLaConstruccion(const std::string& ruta) {
+  return !ruta.empty() && ruta[0] == '/' ? "Z:" + ruta : ruta;
+}
 
 // The pipe a paused run waits on, named by the test's path for it.
 std::string NombrePausa(const std::string& fifo) {
@@ -443,8 +452,8 @@ pid_t Lanza(const std::vector<std::string>& args, const std::string& trabajo,
   const HANDLE salida = Heredable(trabajo + "/.stdout");
   const HANDLE errores = Heredable(trabajo + "/.stderr");
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  const HANDLE nulo = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
-                                    0, nullptr);
+  const HANDLE nulo =
+      ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -541,7 +550,8 @@ void Mata(pid_t pid) {
 Corrida EsperaDqvexe(pid_t pid, const std::string& trabajo, std::chrono::milliseconds limite) {
   const HANDLE proceso = ManijaDe(pid);
   if (proceso == nullptr) throw std::runtime_error("no such run");
-  const DWORD espera = limite == std::chrono::milliseconds::zero() ? INFINITE : static_cast<DWORD>(limite.count());
+  const DWORD espera =
+      limite == std::chrono::milliseconds::zero() ? INFINITE : static_cast<DWORD>(limite.count());
   if (::WaitForSingleObject(proceso, espera) != WAIT_OBJECT_0) {
     Mata(pid);
     ::WaitForSingleObject(proceso, INFINITE);
@@ -629,20 +639,11 @@ std::string Hexadecimal(const DBT& d) {
 
 }  // namespace
 
-RovCheckDataFn CargaRovCheckData() {
-  static RovCheckDataFn f = reinterpret_cast<RovCheckDataFn>(Exportada("RovCheckData"));
-  return f;
-}
-
-RovCheckFallaFn CargaRovCheckFalla() {
-  static RovCheckFallaFn f = reinterpret_cast<RovCheckFallaFn>(Exportada("RovCheckFalla"));
-  return f;
-}
-
 Registros VuelcaBase(const std::string& ruta) {
   Registros r;
   u_int32_t pagina = 0;
-  RecorreBase(ruta, pagina, [&](const DBT& clave, const DBT& dato) { r.emplace_back(Texto(clave), Texto(dato)); });
+  RecorreBase(ruta, pagina,
+              [&](const DBT& clave, const DBT& dato) { r.emplace_back(Texto(clave), Texto(dato)); });
   return r;
 }
 
@@ -650,9 +651,10 @@ Registros VuelcaBase(const std::string& ruta) {
 std::string VuelcaBaseEntera(const std::string& ruta) {
   std::string datos;
   u_int32_t pagina = 0;
-  RecorreBase(ruta, pagina, [&](const DBT& clave, const DBT& dato) { datos += Hexadecimal(clave) + Hexadecimal(dato); });
-  return "VERSION=3\nformat=bytevalue\ntype=btree\ndb_pagesize=" + std::to_string(pagina) + "\nHEADER=END\n" + datos +
-         "DATA=END\n";
+  RecorreBase(ruta, pagina,
+              [&](const DBT& clave, const DBT& dato) { datos += Hexadecimal(clave) + Hexadecimal(dato); });
+  return "VERSION=3\nformat=bytevalue\ntype=btree\ndb_pagesize=" + std::to_string(pagina) + "\nHEADER=END\n" +
+         datos + "DATA=END\n";
 }
 
 std::string QueHay(const std::string& ruta) {
@@ -661,7 +663,8 @@ std::string QueHay(const std::string& ruta) {
   if (ec || !std::filesystem::exists(estado)) return "nada";
   if (std::filesystem::is_regular_file(estado)) return "archivo";
   if (std::filesystem::is_directory(estado)) return "carpeta";
-  if (std::filesystem::is_symlink(estado)) return "enlace -> " + std::filesystem::read_symlink(ruta, ec).string();
+  if (std::filesystem::is_symlink(estado))
+    return "enlace -> " + std::filesystem::read_symlink(ruta, ec).string();
   return "otro";
 }
 

@@ -284,7 +284,8 @@ TEST_F(Dqvexe, SinNumerosAleatoriosLaCausaVaMarcada) {
       ::testing::ExitedWithCode(0), "");
 }
 #else
-ZEV_SOLO_POSIX_F(Dqvexe, SinNumerosAleatoriosLaCausaVaMarcada, "a child whose system refuses random bytes (a seccomp filter)")
+ZEV_SOLO_POSIX_F(Dqvexe, SinNumerosAleatoriosLaCausaVaMarcada,
+                 "a child whose system refuses random bytes (a seccomp filter)")
 #endif
 
 // An unusable database fails the run instead of calling every line a duplicate.
@@ -728,8 +729,8 @@ TEST_P(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces) {
 // same memory.
 TEST_P(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces) {
   Presupuesto p(GetParam().presupuesto);
-  const Corrida c =
-      EjecutaDqvexeConTuberia({so::RutaEntradaEstandar(), base, "1", salida}, dir.Ruta(), LeeArchivo(entrada));
+  const Corrida c = EjecutaDqvexeConTuberia({so::RutaEntradaEstandar(), base, "1", salida}, dir.Ruta(),
+                                            LeeArchivo(entrada));
   EXPECT_EQ(c.codigo, 254);
   EXPECT_EQ(c.salida, "Dup=12000");
   EXPECT_TRUE(fs::exists(salida) && LeeArchivo(salida) == m.duplicadas);
@@ -762,7 +763,8 @@ TEST_F(Dqvexe, TuberiaComoArchivoGrande) {
             254);
   EXPECT_EQ(texto, "Dup=50000");
 #else
-  const Corrida t = EjecutaDqvexeConTuberia({so::RutaEntradaEstandar(), base, "1", salida}, dir.Ruta(), datos);
+  const Corrida t =
+      EjecutaDqvexeConTuberia({so::RutaEntradaEstandar(), base, "1", salida}, dir.Ruta(), datos);
   EXPECT_EQ(t.codigo, 254);
   EXPECT_EQ(t.salida, "Dup=50000");
 #endif
@@ -956,7 +958,8 @@ TEST_F(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos) {
   }
 }
 #else
-ZEV_SOLO_POSIX_F(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos, "a folder made read-only by a mount or its permission bits")
+ZEV_SOLO_POSIX_F(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos,
+                 "a folder made read-only by a mount or its permission bits")
 #endif
 
 // ----------------------------------- outputs and databases that are no file
@@ -1010,9 +1013,9 @@ TEST_P(DqvexeSalidas, NuncaSeReemplaza) {
 INSTANTIATE_TEST_SUITE_P(Nodos, DqvexeSalidas, ::testing::ValuesIn(kDestinos),
                          [](const auto& info) { return std::string(info.param.nombre); });
 #else
-ZEV_SOLO_POSIX(DqvexeSalidas, NuncaSeReemplaza, "FIFOs, device nodes, sockets and symbolic links at the output path")
+ZEV_SOLO_POSIX(DqvexeSalidas, NuncaSeReemplaza,
+               "FIFOs, device nodes, sockets and symbolic links at the output path")
 #endif
-
 
 struct Base {
   const char* nombre;
@@ -1066,9 +1069,9 @@ TEST_P(DqvexeBases, SoloUnArchivoEsLaBase) {
 INSTANTIATE_TEST_SUITE_P(Nodos, DqvexeBases, ::testing::ValuesIn(kBases),
                          [](const auto& info) { return std::string(info.param.nombre); });
 #else
-ZEV_SOLO_POSIX(DqvexeBases, SoloUnArchivoEsLaBase, "FIFOs, device nodes, sockets and symbolic links at the database path")
+ZEV_SOLO_POSIX(DqvexeBases, SoloUnArchivoEsLaBase,
+               "FIFOs, device nodes, sockets and symbolic links at the database path")
 #endif
-
 
 // Standard output a pipe, and the output a link to it: the lines go into
 // the pipe, before the count.
@@ -1268,7 +1271,6 @@ INSTANTIATE_TEST_SUITE_P(Redirecciones, DqvexeDescriptor, ::testing::ValuesIn(kR
                          [](const auto& info) { return std::string(info.param.nombre); });
 #endif
 
-
 // A database path that leads to a descriptor is no file a database can be:
 // refused, and the file behind it left as it was.
 #ifndef _WIN32
@@ -1324,7 +1326,8 @@ TEST_F(Dqvexe, SalidaPorDescriptorQueEsLaEntrada) {
   EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(entrada).filename().string(), "salida"}));
 }
 #else
-ZEV_SOLO_POSIX_F(Dqvexe, SalidaPorDescriptorQueEsLaEntrada, "a shell's redirections and links to /proc/self/fd")
+ZEV_SOLO_POSIX_F(Dqvexe, SalidaPorDescriptorQueEsLaEntrada,
+                 "a shell's redirections and links to /proc/self/fd")
 #endif
 
 // One FIFO as input and output would have the run for its own writer, and

@@ -217,7 +217,8 @@ TEST(RepetidasMemoria, BloquesEnBitsDentroDeSuParte) {
   EXPECT_LE(pico, kParte + kFijo) << pico - kParte << " bytes past the share";
 }
 #else
-ZEV_SOLO_POSIX(RepetidasMemoria, BloquesEnBitsDentroDeSuParte, "the heap in use, as the C library tells it (mallinfo2)")
+ZEV_SOLO_POSIX(RepetidasMemoria, BloquesEnBitsDentroDeSuParte,
+               "the heap in use, as the C library tells it (mallinfo2)")
 #endif
 
 }  // namespace

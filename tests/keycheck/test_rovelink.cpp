@@ -466,7 +466,8 @@ TEST_F(RovCheck, CarpetaQueNoAdmiteArchivosNuevos) {
   }
 }
 #else
-ZEV_SOLO_POSIX_F(RovCheck, CarpetaQueNoAdmiteArchivosNuevos, "a folder made read-only by a mount or its permission bits")
+ZEV_SOLO_POSIX_F(RovCheck, CarpetaQueNoAdmiteArchivosNuevos,
+                 "a folder made read-only by a mount or its permission bits")
 #endif
 
 // Stops the call it watches as phase `fase` starts: tells the test through
@@ -535,7 +536,8 @@ TEST_F(RovCheck, LlamadaMatadaNoDejaReportes) {
   }
 }
 #else
-ZEV_SOLO_POSIX_F(RovCheck, LlamadaMatadaNoDejaReportes, "a call in a child process made by fork, killed at a phase")
+ZEV_SOLO_POSIX_F(RovCheck, LlamadaMatadaNoDejaReportes,
+                 "a call in a child process made by fork, killed at a phase")
 #endif
 
 // Throws as reading starts, once the input is open, as running out of
@@ -723,7 +725,8 @@ TEST_F(RovCheck, LlamadaMatadaEnCualquierMomento) {
   EXPECT_EQ(LeeArchivo(reporteHijos), anterior);
 }
 #else
-ZEV_SOLO_POSIX_F(RovCheck, LlamadaMatadaEnCualquierMomento, "calls in child processes made by fork, killed at chosen moments")
+ZEV_SOLO_POSIX_F(RovCheck, LlamadaMatadaEnCualquierMomento,
+                 "calls in child processes made by fork, killed at chosen moments")
 #endif
 
 // Inputs that are pipes named by /dev/fd paths, each written by a thread of
@@ -876,9 +879,9 @@ TEST_P(RovCheckReportes, NuncaSeReemplazan) {
 INSTANTIATE_TEST_SUITE_P(Nodos, RovCheckReportes, ::testing::ValuesIn(kDestinos),
                          [](const auto& info) { return std::string(info.param.nombre); });
 #else
-ZEV_SOLO_POSIX(RovCheckReportes, NuncaSeReemplazan, "FIFOs, device nodes, sockets and symbolic links at the reports paths")
+ZEV_SOLO_POSIX(RovCheckReportes, NuncaSeReemplazan,
+               "FIFOs, device nodes, sockets and symbolic links at the reports paths")
 #endif
-
 
 struct Base {
   const char* nombre;
@@ -938,9 +941,9 @@ TEST_P(RovCheckBases, SoloUnArchivoEsUnaBase) {
 INSTANTIATE_TEST_SUITE_P(Nodos, RovCheckBases, ::testing::ValuesIn(kBases),
                          [](const auto& info) { return std::string(info.param.nombre); });
 #else
-ZEV_SOLO_POSIX(RovCheckBases, SoloUnArchivoEsUnaBase, "FIFOs, device nodes, sockets and symbolic links at the databases paths")
+ZEV_SOLO_POSIX(RovCheckBases, SoloUnArchivoEsUnaBase,
+               "FIFOs, device nodes, sockets and symbolic links at the databases paths")
 #endif
-
 
 // Standard output a pipe, and a report a link to it: the report's lines go
 // into the pipe. The call runs in a child process whose standard output is
@@ -979,7 +982,8 @@ TEST_F(RovCheck, SalidaEstandarQueEsUnaTuberia) {
   EXPECT_EQ(QueHay(reportePadres), "enlace -> /proc/self/fd/1");
 }
 #else
-ZEV_SOLO_POSIX_F(RovCheck, SalidaEstandarQueEsUnaTuberia, "a call in a child process made by fork, and a link to /proc/self/fd/1")
+ZEV_SOLO_POSIX_F(RovCheck, SalidaEstandarQueEsUnaTuberia,
+                 "a call in a child process made by fork, and a link to /proc/self/fd/1")
 #endif
 
 // Inputs and reports one device, as /dev/stdin and /dev/stdout are one

@@ -144,7 +144,8 @@ TEST(SalidaProvisional, DescriptorDeOtroProceso) {
   EXPECT_EQ(LeeArchivo(registro), "antes\nk|2\n");
 }
 #else
-ZEV_SOLO_POSIX(SalidaProvisional, DescriptorDeOtroProceso, "another process made by fork, named by /proc/<pid>/fd")
+ZEV_SOLO_POSIX(SalidaProvisional, DescriptorDeOtroProceso,
+               "another process made by fork, named by /proc/<pid>/fd")
 #endif
 
 // The earlier output removed is the file the path named as the run
@@ -169,14 +170,20 @@ TEST(SalidaProvisional, PorLaIdentidadDeLaRespuesta) {
   EXPECT_TRUE(fs::equivalent(dir / "entrada", dir / "salida"));
 }
 
-// What a database is opened on: a FIFO there, or anything but a file at
-// the name the library makes it under, stays and fails the opening (the
-// library would otherwise wait on it for ever); so does a FIFO put at the
-// name after the run looked at it. The case runs in a process of its own
-// that a deadline ends.
-#ifndef _WIN32
+// What a database is opened on: a FIFO there (a folder on Windows, which
+// has no FIFOs), or anything but a file at the name the library makes it
+// under, stays and fails the opening (the library would otherwise wait on
+// a FIFO for ever); so does one put at the name after the run looked at it.
+// The case runs in a process of its own that a deadline ends.
 TEST(BaseDatos, SoloSobreUnArchivo) {
-  EnProcesoPropio(60, [] {
+  const auto pon = [](const std::string& ruta) {
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(ruta.c_str(), 0600), 0);
+#else
+    ASSERT_TRUE(fs::create_directory(ruta));
+#endif
+  };
+  EnProcesoPropio(60, [&] {
     DirTemporal dir;
     struct Caso {
       const char* nodo;
@@ -184,13 +191,9 @@ TEST(BaseDatos, SoloSobreUnArchivo) {
     };
     for (const Caso c : {Caso{"testdb.db", false}, Caso{"__db.testdb.db", false}, Caso{"testdb.db", true}}) {
       SCOPED_TRACE(std::string(c.nodo) + (c.despues ? " después" : ""));
-      if (!c.despues) {
-        ASSERT_EQ(::mkfifo((dir / c.nodo).c_str(), 0600), 0);
-      }
+      if (!c.despues) pon(dir / c.nodo);
       const Nombrado base = QueNombra(dir / "testdb.db");
-      if (c.despues) {
-        ASSERT_EQ(::mkfifo((dir / c.nodo).c_str(), 0600), 0);
-      }
+      if (c.despues) pon(dir / c.nodo);
       keycheck::BaseDatos db;
       ASSERT_EQ(db.Crear(0), 0);
       testing::internal::CaptureStderr();
@@ -201,31 +204,6 @@ TEST(BaseDatos, SoloSobreUnArchivo) {
     }
   });
 }
-#else
-// What a database is opened on: a folder there, or anything but a file at
-// the name the library makes it under, stays and fails the opening; so does
-// a folder put at the name after the run looked at it.
-TEST(BaseDatos, SoloSobreUnArchivo) {
-  DirTemporal dir;
-  struct Caso {
-    const char* nodo;
-    bool despues;  // made after the path was looked at
-  };
-  for (const Caso c : {Caso{"testdb.db", false}, Caso{"__db.testdb.db", false}, Caso{"testdb.db", true}}) {
-    SCOPED_TRACE(std::string(c.nodo) + (c.despues ? " después" : ""));
-    if (!c.despues) fs::create_directory(dir / c.nodo);
-    const Nombrado base = QueNombra(dir / "testdb.db");
-    if (c.despues) fs::create_directory(dir / c.nodo);
-    keycheck::BaseDatos db;
-    ASSERT_EQ(db.Crear(0), 0);
-    testing::internal::CaptureStderr();
-    EXPECT_NE(db.Abrir(dir / "testdb.db", base), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("testdb.db"), std::string::npos);
-    EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{c.nodo});
-    fs::remove(dir / c.nodo);
-  }
-}
-#endif
 
 // A database through a link: the file it names goes, with the provisional
 // name in that file's folder; the link, and a provisional name beside it,

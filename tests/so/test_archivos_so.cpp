@@ -1052,18 +1052,18 @@ TEST(ArchivosSo, MismoNombreComoLoComparaElSistema) {
     bool mismo;
   };
   const Caso casos[] = {
-      {"nueva.db", "nueva.db", true},
-      {"nueva.db", "nueva.dbx", false},
-      {"a", "b", false},
+    {"nueva.db", "nueva.db", true},
+    {"nueva.db", "nueva.dbx", false},
+    {"a", "b", false},
 #if defined(_WIN32)
-      {"nueva.db", "NUEVA.DB", true},
-      {"año €.txt", "AÑO €.TXT", true},
-      {"nueva.db", "nueva.db.", true},
-      {"nueva.db", "nueva.db . ", true},
-      {"nueva.db", "nueva", false},
+    {"nueva.db", "NUEVA.DB", true},
+    {"año €.txt", "AÑO €.TXT", true},
+    {"nueva.db", "nueva.db.", true},
+    {"nueva.db", "nueva.db . ", true},
+    {"nueva.db", "nueva", false},
 #else
-      {"nueva.db", "NUEVA.DB", false},
-      {"nueva.db", "nueva.db.", false},
+    {"nueva.db", "NUEVA.DB", false},
+    {"nueva.db", "nueva.db.", false},
 #endif
   };
   for (const Caso& c : casos) EXPECT_EQ(MismoNombre(c.a, c.b), c.mismo) << c.a << " " << c.b;

@@ -125,8 +125,8 @@ TEST(Argumentos, LleganTalCualPorLaCostura) {
 TEST(Argumentos, CaracterSinFormaSeSenala) {
   const std::string salida = Carpeta() + "/costura_so.txt";
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  const HANDLE f = ::CreateFileW(win::Ancho(salida).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE f = ::CreateFileW(win::Ancho(salida).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);
   std::wstring linea = L"\"" + win::Ancho(Hijo()) + L"\" costura a\u00F1o \"d\u0101 \u65E5\" x";
   STARTUPINFOW si{};
@@ -136,7 +136,8 @@ TEST(Argumentos, CaracterSinFormaSeSenala) {
   si.hStdOutput = f;
   si.hStdError = f;
   PROCESS_INFORMATION pi{};
-  const BOOL hecho = ::CreateProcessW(nullptr, linea.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  const BOOL hecho =
+      ::CreateProcessW(nullptr, linea.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
   ::CloseHandle(f);
   ASSERT_TRUE(hecho);
   EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);

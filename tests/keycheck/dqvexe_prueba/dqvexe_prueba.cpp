@@ -56,8 +56,8 @@ class Pausa : public zev::keycheck::ObservadorFases {
 #else
     // A pipe of the name given, made now: its writer's open tells the test
     // the run is here; its closing lets the run go on.
-    const HANDLE h = ::CreateNamedPipeA(fifo_.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 4096,
-                                        0, nullptr);
+    const HANDLE h = ::CreateNamedPipeA(fifo_.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0,
+                                        4096, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;
     if (::ConnectNamedPipe(h, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
       char c;
