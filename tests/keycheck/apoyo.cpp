@@ -442,13 +442,15 @@ namespace {
 // LanzaDqvexe with `entrada` (inheritable) as its standard input, or the
 // null device.
 pid_t Lanza(const std::vector<std::string>& args, const std::string& trabajo,
-            const std::vector<std::string>& entorno, const std::string& programa, HANDLE entrada) {
+            const std::vector<std::string>& entorno, const std::string& programa, HANDLE entrada,
+            const std::wstring& mas = L"") {
   const std::string exe = DeLaConstruccion(
       programa.size() > 4 && programa.substr(programa.size() - 4) == ".exe" ? programa : programa + ".exe");
   std::vector<std::string> todos{exe};
   todos.insert(todos.end(), args.begin(), args.end());
   std::wstring linea;
   if (!so::win::LineaDeOrdenes(todos, linea)) throw std::runtime_error("cannot quote " + exe);
+  linea += mas;
   const HANDLE salida = Heredable(trabajo + "/.stdout");
   const HANDLE errores = Heredable(trabajo + "/.stderr");
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
@@ -480,6 +482,11 @@ pid_t Lanza(const std::vector<std::string>& args, const std::string& trabajo,
 pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& trabajo,
                   const std::vector<std::string>& entorno, const std::string& programa) {
   return Lanza(args, trabajo, entorno, programa, nullptr);
+}
+
+Corrida EjecutaDqvexeConLinea(const std::vector<std::string>& args, const std::wstring& mas,
+                              const std::string& trabajo) {
+  return EsperaDqvexe(Lanza(args, trabajo, {}, std::string(ZEV_BIN_DIR) + "/dqvexe", nullptr, mas), trabajo);
 }
 
 Corrida EjecutaDqvexeConTuberia(const std::vector<std::string>& args, const std::string& trabajo,

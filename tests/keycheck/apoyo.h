@@ -52,6 +52,10 @@ void Mata(pid_t pid);
 // process writes `datos` into (POSIX tests use a shell's pipelines).
 Corrida EjecutaDqvexeConTuberia(const std::vector<std::string>& args, const std::string& trabajo,
                                 const std::string& datos);
+// EjecutaDqvexe with `mas` (UTF-16, quoted by the caller) after `args` on
+// its command line: arguments the program's texts cannot hold.
+Corrida EjecutaDqvexeConLinea(const std::vector<std::string>& args, const std::wstring& mas,
+                              const std::string& trabajo);
 #endif
 
 // The tests' dqvexe (ZEV_DQVEXE_PRUEBA) started to stop as phase `fase`

@@ -23,6 +23,12 @@
 #include "tests/support/posix.h"
 #include "tests/support/sin_aleatorios.h"
 
+#ifdef _WIN32
+namespace zev::so::win {
+std::wstring Ancho(std::string_view cp1252);
+}  // namespace zev::so::win
+#endif
+
 namespace zev::test {
 namespace {
 
@@ -358,6 +364,29 @@ TEST_F(Dqvexe, DosRutasDeUnMismoFichero) {
     EXPECT_EQ(Estado(d.Ruta()), antes);
   }
 }
+
+#ifdef _WIN32
+// The arguments as the system keeps them: a character Windows-1252 lacks
+// ("ā", "日") is an argument error, told in Spanish, and no file is made or
+// read under another name (as a best fit "a" would give).
+TEST_F(Dqvexe, ArgumentoQueElProgramaNoPuedeEscribir) {
+  EscribeArchivo(entrada, "k|1\nk|1\n");
+  EscribeArchivo(dir / "sala.out", "de otro\n");
+  const Corrida r = EjecutaDqvexeConLinea({entrada, base, "0"}, L" \"" + so::win::Ancho(dir.Ruta()) + L"/s\u0101la.out\"",
+                                          dir.Ruta());
+  EXPECT_EQ(r.codigo, -1);
+  EXPECT_EQ(r.salida, "");
+  EXPECT_NE(r.errores.find("El argumento 4 tiene un carácter que no existe en Windows-1252"), std::string::npos)
+      << r.errores;
+  EXPECT_EQ(LeeArchivo(dir / "sala.out"), "de otro\n");
+  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(entrada).filename().string(), "sala.out"}));
+  const Corrida e = EjecutaDqvexeConLinea({}, L" \"" + so::win::Ancho(dir.Ruta()) + L"/\u65E5.txt\" x.db 0 y.out",
+                                          dir.Ruta());
+  EXPECT_EQ(e.codigo, -1);
+  EXPECT_NE(e.errores.find("El argumento 1 "), std::string::npos) << e.errores;
+  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(entrada).filename().string(), "sala.out"}));
+}
+#endif
 
 // A refused command line leaves no output either, not even one of an
 // earlier run; only with four arguments is there an output path.
