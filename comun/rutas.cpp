@@ -188,7 +188,8 @@ Nombrado NombraArchivo(int fd, const std::string& ruta) {
 bool MismoDestino(const Nombrado& a, const Nombrado& b) {
   if (Existe(a) && Existe(b)) return a.dispositivo == b.dispositivo && a.nodo == b.nodo;
   return a.clase == Nombrado::Clase::kNada && b.clase == Nombrado::Clase::kNada && a.nodo != 0 &&
-         a.dispositivo == b.dispositivo && a.nodo == b.nodo && NombreDe(a.ruta) == NombreDe(b.ruta);
+         a.dispositivo == b.dispositivo && a.nodo == b.nodo &&
+         so::MismoNombre(NombreDe(a.ruta), NombreDe(b.ruta));
 }
 
 bool EsLoNombrado(int fd, const Nombrado& n) {

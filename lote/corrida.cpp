@@ -31,6 +31,7 @@
 #include "platform/locale.h"
 #include "platform/sintaxis_ruta.h"
 #include "platform/so/archivos.h"
+#include "platform/so/procesos.h"
 #include "platform/so/sistema.h"
 #include "platform/vb.h"
 #include "reports/copia.h"
@@ -468,8 +469,6 @@ int Main(const std::vector<std::string>& args, const std::string& dirPrograma, F
   return corrida.Corre(lo);
 }
 
-int Main(int argc, char** argv) {
-  return Main(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), DirectorioEjecutable());
-}
+int Main(int argc, char** argv) { return Main(so::Argumentos(argc, argv), DirectorioEjecutable()); }
 
 }  // namespace zev::lote

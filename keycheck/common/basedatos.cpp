@@ -9,6 +9,7 @@
 #include "comun/rutas.h"
 #include "keycheck/common/sigpipe.h"
 #include "platform/sintaxis_ruta.h"
+#include "platform/so/archivos.h"
 
 namespace zev::keycheck {
 
@@ -36,6 +37,33 @@ int ComparaBytes(DB*, const DBT* a, const DBT* b) {
 // every page to the file, but forcing the pages to the disk buys nothing.
 // The library calls this instead of fsync (for the whole process).
 int SinSincronizar(int) { return 0; }
+// The database the library has just made at `ruta`, with its identity, for
+// its removal: nothing (kNada) where it is not proven.
+Nombrado Identidad(DB* db, const std::string& ruta) {
+#ifndef _WIN32
+  // The file the library has open.
+  int fd = -1;
+  if (db->fd(db, &fd) == 0) return NombraArchivo(fd, ruta);
+  return Nombrado();
+#else
+  // The library works with handles of its own there (DB->fd gives 0, the
+  // standard input): the file at `ruta`, once proven the one it made by the
+  // file index that begins the file ID it stored as it made it.
+  u_int8_t id[DB_FILE_ID_LEN] = {};
+  DB_MPOOLFILE* mpf = db->get_mpf(db);
+  if (mpf == nullptr || mpf->get_fileid(mpf, id) != 0) return Nombrado();
+  const int fd = so::Abre(ruta.c_str(), so::kLectura);
+  if (fd < 0) return Nombrado();
+  Nombrado n = NombraArchivo(fd, ruta);
+  so::Cierra(fd);
+  uint32_t bajo = 0;
+  uint32_t alto = 0;
+  std::memcpy(&bajo, id, sizeof bajo);
+  std::memcpy(&alto, id + sizeof bajo, sizeof alto);
+  if (n.error != 0 || n.nodo != ((uint64_t{alto} << 32) | bajo)) return Nombrado();
+  return n;
+#endif
+}
 std::atomic<std::FILE*> destinoMensajes{stderr};
 // The library's messages, as it prints them itself, each under
 // RetieneSigpipe (a standard error whose reader is gone ends no one); or
@@ -82,6 +110,12 @@ int BaseDatos::Abrir(const std::string& archivo, const Nombrado& n) {
     db_->err(db_, r, "%s", archivo.c_str());
     return r;
   }
+  // The library opens files by the system's narrow names.
+  std::string estrecha;
+  if (r = so::RutaEstrecha(n.ruta, estrecha); r != 0) {
+    db_->err(db_, r, "%s", archivo.c_str());
+    return r;
+  }
   // One left by a run that was killed while creating would make the library
   // wait for ever for its maker; anything but a file or a link there stays,
   // and so the database is not made.
@@ -99,15 +133,13 @@ int BaseDatos::Abrir(const std::string& archivo, const Nombrado& n) {
       return r;
     }
   }
-  r = db_->open(db_, nullptr, n.ruta.c_str(), nullptr, DB_BTREE, DB_CREATE, 0664);
+  r = db_->open(db_, nullptr, estrecha.c_str(), nullptr, DB_BTREE, DB_CREATE, 0664);
   if (r != 0) {
     db_->err(db_, r, "%s", archivo.c_str());
     BorraSinSeguirEnlaces(provisional);
     return r;
   }
-  // Its identity, for its removal: the file the library has open.
-  int fd = -1;
-  if (db_->fd(db_, &fd) == 0) hecha_ = NombraArchivo(fd, n.ruta);
+  hecha_ = Identidad(db_, n.ruta);
   return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "keycheck/common/segundo_plano.h"
 #include "keycheck/common/sigpipe.h"
 #include "platform/so/archivos.h"
+#include "platform/so/procesos.h"
 
 namespace zev::keycheck {
 
@@ -305,18 +306,22 @@ std::FILE* Avisos(const Argumentos& a) {
 }  // namespace
 
 int CorreDqvexe(int argc, char** argv, ObservadorFases* observador) {
-  if (argc != 5) {
+  // Its messages and count byte for byte as on every system.
+  so::FlujosEstandarBinarios();
+  int sinForma = -1;
+  const std::vector<std::string> args = so::Argumentos(argc, argv, &sinForma);
+  if (args.size() != 4) {
     Avisa(stderr, "Uso: dqvexe entrada base \"columnas\" salida\n");
     return -1;
   }
   // Each path classified once, here.
-  const Argumentos a{.entrada = argv[1],
-                     .base = argv[2],
-                     .columnas = argv[3],
-                     .salida = argv[4],
-                     .nEntrada = QueNombra(argv[1]),
-                     .nBase = QueNombra(argv[2]),
-                     .nSalida = QueNombra(argv[4])};
+  const Argumentos a{.entrada = args[0].c_str(),
+                     .base = args[1].c_str(),
+                     .columnas = args[2].c_str(),
+                     .salida = args[3].c_str(),
+                     .nEntrada = QueNombra(args[0]),
+                     .nBase = QueNombra(args[1]),
+                     .nSalida = QueNombra(args[3])};
   std::FILE* const avisos = Avisos(a);
   // Two paths of one file, FIFO or file to be: refused before anything is
   // opened or removed, every file as it was.
@@ -328,6 +333,13 @@ int CorreDqvexe(int argc, char** argv, ObservadorFases* observador) {
   // No output from an earlier run may outlive a run that fails, however
   // early.
   BorraSalidaAnterior(a.nSalida);
+  // A name the program's texts cannot hold leads to no file: never read as
+  // another one.
+  if (sinForma >= 0) {
+    Avisa(stderr, "El argumento %d tiene un carácter que no existe en Windows-1252: \"%s\"\n", sinForma + 1,
+          args[static_cast<size_t>(sinForma)].c_str());
+    return -1;
+  }
   std::vector<int> columnas;
   if (!ParseColumns(a.columnas, columnas)) {
     Avisa(stderr, "Lista de columnas no válida: \"%s\"\n", a.columnas);

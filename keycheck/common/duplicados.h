@@ -5,10 +5,12 @@
 
 namespace zev::keycheck {
 
-// Runs dqvexe on its command line (argv[0] the program's name) and returns
-// its exit code. `observador`, when not null, is told of each phase as it
-// starts: kLeyendo, kOrdenando, kCargando, kEscribiendo and, when the input
-// is read again for the duplicate lines, kReleyendo after it.
+// Runs dqvexe on its command line (argv[0] the program's name; its
+// arguments as so::Argumentos takes them) and returns its exit code; an
+// argument with a character the program's texts lack fails it (-1).
+// `observador`, when not null, is told of each phase as it starts:
+// kLeyendo, kOrdenando, kCargando, kEscribiendo and, when the input is read
+// again for the duplicate lines, kReleyendo after it.
 int CorreDqvexe(int argc, char** argv, ObservadorFases* observador);
 
 }  // namespace zev::keycheck

@@ -239,6 +239,21 @@ bool NombraSinNombre();
 // EEXIST where something stands there.
 int Nombra(int fd, const char* ruta);
 
+// ---- Names and paths as the system takes them ----
+// `ruta` as a library takes it that opens files through the system's narrow
+// calls (Berkeley DB): 0, or the errno. POSIX: `ruta` itself. Windows: those
+// calls read a name in the ANSI code page, which is Windows-1252 on some
+// systems only: `ruta` in that code page where each of its characters has
+// its form there; else made absolute, the part of it that exists by its 8.3
+// short names (GetShortPathNameW), the rest as it is; EILSEQ where a
+// character still has no form there (in a name yet to be made, or on a
+// volume that keeps no short names), so that no other file is ever named.
+int RutaEstrecha(const std::string& ruta, std::string& estrecha);
+// Whether two names of entries of one folder name one entry. POSIX: the
+// same bytes. Windows: the same but for case (as NTFS compares them) and for
+// trailing dots and blanks, which the system drops.
+bool MismoNombre(std::string_view a, std::string_view b);
+
 // ---- Descriptors that paths lead to ----
 // The descriptors every process starts with.
 inline constexpr int kEntradaEstandar = 0;

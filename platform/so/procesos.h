@@ -40,6 +40,21 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
 // "dqvexe.exe" where programs carry an extension).
 std::string NombreDePrograma(const std::string& nombre);
 
+// The arguments the program was started with, after its own name, in the
+// program's texts (CP1252). POSIX: argv[1..] as they are. Windows: the
+// command line as the system keeps it (GetCommandLineW, split as
+// CommandLineToArgvW splits it, as Ejecuta quotes it) turned from UTF-16
+// into Windows-1252 whatever the ANSI code page; a character Windows-1252
+// lacks becomes '?', which no file name holds (such a path leads to no file,
+// never to another), and `sinForma`, when given, is the position (0: the
+// first argument) of the first argument that had one, else -1.
+std::vector<std::string> Argumentos(int argc, char** argv, int* sinForma = nullptr);
+
+// The standard input, output and error of a console program read and
+// written byte for byte from now on. Windows: the C runtime's streams in
+// binary mode (no LF written as CR LF, no CR LF read as LF).
+void FlujosEstandarBinarios();
+
 // ---- Shared libraries ----
 // The file name of the shared library called `nombre` ("rovelink":
 // "librovelink.so", or "rovelink.dll").

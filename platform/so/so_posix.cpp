@@ -225,6 +225,15 @@ int Nombra(int fd, const char* ruta) {
   return ::linkat(AT_FDCWD, propio.c_str(), AT_FDCWD, ruta, AT_SYMLINK_FOLLOW);
 }
 
+// ---- Names and paths as the system takes them ----
+
+int RutaEstrecha(const std::string& ruta, std::string& estrecha) {
+  estrecha = ruta;
+  return 0;
+}
+
+bool MismoNombre(std::string_view a, std::string_view b) { return a == b; }
+
 // ---- Descriptors that paths lead to ----
 
 std::string RutaDeDescriptor(int fd) { return "/dev/fd/" + std::to_string(fd); }
@@ -386,6 +395,13 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
 }
 
 std::string NombreDePrograma(const std::string& nombre) { return nombre; }
+
+void FlujosEstandarBinarios() {}
+
+std::vector<std::string> Argumentos(int argc, char** argv, int* sinForma) {
+  if (sinForma != nullptr) *sinForma = -1;
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
 
 // ---- Shared libraries ----
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -262,6 +264,28 @@ int Ejecuta(const std::vector<std::string>& argumentos, bool silencio, int entra
 }
 
 std::string NombreDePrograma(const std::string& nombre) { return nombre + ".exe"; }
+
+void FlujosEstandarBinarios() {
+  for (std::FILE* f : {stdin, stdout, stderr}) ::_setmode(::_fileno(f), _O_BINARY);
+}
+
+std::vector<std::string> Argumentos(int argc, char** argv, int* sinForma) {
+  if (sinForma != nullptr) *sinForma = -1;
+  // The C runtime's argv went through the ANSI code page: taken again from
+  // the wide command line.
+  int n = 0;
+  LPWSTR* ancho = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+  if (ancho == nullptr)
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  std::vector<std::string> args;
+  for (int i = 1; i < n; ++i) {
+    bool exacto = true;
+    args.push_back(win::Estrecho(ancho[i], &exacto));
+    if (!exacto && sinForma != nullptr && *sinForma < 0) *sinForma = i - 1;
+  }
+  ::LocalFree(ancho);
+  return args;
+}
 
 // ---- Shared libraries ----
 

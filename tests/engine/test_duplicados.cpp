@@ -1030,7 +1030,12 @@ TEST_F(DuplicadosTest, IntegridadEnlazaUnaVez) {
   EscribeArchivo(Origen("H202411.01.txt"), "b|1\r\n");
   Integridad(Nombre("001"));
   ASSERT_TRUE(estado_.rovelink);
+#ifndef _WIN32
   fs::remove(Prog(kRovelink));
+#else
+  // Windows keeps the file of a loaded library: it can be renamed, not removed.
+  fs::rename(Prog(kRovelink), Prog("otra.dll"));
+#endif
   estado_.Limpia();
   Integridad(Nombre("001"));
   EXPECT_EQ(estado_.sIntegridad3.substr(0, 8), "Error en");

@@ -1,6 +1,9 @@
 // Running the key tools as the program does: dqvexe as a process with an
-// argument vector, rovelink through dlopen of the program directory's
-// library; db5.3_dump to read the databases they leave.
+// argument vector, rovelink loaded from the program directory; db5.3_dump
+// to read the databases they leave (on Windows, where the dump tool is not
+// built, the library itself). Windows: dqvexe started by CreateProcessW,
+// paused on a named pipe, killed by TerminateProcess; FIFOs, device nodes,
+// read-only mounts and nodes made by HazNodo stay POSIX's.
 #pragma once
 #include <sys/types.h>
 
@@ -20,9 +23,12 @@
 
 namespace zev::test {
 
+// What Mata ends a run with, as Corrida::senal tells it (SIGKILL's number).
+inline constexpr int kMatada = 9;
+
 struct Corrida {
   int codigo = 0;  // exit code as the caller reads it (-1 for 255)
-  int senal = 0;   // the signal that ended it, 0 when it exited
+  int senal = 0;   // the signal that ended it, 0 when it exited (Windows: kMatada alone)
   std::string salida;
   std::string errores;
 };
@@ -39,6 +45,18 @@ pid_t LanzaDqvexe(const std::vector<std::string>& args, const std::string& traba
                   const std::string& programa = std::string(ZEV_BIN_DIR) + "/dqvexe");
 Corrida EsperaDqvexe(pid_t pid, const std::string& trabajo,
                      std::chrono::milliseconds limite = std::chrono::milliseconds::zero());
+// Ends that run at once, as SIGKILL does (Windows: TerminateProcess).
+void Mata(pid_t pid);
+#ifdef _WIN32
+// EjecutaDqvexe with its standard input a pipe that a thread of this
+// process writes `datos` into (POSIX tests use a shell's pipelines).
+Corrida EjecutaDqvexeConTuberia(const std::vector<std::string>& args, const std::string& trabajo,
+                                const std::string& datos);
+// EjecutaDqvexe with `mas` (UTF-16, quoted by the caller) after `args` on
+// its command line: arguments the program's texts cannot hold.
+Corrida EjecutaDqvexeConLinea(const std::vector<std::string>& args, const std::wstring& mas,
+                              const std::string& trabajo);
+#endif
 
 // The tests' dqvexe (ZEV_DQVEXE_PRUEBA) started to stop as phase `fase`
 // starts (a NombreFase), waiting on the FIFO `fifo`, which it makes.
@@ -47,19 +65,22 @@ pid_t LanzaDqvexeEnPausa(const std::vector<std::string>& args, const std::string
                          const std::vector<std::string>& entorno = {});
 // Waits for that run to stop at its phase: then the FIFO's end for writing,
 // which lets the run go on when it is closed. -1 when the run ended first
-// or did not get there within a minute.
+// or did not get there within a minute. Windows: `fifo` names a pipe of its
+// own (\\.\pipe\...), made by the run as it stops; nothing is made at
+// that path.
 int EsperaPausa(const std::string& fifo, pid_t pid);
 
 // Whether the folder takes unnamed files (O_TMPFILE): then a killed run
-// leaves no file of its own there.
+// leaves no file of its own there. Windows: never.
 bool AdmiteSinNombre(const std::string& carpeta);
 
-// RovCheckData and RovCheckFalla of ZEV_BIN_DIR/librovelink.so (loaded
-// once).
+// RovCheckData and RovCheckFalla of ZEV_BIN_DIR's librovelink.so or
+// rovelink.dll (loaded once, through the seam).
 RovCheckDataFn CargaRovCheckData();
 RovCheckFallaFn CargaRovCheckFalla();
 
-// Records of a Berkeley DB file, in stored order, as db5.3_dump shows them.
+// Records of a Berkeley DB file, in stored order, as db5.3_dump shows them
+// (Windows: read by the library).
 using Registros = std::vector<std::pair<std::string, std::string>>;
 Registros VuelcaBase(const std::string& ruta);
 // What db5.3_dump prints of it, the header (page size ...) included.

@@ -147,6 +147,6 @@ INSTANTIATE_TEST_SUITE_P(Herramientas, Disco,
 }  // namespace zev::test
 #else
 ZEV_SOLO_POSIX(Disco, LaMezclaDevuelveLoQueLee,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
+               "disk given back from the middle of a temporary file (Windows gives none back: "
+               "so::DevuelveBloques fails), measured on a small tmpfs")
 #endif

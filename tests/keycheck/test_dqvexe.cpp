@@ -3,6 +3,7 @@
 #endif
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,12 +17,18 @@
 
 #include "comun/causa.h"
 #include "comun/linea_maxima.h"
+#include "platform/so/archivos.h"
 #include "tests/keycheck/apoyo.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
 #include "tests/support/sin_aleatorios.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+namespace zev::so::win {
+std::wstring Ancho(std::string_view cp1252);
+}  // namespace zev::so::win
+#endif
+
 namespace zev::test {
 namespace {
 
@@ -168,6 +175,51 @@ TEST_F(Dqvexe, RutasConBlancos) {
   EXPECT_EQ(VuelcaBase(base).size(), 1u);
 }
 
+// Through the seam, whose paths are the program's texts whatever the
+// system's code page (the C++ library's narrow paths are not, on Windows).
+void EscribeTal(const std::string& ruta, const std::string& datos) {
+  const int fd = so::Abre(ruta.c_str(), so::kEscritura | so::kCrea | so::kTrunca, 0644);
+  ASSERT_GE(fd, 0) << ruta;
+  EXPECT_TRUE(so::EscribeTodo(fd, datos.data(), datos.size()));
+  so::Cierra(fd);
+}
+std::string LeeTal(const std::string& ruta) {
+  std::string s;
+  std::FILE* f = so::AbreFlujo(ruta.c_str(), "rb");
+  if (f == nullptr) return "<no se abre>";
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+std::vector<std::string> ListaTal(const std::string& carpeta) {
+  std::vector<std::string> nombres;
+  so::ListaCarpeta lista;
+  if (lista.Abre(carpeta) != 0) return nombres;
+  std::string nombre;
+  so::Tipo tipo;
+  while (lista.Siguiente(nombre, tipo)) nombres.push_back(nombre);
+  std::sort(nombres.begin(), nombres.end());
+  return nombres;
+}
+
+// Files and folders named in the program's texts ("Declaración", "año"):
+// the arguments reach the run as they were given, and the library makes and
+// opens the database in such a folder, whatever code page the system uses.
+TEST_F(Dqvexe, RutasConAcentos) {
+  const std::string carpeta = dir / "Declaración año";
+  ASSERT_EQ(so::CreaCarpeta(carpeta.c_str()), 0);
+  entrada = carpeta + "/año 030.txt";
+  base = carpeta + "/testdb.db";
+  salida = carpeta + "/señal.out";
+  EscribeTal(entrada, "k|1\nk|1\n");
+  const Corrida r = EjecutaDqvexe({entrada, base, "0", salida}, dir.Ruta());
+  EXPECT_EQ(r.codigo, 1) << r.errores;
+  EXPECT_EQ(LeeTal(salida), "k|1\n");
+  EXPECT_EQ(VuelcaBase(base), (Registros{{"k", "k|1\n"}}));
+  EXPECT_EQ(ListaTal(carpeta), (std::vector<std::string>{"año 030.txt", "señal.out", "testdb.db"}));
+}
+
 TEST_F(Dqvexe, EntradaFaltante) {
   EscribeArchivo(salida, "de una corrida anterior\n");
   Corrida r = EjecutaDqvexe({dir / "no existe.txt", base, "1,2", salida}, dir.Ruta());
@@ -210,6 +262,8 @@ TEST_F(Dqvexe, LaCausaVaMarcadaEnLosErrores) {
   EXPECT_EQ(bien.codigo, 1);
   EXPECT_EQ(ErrnoDeTexto(bien.errores), 0) << bien.errores;
 
+#ifndef _WIN32
+  // A full disk: a small tmpfs.
   const std::string llena = dir / "llena";
   fs::create_directory(llena);
   auto m = Montaje::Pequeno(llena, 256 << 10);
@@ -219,8 +273,10 @@ TEST_F(Dqvexe, LaCausaVaMarcadaEnLosErrores) {
   EXPECT_EQ(r.codigo, -1);
   EXPECT_EQ(ErrnoDeTexto(r.errores), ENOSPC) << r.errores;
   EXPECT_EQ(Listado(llena), std::vector<std::string>{"relleno"});
+#endif
 }
 
+#ifndef _WIN32
 TEST_F(Dqvexe, SinNumerosAleatoriosLaCausaVaMarcada) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EscribeArchivo(entrada, "k|1\nk|1\n");
@@ -233,6 +289,10 @@ TEST_F(Dqvexe, SinNumerosAleatoriosLaCausaVaMarcada) {
       },
       ::testing::ExitedWithCode(0), "");
 }
+#else
+ZEV_SOLO_POSIX_F(Dqvexe, SinNumerosAleatoriosLaCausaVaMarcada,
+                 "a child whose system refuses random bytes (a seccomp filter)")
+#endif
 
 // An unusable database fails the run instead of calling every line a duplicate.
 TEST_F(Dqvexe, BaseNoSePuedeAbrir) {
@@ -258,15 +318,25 @@ TEST_F(Dqvexe, DosRutasDeUnMismoFichero) {
     const char* primero;  // the pair the message names
     const char* segundo;
   } const casos[] = {
+#ifdef _WIN32
+      // Names that differ in case or in a trailing dot name one file.
+      {"EntradaYSalidaEnMayusculas", "entrada.txt", "testdb.db", "ENTRADA.TXT", "entrada.txt", "ENTRADA.TXT"},
+      {"BaseYSalidaConPuntoFinal", "entrada.txt", "testdb.db", "testdb.db.", "testdb.db", "testdb.db."},
+      {"BaseYSalidaQueNoExistenEnMayusculas", "entrada.txt", "nueva.db", "NUEVA.DB", "nueva.db", "NUEVA.DB"},
+#endif
       {"EntradaYSalida", "entrada.txt", "testdb.db", "entrada.txt", "entrada.txt", "entrada.txt"},
       {"EntradaYBase", "entrada.txt", "entrada.txt", "testdb.out", "entrada.txt", "entrada.txt"},
+#ifndef _WIN32
       {"EntradaYSalidaPorEnlace", "entrada.txt", "testdb.db", "enlace-entrada", "entrada.txt",
        "enlace-entrada"},
+#endif
       {"EntradaYSalidaPorEnlaceDuro", "entrada.txt", "testdb.db", "duro-entrada", "entrada.txt",
        "duro-entrada"},
       {"EntradaQueFaltaYSalida", "falta.txt", "testdb.db", "falta.txt", "falta.txt", "falta.txt"},
       {"BaseYSalida", "entrada.txt", "testdb.db", "testdb.db", "testdb.db", "testdb.db"},
+#ifndef _WIN32
       {"BaseYSalidaPorEnlace", "entrada.txt", "testdb.db", "enlace-base", "testdb.db", "enlace-base"},
+#endif
       {"BaseYSalidaPorEnlaceDuro", "entrada.txt", "duro-base", "testdb.db", "duro-base", "testdb.db"},
       {"BaseYSalidaQueNoExisten", "entrada.txt", "nueva.db", "nueva.db", "nueva.db", "nueva.db"},
       {"BaseYSalidaEscritasDeOtroModo", "entrada.txt", "nueva.db", "otra/../nueva.db", "nueva.db",
@@ -279,9 +349,11 @@ TEST_F(Dqvexe, DosRutasDeUnMismoFichero) {
     EscribeArchivo(d / "entrada.txt", "k|1\nk|1\n");
     EscribeArchivo(d / "testdb.db", "de una corrida anterior\n");
     EscribeArchivo(d / "testdb.out", "de una corrida anterior\n");
+#ifndef _WIN32
     fs::create_symlink("entrada.txt", d / "enlace-entrada");
-    fs::create_hard_link(d / "entrada.txt", d / "duro-entrada");
     fs::create_symlink("testdb.db", d / "enlace-base");
+#endif
+    fs::create_hard_link(d / "entrada.txt", d / "duro-entrada");
     fs::create_hard_link(d / "testdb.db", d / "duro-base");
     const std::string antes = Estado(d.Ruta());
     const Corrida r = EsperaDqvexe(LanzaDqvexe({d / c.entrada, d / c.base, "0", d / c.salida}, dir.Ruta()),
@@ -292,6 +364,29 @@ TEST_F(Dqvexe, DosRutasDeUnMismoFichero) {
     EXPECT_EQ(Estado(d.Ruta()), antes);
   }
 }
+
+#ifdef _WIN32
+// The arguments as the system keeps them: a character Windows-1252 lacks
+// ("ā", "日") is an argument error, told in Spanish, and no file is made or
+// read under another name (as a best fit "a" would give).
+TEST_F(Dqvexe, ArgumentoQueElProgramaNoPuedeEscribir) {
+  EscribeArchivo(entrada, "k|1\nk|1\n");
+  EscribeArchivo(dir / "sala.out", "de otro\n");
+  const Corrida r = EjecutaDqvexeConLinea({entrada, base, "0"}, L" \"" + so::win::Ancho(dir.Ruta()) + L"/s\u0101la.out\"",
+                                          dir.Ruta());
+  EXPECT_EQ(r.codigo, -1);
+  EXPECT_EQ(r.salida, "");
+  EXPECT_NE(r.errores.find("El argumento 4 tiene un carácter que no existe en Windows-1252"), std::string::npos)
+      << r.errores;
+  EXPECT_EQ(LeeArchivo(dir / "sala.out"), "de otro\n");
+  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(entrada).filename().string(), "sala.out"}));
+  const Corrida e = EjecutaDqvexeConLinea({}, L" \"" + so::win::Ancho(dir.Ruta()) + L"/\u65E5.txt\" x.db 0 y.out",
+                                          dir.Ruta());
+  EXPECT_EQ(e.codigo, -1);
+  EXPECT_NE(e.errores.find("El argumento 1 "), std::string::npos) << e.errores;
+  EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(entrada).filename().string(), "sala.out"}));
+}
+#endif
 
 // A refused command line leaves no output either, not even one of an
 // earlier run; only with four arguments is there an output path.
@@ -386,7 +481,9 @@ TEST_F(Dqvexe, PicoDentroDeSuCota) {
   const long menor = pico(25000);
   const long mayor = pico(100000);
   EXPECT_LT(mayor - menor, 2048) << menor << " KiB, then " << mayor << " KiB";
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // Where the peak is the program's alone: a Windows working set counts the
+  // system's libraries mapped in too (some 25 MB under Wine).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(_WIN32)
   EXPECT_LE(mayor, kCotaKiB);
 #else
   (void)kCotaKiB;
@@ -397,6 +494,7 @@ TEST_F(Dqvexe, PicoDentroDeSuCota) {
 // 256 KiB on; the database loader's, past its first 1 MiB buffer) fails
 // the run as the program's own failure: -1, a message, no output (not even
 // an earlier run's), no database.
+#ifndef _WIN32
 TEST_F(Dqvexe, HiloQueNoSePuedeIniciar) {
   struct Caso {
     const char* nombre;
@@ -421,6 +519,9 @@ TEST_F(Dqvexe, HiloQueNoSePuedeIniciar) {
     EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{fs::path(entrada).filename().string()});
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Dqvexe, HiloQueNoSePuedeIniciar, "threads refused by interposing pthread_create")
+#endif
 
 // The shipped dqvexe keeps no test seam: the tests' build of it is never in
 // the program directory, and the shipped one reads none of what the tests'
@@ -435,7 +536,12 @@ TEST_F(Dqvexe, ElProgramaNoTieneCosturas) {
   EscribeArchivo(entrada, datos);
   DirTemporal aparte;
   const std::string fifo = aparte / "pausa";
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<std::string> quedan{"pausa"};
+#else
+  const std::vector<std::string> quedan;  // a pipe's name: nothing made
+#endif
   const Corrida r =
       EsperaDqvexe(LanzaDqvexe({entrada, base, "1", salida}, dir.Ruta(),
                                {"ZEV_KEYCHECK_MEMORIA=600000", "ZEV_DQVEXE_PAUSA=leyendo:" + fifo,
@@ -444,7 +550,7 @@ TEST_F(Dqvexe, ElProgramaNoTieneCosturas) {
                    dir.Ruta(), std::chrono::seconds(60));
   EXPECT_EQ(r.senal, 0);
   EXPECT_EQ(r.salida, "Dup=0");
-  EXPECT_EQ(Listado(aparte.Ruta()), std::vector<std::string>{"pausa"});
+  EXPECT_EQ(Listado(aparte.Ruta()), quedan);
 }
 
 // ------------------------------------------- an output named only when whole
@@ -487,10 +593,10 @@ TEST_F(Dqvexe, CorridaMatadaNoDejaSalida) {
                                          dir.Ruta(), fase, fifo, {"ZEV_KEYCHECK_MEMORIA=60000"});
     const int fd = EsperaPausa(fifo, pid);
     EXPECT_GE(fd, 0) << "the run did not stop there";
-    ::kill(pid, SIGKILL);
+    Mata(pid);
     if (fd >= 0) ::close(fd);
     const Corrida r = EsperaDqvexe(pid, dir.Ruta());
-    EXPECT_EQ(r.senal, SIGKILL);
+    EXPECT_EQ(r.senal, kMatada);
     EXPECT_FALSE(fs::exists(carpeta + "/testdb.out"));
     if (AdmiteSinNombre(carpeta)) {
       for (const std::string& n : Listado(carpeta)) EXPECT_EQ(n, "testdb.db");
@@ -527,7 +633,7 @@ TEST_F(Dqvexe, CorridaMatadaEnCualquierMomento) {
     EscribeArchivo(salida, "de una corrida anterior\n");
     const pid_t pid = lanza(inicio);
     std::this_thread::sleep_until(inicio + duracion * decimo / 10);
-    ::kill(pid, SIGKILL);
+    Mata(pid);
     EsperaDqvexe(pid, dir.Ruta());
     if (fs::exists(salida)) {
       EXPECT_TRUE(LeeArchivo(salida) == m.duplicadas) << LeeArchivo(salida).size() << " bytes";
@@ -626,6 +732,7 @@ class DqvexeReparto : public Dqvexe, public ::testing::WithParamInterface<Repart
 
 // An input that cannot be read twice gives what a file gives, within the
 // same memory: the repeated lines that do not fit go through sorted runs.
+#ifndef _WIN32
 TEST_P(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces) {
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -645,11 +752,26 @@ TEST_P(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces) {
                                                              "testdb.db", "testdb.out"}));
   }
 }
+#else
+// An input that cannot be read twice (Windows: a pipe as standard input,
+// named by the seam's descriptor path) gives what a file gives, within the
+// same memory.
+TEST_P(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces) {
+  Presupuesto p(GetParam().presupuesto);
+  const Corrida c = EjecutaDqvexeConTuberia({so::RutaEntradaEstandar(), base, "1", salida}, dir.Ruta(),
+                                            LeeArchivo(entrada));
+  EXPECT_EQ(c.codigo, 254);
+  EXPECT_EQ(c.salida, "Dup=12000");
+  EXPECT_TRUE(fs::exists(salida) && LeeArchivo(salida) == m.duplicadas);
+  EXPECT_EQ(VuelcaBase(base), esperada);
+  EXPECT_EQ(Listado(dir.Ruta()),
+            (std::vector<std::string>{fs::path(entrada).filename().string(), "testdb.db", "testdb.out"}));
+}
+#endif
 
 // A pipe gives the database a file of the same bytes gives, its page size
 // included: the pages are sized by the bytes read (large pages past 16 MB).
 TEST_F(Dqvexe, TuberiaComoArchivoGrande) {
-  ZEV_EXIGE_SHELL();
   std::string datos;
   for (int i = 0; i < 200000; ++i)
     datos += "20600000005|" + std::to_string(i % 150000 * 7919 % 150000) + "|" + std::string(70, 'r') + "|" +
@@ -662,12 +784,19 @@ TEST_F(Dqvexe, TuberiaComoArchivoGrande) {
   const std::string esperada = VuelcaBaseEntera(base);
   fs::remove(base);
   fs::remove(salida);
+#ifndef _WIN32
   std::string texto;
   EXPECT_EQ(test::Ejecuta("cd '" + dir.Ruta() + "' && cat '" + entrada + "' | '" + ZEV_BIN_DIR +
                               "/dqvexe' /dev/stdin testdb.db 1 testdb.out",
                           &texto),
             254);
   EXPECT_EQ(texto, "Dup=50000");
+#else
+  const Corrida t =
+      EjecutaDqvexeConTuberia({so::RutaEntradaEstandar(), base, "1", salida}, dir.Ruta(), datos);
+  EXPECT_EQ(t.codigo, 254);
+  EXPECT_EQ(t.salida, "Dup=50000");
+#endif
   EXPECT_TRUE(LeeArchivo(salida) == duplicadas);
   const std::string volcado = VuelcaBaseEntera(base);
   EXPECT_EQ(Cabecera(volcado), Cabecera(esperada));
@@ -677,6 +806,7 @@ TEST_F(Dqvexe, TuberiaComoArchivoGrande) {
 // Small budgets sort in hundreds of batches: a tiny one writes them as it
 // goes, a larger one hands them to one thread made once, as the database
 // loader does its buffers. Neither makes a thread per batch.
+#ifndef _WIN32
 TEST_F(Dqvexe, PocosHilosConPresupuestoPequeno) {
   struct Caso {
     const char* presupuesto;
@@ -700,6 +830,9 @@ TEST_F(Dqvexe, PocosHilosConPresupuestoPequeno) {
     EXPECT_LE(std::stoi(LeeArchivo(hilos)), 3);
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Dqvexe, PocosHilosConPresupuestoPequeno, "threads counted by interposing pthread_create")
+#endif
 
 // Changes made to the input while the run waits to read it again.
 struct Cambio {
@@ -712,11 +845,17 @@ struct Cambio {
 // Rewrites the file in place (the inode the run holds open) and gives it
 // back its earlier access and change times.
 void Reescribe(const std::string& entrada, const std::string& datos) {
+#ifndef _WIN32
   struct stat st {};
   ASSERT_EQ(::stat(entrada.c_str(), &st), 0);
   EscribeArchivo(entrada, datos);
   const timespec tiempos[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, entrada.c_str(), tiempos, 0), 0);
+#else
+  const fs::file_time_type antes = fs::last_write_time(entrada);
+  EscribeArchivo(entrada, datos);
+  fs::last_write_time(entrada, antes);
+#endif
 }
 
 const Cambio kCambios[] = {
@@ -757,7 +896,8 @@ const Cambio kCambios[] = {
     {"OtroArchivoConSuNombre",
      [](const std::string& e, const std::string&) {
        EscribeArchivo(e + ".otro", "k|1|x\r\nk|1|y\r\n");
-       fs::rename(e + ".otro", e);
+       // Over the open input: as the program's seam replaces a file.
+       ASSERT_EQ(so::Renombra((e + ".otro").c_str(), e.c_str()), 0);
      },
      false},
 };
@@ -811,6 +951,7 @@ INSTANTIATE_TEST_SUITE_P(Presupuestos, DqvexeRelectura, ::testing::Values(kRepar
 // earlier run: no output can be made there, so every run fails (those that
 // get to the output as an output that cannot be made) and leaves the earlier
 // output empty, never with the earlier run's answer nor written in place.
+#ifndef _WIN32
 TEST_F(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos) {
   const std::string carpeta = dir / "salidas";
   fs::create_directory(carpeta);
@@ -845,6 +986,10 @@ TEST_F(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos) {
     EXPECT_EQ(Listado(carpeta), std::vector<std::string>{"testdb.out"});
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos,
+                 "a folder made read-only by a mount or its permission bits")
+#endif
 
 // ----------------------------------- outputs and databases that are no file
 
@@ -855,6 +1000,7 @@ class DqvexeSalidas : public Dqvexe, public ::testing::WithParamInterface<Destin
 // a link and the file it names is the output (removed by a run that fails,
 // so that the link then names nothing). A run that fails writes nothing
 // into a FIFO or device and leaves it as it was.
+#ifndef _WIN32
 TEST_P(DqvexeSalidas, NuncaSeReemplaza) {
   const Destino& d = GetParam();
   const Repetidas m = Genera(20000, 8000);
@@ -895,6 +1041,10 @@ TEST_P(DqvexeSalidas, NuncaSeReemplaza) {
 
 INSTANTIATE_TEST_SUITE_P(Nodos, DqvexeSalidas, ::testing::ValuesIn(kDestinos),
                          [](const auto& info) { return std::string(info.param.nombre); });
+#else
+ZEV_SOLO_POSIX(DqvexeSalidas, NuncaSeReemplaza,
+               "FIFOs, device nodes, sockets and symbolic links at the output path")
+#endif
 
 struct Base {
   const char* nombre;
@@ -918,6 +1068,7 @@ class DqvexeBases : public Dqvexe, public ::testing::WithParamInterface<Base> {}
 // left as it was (the earlier output gone all the same). Through a link the
 // library makes the file the link names, in that file's folder, and the
 // link stays.
+#ifndef _WIN32
 TEST_P(DqvexeBases, SoloUnArchivoEsLaBase) {
   const Base& b = GetParam();
   EscribeArchivo(entrada, "k|1\nk|1\nj|2\n");
@@ -946,9 +1097,14 @@ TEST_P(DqvexeBases, SoloUnArchivoEsLaBase) {
 
 INSTANTIATE_TEST_SUITE_P(Nodos, DqvexeBases, ::testing::ValuesIn(kBases),
                          [](const auto& info) { return std::string(info.param.nombre); });
+#else
+ZEV_SOLO_POSIX(DqvexeBases, SoloUnArchivoEsLaBase,
+               "FIFOs, device nodes, sockets and symbolic links at the database path")
+#endif
 
 // Standard output a pipe, and the output a link to it: the lines go into
 // the pipe, before the count.
+#ifndef _WIN32
 TEST_F(Dqvexe, SalidaEstandarQueEsUnaTuberia) {
   ZEV_EXIGE_SHELL();
   const Repetidas m = Genera(2000, 1800);
@@ -964,9 +1120,13 @@ TEST_F(Dqvexe, SalidaEstandarQueEsUnaTuberia) {
   EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(entrada).filename().string(),
                                                            "salida estandar", "testdb.db"}));
 }
+#else
+ZEV_SOLO_POSIX_F(Dqvexe, SalidaEstandarQueEsUnaTuberia, "a shell pipeline and a link to /proc/self/fd/1")
+#endif
 
 // Input and output one device, as /dev/stdin and /dev/stdout are one
 // terminal: the output is not a file that replacing would replace the input.
+#ifndef _WIN32
 TEST_F(Dqvexe, EntradaYSalidaEnUnMismoDispositivo) {
   const std::string nulo = dir / "nulo";
   if (HazNodo(Nodo::kDispositivo, nulo, dir.Ruta()).empty())
@@ -976,10 +1136,23 @@ TEST_F(Dqvexe, EntradaYSalidaEnUnMismoDispositivo) {
   EXPECT_EQ(r.salida, "Dup=0");
   EXPECT_EQ(QueHay(nulo), "car 1,3");
 }
+#else
+// The null device (NUL, in any folder) as input and output.
+TEST_F(Dqvexe, EntradaYSalidaEnUnMismoDispositivo) {
+  for (const std::string& nulo : {std::string("NUL"), dir / "nul.txt"}) {
+    SCOPED_TRACE(nulo);
+    const Corrida r = EjecutaDqvexe({nulo, base, "0", nulo}, dir.Ruta());
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.salida, "Dup=0");
+  }
+  EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{"testdb.db"});
+}
+#endif
 
 // A FIFO whose reader is gone before the duplicates are written fails the
 // run as an output that cannot be written: -1, no database, the FIFO as it
 // was; the process is not ended by SIGPIPE.
+#ifndef _WIN32
 TEST_F(Dqvexe, FifoSinLector) {
   const Repetidas m = Genera(2000, 1800);
   EscribeArchivo(entrada, m.datos);
@@ -1001,9 +1174,13 @@ TEST_F(Dqvexe, FifoSinLector) {
   EXPECT_EQ(Listado(dir.Ruta()),
             (std::vector<std::string>{fs::path(entrada).filename().string(), "testdb.out"}));
 }
+#else
+ZEV_SOLO_POSIX_F(Dqvexe, FifoSinLector, "FIFOs")
+#endif
 
 // ------------------------------------------------------------ descriptor paths
 
+#ifndef _WIN32
 ino_t NumeroDeNodo(const std::string& ruta) {
   struct stat st {};
   return ::stat(ruta.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -1019,6 +1196,7 @@ std::string EnShell(const std::string& carpeta, const std::string& argumentos) {
       &texto);
   return texto;
 }
+#endif
 
 // How the shell hands dqvexe the file behind a descriptor.
 struct Redireccion {
@@ -1028,11 +1206,20 @@ struct Redireccion {
   bool anade;            // the file keeps what it held
 };
 void PrintTo(const Redireccion& r, std::ostream* os) { *os << r.nombre; }
+#ifndef _WIN32
 const Redireccion kRedirecciones[] = {
     {"Trunca", 1, ">", false},
     {"Anade", 1, ">>", true},
     {"ErrorEstandar", 2, "2>>", true},
 };
+#else
+// Windows: the files the test starts dqvexe with as its standard output and
+// error, named by the seam's descriptor paths.
+const Redireccion kRedirecciones[] = {
+    {"SalidaEstandar", 1, "", false},
+    {"ErrorEstandar", 2, "", false},
+};
+#endif
 
 class DqvexeDescriptor : public Dqvexe, public ::testing::WithParamInterface<Redireccion> {};
 
@@ -1042,6 +1229,7 @@ class DqvexeDescriptor : public Dqvexe, public ::testing::WithParamInterface<Red
 // file and holds what the redirection makes of it, the duplicates before the
 // count where both go there. A run that fails writes nothing into it and
 // removes nothing.
+#ifndef _WIN32
 TEST_P(DqvexeDescriptor, SeEscribePorElDescriptor) {
   const Redireccion& r = GetParam();
   const Repetidas m = Genera(2000, 1800);
@@ -1078,9 +1266,43 @@ TEST_P(DqvexeDescriptor, SeEscribePorElDescriptor) {
 
 INSTANTIATE_TEST_SUITE_P(Redirecciones, DqvexeDescriptor, ::testing::ValuesIn(kRedirecciones),
                          [](const auto& info) { return std::string(info.param.nombre); });
+#else
+// An output that leads to a descriptor (Windows: the seam's path of the
+// standard output or error) is written through it: the duplicates before
+// the count where both go there. A run that fails writes nothing into it.
+TEST_P(DqvexeDescriptor, SeEscribePorElDescriptor) {
+  const Redireccion& r = GetParam();
+  const Repetidas m = Genera(2000, 1800);
+  EscribeArchivo(entrada, m.datos);
+  const std::string ruta = so::RutaDeDescriptor(r.descriptor);
+  const std::string lista = "Lista de columnas no válida: \"x\"\n";
+  for (bool falla : {false, true}) {
+    SCOPED_TRACE(falla ? "corrida que falla" : "corrida");
+    const Corrida c = EjecutaDqvexe({entrada, base, falla ? "x" : "1", ruta}, dir.Ruta());
+    if (falla) {
+      EXPECT_EQ(c.codigo, -1);
+      EXPECT_EQ(c.salida, "");
+      EXPECT_EQ(c.errores, lista);
+      continue;
+    }
+    EXPECT_EQ(c.codigo, 200);
+    if (r.descriptor == 1) {
+      EXPECT_TRUE(c.salida == m.duplicadas + "Dup=200") << c.salida.size() << " bytes";
+      EXPECT_EQ(c.errores, "");
+    } else {
+      EXPECT_EQ(c.salida, "Dup=200");
+      EXPECT_TRUE(c.errores == m.duplicadas) << c.errores.size() << " bytes";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Redirecciones, DqvexeDescriptor, ::testing::ValuesIn(kRedirecciones),
+                         [](const auto& info) { return std::string(info.param.nombre); });
+#endif
 
 // A database path that leads to a descriptor is no file a database can be:
 // refused, and the file behind it left as it was.
+#ifndef _WIN32
 TEST_F(Dqvexe, BaseQueEsUnDescriptor) {
   EscribeArchivo(entrada, "k|1\nk|1\n");
   const std::string archivo = dir / "archivo.txt";
@@ -1095,10 +1317,14 @@ TEST_F(Dqvexe, BaseQueEsUnDescriptor) {
   EXPECT_EQ(QueHay(dir / "base"), "enlace -> /proc/self/fd/3");
   EXPECT_FALSE(fs::exists(salida));
 }
+#else
+ZEV_SOLO_POSIX_F(Dqvexe, BaseQueEsUnDescriptor, "a shell's redirections and links to /proc/self/fd")
+#endif
 
 // The database and the output one file, the output standard output, which
 // the shell opened on the database: refused, the database as it was, not
 // even the message written into it (it goes to standard error).
+#ifndef _WIN32
 TEST_F(Dqvexe, SalidaPorDescriptorQueEsLaBase) {
   EscribeArchivo(entrada, "k|1\nk|1\n");
   EscribeArchivo(base, "de una corrida anterior\n");
@@ -1109,10 +1335,14 @@ TEST_F(Dqvexe, SalidaPorDescriptorQueEsLaBase) {
   EXPECT_EQ(LeeArchivo(base), "de una corrida anterior\n");
   EXPECT_EQ(NumeroDeNodo(base), nodo);
 }
+#else
+ZEV_SOLO_POSIX_F(Dqvexe, SalidaPorDescriptorQueEsLaBase, "a shell's redirections and links to /proc/self/fd")
+#endif
 
 // An output through a descriptor whose file is the input is refused as an
 // output that is the input: the input is never changed, not even by the
 // message, which goes to standard error since standard output is the input.
+#ifndef _WIN32
 TEST_F(Dqvexe, SalidaPorDescriptorQueEsLaEntrada) {
   const std::string datos = "k|1\nk|1\n";
   EscribeArchivo(entrada, datos);
@@ -1124,9 +1354,14 @@ TEST_F(Dqvexe, SalidaPorDescriptorQueEsLaEntrada) {
   EXPECT_EQ(NumeroDeNodo(entrada), nodo);
   EXPECT_EQ(Listado(dir.Ruta()), (std::vector<std::string>{fs::path(entrada).filename().string(), "salida"}));
 }
+#else
+ZEV_SOLO_POSIX_F(Dqvexe, SalidaPorDescriptorQueEsLaEntrada,
+                 "a shell's redirections and links to /proc/self/fd")
+#endif
 
 // One FIFO as input and output would have the run for its own writer, and
 // wait for ever: refused at once, before either is opened.
+#ifndef _WIN32
 TEST_F(Dqvexe, FifoQueEsEntradaYSalida) {
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -1138,9 +1373,13 @@ TEST_F(Dqvexe, FifoQueEsEntradaYSalida) {
   EXPECT_EQ(r.salida, fifo + " y " + dir / "enlace" + " llevan a un mismo fichero \n");
   EXPECT_EQ(QueHay(fifo), "fifo");
 }
+#else
+ZEV_SOLO_POSIX_F(Dqvexe, FifoQueEsEntradaYSalida, "FIFOs")
+#endif
 
 // The temporary runs go beside the database, in the folder of the file its
 // link names, even where the link's own folder takes no new file.
+#ifndef _WIN32
 TEST_F(Dqvexe, TemporalesJuntoALaBase) {
   const Repetidas m = Genera(20000, 8000);
   EscribeArchivo(entrada, m.datos);
@@ -1158,12 +1397,16 @@ TEST_F(Dqvexe, TemporalesJuntoALaBase) {
   EXPECT_TRUE(LeeArchivo(salida) == m.duplicadas);
   EXPECT_EQ(Listado(dir / "bases"), std::vector<std::string>{"testdb.db"});
 }
+#else
+ZEV_SOLO_POSIX_F(Dqvexe, TemporalesJuntoALaBase, "symbolic links and a folder that takes no new file")
+#endif
 
 // A SIGPIPE another process sends during the run is no write of the run's:
 // it ends dqvexe as it comes, as it would any program (141 through a
 // shell), at whatever phase; a run that did not finish leaves no output
 // under its name, not even an earlier run's. The run stops at its phase and
 // is not let go on: only the signal ends it.
+#ifndef _WIN32
 TEST_F(Dqvexe, SigpipeDeOtroProceso) {
   const Repetidas m = Genera(20000, 8000);
   EscribeArchivo(entrada, m.datos);
@@ -1182,131 +1425,9 @@ TEST_F(Dqvexe, SigpipeDeOtroProceso) {
     EXPECT_FALSE(fs::exists(salida));
   }
 }
+#else
+ZEV_SOLO_POSIX_F(Dqvexe, SigpipeDeOtroProceso, "signals")
+#endif
 
 }  // namespace
 }  // namespace zev::test
-#else
-ZEV_SOLO_POSIX(DqvexeCasos, CuentaYCopiaLosDuplicados,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, ColumnasComoLasPasaElPrograma,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, LineasYCamposLargos,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, LineaMasLargaQueCualquierRegistro,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, LaBaseQuedaConLaPrimeraLineaDeCadaClave,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, BaseAnteriorSeReemplaza,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, RutasConBlancos,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, EntradaFaltante,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, SalidaNoSePuedeCrear,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, LaCausaVaMarcadaEnLosErrores,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, SinNumerosAleatoriosLaCausaVaMarcada,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, BaseNoSePuedeAbrir,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, DosRutasDeUnMismoFichero,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, ArgumentosNoValidos,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, SalidaQueEsUnDirectorio,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, ArchivoGrande,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, MuchosDuplicados,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, PicoDentroDeSuCota,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, HiloQueNoSePuedeIniciar,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, ElProgramaNoTieneCosturas,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, CorridaMatadaNoDejaSalida,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, CorridaMatadaEnCualquierMomento,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, SalidaQueApareceDuranteLaCorrida,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, ProvisionalDeUnaCorridaMatada,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(DqvexeReparto, EntradaQueNoSePuedeLeerDosVeces,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, TuberiaComoArchivoGrande,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, PocosHilosConPresupuestoPequeno,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(DqvexeRelectura, EntradaQueCambiaEntreLecturas,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, CarpetaQueNoAdmiteArchivosNuevos,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(DqvexeSalidas, NuncaSeReemplaza,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(DqvexeBases, SoloUnArchivoEsLaBase,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, SalidaEstandarQueEsUnaTuberia,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, EntradaYSalidaEnUnMismoDispositivo,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, FifoSinLector,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(DqvexeDescriptor, SeEscribePorElDescriptor,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, BaseQueEsUnDescriptor,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, SalidaPorDescriptorQueEsLaBase,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, SalidaPorDescriptorQueEsLaEntrada,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, FifoQueEsEntradaYSalida,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, TemporalesJuntoALaBase,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Dqvexe, SigpipeDeOtroProceso,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-#endif

@@ -19,7 +19,6 @@
 #include "tests/support/plazo.h"
 #include "tests/support/posix.h"
 
-#ifndef _WIN32
 namespace zev::test {
 namespace {
 
@@ -292,6 +291,7 @@ TEST(OrdenFallido, RovCheckDataSinHijosNoDejaTemporales) {
 
 // dqvexe fails to write once its files pass a size limit: no output, no
 // temporaries, no database, and the failure is not a count.
+#ifndef _WIN32
 TEST(OrdenFallido, DqvexeSinEspacioNoDejaNada) {
   DirTemporal dir;
   std::string datos;
@@ -307,6 +307,9 @@ TEST(OrdenFallido, DqvexeSinEspacioNoDejaNada) {
   EXPECT_EQ(texto.find("Dup="), std::string::npos) << texto;
   EXPECT_EQ(Listado(dir.Ruta()), std::vector<std::string>{"entrada.txt"}) << texto;
 }
+#else
+ZEV_SOLO_POSIX(OrdenFallido, DqvexeSinEspacioNoDejaNada, "a file size limit set by ulimit in a shell")
+#endif
 
 // Records larger than a run's read buffer and than what a batch has left,
 // through a hundred runs merged in two levels: the sort holds its budget,
@@ -343,29 +346,16 @@ TEST(OrdenMemoria, RegistrosLargosDentroDelPresupuesto) {
       ASSERT_EQ(orden.Error(), 0);
       EXPECT_EQ(vistos, kRegistros);
     }
+#ifndef _WIN32
     EXPECT_LT(memoria.Pico(), 2 * kPresupuesto + 4 * kDato) << "bytes";
+#else
+    // No bound told there: a working set also counts the pages of the
+    // system's libraries touched on first use, and the case runs in the
+    // test's own process (no fork). The order is checked all the same.
+    static_cast<void>(memoria);
+#endif
   });
 }
 
 }  // namespace
 }  // namespace zev::test
-#else
-ZEV_SOLO_POSIX(Orden, DqvexeComoElModelo,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Orden, RovCheckDataComoElModelo,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(Orden, LineasDeMasDeUnMegabyte,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(OrdenFallido, RovCheckDataSinHijosNoDejaTemporales,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(OrdenFallido, DqvexeSinEspacioNoDejaNada,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(OrdenMemoria, RegistrosLargosDentroDelPresupuesto,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-#endif

@@ -24,7 +24,6 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#ifndef _WIN32
 namespace zev::test {
 namespace {
 
@@ -173,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Repartos, RepetidasRelectura,
 
 // Bytes the process's heap holds now, by the sanitizers' allocator or by
 // glibc's.
+#ifndef _WIN32
 size_t MemoriaEnUso() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return __sanitizer_get_current_allocated_bytes();
@@ -216,17 +216,10 @@ TEST(RepetidasMemoria, BloquesEnBitsDentroDeSuParte) {
   }
   EXPECT_LE(pico, kParte + kFijo) << pico - kParte << " bytes past the share";
 }
+#else
+ZEV_SOLO_POSIX(RepetidasMemoria, BloquesEnBitsDentroDeSuParte,
+               "the heap in use, as the C library tells it (mallinfo2)")
+#endif
 
 }  // namespace
 }  // namespace zev::test
-#else
-ZEV_SOLO_POSIX(RepetidasCasos, SalenEnOrdenDeEntrada,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RepetidasRelectura, CompruebaLasLineasApartadas,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RepetidasMemoria, BloquesEnBitsDentroDeSuParte,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-#endif

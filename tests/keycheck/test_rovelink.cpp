@@ -23,6 +23,7 @@
 #include "comun/linea_maxima.h"
 #include "keycheck/common/fases.h"
 #include "keycheck/common/integridad.h"
+#include "platform/so/archivos.h"
 #include "tests/keycheck/apoyo.h"
 #include "tests/keycheck/hilos_negados.h"
 #include "tests/keycheck/nombre_fase.h"
@@ -31,7 +32,6 @@
 #include "tests/support/plazo.h"
 #include "tests/support/posix.h"
 
-#ifndef _WIN32
 namespace zev::test {
 namespace {
 
@@ -241,6 +241,7 @@ TEST_F(RovCheck, ListaDeColumnasNoValida) {
 // them written (a report or a database) or both a FIFO read twice, are
 // refused before anything is opened for writing or removed: -1, a message
 // naming both paths, every file as it was, no cause of the system's.
+#ifndef _WIN32
 TEST_F(RovCheck, DosRutasDeUnMismoFichero) {
   struct Caso {
     const char* nombre;
@@ -294,6 +295,47 @@ TEST_F(RovCheck, DosRutasDeUnMismoFichero) {
     }
   });
 }
+#else
+// Two of the call's paths that lead to one file or file yet to be made,
+// however Windows names it (a hard link, another case, a trailing dot), one
+// of them written: refused before anything is opened for writing or
+// removed, every file as it was.
+TEST_F(RovCheck, DosRutasDeUnMismoFichero) {
+  struct Caso {
+    const char* nombre;
+    const char* padre;
+    const char* hijo;
+    const char* rp;
+    const char* rh;
+  } const casos[] = {
+      {"ReporteEsLaEntradaPadre", "padre.txt", "hijo.txt", "padre.txt", "dmsc1.txt"},
+      {"ReporteEsLaEntradaHijoEnMayusculas", "padre.txt", "hijo.txt", "msd1.txt", "HIJO.TXT"},
+      {"LosDosReportes", "padre.txt", "hijo.txt", "msd1.txt", "msd1.txt"},
+      {"LosDosReportesQueNoExisten", "padre.txt", "hijo.txt", "nuevo.txt", "./NUEVO.txt"},
+      {"ReportesPorEnlaceDuro", "padre.txt", "hijo.txt", "msd1.txt", "duro-msd1"},
+      {"ReportesConPuntoFinal", "padre.txt", "hijo.txt", "msd1.txt.", "msd1.txt"},
+      {"ReporteYBase", "padre.txt", "hijo.txt", "kmxpadre.db", "dmsc1.txt"},
+      {"ReporteYBaseQueNoExiste", "padre.txt", "hijo.txt", "msd1.txt", "KMXHIJO2.DB"},
+  };
+  const RovCheckFallaFn falla = CargaRovCheckFalla();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    DirTemporal d;
+    const DirActual enD(d.Ruta());
+    EscribeArchivo(d / "padre.txt", "A|p\nB|p\n");
+    EscribeArchivo(d / "hijo.txt", "A|h\nC|h\n");
+    EscribeArchivo(d / "msd1.txt", "de una llamada anterior\n");
+    EscribeArchivo(d / "kmxpadre.db", "de una llamada anterior\n");
+    fs::create_hard_link(d / "msd1.txt", d / "duro-msd1");
+    const std::string antes = Estado(d.Ruta());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CargaRovCheckData()(c.padre, c.hijo, "1", "1", c.rp, c.rh), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(" llevan a un mismo fichero\n"), std::string::npos);
+    EXPECT_EQ(falla(nullptr, 0), 0);
+    EXPECT_EQ(Estado(d.Ruta()), antes);
+  }
+}
+#endif
 
 // A report named by a descriptor the caller holds open on the other
 // report's file, in either order: refused, the file as it was and still
@@ -305,9 +347,13 @@ TEST_F(RovCheck, ReporteYDescriptorDelOtro) {
   for (bool descriptorPrimero : {false, true}) {
     SCOPED_TRACE(descriptorPrimero ? "el descriptor primero" : "el archivo primero");
     EscribeArchivo(out, "de antes\n");
-    const int fd = ::open(out.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = so::Abre(out.c_str(), so::kEscritura | so::kAnade);
     ASSERT_GE(fd, 0);
+#ifndef _WIN32
     const std::string enlace = "/proc/self/fd/" + std::to_string(fd);
+#else
+    const std::string enlace = so::RutaDeDescriptor(fd);
+#endif
     const std::string& rp = descriptorPrimero ? enlace : out;
     const std::string& rh = descriptorPrimero ? out : enlace;
     testing::internal::CaptureStderr();
@@ -389,6 +435,7 @@ TEST_F(RovCheck, CarpetaLlena) {
 // earlier call: no report can be made there, so each check counts as failed
 // and the earlier reports are left empty, never with the earlier call's
 // lines nor written in place.
+#ifndef _WIN32
 TEST_F(RovCheck, CarpetaQueNoAdmiteArchivosNuevos) {
   const std::string carpeta = dir / "Errores Encontrados";
   fs::create_directory(carpeta);
@@ -418,9 +465,14 @@ TEST_F(RovCheck, CarpetaQueNoAdmiteArchivosNuevos) {
     EXPECT_EQ(Listado(carpeta), (std::vector<std::string>{"dmsc1.txt", "msd1.txt"}));
   }
 }
+#else
+ZEV_SOLO_POSIX_F(RovCheck, CarpetaQueNoAdmiteArchivosNuevos,
+                 "a folder made read-only by a mount or its permission bits")
+#endif
 
 // Stops the call it watches as phase `fase` starts: tells the test through
 // `aviso` and waits there to be killed.
+#ifndef _WIN32
 class Detiene : public keycheck::ObservadorFases {
  public:
   Detiene(keycheck::Fase fase, int aviso) : fase_(fase), aviso_(aviso) {}
@@ -435,12 +487,14 @@ class Detiene : public keycheck::ObservadorFases {
   keycheck::Fase fase_;
   int aviso_;
 };
+#endif
 
 // A call killed at any phase leaves no report, neither its own nor one of
 // an earlier call, and no file of its own but the databases (which the
 // caller removes): it never reads as a passed check. Each call runs in a
 // child process, in a folder of its own, stops as its phase starts and is
 // killed there; a small budget sorts through temporary runs.
+#ifndef _WIN32
 TEST_F(RovCheck, LlamadaMatadaNoDejaReportes) {
   EscribeRelacion(3000, 50);
   Presupuesto presupuesto("20000");
@@ -481,6 +535,10 @@ TEST_F(RovCheck, LlamadaMatadaNoDejaReportes) {
     }
   }
 }
+#else
+ZEV_SOLO_POSIX_F(RovCheck, LlamadaMatadaNoDejaReportes,
+                 "a call in a child process made by fork, killed at a phase")
+#endif
 
 // Throws as reading starts, once the input is open, as running out of
 // memory there would.
@@ -495,6 +553,7 @@ class FallaAlLeer : public keycheck::ObservadorFases {
 // ends with EPIPE once the program closes its own end of it, and never
 // waits for ever on a reader that is gone. The writer is a child process,
 // so that a writer left waiting is killed rather than the test hanging.
+#ifndef _WIN32
 TEST_F(RovCheck, EntradaCerradaAnteUnaExcepcion) {
   int tubo[2];
   ASSERT_EQ(::pipe(tubo), 0);
@@ -529,6 +588,9 @@ TEST_F(RovCheck, EntradaCerradaAnteUnaExcepcion) {
   EXPECT_FALSE(fs::exists(reportePadres));
   EXPECT_FALSE(fs::exists(reporteHijos));
 }
+#else
+ZEV_SOLO_POSIX_F(RovCheck, EntradaCerradaAnteUnaExcepcion, "a writer in a child process made by fork")
+#endif
 
 // Threads refused while the object lives.
 class SinHilos {
@@ -542,6 +604,7 @@ class SinHilos {
 // A thread the call needs and cannot have (a sort's, for batches from
 // 256 KiB on; a database loader's, past its first 1 MiB buffer) fails the
 // call as one that cannot check: 2, no report, no database.
+#ifndef _WIN32
 TEST_F(RovCheck, HiloQueNoSePuedeIniciar) {
   std::string padres;
   for (int i = 0; i < 20000; ++i) padres += "P" + std::to_string(i) + "|" + std::string(60, 'p') + "\n";
@@ -563,9 +626,13 @@ TEST_F(RovCheck, HiloQueNoSePuedeIniciar) {
               (std::vector<std::string>{"20600000005001202411.01.txt", "20600000005002202411.01.txt"}));
   }
 }
+#else
+ZEV_SOLO_POSIX_F(RovCheck, HiloQueNoSePuedeIniciar, "threads refused by interposing pthread_create")
+#endif
 
 // Tells the test through `aviso` as the call starts reading its first
 // input, the earlier reports gone, and goes on.
+#ifndef _WIN32
 class AvisaAlLeer : public keycheck::ObservadorFases {
  public:
   explicit AvisaAlLeer(int aviso) : aviso_(aviso) {}
@@ -579,6 +646,7 @@ class AvisaAlLeer : public keycheck::ObservadorFases {
  private:
   int aviso_;
 };
+#endif
 
 // Killed at any moment once it has removed the earlier reports, not only as
 // a phase starts (while a report is written too), a call leaves each report
@@ -587,6 +655,7 @@ class AvisaAlLeer : public keycheck::ObservadorFases {
 // earlier reports gone; from there the kills fall at tenths of the time an
 // uninterrupted call takes. Killed before it gets to them, a call leaves
 // the earlier reports as they were.
+#ifndef _WIN32
 TEST_F(RovCheck, LlamadaMatadaEnCualquierMomento) {
   EscribeRelacion(15000, 3);
   Presupuesto presupuesto("20000");
@@ -655,6 +724,10 @@ TEST_F(RovCheck, LlamadaMatadaEnCualquierMomento) {
   EXPECT_EQ(LeeArchivo(reportePadres), anterior);
   EXPECT_EQ(LeeArchivo(reporteHijos), anterior);
 }
+#else
+ZEV_SOLO_POSIX_F(RovCheck, LlamadaMatadaEnCualquierMomento,
+                 "calls in child processes made by fork, killed at chosen moments")
+#endif
 
 // Inputs that are pipes named by /dev/fd paths, each written by a thread of
 // the caller as the program feeds them: read once to their end, they give
@@ -688,30 +761,29 @@ TEST_P(RovCheckTuberia, EntradasPorDevFd) {
   for (const char* b : {"kmxpadre.db", "kmxhijo.db", "kmxhijo2.db"}) bases[b] = VuelcaBaseEntera(dir / b);
 
   // A reader that stops early must not leave a writer blocked for ever.
+#ifndef _WIN32
   const auto antes = ::signal(SIGPIPE, SIG_IGN);
+#endif
   int tubos[2][2];
-  ASSERT_EQ(::pipe(tubos[0]), 0);
-  ASSERT_EQ(::pipe(tubos[1]), 0);
+  ASSERT_EQ(so::Tuberia(tubos[0]), 0);
+  ASSERT_EQ(so::Tuberia(tubos[1]), 0);
   auto escribe = [](int fd, const std::string& datos) {
-    for (size_t hecho = 0; hecho < datos.size();) {
-      const ssize_t w = ::write(fd, datos.data() + hecho, datos.size() - hecho);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) break;
-      hecho += static_cast<size_t>(w);
-    }
-    ::close(fd);
+    so::EscribeTodo(fd, datos.data(), datos.size());
+    so::Cierra(fd);
   };
   std::thread escritorPadre(escribe, tubos[0][1], std::cref(padres));
   std::thread escritorHijo(escribe, tubos[1][1], std::cref(hijos));
-  const std::string rutaPadre = "/dev/fd/" + std::to_string(tubos[0][0]);
-  const std::string rutaHijo = "/dev/fd/" + std::to_string(tubos[1][0]);
+  const std::string rutaPadre = so::RutaDeDescriptor(tubos[0][0]);
+  const std::string rutaHijo = so::RutaDeDescriptor(tubos[1][0]);
   const int r = CargaRovCheckData()(rutaPadre.c_str(), rutaHijo.c_str(), "12", "12", reportePadres.c_str(),
                                     reporteHijos.c_str());
-  ::close(tubos[0][0]);
-  ::close(tubos[1][0]);
+  so::Cierra(tubos[0][0]);
+  so::Cierra(tubos[1][0]);
   escritorPadre.join();
   escritorHijo.join();
+#ifndef _WIN32
   ::signal(SIGPIPE, antes);
+#endif
   EXPECT_EQ(r, esperado);
   EXPECT_TRUE(LeeArchivo(reportePadres) == sinHijo);
   EXPECT_TRUE(LeeArchivo(reporteHijos) == sinPadre);
@@ -768,6 +840,7 @@ class RovCheckReportes : public RovCheck, public ::testing::WithParamInterface<D
 // so that the link then names nothing). A call that fails writes nothing
 // into a FIFO or device and leaves it as it was. The result is as with
 // files; a report that cannot be opened fails its check.
+#ifndef _WIN32
 TEST_P(RovCheckReportes, NuncaSeReemplazan) {
   const Destino& d = GetParam();
   const auto [sinHijo, sinPadre] = ReportesDeRelacion(3000, 50);
@@ -805,6 +878,10 @@ TEST_P(RovCheckReportes, NuncaSeReemplazan) {
 
 INSTANTIATE_TEST_SUITE_P(Nodos, RovCheckReportes, ::testing::ValuesIn(kDestinos),
                          [](const auto& info) { return std::string(info.param.nombre); });
+#else
+ZEV_SOLO_POSIX(RovCheckReportes, NuncaSeReemplazan,
+               "FIFOs, device nodes, sockets and symbolic links at the reports paths")
+#endif
 
 struct Base {
   const char* nombre;
@@ -829,6 +906,7 @@ class RovCheckBases : public RovCheck, public ::testing::WithParamInterface<Base
 // 2 with a message and stays as it was (and no report remains). Through a
 // link the library makes the file the link names, in that file's folder,
 // and the link stays.
+#ifndef _WIN32
 TEST_P(RovCheckBases, SoloUnArchivoEsUnaBase) {
   const Base& b = GetParam();
   fs::create_directory(dir / "otra");
@@ -862,10 +940,15 @@ TEST_P(RovCheckBases, SoloUnArchivoEsUnaBase) {
 
 INSTANTIATE_TEST_SUITE_P(Nodos, RovCheckBases, ::testing::ValuesIn(kBases),
                          [](const auto& info) { return std::string(info.param.nombre); });
+#else
+ZEV_SOLO_POSIX(RovCheckBases, SoloUnArchivoEsUnaBase,
+               "FIFOs, device nodes, sockets and symbolic links at the databases paths")
+#endif
 
 // Standard output a pipe, and a report a link to it: the report's lines go
 // into the pipe. The call runs in a child process whose standard output is
 // the pipe.
+#ifndef _WIN32
 TEST_F(RovCheck, SalidaEstandarQueEsUnaTuberia) {
   const auto [sinHijo, sinPadre] = ReportesDeRelacion(3000, 50);
   fs::create_symlink("/proc/self/fd/1", reportePadres);
@@ -898,10 +981,15 @@ TEST_F(RovCheck, SalidaEstandarQueEsUnaTuberia) {
   EXPECT_TRUE(LeeArchivo(reporteHijos) == sinPadre);
   EXPECT_EQ(QueHay(reportePadres), "enlace -> /proc/self/fd/1");
 }
+#else
+ZEV_SOLO_POSIX_F(RovCheck, SalidaEstandarQueEsUnaTuberia,
+                 "a call in a child process made by fork, and a link to /proc/self/fd/1")
+#endif
 
 // Inputs and reports one device, as /dev/stdin and /dev/stdout are one
 // terminal, or /dev/null given twice: no report is a file that replacing
 // would replace an input, nor two reports one file.
+#ifndef _WIN32
 TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
   const std::string nulo = dir / "nulo";
   if (HazNodo(Nodo::kDispositivo, nulo, dir.Ruta()).empty())
@@ -915,7 +1003,18 @@ TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
   EXPECT_EQ(Listado(dir.Ruta()),
             (std::vector<std::string>{"dmsc1.txt", "kmxhijo.db", "kmxhijo2.db", "kmxpadre.db", "nulo"}));
 }
+#else
+// The null device (NUL) as an input and a report.
+TEST_F(RovCheck, EntradaYReporteEnUnMismoDispositivo) {
+  EscribeArchivo(archivoPadre, "A|p\n");
+  archivoHijo = "NUL";
+  reporteHijos = "NUL";
+  EXPECT_EQ(Llama("1", "1"), 1);
+  EXPECT_EQ(LeeArchivo(reportePadres), "A|p\n");
+}
+#endif
 
+#ifndef _WIN32
 // The set of SIGPIPE alone.
 sigset_t SoloSigpipe() {
   sigset_t tuberia;
@@ -923,12 +1022,14 @@ sigset_t SoloSigpipe() {
   sigaddset(&tuberia, SIGPIPE);
   return tuberia;
 }
+#endif
 
 // A FIFO whose reader is gone before the report is written fails that
 // check as a report that cannot be written, with a message; the caller's
 // process is not ended by SIGPIPE, nor left with it pending (the SIGPIPE
 // the call's own write raised is the call's), and its mask is as it was:
 // SIGPIPE held back only where the caller held it back.
+#ifndef _WIN32
 TEST_F(RovCheck, FifoSinLector) {
   EscribeRelacion(3000, 50);
   ASSERT_EQ(::mkfifo(reporteHijos.c_str(), 0600), 0);
@@ -960,24 +1061,31 @@ TEST_F(RovCheck, FifoSinLector) {
     ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
   }
 }
+#else
+ZEV_SOLO_POSIX_F(RovCheck, FifoSinLector, "FIFOs")
+#endif
 
 // --------------------------------------------------------- descriptor paths
 
-ino_t NumeroDeNodo(const std::string& ruta) {
-  struct stat st {};
-  return ::stat(ruta.c_str(), &st) == 0 ? st.st_ino : 0;
+uint64_t NumeroDeNodo(const std::string& ruta) {
+  so::Ficha f;
+  return so::FichaEn(ruta.c_str(), f, true) == 0 ? f.indice : 0;
 }
 
 // A file the test holds open for appending, as descriptor `fd`.
 class Abierto {
  public:
-  explicit Abierto(const std::string& ruta) : fd(::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {}
+  explicit Abierto(const std::string& ruta) : fd(so::Abre(ruta.c_str(), so::kEscritura | so::kAnade)) {}
   ~Abierto() {
     if (fd >= 0) ::close(fd);
   }
   Abierto(const Abierto&) = delete;
   Abierto& operator=(const Abierto&) = delete;
+#ifndef _WIN32
   std::string Enlace() const { return "/proc/self/fd/" + std::to_string(fd); }
+#else
+  std::string Enlace() const { return so::RutaDeDescriptor(fd); }
+#endif
   const int fd;
 };
 
@@ -999,12 +1107,18 @@ TEST_F(RovCheck, ReportePorDescriptor) {
        {Caso{"Padres", true, false}, Caso{"Hijos", false, false}, Caso{"PadresPorUnaCadena", true, true}}) {
     SCOPED_TRACE(c.nombre);
     EscribeArchivo(registro, antes);
-    const ino_t nodo = NumeroDeNodo(registro);
+    const uint64_t nodo = NumeroDeNodo(registro);
     const Abierto abierto(registro);
     ASSERT_GE(abierto.fd, 0);
+#ifndef _WIN32
     const std::string descriptor = dir / "descriptor";
     fs::create_symlink(abierto.Enlace(), descriptor);
     if (c.cadena) fs::create_symlink("descriptor", dir / "cadena");
+#else
+    // Windows: the seam's descriptor path itself, without links.
+    if (c.cadena) continue;
+    const std::string descriptor = abierto.Enlace();
+#endif
     std::string& reporte = c.padres ? reportePadres : reporteHijos;
     const std::string& otro = c.padres ? reporteHijos : reportePadres;
     const std::string original = reporte;
@@ -1015,7 +1129,9 @@ TEST_F(RovCheck, ReportePorDescriptor) {
       EXPECT_EQ(Llama(falla ? "x" : "1,2,3", "1,2,3"), 2);
       EXPECT_TRUE(LeeArchivo(registro) == esperado) << LeeArchivo(registro).size() << " bytes";
       EXPECT_EQ(NumeroDeNodo(registro), nodo);
+#ifndef _WIN32
       EXPECT_EQ(QueHay(descriptor), "enlace -> " + abierto.Enlace());
+#endif
       if (falla) {
         EXPECT_FALSE(fs::exists(otro));
       } else {
@@ -1023,13 +1139,16 @@ TEST_F(RovCheck, ReportePorDescriptor) {
       }
     }
     reporte = original;
+#ifndef _WIN32
     fs::remove(descriptor);
     fs::remove(dir / "cadena");
+#endif
   }
 }
 
 // A database name that leads to a descriptor is no file a database can be:
 // 2 with a message, the file behind it left as it was.
+#ifndef _WIN32
 TEST_F(RovCheck, BaseQueEsUnDescriptor) {
   const std::string registro = dir / "registro.txt";
   for (const char* base : {"kmxpadre.db", "kmxhijo.db", "kmxhijo2.db"}) {
@@ -1053,9 +1172,13 @@ TEST_F(RovCheck, BaseQueEsUnDescriptor) {
     fs::remove(dir / base);
   }
 }
+#else
+ZEV_SOLO_POSIX_F(RovCheck, BaseQueEsUnDescriptor, "links to /proc/self/fd at the databases names")
+#endif
 
 // Waits for the processes `pids` to end, `limite` at most for all of them;
 // those still running then are killed. Their wait statuses.
+#ifndef _WIN32
 std::vector<int> EsperaProcesos(const std::vector<pid_t>& pids, std::chrono::seconds limite) {
   std::vector<int> estados(pids.size(), -1);
   std::vector<bool> hecho(pids.size(), false);
@@ -1076,11 +1199,13 @@ std::vector<int> EsperaProcesos(const std::vector<pid_t>& pids, std::chrono::sec
   }
   return estados;
 }
+#endif
 
 // Report FIFOs read as a reader of them reads, by `cat` in argument order,
 // each to its end: both get their report whole, the parents without child
 // first, and no one waits for ever. The call and the reader are processes
 // of their own, killed past a limit.
+#ifndef _WIN32
 TEST_F(RovCheck, ReportesEnFifosLeidosEnOrden) {
   const auto [sinHijo, sinPadre] = ReportesDeRelacion(15000, 3);
   ASSERT_GT(sinHijo.size(), size_t{1} << 16);
@@ -1106,10 +1231,14 @@ TEST_F(RovCheck, ReportesEnFifosLeidosEnOrden) {
   const std::string texto = LeeArchivo(leido);
   EXPECT_TRUE(texto == sinHijo + sinPadre) << texto.size() << " bytes";
 }
+#else
+ZEV_SOLO_POSIX_F(RovCheck, ReportesEnFifosLeidosEnOrden, "FIFOs and processes made by fork")
+#endif
 
 // A SIGPIPE pending for a caller that holds it back as the call starts
 // (its own write into a pipe without reader) is the caller's: still pending
 // after the call.
+#ifndef _WIN32
 TEST_F(RovCheck, SigpipePendienteDelLlamador) {
   const sigset_t tuberia = SoloSigpipe();
   sigset_t antes;
@@ -1130,6 +1259,9 @@ TEST_F(RovCheck, SigpipePendienteDelLlamador) {
   }
   ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
 }
+#else
+ZEV_SOLO_POSIX_F(RovCheck, SigpipePendienteDelLlamador, "signals")
+#endif
 
 std::atomic<int> sigpipesRecibidos{0};
 void CuentaSigpipe(int) { ++sigpipesRecibidos; }
@@ -1137,6 +1269,7 @@ void CuentaSigpipe(int) { ++sigpipesRecibidos; }
 // A SIGPIPE another process sends during a call is no write of the call's:
 // the caller's handler runs for it at once, while the call goes on, on the
 // process's first thread and on another.
+#ifndef _WIN32
 TEST_F(RovCheck, SigpipeDeOtroProceso) {
   EscribeArchivo(archivoPadre, "A|p\n");
   EscribeArchivo(archivoHijo, "A|h\n");
@@ -1184,12 +1317,16 @@ TEST_F(RovCheck, SigpipeDeOtroProceso) {
   ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
   ::sigaction(SIGPIPE, &previa, nullptr);
 }
+#else
+ZEV_SOLO_POSIX_F(RovCheck, SigpipeDeOtroProceso, "signals")
+#endif
 
 // A caller that holds SIGPIPE back on every thread, one of which sends its
 // own process a SIGPIPE during the call, while the call's write into a FIFO
 // whose reader is gone raises one too: the call takes the kernel's, sent to
 // the thread that wrote, and leaves the caller's thread's own, pending for
 // the process, to the caller: exactly one.
+#ifndef _WIN32
 TEST_F(RovCheck, SigpipeDeOtroHiloDelLlamador) {
   EscribeRelacion(3000, 50);
   ASSERT_EQ(::mkfifo(reporteHijos.c_str(), 0600), 0);
@@ -1214,6 +1351,9 @@ TEST_F(RovCheck, SigpipeDeOtroHiloDelLlamador) {
   EXPECT_EQ(::sigtimedwait(&tuberia, &info, &nada), -1) << "the call's own was left";
   ::pthread_sigmask(SIG_SETMASK, &antes, nullptr);
 }
+#else
+ZEV_SOLO_POSIX_F(RovCheck, SigpipeDeOtroHiloDelLlamador, "signals")
+#endif
 
 // --------------------------------------------------- why a call failed
 
@@ -1246,7 +1386,11 @@ TEST_F(RovCheck, RovCheckFalla) {
   fs::create_directory(dir / "carpeta");
   archivoHijo = dir / "carpeta";
   EXPECT_EQ(Llama("1", "1"), 2);
+#ifndef _WIN32
   EXPECT_EQ(falla(archivo, sizeof archivo), EISDIR);
+#else
+  EXPECT_EQ(falla(archivo, sizeof archivo), EINVAL);  // ReadFile of a folder: ERROR_INVALID_FUNCTION
+#endif
   EXPECT_EQ(archivo, archivoHijo);
   archivoHijo = dir / "20600000005002202411.01.txt";
 
@@ -1303,110 +1447,3 @@ TEST_F(RovCheck, RovCheckFallaEnUnaCarpetaLlena) {
 
 }  // namespace
 }  // namespace zev::test
-#else
-ZEV_SOLO_POSIX(RovCheckCasos, Reportes,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, ClavesDeVariasColumnas,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, LineasLargas,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, LineaMasLargaQueCualquierRegistro,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, BasesQueQuedan,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, CadaLlamadaEmpiezaDeCero,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, RutasConBlancos,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, EntradaFaltante,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, ListaDeColumnasNoValida,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, DosRutasDeUnMismoFichero,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, ReporteYDescriptorDelOtro,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, UnMismoArchivoComoLasDosEntradas,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, ReporteNoSePuedeCrear,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, BaseNoSePuedeCrear,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, CarpetaLlena,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, CarpetaQueNoAdmiteArchivosNuevos,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, LlamadaMatadaNoDejaReportes,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, EntradaCerradaAnteUnaExcepcion,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, HiloQueNoSePuedeIniciar,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, LlamadaMatadaEnCualquierMomento,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheckTuberia, EntradasPorDevFd,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, ProvisionalDeUnaLlamadaMatada,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheckReportes, NuncaSeReemplazan,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheckBases, SoloUnArchivoEsUnaBase,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, SalidaEstandarQueEsUnaTuberia,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, EntradaYReporteEnUnMismoDispositivo,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, FifoSinLector,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, ReportePorDescriptor,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, BaseQueEsUnDescriptor,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, ReportesEnFifosLeidosEnOrden,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, SigpipePendienteDelLlamador,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, SigpipeDeOtroProceso,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, SigpipeDeOtroHiloDelLlamador,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, RovCheckFalla,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-ZEV_SOLO_POSIX(RovCheck, RovCheckFallaEnUnaCarpetaLlena,
-               "the key tools' test apparatus: dqvexe started by posix_spawn and paused on a FIFO, rovelink "
-               "loaded by dlopen, databases read with db5.3_dump")
-#endif

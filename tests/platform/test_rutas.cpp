@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "comun/rutas.h"
+#include "platform/so/archivos.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/nodos.h"
 #include "tests/support/posix.h"
@@ -38,7 +39,12 @@ class Abierto {
   ~Abierto() { ::close(fd); }
   Abierto(const Abierto&) = delete;
   Abierto& operator=(const Abierto&) = delete;
+  // The path that leads to it (Windows has none of its own: the seam's).
+#ifndef _WIN32
   std::string Enlace() const { return "/proc/self/fd/" + std::to_string(fd); }
+#else
+  std::string Enlace() const { return so::RutaDeDescriptor(fd); }
+#endif
   const int fd;
 };
 

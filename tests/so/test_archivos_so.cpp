@@ -24,6 +24,9 @@
 #include <windows.h>
 
 #include "platform/so/windows_texto.h"
+namespace zev::so::win {
+int RutaEstrechaEn(const std::string& ruta, unsigned pagina, std::string& estrecha);
+}  // namespace zev::so::win
 #else
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1074,6 +1077,93 @@ TEST(ArchivosSo, EscrituraEnUnaTuberiaSinLector) {
   }
 #endif
 }
+
+// ---- Names and paths as the system takes them ----
+
+TEST(ArchivosSo, MismoNombreComoLoComparaElSistema) {
+  struct Caso {
+    const char* a;
+    const char* b;
+    bool mismo;
+  };
+  const Caso casos[] = {
+    {"nueva.db", "nueva.db", true},
+    {"nueva.db", "nueva.dbx", false},
+    {"a", "b", false},
+#if defined(_WIN32)
+    {"nueva.db", "NUEVA.DB", true},
+    {"año €.txt", "AÑO €.TXT", true},
+    {"nueva.db", "nueva.db.", true},
+    {"nueva.db", "nueva.db . ", true},
+    {"nueva.db", "nueva", false},
+#else
+    {"nueva.db", "NUEVA.DB", false},
+    {"nueva.db", "nueva.db.", false},
+#endif
+  };
+  for (const Caso& c : casos) EXPECT_EQ(MismoNombre(c.a, c.b), c.mismo) << c.a << " " << c.b;
+}
+
+// A folder named in the program's texts: its files' paths open by the
+// narrow calls whatever the system's code page.
+TEST(ArchivosSo, RutaEstrechaDelSistema) {
+  Carpeta c;
+  const std::string carpeta = c / "Declaración año";
+  ASSERT_EQ(CreaCarpeta(carpeta.c_str()), 0);
+  const std::string archivo = carpeta + "/datos.db";
+  std::string estrecha;
+  ASSERT_EQ(RutaEstrecha(archivo, estrecha), 0);
+#if defined(_WIN32)
+  // Windows-1252 or not, the narrow calls open it as the program names it.
+  EscribeArchivo(archivo, "x");
+  const HANDLE h = ::CreateFileA(estrecha.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << estrecha;
+  ::CloseHandle(h);
+#else
+  EXPECT_EQ(estrecha, archivo);
+#endif
+}
+
+#if defined(_WIN32)
+// Where the ANSI code page is not Windows-1252 (a Japanese system's 932, as
+// a fake: Wine's is the user's): the existing folders by their short names,
+// which the narrow calls open; a new name as it is where the code page has
+// it, else no path at all, never one of another file.
+TEST(ArchivosSo, RutaEstrechaEnOtraPaginaDeCodigos) {
+  Carpeta c;
+  const std::string carpeta = c / "Declaración año";
+  ASSERT_EQ(CreaCarpeta(carpeta.c_str()), 0);
+  const std::string archivo = carpeta + "/datos.db";
+  EscribeArchivo(archivo, "x");
+  std::string estrecha;
+  ASSERT_EQ(win::RutaEstrechaEn(archivo, 932, estrecha), 0);
+  for (const char ch : estrecha) EXPECT_LT(static_cast<unsigned char>(ch), 0x80) << estrecha;
+  const HANDLE h = ::CreateFileA(estrecha.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << estrecha;
+  BY_HANDLE_FILE_INFORMATION i{};
+  ASSERT_TRUE(::GetFileInformationByHandle(h, &i));
+  ::CloseHandle(h);
+  Ficha f;
+  ASSERT_EQ(FichaEn(archivo.c_str(), f, true), 0);
+  EXPECT_EQ(f.indice, (uint64_t{i.nFileIndexHigh} << 32) | i.nFileIndexLow);
+
+  // A file yet to be made there: made by the narrow calls where it should be.
+  ASSERT_EQ(win::RutaEstrechaEn(carpeta + "/nueva.db", 932, estrecha), 0);
+  const HANDLE n =
+      ::CreateFileA(estrecha.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(n, INVALID_HANDLE_VALUE) << estrecha;
+  ::CloseHandle(n);
+  EXPECT_EQ(FichaEn((carpeta + "/nueva.db").c_str(), f, true), 0);
+
+  EXPECT_EQ(win::RutaEstrechaEn(carpeta + "/año.db", 932, estrecha), EILSEQ);
+  EXPECT_EQ(win::RutaEstrechaEn(c / "falta/año/x.db", 932, estrecha), EILSEQ);
+  // In Windows-1252 itself, every path as it is.
+  ASSERT_EQ(win::RutaEstrechaEn(carpeta + "/año.db", 1252, estrecha), 0);
+  EXPECT_EQ(estrecha, carpeta + "/año.db");
+}
+#endif
 
 }  // namespace
 }  // namespace zev::so

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -105,7 +106,50 @@ TEST(Ejecuta, CadaArgumentoLlegaTalCual) {
   EXPECT_EQ(c.errores, esperado);
 }
 
+// The program takes them through the seam as they were given, whatever the
+// system's code page (Windows: from the wide command line).
+TEST(Argumentos, LleganTalCualPorLaCostura) {
+  std::vector<std::string> args{Hijo(), "costura"};
+  args.insert(args.end(), Dificiles().begin(), Dificiles().end());
+  const Corrida c = Corre(args);
+  ASSERT_EQ(c.r, 0) << c.errores;
+  EXPECT_EQ(c.codigo, 0);
+  std::string esperado;
+  for (const std::string& a : Dificiles()) esperado += Hex(a) + "\n";
+  EXPECT_EQ(c.errores, esperado + "sinForma=-1\n");
+}
+
 #if defined(_WIN32)
+// A character Windows-1252 lacks is never turned into another ("ā" is no
+// "a"): it becomes '?', which no file name holds, and its argument is told.
+TEST(Argumentos, CaracterSinFormaSeSenala) {
+  const std::string salida = Carpeta() + "/costura_so.txt";
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  const HANDLE f = ::CreateFileW(win::Ancho(salida).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  std::wstring linea = L"\"" + win::Ancho(Hijo()) + L"\" costura a\u00F1o \"d\u0101 \u65E5\" x";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = f;
+  si.hStdError = f;
+  PROCESS_INFORMATION pi{};
+  const BOOL hecho =
+      ::CreateProcessW(nullptr, linea.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  ::CloseHandle(f);
+  ASSERT_TRUE(hecho);
+  EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  std::ifstream leido(salida, std::ios::binary);
+  const std::string texto((std::istreambuf_iterator<char>(leido)), std::istreambuf_iterator<char>());
+  leido.close();
+  std::remove(salida.c_str());
+  EXPECT_EQ(texto, Hex("a\xF1o") + "\n" + Hex("d? ?") + "\n" + Hex("x") + "\nsinForma=2\n");
+}
+
 // The line built parses back, by the system's own parser, into the very
 // arguments (the program's name included).
 TEST(Ejecuta, LineaDeOrdenesVuelveALosArgumentos) {

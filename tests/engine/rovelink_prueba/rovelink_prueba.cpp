@@ -8,7 +8,9 @@
 //              parent file (EIO, naming the path it was given);
 //   "reporte": as "listado", but tells no failure;
 //   anything else: writes nothing, answers 0, tells no failure.
-// Never in the program directory: the tests copy it there.
+// Never in the program directory: the tests copy it there. Its paths are
+// opened through the seam, as the real library's are: the program hands it
+// descriptor paths (Windows has none of its own).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "keycheck/rovelink/rovelink.h"
+#include "platform/so/archivos.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ thread_local int error = 0;
 thread_local std::string archivo;
 
 void LeeEntero(const char* ruta) {
-  std::FILE* f = std::fopen(ruta, "rb");
+  std::FILE* f = zev::so::AbreFlujo(ruta, "rb");
   if (f == nullptr) return;
   char buf[4096];
   while (std::fread(buf, 1, sizeof buf, f) > 0) {
@@ -32,7 +35,7 @@ void LeeEntero(const char* ruta) {
 }
 
 void Escribe(const char* ruta, const char* texto) {
-  std::FILE* f = std::fopen(ruta, "wb");
+  std::FILE* f = zev::so::AbreFlujo(ruta, "wb");
   if (f == nullptr) return;
   std::fputs(texto, f);
   std::fclose(f);

@@ -1,5 +1,7 @@
 // The program the seam's tests start. Its first argument says what it does:
 //   argumentos ...  each later argument to standard error, in hexadecimal, a line each
+//   costura ...     the same, as so::Argumentos takes them (this one first),
+//                   then "sinForma=<its position>"
 //   sale <n>        ends with the exit code n
 //   senal           ends by SIGTERM (POSIX only)
 //   errores <n> <c> writes n bytes to standard error, then ends with code c
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/so/procesos.h"
 
@@ -59,6 +62,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%02x", static_cast<unsigned char>(*p));
       std::fputc('\n', stderr);
     }
+    return 0;
+  }
+  if (modo == "costura") {
+    int sinForma = -2;
+    const std::vector<std::string> args = zev::so::Argumentos(argc, argv, &sinForma);
+    for (size_t i = 1; i < args.size(); ++i) {
+      for (const char c : args[i]) std::fprintf(stderr, "%02x", static_cast<unsigned char>(c));
+      std::fputc('\n', stderr);
+    }
+    std::fprintf(stderr, "sinForma=%d\n", sinForma);
     return 0;
   }
   if (modo == "sale" && argc > 2) {
