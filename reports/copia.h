@@ -63,8 +63,8 @@ struct ResultadoCopia {
 ResultadoCopia CopiaPaquetes(const PedidoCopia& pedido, ServiciosUI& ui);
 
 // The three report folders of the results window, each ending in a
-// separator:
-// consistent constancias, error listings, inconsistent constancia.
+// separator: consistent constancias, error listings, inconsistent
+// constancia.
 struct CarpetasResultados {
   std::string sCorrectos;
   std::string sErrores;

@@ -72,6 +72,23 @@ TEST(Entorno, DirectorioEjecutable) {
   EXPECT_TRUE(ExisteArchivo(UneRuta(dir, so::NombreDePrograma("test_platform"))));
 }
 
+// One trailing separator goes, never a root's own.
+TEST(Entorno, SinSeparadorFinal) {
+  struct Caso {
+    std::string ruta, sin;
+  };
+#ifndef _WIN32
+  const std::vector<Caso> casos = {{"/", "/"},   {"//", "/"},    {"/a/", "/a"},
+                                   {"/a", "/a"}, {"a\\", "a\\"}, {"", ""}};
+#else
+  const std::vector<Caso> casos = {
+      {"E:\\", "E:\\"},    {"E:/", "E:/"}, {"E:", "E:"}, {"E:\\a\\", "E:\\a"},
+      {"E:\\a/", "E:\\a"}, {"\\", "\\"},   {"a\\", "a"}, {"", ""},
+  };
+#endif
+  for (const Caso& c : casos) EXPECT_EQ(SinSeparadorFinal(c.ruta), c.sin) << c.ruta;
+}
+
 TEST(Entorno, UneRuta) {
   struct Caso {
     std::string dir, nombre, ruta;
