@@ -28,6 +28,7 @@
 #include "platform/archivos.h"
 #include "platform/errors.h"
 #include "platform/qt/ui_qt.h"
+#include "platform/sintaxis_ruta.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
 #include "reports/copia.h"
@@ -375,8 +376,8 @@ void Form1::SeleccionaOrigen() {
     sOrigenSel = sel.Seleccionar(Trim(DeQt(Text1_1->text())), std::string());
   });
   if (!sOrigenSel.empty()) {
-    // One trailing separator goes; the root stays "/".
-    if (sOrigenSel.size() > 1 && sOrigenSel.back() == '/') sOrigenSel.pop_back();
+    // One trailing separator goes; a root ("/", "C:\") keeps its own.
+    sOrigenSel.resize(SinSeparadorFinal(sOrigenSel).size());
     Text1_1->setText(AQt(sOrigenSel));
   } else {
     Text1_1->setFocus();
@@ -547,8 +548,8 @@ void Form1::SeleccionaDestino() {
     Command2->setFocus();
     return;
   }
-  if (elegido.size() > 1 && elegido.back() == '/') elegido.pop_back();
   sDestinoSel = elegido;
+  sDestinoSel.resize(SinSeparadorFinal(elegido).size());
   Text1_2->setText(AQt(sDestinoSel));
 }
 

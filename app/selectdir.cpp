@@ -19,6 +19,7 @@
 #include "platform/entorno.h"
 #include "platform/errors.h"
 #include "platform/qt/ui_qt.h"
+#include "platform/sintaxis_ruta.h"
 #include "platform/unidades.h"
 #include "platform/vb.h"
 #include "reports/copia.h"
@@ -28,6 +29,8 @@ namespace zev {
 namespace {
 
 constexpr const char* kTituloDispositivo = "Generar Declaraciones para VANTO";
+// The root the list falls back to: on Windows the working drive's.
+constexpr const char* kRaiz = ZEV_SEPARADOR;
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 std::string DeBytes(const QByteArray& b) { return std::string(b.constData(), static_cast<size_t>(b.size())); }
@@ -106,7 +109,7 @@ SelectDirBase::SelectDirBase(Aplicacion& app, QWidget* padre) : QDialog(padre), 
     }
   } catch (const RuntimeError&) {
   }
-  if (Drive1->count() == 0) Drive1->addItem(AQt("/"), Bytes("/"));
+  if (Drive1->count() == 0) Drive1->addItem(AQt(kRaiz), Bytes(kRaiz));
   Dimensiona();
 
   connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
@@ -119,10 +122,10 @@ SelectDirBase::SelectDirBase(Aplicacion& app, QWidget* padre) : QDialog(padre), 
   // The list starts at the process's current directory.
   const std::string actual = DirectorioDeTrabajo();
   try {
-    IrA(actual.empty() ? std::string("/") : actual);
+    IrA(actual.empty() ? std::string(kRaiz) : actual);
   } catch (const RuntimeError&) {
     try {
-      IrA("/");
+      IrA(kRaiz);
     } catch (const RuntimeError&) {
     }
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/sintaxis_ruta.h"
 #include "platform/so/sistema.h"
 
 namespace zev {
@@ -46,7 +47,7 @@ std::string RutaOculta(const std::string& carpeta) {
                          (static_cast<unsigned long long>(so::IdProceso()) << 8) ^ contador.fetch_add(1);
   std::string sufijo;
   for (int i = 0; i < 12; ++i, v >>= 4) sufijo += "0123456789abcdef"[v & 15];
-  return (!carpeta.empty() && carpeta.back() == '/' ? carpeta : carpeta + "/") + ".zev-" + sufijo + ".tmp";
+  return (TerminaEnSeparador(carpeta) ? carpeta : carpeta + kSeparador) + ".zev-" + sufijo + ".tmp";
 }
 
 int CreaSinNombre(const std::string& dir, const LlamadasArchivo& llamadas) {

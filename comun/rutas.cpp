@@ -126,10 +126,9 @@ Nombrado QueNombra(const std::string& ruta) {
       n.error = errno;
       return n;
     }
-    const size_t barra = actual.rfind('/');
-    actual = (!texto.empty() && texto[0] == '/') || barra == std::string::npos
-                 ? texto
-                 : actual.substr(0, barra + 1) + texto;
+    const size_t barra = UltimoSeparador(actual);
+    actual =
+        EsRutaAbsoluta(texto) || barra == std::string::npos ? texto : actual.substr(0, barra + 1) + texto;
   }
   // The path the links spell must lead where the system goes.
   so::Ficha sistema;

@@ -355,14 +355,17 @@ class Corrida {
       if (!a.listado.empty()) rutas.push_back(&a.listado);
     for (std::string& c : datos_.constancias) rutas.push_back(&c);
     for (InformeListadoClave& l : datos_.listadosClave) rutas.push_back(&l.ruta);
-    const std::string base = env_.dirPrograma + "/", destino = Entera(*o_.salida);
+    const std::string base = UneRuta(env_.dirPrograma, ""), destino = Entera(*o_.salida);
     std::map<std::string, std::vector<std::string>> porCarpeta;  // relative folder -> files
     for (const std::string* r : rutas)
       if (r->compare(0, base.size(), base) == 0) porCarpeta[CarpetaDe(r->substr(base.size()))].push_back(*r);
     try {
       for (auto& [relativa, archivos] : porCarpeta) {
         std::string carpeta = destino;
-        for (const std::string& parte : Split(relativa, "/")) {
+        for (size_t inicio = 0; inicio <= relativa.size();) {
+          const size_t fin = std::min(relativa.find_first_of(kSeparadores, inicio), relativa.size());
+          const std::string parte = relativa.substr(inicio, fin - inicio);
+          inicio = fin + 1;
           if (parte.empty() || parte == ".") continue;
           carpeta = UneRuta(carpeta, parte);
           if (!CreaCarpetaPropia(carpeta)) FallaArchivo(errno, carpeta, kNoSeCreaCarpeta);

@@ -10,15 +10,18 @@
 
 namespace zev {
 
-// Directory of the running executable, without a trailing "/".
+// Directory of the running executable, without a trailing separator (a
+// root keeps its own: "/", "C:\").
 std::string DirectorioEjecutable();
 
 // The working directory of the process, in the program's encoding; "" when
 // the system cannot tell it.
 std::string DirectorioDeTrabajo();
 
-// Joins a directory and a name with "/"; a directory that is exactly "/"
-// (or ends in "/") gets no second separator.
+// Joins a directory and a name with the system's separator (kSeparador of
+// platform/sintaxis_ruta.h); a directory that ends in a separator, or a
+// name that begins with one, gets no second one; on Windows "C:" and "x"
+// give "C:x".
 std::string UneRuta(const std::string& dir, const std::string& nombre);
 
 // True when a regular file (or a link to one) exists at the path.
@@ -26,7 +29,7 @@ bool ExisteArchivo(const std::string& ruta);
 bool ExisteDirectorio(const std::string& ruta);
 
 struct Entorno {
-  std::string dirPrograma;  // no trailing "/"
+  std::string dirPrograma;  // no trailing separator
   ServiciosUI* ui = nullptr;
   const Reloj* reloj = nullptr;
   const Lector* lector = nullptr;

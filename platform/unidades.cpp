@@ -38,13 +38,19 @@ class LectorDir {
   so::ListaCarpeta lista_;
 };
 
-// A file name as the system's text: names are native bytes, usually UTF-8;
-// a name that is not UTF-8 is taken to be CP1252 already.
+// A file name as the system's text. On POSIX names are native bytes,
+// usually UTF-8; a name that is not UTF-8 is taken to be CP1252 already. On
+// Windows the seam gives every name in CP1252, the system's text itself: a
+// name such as "Ã±" that happens to be valid UTF-8 stays two characters.
 std::string ComoTexto(const std::string& nombre) {
+#ifdef _WIN32
+  return nombre;
+#else
   const bool ascii =
       std::all_of(nombre.begin(), nombre.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii || !EsUtf8Valido(nombre)) return nombre;
   return Utf8ToCp1252(nombre);
+#endif
 }
 
 // Case-insensitive order of the names as text, ties broken by their bytes
@@ -89,18 +95,19 @@ std::vector<std::string> Unidades() {
 }
 
 bool EsRaiz(const std::string& ruta) {
-  const std::filesystem::path p(ruta);
-  return !p.empty() && p == p.root_path();
+  const std::filesystem::path p = RutaFs(ruta);
+  // "C:" alone is that drive's working folder, not its root.
+  return !p.empty() && p.has_root_directory() && p == p.root_path();
 }
 
 std::string CarpetaSuperior(const std::string& ruta) {
   if (EsRaiz(ruta)) return ruta;
-  const std::filesystem::path p(ruta);
-  return p.has_relative_path() ? p.parent_path().string() : ruta;
+  const std::filesystem::path p = RutaFs(ruta);
+  return p.has_relative_path() ? RutaDeFs(p.parent_path()) : ruta;
 }
 
 bool EnUnidad(const std::string& unidad, const std::string& ruta) {
-  const std::filesystem::path u(unidad), r(ruta);
+  const std::filesystem::path u = RutaFs(unidad), r = RutaFs(ruta);
   if (u.empty()) return false;
   // Name by name: "/media/usb" holds "/media/usb/x", not "/media/usb2".
   auto a = r.begin();

@@ -25,13 +25,15 @@ bool EnUnidad(const std::string& unidad, const std::string& ruta);
 // Names of the subdirectories of `dir`, sorted case-insensitively; links to
 // directories are left out (a walk never follows them). Raises the errno
 // error (76 for a missing directory, 70 when it cannot be read).
-// Names are native bytes; they are compared as text (a UTF-8 name as its
-// CP1252 form), ties broken by their bytes, so the order is total.
+// Names are native bytes; they are compared as text (on POSIX a UTF-8 name
+// as its CP1252 form; on Windows names are CP1252), ties broken by their
+// bytes, so the order is total.
 std::vector<std::string> Subdirectorios(const std::string& dir);
 
 // Names of the regular files of `dir` (a link to one counts) matching the
-// wildcard pattern ("?" one character, "*" any run, case ignored; a UTF-8
-// name is matched in its CP1252 form), sorted as Subdirectorios sorts.
+// wildcard pattern ("?" one character, "*" any run, case ignored; on POSIX
+// a UTF-8 name is matched in its CP1252 form), sorted as Subdirectorios
+// sorts.
 // Raises like Subdirectorios.
 std::vector<std::string> ArchivosQueCoinciden(const std::string& dir, const std::string& patron);
 

@@ -17,6 +17,7 @@
 #include "platform/archivos.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
+#include "platform/sintaxis_ruta.h"
 #include "platform/so/archivos.h"
 #include "platform/unidades.h"
 #include "platform/vb.h"
@@ -171,9 +172,9 @@ ResultadoCopia CopiaPaquetes(const PedidoCopia& p, ServiciosUI& ui) {
 }
 
 CarpetasResultados CarpetasDeResultados(const std::string& dirPrograma) {
-  return {UneRuta(dirPrograma, "Resumen Archivos/Reportes_Correctos/"),
-          UneRuta(dirPrograma, "Errores Encontrados/"),
-          UneRuta(dirPrograma, "Resumen Archivos/Reportes_Errados/")};
+  return {UneRuta(dirPrograma, "Resumen Archivos" ZEV_SEPARADOR "Reportes_Correctos" ZEV_SEPARADOR),
+          UneRuta(dirPrograma, "Errores Encontrados" ZEV_SEPARADOR),
+          UneRuta(dirPrograma, "Resumen Archivos" ZEV_SEPARADOR "Reportes_Errados" ZEV_SEPARADOR)};
 }
 
 bool CarpetaConArchivos(const std::string& carpeta) {

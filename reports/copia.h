@@ -38,7 +38,7 @@ void CopiaArchivos(const std::vector<std::string>& origenes, const std::string& 
 // What "Copiar archivo" reads of the main window and the session.
 struct PedidoCopia {
   std::string sCajaDestino;  // text of the destination box
-  std::string sDestinoSel;   // destination chosen with the picker, no trailing "/"
+  std::string sDestinoSel;   // destination chosen with the picker, no trailing separator
   int16_t iDestino = 0;      // 1 once the picker was used in this run
   std::string sDirOrigen;    // where the packages were written
   std::string sFuente;       // source code (field 1 of aFuente)
@@ -62,8 +62,9 @@ struct ResultadoCopia {
 // touched.
 ResultadoCopia CopiaPaquetes(const PedidoCopia& pedido, ServiciosUI& ui);
 
-// The three report folders of the results window, each ending in "/":
-// consistent constancias, error listings, inconsistent constancia.
+// The three report folders of the results window, each ending in a
+// separator: consistent constancias, error listings, inconsistent
+// constancia.
 struct CarpetasResultados {
   std::string sCorrectos;
   std::string sErrores;

@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/hilos.h"
 #include "platform/ruta_fs.h"
+#include "platform/sintaxis_ruta.h"
 #include "platform/so/archivos.h"
 #include "platform/textio.h"
 #include "platform/vb.h"
@@ -231,9 +232,9 @@ Evaluacion::Evaluacion(const Entorno& env, Sesion& sesion, const Catalogo& aTipo
 
 Evaluacion::~Evaluacion() = default;
 
-std::string Evaluacion::CarpetaCorrectos() const { return env_.Ruta(kReportesCorrectos) + "/"; }
-std::string Evaluacion::CarpetaErrores() const { return env_.Ruta(kErroresEncontrados) + "/"; }
-std::string Evaluacion::CarpetaErrados() const { return env_.Ruta(kReportesErrados) + "/"; }
+std::string Evaluacion::CarpetaCorrectos() const { return env_.Ruta(kReportesCorrectos) + kSeparador; }
+std::string Evaluacion::CarpetaErrores() const { return env_.Ruta(kErroresEncontrados) + kSeparador; }
+std::string Evaluacion::CarpetaErrados() const { return env_.Ruta(kReportesErrados) + kSeparador; }
 
 std::string Evaluacion::Origen(const std::string& nombre) const { return UneRuta(e_.sDirArchivos, nombre); }
 

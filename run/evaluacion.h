@@ -19,6 +19,7 @@
 #include "engine/tablas.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
+#include "platform/sintaxis_ruta.h"
 #include "platform/textio.h"
 #include "reports/paquete.h"
 #include "run/estado.h"
@@ -47,8 +48,8 @@ void Valida_nombre(const std::string& Nom_archivo, const std::string& sNfuente, 
 // Folders of the reports under the program directory.
 inline constexpr const char* kErroresEncontrados = "Errores Encontrados";
 inline constexpr const char* kResumenArchivos = "Resumen Archivos";
-inline constexpr const char* kReportesCorrectos = "Resumen Archivos/Reportes_Correctos";
-inline constexpr const char* kReportesErrados = "Resumen Archivos/Reportes_Errados";
+inline constexpr const char* kReportesCorrectos = "Resumen Archivos" ZEV_SEPARADOR "Reportes_Correctos";
+inline constexpr const char* kReportesErrados = "Resumen Archivos" ZEV_SEPARADOR "Reportes_Errados";
 
 // How the record loop reads a file. The defaults suit the program; tests
 // force small blocks and files.

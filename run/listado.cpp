@@ -9,6 +9,7 @@
 #include "platform/archivos.h"
 #include "platform/entorno.h"
 #include "platform/errors.h"
+#include "platform/sintaxis_ruta.h"
 #include "platform/so/archivos.h"
 #include "platform/unidades.h"
 #include "platform/vb.h"
@@ -125,7 +126,7 @@ bool RecorrerDir(Recorrido& r, const std::string& NewPath, const std::string& Pa
       ListaArchivos(r, col, r.Patron(), iContArchivos);
     } else {
       const std::string& ruta = r.RutaLista();
-      col.Nuevo(ruta.size() > 1 ? ruta + "/" : ruta);
+      col.Nuevo(TerminaEnSeparador(ruta) ? ruta : ruta + kSeparador);
     }
     if (!r.Vivo()) return true;
     if (!PathAnt.empty()) r.IrA(PathAnt);
@@ -145,7 +146,7 @@ bool RecorrerDir(Recorrido& r, const std::string& NewPath, const std::string& Pa
 void ListaArchivos(Recorrido& r, cNombres& col, const std::string& patron, int16_t& iContFiles) {
   const std::vector<std::string> nombres = r.ArchivosDe(patron);
   std::string base = r.RutaLista();
-  if (base.empty() || base.back() != '/') base += '/';
+  if (!TerminaEnSeparador(base)) base += kSeparador;
   if (!nombres.empty() && static_cast<size_t>(iContFiles) != nombres.size()) {
     if (nombres.size() > 32767) Raise(6);
     iContFiles = static_cast<int16_t>(nombres.size());

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <system_error>
 
 #include "platform/codec.h"
+#include "platform/ruta_fs.h"
 #include "platform/so/escritorio.h"
 
 namespace zev {
@@ -103,15 +106,24 @@ QMessageBox::Icon Icono(int botones) {
 
 QUrl UrlDeDestino(const std::string& destino) {
   if (TieneEsquema(destino)) return QUrl(AQt(destino));
+#ifdef _WIN32
+  // Made whole by Qt: this runtime's std::filesystem takes a server's path
+  // ("\\servidor\carpeta") for a folder of the working drive. Qt writes
+  // the drive ("file:///C:/...") or the server ("file://servidor/..."), "/"
+  // for "\", and the name's UTF-8.
+  const QString ruta = QDir::fromNativeSeparators(AQt(destino));
+  return QUrl::fromLocalFile(QDir::cleanPath(QFileInfo(ruta).absoluteFilePath()));
+#else
   std::error_code ec;
-  std::filesystem::path ruta = std::filesystem::absolute(destino, ec);
-  if (ec) ruta = destino;
+  std::filesystem::path ruta = std::filesystem::absolute(RutaFs(destino), ec);
+  if (ec) ruta = RutaFs(destino);
   // Percent-encode the bytes so a name that is not UTF-8 reaches the
   // launcher unchanged.
-  const std::string bytes = ruta.lexically_normal().string();
+  const std::string bytes = RutaDeFs(ruta.lexically_normal());
   const QByteArray codificada =
       QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toPercentEncoding("/");
   return QUrl::fromEncoded(QByteArray("file://") + codificada);
+#endif
 }
 
 int UiQt::MsgBox(const std::string& texto, int botones, const std::string& titulo) {

@@ -145,7 +145,7 @@ TEST_F(EvaluarTest, InconsistentSetOpensTheResultsWindowOnTheReportFolders) {
   ASSERT_NE(r, nullptr);
   EXPECT_TRUE(r->isVisible());
   EXPECT_FALSE(f.isVisible());
-  EXPECT_EQ(DeQt(r->Label2->text()), prog.Ruta() + "/Errores Encontrados/");
+  EXPECT_EQ(DeQt(r->Label2->text()), prog / "Errores Encontrados/");
   EXPECT_TRUE(fs::exists(prog / "Resumen Archivos/Reportes_Errados/Tablas_Levantadas_error.pdf"));
   EXPECT_FALSE(f.Frame3->isVisibleTo(&f));
   // The window's buttons come back as they were before the run.

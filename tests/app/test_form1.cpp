@@ -27,12 +27,14 @@
 #include "platform/cifrado.h"
 #include "platform/errors.h"
 #include "platform/qt/ui_qt.h"
+#include "platform/unidades.h"
 #include "platform/vb.h"
 #include "platform/zipfile.h"
 #include "tests/app/compartidas.h"
 #include "tests/app/pulsa_en_modal.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
+#include "tests/support/ruta_nativa.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -86,6 +88,11 @@ class Form1Test : public ::testing::Test {
   void Periodo(const std::string& anho, const std::string& mes) {
     F().TxtAnho->setText(AQt(anho));
     F().TxtMes->setText(AQt(mes));
+  }
+  // A path of the origin tree as the walk lists it: the folder's own form,
+  // the system's separator.
+  std::string R(const std::string& relativo) const {
+    return DirectorioExistente(datos.Ruta()) + kSeparador + test::Nativa(relativo);
   }
   std::vector<std::string> Lista() {
     std::vector<std::string> v;
@@ -376,9 +383,9 @@ TEST_F(Form1Test, ExaminarWarnsThenPicksTheOrigin) {
       "detallada.";
   fs::create_directories(datos / "sub");
   const std::vector<Caso> casos = {
-      {"016", "cmdAceptar", datos / "sub", datos / "sub", kAviso},
-      {"031", "cmdAceptar", datos / "sub", datos / "sub", kAviso031},
-      {"016", "cmdAceptar", "/", "/", kAviso},  // the root keeps its "/"
+      {"016", "cmdAceptar", datos / "sub", R("sub"), kAviso},
+      {"031", "cmdAceptar", datos / "sub", R("sub"), kAviso031},
+      {"016", "cmdAceptar", "/", test::RaizDeTrabajo(), kAviso},  // the root keeps its separator
       {"016", "cmdCancelar", datos / "sub", datos / "sub", kAviso},
   };
   for (const Caso& c : casos) {
@@ -496,7 +503,7 @@ TEST_F(Form1Test, Source028AcceptsTheFourthQuarter) {
   f.Text1_1->setText(AQt(datos.Ruta()));
   Periodo("2011", "04");
   f.cmdAceptar->click();
-  EXPECT_EQ(Lista(), std::vector<std::string>{datos / Nombre("001", "201104")});
+  EXPECT_EQ(Lista(), std::vector<std::string>{R(Nombre("001", "201104"))});
   EXPECT_EQ(app.sesion.sPeriodo, "201104");
 }
 
@@ -515,7 +522,7 @@ TEST_F(Form1Test, ListsOneDirectory) {
   Periodo("2024", "11");
   f.Text1_0->setText(AQt("  .txt "));
   f.cmdAceptar->click();
-  EXPECT_EQ(Lista(), (std::vector<std::string>{datos / a, datos / b}));
+  EXPECT_EQ(Lista(), (std::vector<std::string>{R(a), R(b)}));
   EXPECT_EQ(app.sesion.sDirOrigen, " " + datos.Ruta() + " ");
   EXPECT_EQ(app.sesion.sPeriodo, "202411");
   EXPECT_EQ(DeQt(f.Text1_0->text()), ".txt");
@@ -544,8 +551,8 @@ TEST_F(Form1Test, WalksSubdirectories) {
     std::vector<std::string> esperado;
   };
   const std::vector<Caso> casos = {
-      {".txt", {datos / ("B/c/" + n3), datos / ("B/" + n2), datos / ("a/" + n1), datos / n1}},
-      {"", {datos / "B/c/", datos / "B/", datos / "a/", datos / ""}},
+      {".txt", {R("B/c/" + n3), R("B/" + n2), R("a/" + n1), R(n1)}},
+      {"", {R("B/c/"), R("B/"), R("a/"), R("")}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.ext);
@@ -618,7 +625,7 @@ TEST_F(Form1Test, FolderVanishingDuringTheWalk) {
     bool evaluable;
     std::vector<std::string> cajas;
   };
-  const std::string b = datos / ("b/" + Nombre("002", "202411")), r = datos / Nombre("004", "202411");
+  const std::string b = R("b/" + Nombre("002", "202411")), r = R(Nombre("004", "202411"));
   const std::vector<Caso> casos = {
       {"a sibling while another is walked", 4, "a", {b, r}, true, {}},
       {"the next one to enter",

@@ -26,6 +26,7 @@
 #include "tests/app/pulsa_en_modal.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/locale_fijo.h"
+#include "tests/support/ruta_nativa.h"
 #include "tests/support/ui_guion.h"
 
 namespace zev {
@@ -208,9 +209,9 @@ class CopiaForm1Test : public Form2Test {
 
 TEST_F(CopiaForm1Test, ElegirDestino) {
   EXPECT_TRUE(F().Text1_2->isReadOnly());
-  EligeDestino(destino.Ruta() + "/");
+  EligeDestino(destino.Ruta() + kSeparador);
   EXPECT_EQ(F().iDestino, 1);
-  EXPECT_EQ(F().sDestinoSel, destino.Ruta());  // no trailing "/"
+  EXPECT_EQ(F().sDestinoSel, destino.Ruta());  // no trailing separator
   EXPECT_EQ(DeQt(F().Text1_2->text()), destino.Ruta());
 
   // Cancelled: the earlier choice stays, and so does the box.
@@ -226,7 +227,7 @@ TEST_F(CopiaForm1Test, ElegirDestino) {
 
 TEST_F(CopiaForm1Test, ElegirDestinoEnLaRaiz) {
   EligeDestino("/");
-  EXPECT_EQ(F().sDestinoSel, "/");
+  EXPECT_EQ(F().sDestinoSel, test::RaizDeTrabajo());  // a root keeps its separator
 }
 
 TEST_F(CopiaForm1Test, Destino031DesactivaActividades) {

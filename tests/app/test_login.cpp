@@ -75,7 +75,7 @@ class LoginTest : public ::testing::Test {
   ~LoginTest() override { app_.DescargaForm1(); }
 
   std::string Prog() const { return raiz_ / "prog"; }
-  std::string Prog(const std::string& nombre) const { return Prog() + "/" + nombre; }
+  std::string Prog(const std::string& nombre) const { return Prog() + kSeparador + nombre; }
   bool Existe(const std::string& nombre) const { return fs::exists(Prog(nombre)); }
 
   void CopiaMuestras() {

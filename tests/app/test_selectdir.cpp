@@ -26,6 +26,7 @@
 #include "tests/app/compartidas.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
+#include "tests/support/ruta_nativa.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -72,7 +73,7 @@ class SelectDirTest : public ::testing::Test {
     test::DescargaSelector<SelectDir2>();
     VaciaEliminaciones();
   }
-  std::string R(const std::string& rel) const { return raiz + "/" + rel; }
+  std::string R(const std::string& rel) const { return raiz + kSeparador + test::Nativa(rel); }
   void Archivo(const std::string& rel) {
     fs::create_directories(fs::path(R(rel)).parent_path());
     EscribeArchivo(R(rel), "x");
@@ -107,8 +108,16 @@ TEST_F(SelectDirTest, WindowOnLoad) {
   ASSERT_NE(v.findChild<QListWidget*>("File1"), nullptr);
   EXPECT_TRUE(v.File1->isHidden());
   EXPECT_FALSE(v.Cancelado());
-  EXPECT_EQ(v.size(), QSize(370, 217));
-  EXPECT_EQ(v.iAnchoMin, 370);
+  // The design's 370 x 217 at 96 dpi; buttons of 83 pixels, or what their
+  // captions need in the font in use, the window then as wide as the
+  // bottom row (6 + 167 + 7 + button + 7 + button + 8).
+  const int boton =
+      std::max({83, v.cmdAceptar->minimumSizeHint().width(), v.cmdCancelar->minimumSizeHint().width()});
+  EXPECT_EQ(v.cmdAceptar->width(), boton);
+  EXPECT_EQ(v.cmdCancelar->width(), boton);
+  const int ancho = std::max(370, 195 + 2 * boton);
+  EXPECT_EQ(v.size(), QSize(ancho, 217));
+  EXPECT_EQ(v.iAnchoMin, ancho);
   EXPECT_EQ(v.iAltoMin, 121);
   EXPECT_EQ(v.RutaLista(), DirectorioExistente(fs::current_path().string()));
   EXPECT_EQ(DeQt(v.Text1->text()), v.RutaLista());
@@ -169,31 +178,35 @@ TEST_F(SelectDirTest, EnterInTextAppliesATypedPathOrKeepsTheList) {
 
 TEST_F(SelectDirTest, ResizeSnapsBackToTheLoadSize) {
   SelectDir& v = SelectDir::Instancia(app);
+  // The load width (WindowOnLoad): 370 where the buttons' captions fit the
+  // design, as at the fonts of the Linux suite.
+  const int w = v.iAnchoMin;
   struct Caso {
     QSize pedido;
     QSize esperado;
   };
   const std::vector<Caso> casos = {
-      {{100, 300}, {370, 300}},
-      {{400, 50}, {400, 121}},
-      {{10, 10}, {370, 121}},
-      {{500, 300}, {500, 300}},
+      {{100, 300}, {w, 300}},
+      {{w + 30, 50}, {w + 30, 121}},
+      {{10, 10}, {w, 121}},
+      {{w + 130, 300}, {w + 130, 300}},
   };
   for (const auto& c : casos) {
     v.resize(c.pedido);
     v.Form_Resize();
     EXPECT_EQ(v.size(), c.esperado) << c.pedido.width() << "x" << c.pedido.height();
   }
-  // 500 x 300 at 96 dpi: the edges keep their distances; the text box and
-  // the list start where the label and the text box (fitted to the font)
-  // leave room.
-  EXPECT_EQ(v.Dir1->width(), 486);
+  // 500 x 300 at 96 dpi (where the load width is 370): the edges keep
+  // their distances; the text box and the list start where the label and
+  // the text box (fitted to the font) leave room.
+  const int ancho = w + 130, boton = v.cmdCancelar->width();
+  EXPECT_EQ(v.Dir1->width(), ancho - 14);
   EXPECT_EQ(v.Dir1->y() + v.Dir1->height(), 261);
   EXPECT_EQ(v.Dir1->y(), std::max(30, v.Text1->y() + v.Text1->height() + 5));
-  EXPECT_EQ(v.Text1->x() + v.Text1->width(), 492);
+  EXPECT_EQ(v.Text1->x() + v.Text1->width(), ancho - 8);
   EXPECT_EQ(v.Text1->x(), std::max(70, v.Label1->x() + v.Label1->width() + 5));
-  EXPECT_EQ(v.cmdCancelar->geometry().topLeft(), QPoint(409, 269));
-  EXPECT_EQ(v.cmdAceptar->geometry().topLeft(), QPoint(319, 269));
+  EXPECT_EQ(v.cmdCancelar->geometry().topLeft(), QPoint(ancho - 8 - boton, 269));
+  EXPECT_EQ(v.cmdAceptar->geometry().topLeft(), QPoint(ancho - 15 - 2 * boton, 269));
   EXPECT_EQ(v.Drive1->y(), 269);
 }
 
@@ -258,7 +271,7 @@ TEST_F(SelectDirTest, WalkOrderAndEntries) {
       {".txt",
        {R("B/IQ02_" + ruc + ".txt"), R("A/A1/IQ11_" + ruc + ".txt"), R("A/IQ01_" + ruc + ".txt"),
         R("IQ03_" + ruc + ".txt"), R("IQ04_" + ruc + ".txt")}},
-      {"", {R("B/"), R("A/A1/"), R("A/"), raiz + "/"}},
+      {"", {R("B/"), R("A/A1/"), R("A/"), raiz + kSeparador}},
       {"*.zip", {R("A/p.zip"), R("q.ZIP")}},
   };
   for (const auto& c : casos) {
@@ -288,7 +301,7 @@ TEST_F(SelectDirTest, WalkCountsFilesAndPumpsEventsBeforeEachStep) {
 TEST_F(SelectDirTest, WalkFromTheRootAndOfAnEmptyDirectory) {
   SelectDir& v = SelectDir::Instancia(app);
   v.Directorio("/");
-  ASSERT_EQ(v.RutaLista(), "/");
+  ASSERT_EQ(v.RutaLista(), test::RaizDeTrabajo());
   v.Cancelado(true);  // stops before the first subdirectory
   cNombres col;
   int16_t icont = 0;
@@ -300,7 +313,7 @@ TEST_F(SelectDirTest, WalkFromTheRootAndOfAnEmptyDirectory) {
   v.Cancelado(false);
   v.Directorio(vacio.Ruta());
   EXPECT_FALSE(v.RecorrerDir(vacio.Ruta(), "", col, icont, ""));
-  EXPECT_EQ(NombresDe(col), (std::vector<std::string>{DirectorioExistente(vacio.Ruta()) + "/"}));
+  EXPECT_EQ(NombresDe(col), (std::vector<std::string>{DirectorioExistente(vacio.Ruta()) + kSeparador}));
 }
 
 TEST_F(SelectDirTest, CancelMidWalkKeepsNamesAndAppendsTheStart) {
@@ -411,7 +424,7 @@ TEST_F(SelectDirTest, SymlinkLoopIsNotFollowed) {
   fs::create_directory_symlink(R("A"), R("atajo"));
   cNombres col;
   SelDir(app).Directorios(col, dir.Ruta(), "");
-  EXPECT_EQ(NombresDe(col), (std::vector<std::string>{R("A/"), raiz + "/"}));
+  EXPECT_EQ(NombresDe(col), (std::vector<std::string>{R("A/"), raiz + kSeparador}));
 }
 #else
 ZEV_SOLO_POSIX_F(SelectDirTest, SymlinkLoopIsNotFollowed, "symbolic and hard links")
@@ -578,15 +591,28 @@ TEST_F(SelectDirTest, DriveChangeEntersTheDrive) {
   fs::create_directories(R("A"));
   SelectDir& v = SelectDir::Instancia(app);
   ASSERT_GE(v.Drive1->count(), 1);
+  auto indice = [&v](const std::string& unidad) {
+    return v.Drive1->findData(QByteArray(unidad.data(), static_cast<qsizetype>(unidad.size())));
+  };
+  // The root first: "/" on Linux, a drive ("C:\") on Windows, whose
+  // temporary tree may lie on another drive than the working folder.
+#ifndef _WIN32
   EXPECT_EQ(DeQt(v.Drive1->itemText(0)), "/");
-  EXPECT_EQ(v.Drive1->currentIndex(), 0);  // the temporary tree lies on the root drive
+#else
+  EXPECT_EQ(DeQt(v.Drive1->itemText(0)).substr(1), ":\\");
+#endif
+  const std::string unidadDatos = fs::path(raiz).root_path().string();
+  ASSERT_GE(indice(unidadDatos), 0) << unidadDatos;
+  v.Directorio(raiz);
+  EXPECT_EQ(v.Drive1->currentIndex(), indice(unidadDatos));  // "/" on Linux: the tree lies on the root
   const std::string otra = raiz;
   v.Drive1->addItem("tmp", QByteArray(otra.data(), static_cast<qsizetype>(otra.size())));
   const int nueva = v.Drive1->count() - 1;
   v.Drive1->setCurrentIndex(nueva);
   EXPECT_EQ(v.RutaLista(), raiz);
   v.Directorio("/");
-  EXPECT_EQ(v.Drive1->currentIndex(), 0);  // the list's drive follows the path
+  // the list's drive follows the path
+  EXPECT_EQ(v.Drive1->currentIndex(), indice(test::RaizDeTrabajo()));
   v.Directorio(R("A"));
   EXPECT_EQ(v.Drive1->currentIndex(), nueva);
   EXPECT_TRUE(ui.cajas.empty());

@@ -5,11 +5,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/ui_qt.h"
@@ -213,28 +215,49 @@ TEST(UiQt, MsgBoxCuandoSuVentanaSeCierraDebajo) {
 }
 
 TEST(UiQt, UrlDeDestino) {
-  const std::string cwd = std::filesystem::current_path().string();
   struct Caso {
     std::string destino;
     QByteArray codificada;
   };
-  const std::vector<Caso> casos = {
+  std::vector<Caso> casos = {
       {"https://www.example.org/ayuda?x=1", "https://www.example.org/ayuda?x=1"},
       {"mailto:ayuda@example.org", "mailto:ayuda@example.org"},
-      {"/tmp/Con espacio/a#b.pdf", "file:///tmp/Con%20espacio/a%23b.pdf"},
-      {"/tmp/./x/../R.pdf", "file:///tmp/R.pdf"},
-      {"/tmp/a:b", "file:///tmp/a%3Ab"},
-      {"/tmp/\xC3\xB1.pdf", "file:///tmp/%C3%B1.pdf"},  // UTF-8 name
-      {"/tmp/\xF1.pdf", "file:///tmp/%F1.pdf"},         // not UTF-8: bytes kept
-      {"rel/R.pdf", "file://" + QByteArray::fromStdString(cwd) + "/rel/R.pdf"},
   };
+#ifdef _WIN32
+  // The working folder as Qt writes it: "Z:\dir" gives "file:///Z:/dir".
+  const QByteArray cwd =
+      QUrl::fromLocalFile(QString::fromStdWString(std::filesystem::current_path().wstring())).toEncoded();
+  // Paths are CP1252: "\xF1" is "ñ", sent as its UTF-8.
+  casos.insert(casos.end(), {
+                                {"C:\\Con espacio\\a#b.pdf", "file:///C:/Con%20espacio/a%23b.pdf"},
+                                {"C:/mixta\\R.pdf", "file:///C:/mixta/R.pdf"},
+                                {"C:\\x\\.\\y\\..\\R.pdf", "file:///C:/x/R.pdf"},
+                                {"E:\\", "file:///E:/"},
+                                {"C:\\a\xF1o\\R.pdf", "file:///C:/a%C3%B1o/R.pdf"},
+                                {"\\\\servidor\\carpeta\\R.pdf", "file://servidor/carpeta/R.pdf"},
+                                {"rel\\R.pdf", cwd + "/rel/R.pdf"},
+                            });
+  const std::vector<std::pair<const char*, QString>> locales = {
+      {"C:\\Con espacio\\x.pdf", "C:/Con espacio/x.pdf"}, {"C:\\a#b%20", "C:/a#b%20"}};
+#else
+  const std::string cwd = std::filesystem::current_path().string();
+  casos.insert(casos.end(), {
+                                {"/tmp/Con espacio/a#b.pdf", "file:///tmp/Con%20espacio/a%23b.pdf"},
+                                {"/tmp/./x/../R.pdf", "file:///tmp/R.pdf"},
+                                {"/tmp/a:b", "file:///tmp/a%3Ab"},
+                                {"/tmp/\xC3\xB1.pdf", "file:///tmp/%C3%B1.pdf"},  // UTF-8 name
+                                {"/tmp/\xF1.pdf", "file:///tmp/%F1.pdf"},         // not UTF-8: bytes kept
+                                {"rel/R.pdf", "file://" + QByteArray::fromStdString(cwd) + "/rel/R.pdf"},
+                            });
+  std::vector<std::pair<const char*, QString>> locales;
+  for (const char* ruta : {"/tmp/Con espacio/x.pdf", "/tmp/a:b", "/tmp/a#b%20"})
+    locales.emplace_back(ruta, QString::fromUtf8(ruta));
+#endif
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.destino);
     EXPECT_EQ(UrlDeDestino(c.destino).toEncoded(), c.codificada);
   }
-  for (const char* ruta : {"/tmp/Con espacio/x.pdf", "/tmp/a:b", "/tmp/a#b%20"}) {
-    EXPECT_EQ(UrlDeDestino(ruta).toLocalFile(), QString::fromUtf8(ruta));
-  }
+  for (const auto& [ruta, local] : locales) EXPECT_EQ(UrlDeDestino(ruta).toLocalFile(), local) << ruta;
 }
 
 TEST(UiQt, ProcesarEventosCadaTreintaMilisegundos) {

@@ -328,7 +328,7 @@ TEST_F(ParametrosTest, DescomprimeJoinsPathsWithoutDoubledSeparator) {
   };
   const std::vector<Caso> casos = {
       {"/", "zev_no_existe_h5.zip", "/zev_no_existe_h5.zip"},
-      {"/tmp/zev_no_existe_h5", "a.zip", "/tmp/zev_no_existe_h5/a.zip"},
+      {"/tmp/zev_no_existe_h5", "a.zip", std::string("/tmp/zev_no_existe_h5") + kSeparador + "a.zip"},
   };
   for (const auto& c : casos) {
     ui_.Espera(vbOK);

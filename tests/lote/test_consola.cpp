@@ -240,12 +240,13 @@ TEST(HostLote, PaquetesQueQuedan) {
   host.PaquetePublicado({"/datos/uno.zip", sha, "/datos/1.txt"});
   host.PaquetePublicado({"datos/dos.zip", sha, "datos/2.txt"});
   host.PaquetePublicado({"/datos/tres.zip", sha, ""});
+  const std::string entero = std::string("/trabajo") + kSeparador + "datos/dos.zip";  // joined by the program
   EXPECT_EQ(host.PaquetesQueQuedan({"/datos/uno.zip", "datos/dos.zip", "/datos/tres.zip"}, "/trabajo"),
             (std::vector<InformePaquete>{{"/datos/uno.zip", sha, "/datos/1.txt"},
-                                         {"/trabajo/datos/dos.zip", sha, "datos/2.txt"},
+                                         {entero, sha, "datos/2.txt"},
                                          {"/datos/tres.zip", sha, ""}}));
   EXPECT_EQ(host.PaquetesQueQuedan({"datos/dos.zip"}, "/trabajo"),
-            (std::vector<InformePaquete>{{"/trabajo/datos/dos.zip", sha, "datos/2.txt"}}));
+            (std::vector<InformePaquete>{{entero, sha, "datos/2.txt"}}));
   EXPECT_TRUE(host.PaquetesQueQuedan({}, "/trabajo").empty());
 }
 

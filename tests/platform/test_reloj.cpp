@@ -8,6 +8,7 @@
 
 #include "platform/entorno.h"
 #include "platform/reloj.h"
+#include "platform/sintaxis_ruta.h"
 #include "platform/so/procesos.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
@@ -62,16 +63,37 @@ TEST(Entorno, DirectorioEjecutable) {
   std::string dir = DirectorioEjecutable();
   ASSERT_FALSE(dir.empty());
   EXPECT_TRUE(std::filesystem::path(dir).is_absolute()) << dir;
-  EXPECT_NE(dir.back(), '/');
+  EXPECT_FALSE(TerminaEnSeparador(dir)) << dir;
+#ifdef _WIN32
+  EXPECT_EQ(dir.find('/'), std::string::npos) << dir;  // written with "\" only
+#endif
   EXPECT_TRUE(ExisteDirectorio(dir));
   // this test program's own folder
   EXPECT_TRUE(ExisteArchivo(UneRuta(dir, so::NombreDePrograma("test_platform"))));
+}
+
+// One trailing separator goes, never a root's own.
+TEST(Entorno, SinSeparadorFinal) {
+  struct Caso {
+    std::string ruta, sin;
+  };
+#ifndef _WIN32
+  const std::vector<Caso> casos = {{"/", "/"},   {"//", "/"},    {"/a/", "/a"},
+                                   {"/a", "/a"}, {"a\\", "a\\"}, {"", ""}};
+#else
+  const std::vector<Caso> casos = {
+      {"E:\\", "E:\\"},    {"E:/", "E:/"}, {"E:", "E:"}, {"E:\\a\\", "E:\\a"},
+      {"E:\\a/", "E:\\a"}, {"\\", "\\"},   {"a\\", "a"}, {"", ""},
+  };
+#endif
+  for (const Caso& c : casos) EXPECT_EQ(SinSeparadorFinal(c.ruta), c.sin) << c.ruta;
 }
 
 TEST(Entorno, UneRuta) {
   struct Caso {
     std::string dir, nombre, ruta;
   };
+#ifndef _WIN32
   const std::vector<Caso> casos = {
       {"/opt/zev", "tp.zip", "/opt/zev/tp.zip"},
       {"/", "tp.zip", "/tp.zip"},
@@ -80,11 +102,33 @@ TEST(Entorno, UneRuta) {
       {"/opt/zev/", "/x", "/opt/zev/x"},
       {"rel", "a b.txt", "rel/a b.txt"},
       {"", "tp.zip", "tp.zip"},
+      {"/opt/zev", "", "/opt/zev/"},
   };
+  const char* const programa = "/opt/zev";
+  const char* const enPrograma = "/opt/zev/Prmtrs.zip";
+#else
+  // Joined with "\"; either separator at the seam counts once.
+  const std::vector<Caso> casos = {
+      {"C:\\ZEV", "tp.zip", "C:\\ZEV\\tp.zip"},
+      {"C:\\", "tp.zip", "C:\\tp.zip"},
+      {"E:/", "x.txt", "E:/x.txt"},
+      {"C:\\ZEV", "\\x", "C:\\ZEV\\x"},
+      {"C:\\ZEV\\", "/x", "C:\\ZEV\\x"},
+      {"C:/ZEV", "a b.txt", "C:/ZEV\\a b.txt"},
+      {"rel", "a b.txt", "rel\\a b.txt"},
+      {"E:", "x.txt", "E:x.txt"},  // in the drive's working folder
+      {"E:d", "x.txt", "E:d\\x.txt"},
+      {"\\\\srv\\c", "x.txt", "\\\\srv\\c\\x.txt"},
+      {"", "tp.zip", "tp.zip"},
+      {"C:\\ZEV", "", "C:\\ZEV\\"},
+  };
+  const char* const programa = "C:\\ZEV";
+  const char* const enPrograma = "C:\\ZEV\\Prmtrs.zip";
+#endif
   for (const auto& c : casos) EXPECT_EQ(UneRuta(c.dir, c.nombre), c.ruta) << c.dir << " + " << c.nombre;
   Entorno e;
-  e.dirPrograma = "/opt/zev";
-  EXPECT_EQ(e.Ruta("Prmtrs.zip"), "/opt/zev/Prmtrs.zip");
+  e.dirPrograma = programa;
+  EXPECT_EQ(e.Ruta("Prmtrs.zip"), enPrograma);
 }
 
 #ifndef _WIN32

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/ruta_fs.h"
 #include "platform/unidades.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
@@ -68,10 +71,13 @@ TEST(Unidades, NombresConEnieEnCp1252YEnUtf8) {
   struct Caso {
     const char* como;
     Nombres creados, esperados;
+    std::vector<std::pair<std::string, size_t>> patrones;  // pattern, files it matches
   };
+  // Source literals are CP1252: "ñ" is one byte here.
+#ifndef _WIN32
   const std::vector<Caso> casos = {
-      // Source literals are CP1252: "ñ" is one byte here.
-      {"cp1252", {"ñc", "Ñb", "ña", "Ña"}, {"Ña", "ña", "Ñb", "ñc"}},
+      {"cp1252", {"ñc", "Ñb", "ña", "Ña"}, {"Ña", "ña", "Ñb", "ñc"}, {{"?A.txt", 2}, {"ñ?.txt", 4}}},
+      // "?" is one character whether the name is stored as CP1252 or UTF-8.
       {"utf-8",
        {"\xC3\xB1"
         "c",
@@ -88,23 +94,41 @@ TEST(Unidades, NombresConEnieEnCp1252YEnUtf8) {
         "\xC3\x91"
         "b",
         "\xC3\xB1"
-        "c"}},
+        "c"},
+       {{"?A.txt", 2}, {"ñ?.txt", 4}}},
   };
+#else
+  // Names that differ in case only are one name on Windows; every name is
+  // CP1252 there, so bytes that would read as UTF-8 ("Ã±") are two
+  // characters.
+  const std::vector<Caso> casos = {
+      {"cp1252", {"ñc", "Ñb", "ña"}, {"ña", "Ñb", "ñc"}, {{"?A.txt", 1}, {"ñ?.txt", 3}, {"Ñ?.TXT", 3}}},
+      {"utf-8 bytes",
+       {"\xC3\xB1"
+        "b",
+        "\xC3\xB1"
+        "a"},
+       {"\xC3\xB1"
+        "a",
+        "\xC3\xB1"
+        "b"},
+       {{"?A.txt", 0}, {"??A.txt", 1}, {"ñ?.txt", 0}, {"\xC3?b.txt", 1}}},
+  };
+#endif
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.como);
     DirTemporal t;
-    ASSERT_TRUE(fs::create_directory(t / "sub"));
+    ASSERT_TRUE(fs::create_directory(RutaFs(t / "sub")));
     for (const std::string& n : c.creados) {
-      fs::create_directory(t / ("sub/" + n));
-      EscribeArchivo(t / n + ".txt", "x");
+      ASSERT_TRUE(fs::create_directory(RutaFs(t / ("sub/" + n)))) << n;
+      std::ofstream(RutaFs(t / n + ".txt")) << "x";
     }
     EXPECT_EQ(Subdirectorios(t / "sub"), c.esperados);
     Nombres archivos;
     for (const std::string& n : c.esperados) archivos.push_back(n + ".txt");
     EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), "*.TXT"), archivos);
-    // "?" is one character whether the name is stored as CP1252 or UTF-8.
-    EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), "?A.txt").size(), 2u);
-    EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), "ñ?.txt").size(), 4u);
+    for (const auto& [patron, cuantos] : c.patrones)
+      EXPECT_EQ(ArchivosQueCoinciden(t.Ruta(), patron).size(), cuantos) << patron;
   }
 }
 
@@ -208,11 +232,15 @@ TEST(Unidades, RaizCarpetaSuperiorYUnidadDeUnaRuta) {
   };
 #ifdef _WIN32
   const Caso casos[] = {
-      {"C:\\", true, "C:\\"}, {"C:\\Datos", false, "C:\\"}, {"E:\\a\\Declaraci\xF3n", false, "E:\\a"}};
+      {"C:\\", true, "C:\\"},
+      {"C:\\Datos", false, "C:\\"},
+      {"E:\\a\\Declaraci\xF3n", false, "E:\\a"},
+      {"E:\\a\xF1o\\b", false, "E:\\a\xF1o"},
+      {"C:", false, "C:"},  // the drive's working folder, not its root
+  };
   const Dentro dentro[] = {
-      {"C:\\", "C:\\", true},       {"C:\\", "C:\\Datos\\2024", true},
-      {"D:\\", "C:\\Datos", false}, {"E:\\", "E:\\a", true},
-      {"C:\\", "", false},
+      {"C:\\", "C:\\", true},  {"C:\\", "C:\\Datos\\2024", true},     {"D:\\", "C:\\Datos", false},
+      {"E:\\", "E:\\a", true}, {"E:\\a\xF1o", "E:\\a\xF1o\\b", true}, {"C:\\", "", false},
   };
 #else
   const Caso casos[] = {{"/", true, "/"},

@@ -326,10 +326,15 @@ TEST(CopiaArchivosTest, OrigenAusenteNoDejaNada) {
 }
 
 TEST(CopiaCarpetas, RutasYContenido) {
-  CarpetasResultados c = CarpetasDeResultados("/opt/zev");
-  EXPECT_EQ(c.sCorrectos, "/opt/zev/Resumen Archivos/Reportes_Correctos/");
-  EXPECT_EQ(c.sErrores, "/opt/zev/Errores Encontrados/");
-  EXPECT_EQ(c.sErrados, "/opt/zev/Resumen Archivos/Reportes_Errados/");
+#ifndef _WIN32
+  const std::string programa = "/opt/zev";
+#else
+  const std::string programa = "C:\\ZEV";
+#endif
+  CarpetasResultados c = CarpetasDeResultados(programa);
+  EXPECT_EQ(c.sCorrectos, programa + test::Nativa("/Resumen Archivos/Reportes_Correctos/"));
+  EXPECT_EQ(c.sErrores, programa + test::Nativa("/Errores Encontrados/"));
+  EXPECT_EQ(c.sErrados, programa + test::Nativa("/Resumen Archivos/Reportes_Errados/"));
 
   DirTemporal d;
   EXPECT_FALSE(CarpetaConArchivos(d.Ruta() + "/"));

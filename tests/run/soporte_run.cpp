@@ -185,7 +185,10 @@ void EntornoEjecucion::CapturaConstancias() {
     if (t.rfind("Termin", 0) != 0) return;
     alFinal_ = true;
     const std::string carpeta = prog / kReportesCorrectos;
-    for (const auto& n : Listado(carpeta)) constancias[n] = LeeArchivo(carpeta + "/" + n);
+    // Where a file system has no unnamed files (Windows), one not yet named
+    // waits under a hidden scratch name: it is none of the named ones.
+    for (const auto& n : Listado(carpeta))
+      if (n.rfind(".zev-", 0) != 0) constancias[n] = LeeArchivo(carpeta + "/" + n);
   };
 }
 

@@ -214,11 +214,15 @@ TEST(RutaDeListado, ByNameThenLetterCaseElseOrigin) {
   const std::vector<std::string> listados = {"/o/B/x003.txt", "/o/A/X001.TXT", "/o/a/x001.txt", "/o/x004.txt"};
   struct Caso {
     const char* nombre;
-    const char* ruta;
+    std::string ruta;
   };
   const Caso casos[] = {
-      {"x003.txt", "/o/B/x003.txt"},  {"x001.txt", "/o/a/x001.txt"}, {"X001.TXT", "/o/A/X001.TXT"},
-      {"X003.TXT", "/o/B/x003.txt"},  {"x004.txt", "/o/x004.txt"},   {"x005.txt", "/o/x005.txt"},
+      {"x003.txt", "/o/B/x003.txt"},
+      {"x001.txt", "/o/a/x001.txt"},
+      {"X001.TXT", "/o/A/X001.TXT"},
+      {"X003.TXT", "/o/B/x003.txt"},
+      {"x004.txt", "/o/x004.txt"},
+      {"x005.txt", std::string("/o") + kSeparador + "x005.txt"},  // joined by the program
   };
   for (const Caso& c : casos) EXPECT_EQ(RutaDeListado(listados, "/o", c.nombre), c.ruta) << c.nombre;
   EXPECT_EQ(RutaDeListado({}, "/", "x.txt"), "/x.txt");

@@ -34,7 +34,9 @@ class Informe : public EjemploFuente {
     ASSERT_EQ(TitulosDeLaEvaluacion(titulos.size()), titulos);
   }
 
-  std::string Errores(const std::string& nombre) const { return prog / kErroresEncontrados + "/" + nombre; }
+  std::string Errores(const std::string& nombre) const {
+    return prog / kErroresEncontrados + kSeparador + nombre;
+  }
 
   // What every run that reached its end told, against what it left.
   void CompruebaLoDicho() {
@@ -85,7 +87,7 @@ class Informe : public EjemploFuente {
     // The PDFs: those of both report folders.
     std::vector<std::string> pdfs;
     for (const char* carpeta : {kReportesCorrectos, kReportesErrados})
-      for (const std::string& n : Listado(prog / carpeta)) pdfs.push_back(prog / carpeta + "/" + n);
+      for (const std::string& n : Listado(prog / carpeta)) pdfs.push_back(prog / carpeta + kSeparador + n);
     EXPECT_EQ(Juego(host.pdfs), Juego(pdfs));
     EXPECT_EQ(host.pdfs.size(), pdfs.size());
     EXPECT_TRUE(host.descartados.empty());
@@ -167,7 +169,8 @@ TEST_F(Informe, Set016ConErrores) {
                                                         2,
                                                         {host.archivos[0], host.archivos[1]}}));
   EXPECT_TRUE(host.paquetes.empty());
-  EXPECT_EQ(host.pdfs, std::vector<std::string>{prog / kReportesErrados + "/Tablas_Levantadas_error.pdf"});
+  EXPECT_EQ(host.pdfs,
+            std::vector<std::string>{prog / kReportesErrados + kSeparador + "Tablas_Levantadas_error.pdf"});
 }
 
 // Repeated records of file 004, found by the duplicate check in process:

@@ -15,6 +15,7 @@
 #include "run/listado.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/plazo.h"
+#include "tests/support/ruta_nativa.h"
 #include "tests/support/ui_guion.h"
 
 namespace fs = std::filesystem;
@@ -47,7 +48,7 @@ class ListadoTest : public ::testing::Test {
     sesion.aFuente = {"F", codigo, "1"};
     sesion.sRucUsuario = kRuc;
   }
-  std::string R(const std::string& rel) const { return raiz + "/" + rel; }
+  std::string R(const std::string& rel) const { return raiz + kSeparador + test::Nativa(rel); }
   void Archivo(const std::string& rel) {
     fs::create_directories(fs::path(R(rel)).parent_path());
     test::EscribeArchivo(R(rel), "x");
@@ -160,7 +161,7 @@ TEST_F(ListadoTest, DirectoryAsListedAndItsErrors) {
   const DirectorioListado d = LeeDirectorio(datos.Ruta() + "/b/..");
   EXPECT_EQ(d.ruta, raiz);
   EXPECT_EQ(d.subdirectorios, (std::vector<std::string>{R("a"), R("b"), R("C")}));
-  EXPECT_EQ(LeeDirectorio("/").ruta, "/");
+  EXPECT_EQ(LeeDirectorio("/").ruta, test::RaizDeTrabajo());
   for (const std::string& mala : {R("falta"), R("a/x"), std::string()}) {
     try {
       LeeDirectorio(mala);
@@ -186,7 +187,7 @@ TEST_F(ListadoTest, WalkOrderAndSteps) {
        {R("B/" + Nombre("002", "202411")), R("A/A1/" + Nombre("011", "202411")),
         R("A/" + Nombre("001", "202411")), R(Nombre("004", "202411")), R(Nombre("005", "202411"))},
        8},
-      {"", {R("B/"), R("A/A1/"), R("A/"), raiz + "/"}, 3},
+      {"", {R("B/"), R("A/A1/"), R("A/"), raiz + kSeparador}, 3},
       {"*.zip", {R("A/p.zip")}, 4},
   };
   for (const Caso& c : casos) {
@@ -321,6 +322,7 @@ TEST_F(ListadoTest, FolderVanishingDuringTheWalk) {
     fs::remove_all(datos.Ruta());
     fs::create_directories(datos.Ruta());
     for (const std::string& f : {c, b, a1, a, r}) Archivo(fs::relative(f, raiz).string());
+    ui.cajas.clear();  // on Windows every case runs in this process
     test::EnProcesoPropio(20, [&] {
       if (k.caja) ui.Espera();
       RecorridoQueBorra recorrido(&ui, PatronDatos("016", kRuc, "2024", "11"), k.disparador, k.victimas);
@@ -371,6 +373,8 @@ TEST_F(ListadoTest, ListaWithSubfoldersWhenOneVanishes) {
     fs::create_directories(datos.Ruta());
     Arbol();
     const PedidoListado p = Pedido(true);
+    ui.cajas.clear();  // on Windows every case runs in this process
+    pasos = 0;
     test::EnProcesoPropio(20, [&] {
       if (k.caja) ui.Espera();
       const ResultadoListado l = Lista(p, sesion, &ui, [&] {

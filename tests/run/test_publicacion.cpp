@@ -216,7 +216,7 @@ TEST_F(Publicacion, SinIntegridadLaConstanciaEsperaLaConfirmacion) {
 // that did not reach its verdict is left to be copied.
 TEST_F(Publicacion, ParadaTrasNombrarLosPaquetesLosQuita) {
   Prepara016();
-  const std::string pdf = prog / kReportesCorrectos + "/" + k001 + ".pdf";
+  const std::string pdf = prog / kReportesCorrectos + kSeparador + k001 + ".pdf";
   fs::create_directories(pdf);
   size_t nombrados = 0;  // packages in the origin when the run reached its end
   host.alEstado = [&](const std::string& t) {

@@ -28,6 +28,7 @@
 #include "tests/support/plazo.h"
 #include "tests/support/posix.h"
 #include "tests/support/programa.h"
+#include "tests/support/ruta_nativa.h"
 
 namespace fs = std::filesystem;
 
@@ -325,7 +326,7 @@ TEST(Recorrido, Fuente018SinCatalogo) {
   y.push_back("20600000005|Empresa final|1.00" + std::string(5000, '|'));
   const Foto f = CompruebaIguales("018", set(y), estructura);
   EXPECT_EQ(f.razonSocial, "Empresa final");
-  const auto listado = f.informes.find("Errores Encontrados/error_20600000005001202411.01.txt");
+  const auto listado = f.informes.find(test::Nativa("Errores Encontrados/error_20600000005001202411.01.txt"));
   ASSERT_NE(listado, f.informes.end());
   EXPECT_EQ(listado->second, "Linea Nro 61: " + y[60] + "\r\nLinea Nro 301: " + y.back() + "\r\n");
   // The record that raises right after the thousandth record with errors:
@@ -354,7 +355,7 @@ TEST(Recorrido, LineasMasLargasQueElLimite) {
   v[8] = std::string(5000, 'y');
   v[20] = std::string(kMaxima, 'z');  // the limit itself: a whole line
   const Foto base = CompruebaIguales("016", Set016(v), nullptr, kMaxima);
-  const auto it = base.informes.find("Errores Encontrados/error_20600000005004202411.01.txt");
+  const auto it = base.informes.find(test::Nativa("Errores Encontrados/error_20600000005004202411.01.txt"));
   ASSERT_NE(it, base.informes.end());
   const std::string cola = " ... (línea de más de 120 caracteres, cortada)\r\n";
   EXPECT_NE(it->second.find("Linea Nro 1: " + juntos.substr(0, kMaxima) + cola), std::string::npos)
@@ -441,7 +442,8 @@ TEST(Recorrido, TextoDelInformeCortadoPasadoElKiB) {
       }
       v.push_back(Registros004(1)[0]);
       const Foto base = CompruebaIguales("016", Set016(v, fin), nullptr, kLineaMaxima, {{1, 97}, {3, 1000}});
-      const auto it = base.informes.find("Errores Encontrados/error_20600000005004202411.01.txt");
+      const auto it =
+          base.informes.find(test::Nativa("Errores Encontrados/error_20600000005004202411.01.txt"));
       ASSERT_NE(it, base.informes.end());
       std::string listado;
       for (const std::string& l : listadas) listado += l + "\r\n";
@@ -533,7 +535,7 @@ TEST(Recorrido, CrLfPartidoEnElLimite) {
   for (const size_t limite : {maxima, maxima - 1}) {
     SCOPED_TRACE("límite " + std::to_string(limite));
     const Foto base = CompruebaIguales("016", archivos, nullptr, limite, {{2, 4096}, {3, 1 << 16}});
-    const auto it = base.informes.find("Errores Encontrados/error_20600000005004202411.01.txt");
+    const auto it = base.informes.find(test::Nativa("Errores Encontrados/error_20600000005004202411.01.txt"));
     ASSERT_NE(it, base.informes.end());
     const std::string linea = "Linea Nro " + std::to_string(n + 1) + ": ";
     EXPECT_EQ(it->second, limite == maxima

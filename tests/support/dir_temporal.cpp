@@ -29,14 +29,14 @@ DirTemporal::DirTemporal() {
   if (mkdtemp(plantilla.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   ruta_ = plantilla;
 #else
-  // A name nobody took: create_directory fails on one that exists. Forward
-  // slashes, as the tests join names with "/".
+  // A name nobody took: create_directory fails on one that exists. In the
+  // system's form, as the program writes paths.
   static std::mt19937_64 azar{std::random_device{}()};
   for (int intento = 0; intento < 100; ++intento) {
     const fs::path p = fs::temp_directory_path() / ("zevtest." + std::to_string(azar() % 1000000000));
     std::error_code ec;
     if (fs::create_directory(p, ec)) {
-      ruta_ = p.generic_string();
+      ruta_ = RutaDeFs(p);
       return;
     }
   }

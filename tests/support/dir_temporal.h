@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ruta_nativa.h"
+
 namespace zev::test {
 
 class DirTemporal {
@@ -13,8 +15,11 @@ class DirTemporal {
   DirTemporal(const DirTemporal&) = delete;
   DirTemporal& operator=(const DirTemporal&) = delete;
 
+  // The folder in the system's form ("C:\...\zevtest.N" on Windows).
   const std::string& Ruta() const { return ruta_; }
-  std::string operator/(const std::string& nombre) const { return ruta_ + "/" + nombre; }
+  // A path inside it; `nombre` is written with "/", the path with the
+  // system's separator, as the program joins paths.
+  std::string operator/(const std::string& nombre) const { return ruta_ + kSeparador + Nativa(nombre); }
 
  private:
   std::string ruta_;
