@@ -17,6 +17,7 @@
 #include "engine/lectura.h"
 #include "platform/cifrado.h"
 #include "platform/errors.h"
+#include "platform/sintaxis_ruta.h"
 #include "reports/paquete.h"
 #include "tests/support/aleatorio.h"
 #include "tests/support/dir_temporal.h"
@@ -189,9 +190,12 @@ TEST(PaqueteRutas, RaizSinSegundaBarra) {
   ctx.iNroArchivos = 2;
   ctx.aArchivos = {"a", "b", "BF_c"};
   EXPECT_EQ(ListaInclusion(ctx, "/", "ignorado"), (std::vector<std::string>{"/a", "/b", "/BF_c"}));
-  EXPECT_EQ(ListaInclusion(ctx, "/o", "ignorado"), (std::vector<std::string>{"/o/a", "/o/b", "/o/BF_c"}));
+  // Joined with the system's separator; a root ends in one already.
+  const std::string o = std::string("/o") + kSeparador;
+  EXPECT_EQ(ListaInclusion(ctx, "/o", "ignorado"), (std::vector<std::string>{o + "a", o + "b", o + "BF_c"}));
   ctx.aCarpetas = {"/o/x", "/"};
-  EXPECT_EQ(ListaInclusion(ctx, "/o", "ignorado"), (std::vector<std::string>{"/o/x/a", "/b", "/o/BF_c"}));
+  EXPECT_EQ(ListaInclusion(ctx, "/o", "ignorado"),
+            (std::vector<std::string>{std::string("/o/x") + kSeparador + "a", "/b", o + "BF_c"}));
   ctx.aCarpetas = {};
   // The arrays hold nine names.
   for (int16_t n : {int16_t{-1}, int16_t{9}}) {
