@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zev::so::win {
 
@@ -34,5 +35,10 @@ int FallaWin();
 // Bloquea's wait for a lock then ends with EINTR. Made on first use, never
 // closed; once set it stays set (the program is ending).
 void* EventoDeParada();
+
+// The command line of `argumentos` (the program's name first) as the C
+// runtime and CommandLineToArgvW split it again; false when the name holds a
+// quote, which no such line can carry.
+bool LineaDeOrdenes(const std::vector<std::string>& argumentos, std::wstring& linea);
 
 }  // namespace zev::so::win

@@ -31,9 +31,13 @@
 #include "platform/codec.h"
 #include "platform/entorno.h"
 #include "platform/vb.h"
+#ifdef _WIN32
+#include "platform/so/windows_texto.h"
+#endif
 #include "tests/run/soporte_run.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/programa.h"
+#include "tests/support/ruta_nativa.h"
 
 namespace fs = std::filesystem;
 
@@ -292,33 +296,8 @@ void Proceso::Sigue() { Senal(SIGCONT); }
 #else
 namespace {
 
-std::wstring Ancho(const std::string& cp1252) {
-  if (cp1252.empty()) return {};
-  const int n = ::MultiByteToWideChar(1252, 0, cp1252.data(), static_cast<int>(cp1252.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(1252, 0, cp1252.data(), static_cast<int>(cp1252.size()), w.data(), n);
-  return w;
-}
+using so::win::Ancho;
 
-// One argument of a command line as the C runtime splits it again: bare when
-// it has no blank, tab or quote, else in quotes with a quote escaped and the
-// backslashes before a quote, or before the closing one, doubled.
-std::wstring Citado(const std::wstring& a) {
-  if (!a.empty() && a.find_first_of(L" \t\n\v\"") == std::wstring::npos) return a;
-  std::wstring r = L"\"";
-  size_t barras = 0;
-  for (const wchar_t c : a) {
-    if (c == L'\\') {
-      ++barras;
-      continue;
-    }
-    r.append(c == L'"' ? 2 * barras + 1 : barras, L'\\');
-    barras = 0;
-    r += c;
-  }
-  r.append(2 * barras, L'\\');
-  return r + L'"';
-}
 
 // A file for one of the child's streams, inheritable: `escribe` made empty,
 // else read.
@@ -351,8 +330,10 @@ void Proceso::Inicia(const std::string& programa, const std::vector<std::string>
   ASSERT_FALSE(a.terminal) << "no pseudo-terminal on Windows";
   ASSERT_FALSE(a.bloqueada) << "no signal masks on Windows";
 
-  std::wstring linea = L"\"" + Ancho(programa) + L"\"";
-  for (const std::string& arg : args) linea += L" " + Citado(Ancho(arg));
+  std::vector<std::string> todos{programa};
+  todos.insert(todos.end(), args.begin(), args.end());
+  std::wstring linea;
+  ASSERT_TRUE(so::win::LineaDeOrdenes(todos, linea)) << programa;
 
   HANDLE entrada = nullptr;
   if (a.entrada.empty()) {
@@ -730,7 +711,7 @@ void CompruebaInforme(const nlohmann::json& informe, const std::string& datos, c
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(prog, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec))
-    if (it->path().extension() == ".pdf") pdfs.push_back(it->path().generic_string());
+    if (it->path().extension() == ".pdf") pdfs.push_back(Nativa(it->path().generic_string()));
   for (const auto& c : informe["constancias"]) dichos.push_back(c);
   std::sort(pdfs.begin(), pdfs.end());
   std::sort(dichos.begin(), dichos.end());

@@ -11,6 +11,7 @@
 #include "tests/lote_proceso/proceso.h"
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
+#include "tests/support/ruta_nativa.h"
 
 namespace fs = std::filesystem;
 
@@ -121,7 +122,8 @@ TEST_P(Rechazados, NadaSeEscribe) {
   const std::vector<std::string> lineas = LineasDe(lote.Errores());
   ASSERT_FALSE(lineas.empty());
   EXPECT_EQ(lineas.back(),
-            Cp1252ToUtf8("zev-lote: No se escribe el informe en '" + informe + "': " + Sustituye(r.texto)));
+            // The path the report leads to, as the program writes a path.
+            Cp1252ToUtf8("zev-lote: No se escribe el informe en '" + informe + "': " + Sustituye(test::Nativa(r.texto))));
   EXPECT_EQ(lote.Salida(), "");
   EXPECT_EQ(antes.Cambios(), "");
 }
@@ -179,7 +181,7 @@ TEST_F(Propias, SalidaGuardaLosReportes) {
   std::map<std::string, std::string> bytes;
   for (const std::string& c : copias) {
     SCOPED_TRACE(c);
-    ASSERT_EQ(c.rfind(salida.Ruta() + "/", 0), 0u);
+    ASSERT_EQ(c.rfind(salida.Ruta() + kSeparador, 0), 0u);
     const std::string original = prog / c.substr(salida.Ruta().size() + 1);
     EXPECT_EQ(LeeArchivo(c), LeeArchivo(original));
     bytes[c] = LeeArchivo(c);
