@@ -42,7 +42,7 @@ falla() { dice "$*"; exit 1; }
 # --- Packages -----------------------------------------------------------------
 
 paquetes=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
-          wine64 wine nsis xvfb xauth x11-utils
+          wine64 wine fonts-wine nsis xvfb xauth x11-utils
           qt6-base-dev qt6-base-dev-tools nlohmann-json3-dev
           cmake ninja-build pkg-config make perl dpkg-dev)
 

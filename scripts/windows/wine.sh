@@ -40,6 +40,14 @@ zev_wine_prepara() {
       fi
     ) 8>"$WINEPREFIX.cerrojo"
   fi
+  # Wine's own fonts (fonts-wine) in the prefix's font folder, where Qt looks
+  # for the system's fonts: without them it falls back to a font whose lines
+  # are too tall for a line edit, which then shows no text.
+  local f
+  for f in /usr/share/wine/fonts/*.ttf; do
+    [ -f "$f" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/${f##*/}" ] &&
+      cp "$f" "$WINEPREFIX/drive_c/windows/Fonts/"
+  done
   wineserver -p || { echo "wine: wineserver -p failed" >&2; return 1; }
   # The prefix's services start with the first program and stay while the
   # server stays: started here, they hold no caller's pipe open (a program's
