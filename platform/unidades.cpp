@@ -10,6 +10,7 @@
 #include "platform/comodin.h"
 #include "platform/errors.h"
 #include "platform/ruta_fs.h"
+#include "platform/sintaxis_ruta.h"
 #include "platform/so/archivos.h"
 #include "platform/so/escritorio.h"
 #include "platform/vb.h"
@@ -79,6 +80,18 @@ so::Tipo TipoEntrada(const LectorDir& d, const std::string& nombre, so::Tipo tip
              : so::Tipo::kOtro;
 }
 
+// The names of `ruta` one by one, its separators skipped.
+std::vector<std::string_view> NombresDe(std::string_view ruta) {
+  std::vector<std::string_view> nombres;
+  size_t i = 0;
+  while (i < ruta.size()) {
+    const size_t fin = std::min(ruta.find_first_of(kSeparadores, i), ruta.size());
+    if (fin > i) nombres.push_back(ruta.substr(i, fin - i));
+    i = fin + 1;
+  }
+  return nombres;
+}
+
 }  // namespace
 
 std::vector<std::string> Unidades() {
@@ -94,7 +107,10 @@ std::vector<std::string> Unidades() {
   return unidades;
 }
 
+// A share's path ("\\servidor\recurso\x") is read by its text below:
+// std::filesystem would read it as a folder of the working drive.
 bool EsRaiz(const std::string& ruta) {
+  if (EsRutaDeRed(ruta)) return LargoDeRaiz(ruta) == ruta.size();
   const std::filesystem::path p = RutaFs(ruta);
   // "C:" alone is that drive's working folder, not its root.
   return !p.empty() && p.has_root_directory() && p == p.root_path();
@@ -102,11 +118,23 @@ bool EsRaiz(const std::string& ruta) {
 
 std::string CarpetaSuperior(const std::string& ruta) {
   if (EsRaiz(ruta)) return ruta;
+  if (EsRutaDeRed(ruta)) {
+    const std::string_view sin = SinSeparadorFinal(ruta);
+    return std::string(sin.substr(0, std::max(UltimoSeparador(sin), LargoDeRaiz(ruta))));
+  }
   const std::filesystem::path p = RutaFs(ruta);
   return p.has_relative_path() ? RutaDeFs(p.parent_path()) : ruta;
 }
 
 bool EnUnidad(const std::string& unidad, const std::string& ruta) {
+  if (EsRutaDeRed(unidad) || EsRutaDeRed(ruta)) {
+    // Only a share holds a share's path; names compared as the system does.
+    if (!EsRutaDeRed(unidad) || !EsRutaDeRed(ruta)) return false;
+    const std::vector<std::string_view> u = NombresDe(unidad), r = NombresDe(ruta);
+    return !u.empty() && u.size() <= r.size() &&
+           std::equal(u.begin(), u.end(), r.begin(),
+                      [](std::string_view a, std::string_view b) { return so::MismoNombre(a, b); });
+  }
   const std::filesystem::path u = RutaFs(unidad), r = RutaFs(ruta);
   if (u.empty()) return false;
   // Name by name: "/media/usb" holds "/media/usb/x", not "/media/usb2".
@@ -152,6 +180,10 @@ std::vector<std::string> ArchivosQueCoinciden(const std::string& dir, const std:
 
 std::string DirectorioExistente(const std::string& ruta) {
   if (ruta.empty()) return "";
+  if (EsRutaDeRed(ruta)) {
+    std::string completa;
+    return so::RutaDeCarpeta(ruta.c_str(), completa) == 0 && EsRutaDeRed(completa) ? completa : "";
+  }
   std::error_code ec;
   if (!std::filesystem::is_directory(RutaFs(ruta), ec)) return "";
   const std::filesystem::path canonica = std::filesystem::canonical(RutaFs(ruta), ec);

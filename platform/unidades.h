@@ -13,13 +13,14 @@ std::vector<std::string> Unidades();
 
 // Paths as the picker holds them (absolute and normalised, as
 // DirectorioExistente gives them), in the system's own form ("/media/usb",
-// "C:\Datos"):
-// whether `ruta` is a root ("/", "C:\");
+// "C:\Datos", a share's "\\servidor\recurso\Datos"):
+// whether `ruta` is a root ("/", "C:\", "\\servidor\recurso\");
 bool EsRaiz(const std::string& ruta);
 // the folder above `ruta` (a root stays itself);
 std::string CarpetaSuperior(const std::string& ruta);
 // whether `ruta` lies on the drive `unidad` (one of Unidades(): "/" holds
-// every path, "/media/usb" itself and what is below it).
+// every path, "/media/usb" itself and what is below it; a share's path lies
+// on no drive letter).
 bool EnUnidad(const std::string& unidad, const std::string& ruta);
 
 // Names of the subdirectories of `dir`, sorted case-insensitively; links to
@@ -38,7 +39,8 @@ std::vector<std::string> Subdirectorios(const std::string& dir);
 std::vector<std::string> ArchivosQueCoinciden(const std::string& dir, const std::string& patron);
 
 // The canonical form of a directory path (absolute, links resolved), or ""
-// when it is not an existing directory.
+// when it is not an existing directory. A share's path ("\\servidor\recurso\x",
+// "//servidor/recurso/x") as the system names the folder (so::RutaDeCarpeta).
 std::string DirectorioExistente(const std::string& ruta);
 
 }  // namespace zev

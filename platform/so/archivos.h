@@ -230,6 +230,14 @@ int PuedeEscribirse(const char* ruta);
 // folder open at `fd` (Abre of "." with kCarpeta keeps the current one).
 int CambiaDirectorio(const char* ruta);
 int VuelveADirectorio(int fd);
+// The whole path of the existing folder `ruta` (absolute, "." and ".."
+// resolved) in `completa`: 0, or -1 with errno (ENOTDIR where something
+// else stands there). POSIX: realpath (links resolved). Windows:
+// GetFullPathNameW's form, plain ("C:\x", "\\servidor\recurso\x", '/' as
+// '\'; a root, and only a root, ends with '\': "C:\", "\\servidor\recurso\"),
+// the folder opened to prove it one (links are left as named: a share's
+// are the server's to follow); a device's or a pipe's path is ENOTDIR.
+int RutaDeCarpeta(const char* ruta, std::string& completa);
 
 // ---- Names for what has none ----
 // Whether a file opened with kSinNombre can be given a name (Nombra).

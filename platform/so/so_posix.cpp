@@ -212,6 +212,18 @@ int CambiaDirectorio(const char* ruta) { return ::chdir(ruta); }
 
 int VuelveADirectorio(int fd) { return ::fchdir(fd); }
 
+int RutaDeCarpeta(const char* ruta, std::string& completa) {
+  char* r = ::realpath(ruta, nullptr);
+  if (r == nullptr) return -1;
+  struct stat st {};
+  const bool carpeta = ::stat(r, &st) == 0 && S_ISDIR(st.st_mode);
+  if (carpeta) completa = r;
+  std::free(r);
+  if (carpeta) return 0;
+  errno = ENOTDIR;
+  return -1;
+}
+
 // ---- Names for what has none ----
 
 // A file without a name is named through /proc/self/fd.

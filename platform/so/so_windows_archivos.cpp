@@ -1224,6 +1224,48 @@ int VuelveADirectorio(int fd) {
   return CambiaA(ruta);
 }
 
+int RutaDeCarpeta(const char* ruta, std::string& completa) {
+  std::wstring w = RutaAncha(ruta);
+  if (w.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  if (Clasifica(w).espacio != Espacio::kArchivo) {
+    errno = ENOTDIR;
+    return -1;
+  }
+  const HANDLE h = ::CreateFileW(w.c_str(), FILE_READ_ATTRIBUTES, kCompartido, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FallaWin();
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool leida = ::GetFileInformationByHandle(h, &info);
+  const DWORD error = ::GetLastError();
+  ::CloseHandle(h);
+  if (!leida) {
+    errno = ErrnoDe(error);
+    return -1;
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    errno = ENOTDIR;
+    return -1;
+  }
+  // \\?\UNC\server\share\x -> \\server\share\x; \\?\C:\x -> C:\x.
+  if (Empieza(w, L"\\\\?\\UNC\\"))
+    w = L"\\\\" + w.substr(8);
+  else if (Empieza(w, L"\\\\?\\"))
+    w = w.substr(4);
+  // A root ends with '\' ("C:\", "\\server\share\"), nothing else does.
+  size_t raiz = w.size() >= 2 && w[1] == L':' ? 2 : 0;
+  if (Empieza(w, L"\\\\")) {
+    const size_t servidor = w.find(L'\\', 2);
+    raiz = servidor == std::wstring::npos ? w.size() : std::min(w.size(), w.find(L'\\', servidor + 1));
+  }
+  while (w.size() > raiz + 1 && w.back() == L'\\') w.pop_back();
+  if (w.size() == raiz) w += L'\\';
+  completa = Estrecho(w);
+  return 0;
+}
+
 // ---- Names for what has none ----
 
 // Windows has no file without a name: ArchivoNuevo takes a hidden name in

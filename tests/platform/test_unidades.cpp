@@ -13,6 +13,13 @@
 #include "tests/support/dir_temporal.h"
 #include "tests/support/posix.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace zev {
@@ -216,6 +223,97 @@ TEST(Unidades, DirectorioExistente) {
 }
 #else
 ZEV_SOLO_POSIX(Unidades, DirectorioExistente, "symbolic and hard links")
+
+// A folder shared on the network, reached by its name and by a local path.
+// Under Wine the folder dosdevices\unc\<server>\<share> of the prefix is that
+// share; on Windows the administrative share of the temporary folder's drive
+// ("\\localhost\C$\..."), when this user may reach it.
+class Recurso {
+ public:
+  Recurso() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    if (ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr) {
+      const char* prefijo = std::getenv("WINEPREFIX");
+      if (prefijo == nullptr || prefijo[0] != '/') {
+        motivo_ = "WINEPREFIX is not set";
+        return;
+      }
+      const std::string nombre = "r" + std::to_string(::GetCurrentProcessId());
+      servidor_ = RutaFs(std::string("Z:") + prefijo + "/dosdevices/unc/zevprueba");
+      local_ = RutaDeFs(servidor_ / nombre);
+      std::error_code ec;
+      fs::create_directories(RutaFs(local_), ec);
+      red_ = "\\\\zevprueba\\" + nombre;
+    } else {
+      temporal_ = std::make_unique<DirTemporal>();
+      local_ = temporal_->Ruta();
+      red_ = std::string("\\\\localhost\\") + local_[0] + "$" + local_.substr(2);
+    }
+    if (::GetFileAttributesA(red_.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      motivo_ = "no share reaches " + local_ + " (" + red_ + ")";
+      red_.clear();
+    }
+  }
+  ~Recurso() {
+    if (servidor_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(RutaFs(local_), ec);
+    fs::remove(servidor_, ec);  // when no other test's share is left in it
+  }
+  const std::string& Local() const { return local_; }
+  const std::string& Red() const { return red_; }  // "" when unreachable
+  const std::string& Motivo() const { return motivo_; }
+
+ private:
+  std::unique_ptr<DirTemporal> temporal_;
+  fs::path servidor_;
+  std::string local_, red_, motivo_;
+};
+
+// A share's folder is the share's, never a folder of the working drive:
+// its whole path, its root "\\servidor\recurso\", its listing.
+TEST(Unidades, DirectorioExistenteEnUnRecurso) {
+  const Recurso r;
+  if (r.Red().empty()) GTEST_SKIP() << r.Motivo();
+  fs::create_directories(RutaFs(r.Local() + "\\Datos\\a\xF1o"));
+  EscribeArchivo(r.Local() + "\\archivo.txt", "x");
+  const std::string red = r.Red(), barras = "//" + red.substr(2);
+  std::string adelante = barras;
+  for (char& c : adelante)
+    if (c == '\\') c = '/';
+  struct Caso {
+    std::string ruta, esperado;
+  };
+  const std::vector<Caso> casos = {
+      {red + "\\Datos", red + "\\Datos"},
+      {red + "\\Datos\\", red + "\\Datos"},
+      {adelante + "/Datos/a\xF1o", red + "\\Datos\\a\xF1o"},
+      {red + "\\Datos\\.\\a\xF1o\\..", red + "\\Datos"},
+      {red, red + "\\"},
+      {red + "\\", red + "\\"},
+      {red + "\\archivo.txt", ""},
+      {red + "\\no_existe", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.ruta);
+    EXPECT_EQ(DirectorioExistente(c.ruta), c.esperado);
+  }
+  const std::string datos = DirectorioExistente(red + "\\Datos");
+  EXPECT_EQ(CarpetaSuperior(datos), red + "\\");
+  EXPECT_TRUE(EsRaiz(CarpetaSuperior(datos)));
+  EXPECT_EQ(Subdirectorios(red + "\\"), Nombres{"Datos"});
+  EXPECT_EQ(ArchivosQueCoinciden(red, "*.TXT"), Nombres{"archivo.txt"});
+}
+#endif
+
+// A device's path is no folder, and never a share.
+#ifdef _WIN32
+TEST(Unidades, UnDispositivoNoEsDirectorio) {
+  for (const char* ruta : {"\\\\.\\NUL", "//./NUL", "NUL", "\\\\.\\pipe\\zev-no-existe"}) {
+    SCOPED_TRACE(ruta);
+    EXPECT_EQ(DirectorioExistente(ruta), "");
+  }
+}
 #endif
 
 // The picker's paths, in the system's own form: roots, the folder above,
@@ -237,10 +335,30 @@ TEST(Unidades, RaizCarpetaSuperiorYUnidadDeUnaRuta) {
       {"E:\\a\\Declaraci\xF3n", false, "E:\\a"},
       {"E:\\a\xF1o\\b", false, "E:\\a\xF1o"},
       {"C:", false, "C:"},  // the drive's working folder, not its root
+      // A share: its root is "\\servidor\recurso\", never a folder of the
+      // working drive.
+      {"\\\\servidor\\recurso\\", true, "\\\\servidor\\recurso\\"},
+      {"\\\\servidor\\recurso", true, "\\\\servidor\\recurso"},
+      {"\\\\servidor\\recurso\\Datos", false, "\\\\servidor\\recurso\\"},
+      {"\\\\servidor\\recurso\\Datos\\", false, "\\\\servidor\\recurso\\"},
+      {"\\\\servidor\\recurso\\a\xF1o\\Declaraci\xF3n", false, "\\\\servidor\\recurso\\a\xF1o"},
+      {"//servidor/recurso/Datos", false, "//servidor/recurso/"},
   };
   const Dentro dentro[] = {
-      {"C:\\", "C:\\", true},  {"C:\\", "C:\\Datos\\2024", true},     {"D:\\", "C:\\Datos", false},
-      {"E:\\", "E:\\a", true}, {"E:\\a\xF1o", "E:\\a\xF1o\\b", true}, {"C:\\", "", false},
+      {"C:\\", "C:\\", true},
+      {"C:\\", "C:\\Datos\\2024", true},
+      {"D:\\", "C:\\Datos", false},
+      {"E:\\", "E:\\a", true},
+      {"E:\\a\xF1o", "E:\\a\xF1o\\b", true},
+      {"C:\\", "", false},
+      {"C:\\", "\\\\servidor\\recurso\\Datos", false},
+      {"\\", "\\\\servidor\\recurso\\Datos", false},
+      {"\\\\servidor\\recurso\\", "C:\\Datos", false},
+      {"\\\\servidor\\recurso\\", "\\\\servidor\\recurso\\Datos", true},
+      {"\\\\servidor\\recurso", "\\\\servidor\\recurso", true},
+      {"\\\\servidor\\recurso\\", "//SERVIDOR/Recurso/Datos", true},  // names as Windows compares them
+      {"\\\\servidor\\recurso\\", "\\\\servidor\\otro\\Datos", false},
+      {"\\\\servidor\\recurso\\a", "\\\\servidor\\recurso\\ab", false},
   };
 #else
   const Caso casos[] = {{"/", true, "/"},

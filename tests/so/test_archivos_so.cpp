@@ -747,6 +747,51 @@ TEST(ArchivosSo, CambiaYVuelveAlDirectorio) {
   Cierra(previo);
 }
 
+// A folder's whole path: absolute, "." and ".." resolved; anything else
+// than a folder is refused with its cause.
+TEST(ArchivosSo, RutaDeCarpeta) {
+  Carpeta c;
+  ASSERT_EQ(CreaCarpeta((c / "x").c_str()), 0);
+  EscribeArchivo(c / "archivo.txt", "x");
+#if defined(_WIN32)
+  // GetFullPathNameW's form: written with '\', links left as named.
+  std::string base = c.Ruta();
+  for (char& ch : base)
+    if (ch == '/') ch = '\\';
+  const std::string x = base + "\\x";
+#else
+  const std::string base = Nativo(fs::canonical(Camino(c.Ruta())));
+  const std::string x = base + "/x";
+#endif
+  struct Caso {
+    std::string ruta, completa;
+    int error;
+  };
+  std::vector<Caso> casos = {
+      {c / "x", x, 0},
+      {c / "x/", x, 0},
+      {c / "x/./../x", x, 0},
+      {c.Ruta(), base, 0},
+      {c / "archivo.txt", "", ENOTDIR},
+      {c / "no_existe", "", ENOENT},
+  };
+#if defined(_WIN32)
+  casos.push_back({"\\\\.\\NUL", "", ENOTDIR});
+  casos.push_back({"NUL", "", ENOTDIR});
+  casos.push_back({"\\\\.\\pipe\\zev-no-existe", "", ENOTDIR});
+#endif
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.ruta);
+    std::string completa;
+    errno = 0;
+    EXPECT_EQ(RutaDeCarpeta(k.ruta.c_str(), completa), k.error == 0 ? 0 : -1);
+    if (k.error != 0) {
+      EXPECT_EQ(errno, k.error);
+    }
+    EXPECT_EQ(completa, k.completa);
+  }
+}
+
 // ---- Errors, with their cause ----
 
 TEST(ArchivosSo, FallosConSuCausa) {
