@@ -1201,14 +1201,18 @@ int PuedeEscribirse(const char* ruta) {
 
 namespace {
 
+// A path without its literal prefix: \\?\UNC\server\share\x ->
+// \\server\share\x; \\?\C:\x -> C:\x.
+std::wstring SinPrefijoLiteral(const std::wstring& w) {
+  if (Empieza(w, L"\\\\?\\UNC\\")) return L"\\\\" + w.substr(8);
+  if (Empieza(w, L"\\\\?\\")) return w.substr(4);
+  return w;
+}
+
 // The working folder takes no literal (\\?\) form short of MAX_PATH: the
 // plain one there.
 int CambiaA(const std::wstring& w) {
-  std::wstring plano = w;
-  if (Empieza(w, L"\\\\?\\UNC\\"))
-    plano = L"\\\\" + w.substr(8);
-  else if (Empieza(w, L"\\\\?\\"))
-    plano = w.substr(4);
+  const std::wstring plano = SinPrefijoLiteral(w);
   return ::SetCurrentDirectoryW((plano.size() < MAX_PATH ? plano : w).c_str()) ? 0 : FallaWin();
 }
 
@@ -1249,11 +1253,7 @@ int RutaDeCarpeta(const char* ruta, std::string& completa) {
     errno = ENOTDIR;
     return -1;
   }
-  // \\?\UNC\server\share\x -> \\server\share\x; \\?\C:\x -> C:\x.
-  if (Empieza(w, L"\\\\?\\UNC\\"))
-    w = L"\\\\" + w.substr(8);
-  else if (Empieza(w, L"\\\\?\\"))
-    w = w.substr(4);
+  w = SinPrefijoLiteral(w);
   // A root ends with '\' ("C:\", "\\server\share\"), nothing else does.
   size_t raiz = w.size() >= 2 && w[1] == L':' ? 2 : 0;
   if (Empieza(w, L"\\\\")) {
