@@ -236,6 +236,14 @@ TEST_F(RovCheck, ListaDeColumnasNoValida) {
   }
 }
 
+// The inputs, an earlier report and an earlier database of the cases below.
+void CarpetaDeDosRutas(const DirTemporal& d) {
+  EscribeArchivo(d / "padre.txt", "A|p\nB|p\n");
+  EscribeArchivo(d / "hijo.txt", "A|h\nC|h\n");
+  EscribeArchivo(d / "msd1.txt", "de una llamada anterior\n");
+  EscribeArchivo(d / "kmxpadre.db", "de una llamada anterior\n");
+}
+
 // Two of the call's paths that lead to one file, FIFO or file yet to be
 // made, however named (a name, a link, a hard link, a descriptor), one of
 // them written (a report or a database) or both a FIFO read twice, are
@@ -276,10 +284,7 @@ TEST_F(RovCheck, DosRutasDeUnMismoFichero) {
       SCOPED_TRACE(c.nombre);
       DirTemporal d;
       const DirActual enD(d.Ruta());
-      EscribeArchivo(d / "padre.txt", "A|p\nB|p\n");
-      EscribeArchivo(d / "hijo.txt", "A|h\nC|h\n");
-      EscribeArchivo(d / "msd1.txt", "de una llamada anterior\n");
-      EscribeArchivo(d / "kmxpadre.db", "de una llamada anterior\n");
+      CarpetaDeDosRutas(d);
       fs::create_symlink("hijo.txt", d / "enlace-hijo");
       fs::create_symlink("msd1.txt", d / "enlace-msd1");
       fs::create_hard_link(d / "msd1.txt", d / "duro-msd1");
@@ -322,10 +327,7 @@ TEST_F(RovCheck, DosRutasDeUnMismoFichero) {
     SCOPED_TRACE(c.nombre);
     DirTemporal d;
     const DirActual enD(d.Ruta());
-    EscribeArchivo(d / "padre.txt", "A|p\nB|p\n");
-    EscribeArchivo(d / "hijo.txt", "A|h\nC|h\n");
-    EscribeArchivo(d / "msd1.txt", "de una llamada anterior\n");
-    EscribeArchivo(d / "kmxpadre.db", "de una llamada anterior\n");
+    CarpetaDeDosRutas(d);
     fs::create_hard_link(d / "msd1.txt", d / "duro-msd1");
     const std::string antes = Estado(d.Ruta());
     testing::internal::CaptureStderr();
