@@ -622,7 +622,6 @@ int64_t EscribeEn(int fd, const void* buf, size_t n, uint64_t en) {
   return EnPosicion(fd, const_cast<void*>(buf), n, en, true);
 }
 
-
 int64_t Transfiere(int destino, int origen, uint64_t& desde, size_t n) {
   constexpr size_t kPieza = size_t{1} << 20;
   std::unique_ptr<char[]> buf(new char[std::min(n, kPieza)]);

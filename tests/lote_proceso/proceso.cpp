@@ -298,7 +298,6 @@ namespace {
 
 using so::win::Ancho;
 
-
 // A file for one of the child's streams, inheritable: `escribe` made empty,
 // else read.
 HANDLE Heredable(const std::string& ruta, bool escribe) {

@@ -123,7 +123,8 @@ TEST_P(Rechazados, NadaSeEscribe) {
   ASSERT_FALSE(lineas.empty());
   EXPECT_EQ(lineas.back(),
             // The path the report leads to, as the program writes a path.
-            Cp1252ToUtf8("zev-lote: No se escribe el informe en '" + informe + "': " + Sustituye(test::Nativa(r.texto))));
+            Cp1252ToUtf8("zev-lote: No se escribe el informe en '" + informe +
+                         "': " + Sustituye(test::Nativa(r.texto))));
   EXPECT_EQ(lote.Salida(), "");
   EXPECT_EQ(antes.Cambios(), "");
 }
