@@ -79,7 +79,8 @@ void DescargaBiblioteca(void* biblioteca);
 // thread's mask is put back. A thread that held it back already keeps it
 // held back, and one that had one pending for itself already has none
 // taken. errno is kept. Where no such signal exists (Windows: such a write
-// fails, ERROR_BROKEN_PIPE or ERROR_NO_DATA, EPIPE) it does nothing.
+// fails, ERROR_BROKEN_PIPE or ERROR_NO_DATA, which the C runtime gives as
+// EINVAL; ErrorDeEscritura tells it as EPIPE) it does nothing.
 class RetieneSigpipe {
  public:
   RetieneSigpipe();

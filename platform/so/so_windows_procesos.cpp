@@ -320,7 +320,8 @@ void DescargaBiblioteca(void* biblioteca) { ::FreeLibrary(static_cast<HMODULE>(b
 
 // ---- SIGPIPE: none on Windows ----
 // A write into a pipe whose reader is gone fails (ERROR_BROKEN_PIPE or
-// ERROR_NO_DATA, EPIPE to the C runtime) and ends no one.
+// ERROR_NO_DATA; EINVAL from the C runtime, EPIPE through
+// ErrorDeEscritura) and ends no one.
 
 RetieneSigpipe::RetieneSigpipe() = default;
 RetieneSigpipe::~RetieneSigpipe() = default;
