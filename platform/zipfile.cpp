@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/codec.h"
-#include "platform/sintaxis_ruta.h"
+#include "platform/entorno.h"
 #include "platform/so/archivos.h"
 
 namespace zev {
@@ -59,7 +59,7 @@ bool ExtraeEntrada(zip_t* za, zip_uint64_t i, zip_uint64_t tamano, const std::st
                    const std::string& base, std::vector<char>& buf, int& errSalida) {
   zip_file_t* zf = zip_fopen_index(za, i, 0);
   if (!zf) return false;
-  ArchivoNuevo salida((TerminaEnSeparador(destino) ? destino : destino + kSeparador) + base);
+  ArchivoNuevo salida(UneRuta(destino, base));
   if (salida.Fd() < 0) {
     errSalida = salida.Error();
     zip_fclose(zf);
